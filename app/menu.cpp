@@ -1,0 +1,73 @@
+#include "app/menu.h"
+
+#include "app/texts.h"
+#include "font/font_array.h"
+#include "font/glyph_table.h"
+#include "image/convert_bmp.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+// Room for a 255-character path and its terminator, as typed at the prompt.
+constexpr std::size_t kPathBufferSize = 256;
+
+void show_menu(std::ostream& console)
+{
+    console << texts::menu_title << texts::menu_font << texts::menu_image << texts::menu_exit
+            << texts::menu_prompt;
+}
+
+void export_font(std::ostream& console, std::array<std::uint16_t, kGlyphTableSize>& font_words)
+{
+    console << texts::font_started;
+    for (std::size_t i = 0; i < kGlyphTableSize; ++i) font_words[i] = expand_to_2bpp(glyph_table[i]);
+    write_font_array(console, font_words, std::string(texts::font_file_name));
+}
+
+void export_image(console_input& console_in, std::ostream& console)
+{
+    console << texts::path_prompt;
+    std::array<char, kPathBufferSize> path{};
+    // End of input at the prompt: there is no path, so there is nothing to do.
+    if (!console_in.read_line(path)) return;
+    std::string_view typed(path.data());
+    typed = typed.substr(0, typed.find('\n'));
+    convert_bmp(console_in, console, typed);
+}
+
+}  // namespace
+
+int run_menu(console_input& console_in, std::ostream& console)
+{
+    std::array<std::uint16_t, kGlyphTableSize> font_words{};
+    bool quit = false;
+    console << texts::banner << texts::separator;
+    while (!quit) {
+        show_menu(console);
+        const std::optional<char> choice = console_in.read_char();
+        console_in.read_char();  // normally the line end after the choice
+        // The end of the input ends the tool as the choice 'c' does.
+        switch (choice.value_or('c')) {
+            case 'a':
+                export_font(console, font_words);
+                break;
+            case 'b':
+                export_image(console_in, console);
+                break;
+            case 'c':
+                console << texts::quitting;
+                quit = true;
+                break;
+            default:
+                console << texts::wrong_choice;
+                break;
+        }
+        console << texts::separator_line << texts::separator_line;
+        console_in.discard_pending();
+    }
+    console.flush();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// Text output files. Both exports create their file through these, so a file
+// that cannot be opened, or a write that fails half way, is reported in the
+// same words and never left behind looking complete.
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+/// Collects text into a fixed buffer and hands it to the file in large
+/// writes; remembers whether any write failed.
+class text_writer {
+public:
+    explicit text_writer(std::FILE* file) : file_(file) {}
+    text_writer(const text_writer&) = delete;
+    text_writer& operator=(const text_writer&) = delete;
+
+    void put(std::string_view text)
+    {
+        if (text.size() > buffer_.size() - used_) {
+            drain();
+            if (text.size() > buffer_.size()) {
+                write_out(text);
+                return;
+            }
+        }
+        std::memcpy(buffer_.data() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+
+    /// Writes what is still buffered; true when every write succeeded.
+    bool finish()
+    {
+        drain();
+        return ok_;
+    }
+
+private:
+    void drain()
+    {
+        write_out({buffer_.data(), used_});
+        used_ = 0;
+    }
+    void write_out(std::string_view text)
+    {
+        if (ok_ && !text.empty()) ok_ = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+    }
+
+    std::FILE* file_;
+    std::array<char, 64 * 1024> buffer_;
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};
+
+/// Creates or truncates `name` as a text file (so "\n" becomes the platform's
+/// line end). On failure prints "Unable to open file" and returns null.
+std::FILE* open_text_file(std::ostream& console, const std::string& name);
+
+/// Closes `file`. If `written` is false or closing fails, prints the write
+/// failure and removes the incomplete file. True when the file is complete.
+bool close_text_file(std::ostream& console, std::FILE* file, const std::string& name, bool written);

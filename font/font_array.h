@@ -1,0 +1,27 @@
+#pragma once
+
+// The font export: the one-bit glyph table widened to two bits per pixel and
+// written as decimal C array text.
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+
+/// Widens 8 one-bit pixels to 8 two-bit pixels: bit k of `pixels` becomes
+/// bits 2k and 2k+1, so ink is the 2-bit value 3 and the leftmost pixel
+/// lands in bits 15..14.
+constexpr std::uint16_t expand_to_2bpp(std::uint8_t pixels)
+{
+    std::uint16_t wide = 0;
+    for (int k = 0; k < 8; ++k) {
+        if ((pixels >> k) & 1u) wide = static_cast<std::uint16_t>(wide | (3u << (2 * k)));
+    }
+    return wide;
+}
+
+/// Writes the font array file `file_name`: a short header, then one line per
+/// 48 words (one glyph), each word as its high and low byte in decimal, every
+/// number followed by ", ". Reports failures on `console`.
+void write_font_array(std::ostream& console, std::span<const std::uint16_t> words,
+                      const std::string& file_name);

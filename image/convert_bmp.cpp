@@ -1,0 +1,133 @@
+#include "image/convert_bmp.h"
+
+#include "app/texts.h"
+#include "image/load_bmp.h"
+#include "image/pack_2bpp.h"
+#include "image/quantise_levels.h"
+#include "image/write_image_array.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace {
+
+enum class read_result { read, unreadable, out_of_memory };
+
+// Regular files only: a directory or a device is no picture, and a FIFO
+// could block the tool forever.
+read_result read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return read_result::unreadable;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return read_result::unreadable;
+
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    if (file == nullptr) return read_result::unreadable;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        return read_result::out_of_memory;
+    } catch (const std::length_error&) {
+        std::fclose(file);
+        return read_result::out_of_memory;
+    }
+    // A file that shrank since its size was taken is judged by what it holds.
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    return read_result::read;
+}
+
+std::string_view refusal_text(bmp_error error)
+{
+    switch (error) {
+        case bmp_error::damaged:
+            return texts::bmp_damaged;
+        case bmp_error::compressed:
+            return texts::bmp_compressed;
+        case bmp_error::bit_depth:
+            return texts::bmp_bit_depth;
+        case bmp_error::too_large:
+            return texts::bmp_too_large;
+        case bmp_error::out_of_memory:
+            return texts::out_of_memory;
+        case bmp_error::none:
+            break;
+    }
+    return {};
+}
+
+// The typed gray-level choice, or nullopt (after the refusal) when it is
+// none of 0, 1, 2. Typing no number at all means 0, as "%d" leaves it.
+std::optional<unsigned> ask_gray_choice(console_input& console_in, std::ostream& console)
+{
+    console << texts::gray_menu;
+    const std::int64_t typed = console_in.read_decimal().value_or(0);
+    if (typed < 0 || typed > kMaxGrayChoice) {
+        console << texts::gray_refused;
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(typed);
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+std::string output_name_for(std::string_view path)
+{
+    const std::size_t name_start = path.find_last_of("/\\") + 1;  // npos + 1 == 0
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || dot < name_start) return std::string(path) + ".c";
+    return std::string(path.substr(0, dot + 1)) + "c";
+}
+
+void convert_bmp(console_input& console_in, std::ostream& console, std::string_view path)
+{
+    const std::filesystem::path input_path{std::string(path)};
+    std::vector<std::uint8_t> file_image;
+    switch (read_whole_file(input_path, file_image)) {
+        case read_result::read:
+            break;
+        case read_result::unreadable:
+            console << texts::load_failed << texts::closing;
+            console_in.read_char();  // the user acknowledges with Enter
+            return;
+        case read_result::out_of_memory:
+            console << texts::out_of_memory;
+            return;
+    }
+
+    bmp_picture picture = load_bmp(file_image);
+    if (picture.error != bmp_error::none) {
+        console << refusal_text(picture.error);
+        return;
+    }
+
+    const std::optional<unsigned> choice = ask_gray_choice(console_in, console);
+    if (!choice) return;
+    quantise_levels(picture.pixel_array, *choice);
+
+    if (!packable_width(picture.width)) {
+        console << texts::npad_refused;
+        return;
+    }
+    pack_2bpp(picture.pixel_array, picture.width, picture.height);
+
+    const std::string output_name = output_name_for(path);
+    if (same_file(input_path, std::filesystem::path{output_name})) {
+        console << texts::same_file;
+        return;
+    }
+    write_image_array(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
+                      static_cast<std::uint16_t>(picture.width), output_name);
+}

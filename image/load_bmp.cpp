@@ -1,0 +1,89 @@
+#include "image/load_bmp.h"
+
+#include "image/luminance.h"
+
+#include <climits>
+#include <new>
+
+namespace {
+
+// The header fields read, as little-endian values at these file offsets.
+constexpr std::size_t kOffBitsAt = 10;      // u32: first pixel row
+constexpr std::size_t kWidthAt = 18;        // s32
+constexpr std::size_t kHeightAt = 22;       // s32: negative = rows stored top-down
+constexpr std::size_t kBitCountAt = 28;     // u16
+constexpr std::size_t kCompressionAt = 30;  // u32: 0 = uncompressed
+constexpr std::size_t kHeaderEnd = 34;
+
+constexpr int kBytesPerPixel = 3;  // B, G, R
+
+std::uint32_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return bytes[at] | static_cast<std::uint32_t>(bytes[at + 1]) << 8;
+}
+
+std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return u16_at(bytes, at) | u16_at(bytes, at + 2) << 16;
+}
+
+std::int32_t s32_at(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::int32_t>(u32_at(bytes, at));
+}
+
+bmp_picture refused(bmp_error error)
+{
+    bmp_picture picture;
+    picture.error = error;
+    return picture;
+}
+
+}  // namespace
+
+bmp_picture load_bmp(std::span<const std::uint8_t> file_image)
+{
+    if (file_image.size() < kHeaderEnd) return refused(bmp_error::damaged);
+    if (u32_at(file_image, kCompressionAt) != 0) return refused(bmp_error::compressed);
+    if (u16_at(file_image, kBitCountAt) != 24) return refused(bmp_error::bit_depth);
+
+    const std::int32_t width = s32_at(file_image, kWidthAt);
+    const std::int32_t signed_height = s32_at(file_image, kHeightAt);
+    if (width < 0 || signed_height == INT32_MIN) return refused(bmp_error::damaged);
+    const bool top_down = signed_height < 0;
+    const auto columns = static_cast<std::uint32_t>(width);
+    const auto rows = static_cast<std::uint32_t>(top_down ? -signed_height : signed_height);
+    if (columns > kMaxDimension || rows > kMaxDimension) return refused(bmp_error::too_large);
+
+    // Each stored row is padded to a multiple of 4 bytes; for 3-byte pixels
+    // the fill is exactly width mod 4 bytes. The fill after the last row is
+    // never read, so it need not be there. 64-bit sums cannot overflow here.
+    const std::uint64_t offset = u32_at(file_image, kOffBitsAt);
+    const std::uint64_t row_bytes = std::uint64_t{columns} * kBytesPerPixel;
+    const std::uint64_t npad = columns % 4;
+    if (columns > 0 && rows > 0) {
+        const std::uint64_t end = offset + (rows - 1) * (row_bytes + npad) + row_bytes;
+        if (end > file_image.size()) return refused(bmp_error::damaged);
+    }
+
+    bmp_picture picture;
+    try {
+        picture.pixel_array.resize(std::size_t{columns} * rows);
+    } catch (const std::bad_alloc&) {
+        return refused(bmp_error::out_of_memory);
+    }
+    picture.width = columns;
+    picture.height = rows;
+
+    const std::uint8_t* source = file_image.data() + offset;
+    for (std::uint32_t stored = 0; stored < rows; ++stored) {
+        // Bottom-up files store the bottom row first.
+        const std::uint32_t row = top_down ? stored : rows - 1 - stored;
+        std::uint16_t* cell = picture.pixel_array.data() + std::size_t{row} * columns;
+        for (std::uint32_t column = 0; column < columns; ++column, source += kBytesPerPixel) {
+            cell[column] = luminance(source[0], source[1], source[2]);
+        }
+        source += npad;
+    }
+    return picture;
+}

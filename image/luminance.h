@@ -1,0 +1,39 @@
+#pragma once
+
+// Luminance by ITU-R BT.601:  Y = trunc((R * 0.299 + G * 0.587) + B * 0.114)
+// in IEEE double precision, each product and each sum rounded to double, the
+// red and green products added first.
+//
+// The rounding is part of the result: for 65 of the 256 neutral grays (v,v,v)
+// the sum lies just below v and Y is v - 1. A fused multiply-add, or x87
+// registers holding 64-bit significands, would round differently and move
+// those grays across the level thresholds. So the products are worked out
+// once, by the compiler, into tables of doubles, and at run time only two
+// double additions remain, which nothing can fuse. The build additionally
+// forces SSE arithmetic on 32-bit x86 so those additions round to double.
+
+#include <array>
+#include <cstdint>
+
+namespace luminance_detail {
+
+constexpr std::array<double, 256> products(double weight)
+{
+    std::array<double, 256> table{};
+    for (unsigned value = 0; value < 256; ++value) table[value] = value * weight;
+    return table;
+}
+
+inline constexpr std::array<double, 256> red = products(0.299);
+inline constexpr std::array<double, 256> green = products(0.587);
+inline constexpr std::array<double, 256> blue = products(0.114);
+
+}  // namespace luminance_detail
+
+/// Luminance 0..255 of a pixel given by its three bytes in BMP order.
+inline std::uint16_t luminance(std::uint8_t blue, std::uint8_t green, std::uint8_t red)
+{
+    const double sum =
+        (luminance_detail::red[red] + luminance_detail::green[green]) + luminance_detail::blue[blue];
+    return static_cast<std::uint16_t>(sum);  // truncates toward zero
+}

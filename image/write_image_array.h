@@ -1,0 +1,16 @@
+#pragma once
+
+// The image array file: height and width in decimal, then every packed byte
+// inverted (255 - b, so dark pixels are set bits) in printf's "%#x" form, one
+// picture row per line.
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+
+/// Writes `file_name` from the packed rows at the front of `cells` (only the
+/// low byte of each cell counts) and reports progress and failures on
+/// `console`.
+void write_image_array(std::ostream& console, std::span<const std::uint16_t> cells, std::uint16_t height,
+                       std::uint16_t width, const std::string& file_name);

@@ -1,0 +1,242 @@
+#include "app/texts.h"
+#include "font/font_array.h"
+#include "font/glyph_table.h"
+#include "tests/test_support.h"
+
+#include <array>
+#include <bitset>
+#include <sstream>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <csignal>
+#endif
+
+namespace {
+
+// --- widening ----------------------------------------------------------------
+
+TEST(expand_to_2bpp, worked_examples)
+{
+    struct {
+        std::uint8_t in;
+        std::uint16_t out;
+    } const cases[] = {
+        {0x00, 0x0000}, {0x01, 0x0003}, {0x03, 0x000F}, {0x80, 0xC000},
+        {0x3C, 0x0FF0}, {0xAA, 0xCCCC}, {0xFF, 0xFFFF},
+    };
+    for (const auto& c : cases) EXPECT_EQ(expand_to_2bpp(c.in), c.out) << int{c.in};
+}
+
+TEST(expand_to_2bpp, every_byte_doubles_each_bit)
+{
+    // Spelled out as text: "10" becomes "1100", read back as binary.
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::string doubled;
+        for (const char bit : std::bitset<8>(byte).to_string()) doubled += {bit, bit};
+        EXPECT_EQ(expand_to_2bpp(static_cast<std::uint8_t>(byte)), std::stoul(doubled, nullptr, 2)) << byte;
+    }
+}
+
+// --- the glyph table ----------------------------------------------------------
+
+bool ink(char c, int row, int column)
+{
+    const std::size_t glyph = static_cast<std::size_t>(c - ' ') * 48;
+    const std::uint8_t byte = glyph_table[glyph + static_cast<std::size_t>(column / 8 * 24 + row)];
+    return (byte >> (7 - column % 8) & 1) != 0;
+}
+
+struct ink_box {
+    int top = 99, bottom = -1, left = 99, right = -1;
+};
+
+ink_box box_of(char c)
+{
+    ink_box box;
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            if (!ink(c, row, column)) continue;
+            box.top = std::min(box.top, row);
+            box.bottom = std::max(box.bottom, row);
+            box.left = std::min(box.left, column);
+            box.right = std::max(box.right, column);
+        }
+    }
+    return box;
+}
+
+TEST(glyph_table, covers_space_to_z_in_code_order)
+{
+    EXPECT_EQ(glyph_table.size(), 4368u);
+    for (std::size_t i = 0; i < 48; ++i) EXPECT_EQ(glyph_table[i], 0) << "space byte " << i;
+    EXPECT_EQ(glyph_table[48 + 7], 0x03);  // first ink row of '!'
+    // 'z' is the last glyph, drawn within the table's last 48 bytes.
+    EXPECT_EQ(box_of('z').top, 10);
+}
+
+TEST(glyph_table, every_glyph_keeps_the_font_metrics)
+{
+    const std::string descending = "gjpqy,;()[]";
+    for (char c = '!'; c <= 'z'; ++c) {
+        SCOPED_TRACE(std::string("glyph '") + c + "'");
+        const ink_box box = box_of(c);
+        ASSERT_GE(box.bottom, 0) << "no ink";
+
+        EXPECT_GE(box.top, c == '$' ? 6 : 7);
+        int bottom = 18;
+        if (descending.find(c) != std::string::npos) bottom = 21;
+        if (c == 'Q') bottom = 19;
+        if (c == '@' || c == '$' || c == '_') bottom = 20;
+        if (c == '_') {
+            EXPECT_EQ(box.top, 20);
+        }
+        if (c == '$') {
+            EXPECT_EQ(box.top, 6);
+        }
+        const bool letter_or_digit = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        if (letter_or_digit || bottom != 18) {
+            EXPECT_EQ(box.bottom, bottom);
+        } else {
+            EXPECT_LE(box.bottom, 18);
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            EXPECT_EQ(box.top, 7);
+        }
+        const std::string x_height = "acegmnopqrsuvwxyz";
+        if (x_height.find(c) != std::string::npos) {
+            EXPECT_EQ(box.top, 10);
+        }
+        const std::string ascending = "bdfhkl";
+        if (ascending.find(c) != std::string::npos) {
+            EXPECT_EQ(box.top, 7);
+        }
+
+        int left = 2;
+        int right = 14;
+        switch (c) {
+            case 'W':
+                left = 0, right = 15;
+                break;
+            case 'w':
+                left = 0, right = 14;
+                break;
+            case '%':
+                left = 1, right = 15;
+                break;
+            case 'M':
+            case 'm':
+            case 'Y':
+                left = 1, right = 13;
+                break;
+            default:
+                EXPECT_GE(box.left, left);
+                EXPECT_LE(box.right, right);
+                continue;
+        }
+        EXPECT_EQ(box.left, left);
+        EXPECT_EQ(box.right, right);
+    }
+}
+
+// --- the font array file ------------------------------------------------------
+
+using font_file = in_scratch_dir;
+
+std::array<std::uint16_t, kGlyphTableSize> widened_font()
+{
+    std::array<std::uint16_t, kGlyphTableSize> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = expand_to_2bpp(glyph_table[i]);
+    return words;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(kEol, start)) != std::string::npos; start = end + kEol.size()) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "text after the last line end";
+    return lines;
+}
+
+std::string repeat(const std::string& text, int times)
+{
+    std::string out;
+    while (times-- > 0) out += text;
+    return out;
+}
+
+TEST_F(font_file, lays_out_one_glyph_per_line)
+{
+    std::ostringstream console;
+    write_font_array(console, widened_font(), "example.txt");
+    EXPECT_EQ(console.str(), "");
+
+    const std::vector<std::string> lines = lines_of(file_bytes("example.txt"));
+    ASSERT_EQ(lines.size(), 97u);
+    EXPECT_EQ(lines[0], "This is a line.");
+    EXPECT_EQ(lines[1], "This is another line.");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "Array [] = {");
+    EXPECT_EQ(lines[5], repeat("0, ", 96));  // the space
+    // '!': a bar in columns 6..8 over rows 7..14 and a dot over rows 16..18;
+    // columns 6, 7 are the low byte of the left strip, column 8 the high
+    // byte of the right strip.
+    const std::string left =
+        repeat("0, ", 14) + repeat("0, 15, ", 8) + "0, 0, " + repeat("0, 15, ", 3) + repeat("0, ", 10);
+    const std::string right =
+        repeat("0, ", 14) + repeat("192, 0, ", 8) + "0, 0, " + repeat("192, 0, ", 3) + repeat("0, ", 10);
+    EXPECT_EQ(lines[6], left + right);
+    for (std::size_t i = 5; i < 96; ++i) {
+        EXPECT_TRUE(lines[i].ends_with(", ")) << "line " << i + 1;
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 96) << "line " << i + 1;
+    }
+    EXPECT_EQ(lines[96], "};");
+}
+
+TEST_F(font_file, writes_only_whole_glyphs_and_truncates_an_old_file)
+{
+    write_file("example.txt", std::string(20000, 'x'));
+    const std::vector<std::uint16_t> words(48 + 47, 0xFF03);  // one glyph and a bit
+    std::ostringstream console;
+    write_font_array(console, words, "example.txt");
+    EXPECT_EQ(file_bytes("example.txt"),
+              with_platform_eol("This is a line.\nThis is another line.\n\n\nArray [] = {\n" +
+                                repeat("255, 3, ", 48) + "\n};\n"));
+}
+
+TEST_F(font_file, reports_a_file_it_cannot_create)
+{
+    std::filesystem::create_directory("example.txt");
+    std::ostringstream console;
+    write_font_array(console, widened_font(), "example.txt");
+    EXPECT_EQ(console.str(), "Unable to open file");
+    EXPECT_TRUE(std::filesystem::is_directory("example.txt"));
+}
+
+#ifndef _WIN32
+TEST_F(font_file, reports_a_failed_write_and_leaves_no_file)
+{
+    // A file size limit makes the writes fail part way, as a full disk would.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    std::ostringstream console;
+    write_font_array(console, widened_font(), "example.txt");
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(console.str(), "\n  Fehler beim Schreiben der Datei\n");
+    EXPECT_FALSE(std::filesystem::exists("example.txt"));
+}
+#endif
+
+}  // namespace

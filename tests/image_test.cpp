@@ -1,0 +1,491 @@
+#include "image/convert_bmp.h"
+#include "image/load_bmp.h"
+#include "image/luminance.h"
+#include "image/pack_2bpp.h"
+#include "image/quantise_levels.h"
+#include "image/write_image_array.h"
+#include "tests/test_support.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <csignal>
+#endif
+
+namespace {
+
+constexpr rgb white{255, 255, 255};
+constexpr rgb black{0, 0, 0};
+
+std::uint16_t y_of(rgb p)
+{
+    return luminance(p.b, p.g, p.r);
+}
+
+// --- luminance ------------------------------------------------------------------
+
+// The neutral grays (v, v, v) whose luminance is v - 1, worked out with exact
+// rational arithmetic, rounding to double after each product and sum. A fused
+// multiply-add or x87 precision would move many of them (x87 even turns
+// white into 254).
+const std::set<int> one_lower = {1,   2,   4,   8,   11,  13,  16,  22,  26,  27,  32,  39,  44,
+                                 51,  52,  54,  57,  59,  61,  64,  78,  81,  88,  91,  95,  101,
+                                 102, 104, 108, 114, 115, 118, 122, 127, 128, 143, 149, 156, 157,
+                                 162, 169, 175, 176, 182, 183, 190, 195, 202, 203, 204, 208, 209,
+                                 216, 223, 225, 228, 230, 235, 236, 239, 241, 244, 249, 251, 254};
+
+TEST(luminance, of_pure_colours)
+{
+    struct {
+        rgb colour;
+        int y;
+    } const cases[] = {
+        {white, 255},           {black, 0},         {{255, 0, 0}, 76},
+        {{0, 255, 0}, 149},     {{0, 0, 255}, 29},  {{128, 128, 128}, 127},
+        {{192, 192, 192}, 192}, {{64, 64, 64}, 63},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(y_of(c.colour), c.y) << int{c.colour.r} << "," << int{c.colour.g} << "," << int{c.colour.b};
+}
+
+TEST(luminance, exactly_65_neutral_grays_come_out_one_lower)
+{
+    ASSERT_EQ(one_lower.size(), 65u);
+    for (int v = 0; v < 256; ++v) {
+        const auto byte = static_cast<std::uint8_t>(v);
+        EXPECT_EQ(y_of({byte, byte, byte}), one_lower.count(v) != 0 ? v - 1 : v) << "gray " << v;
+    }
+}
+
+TEST(luminance, colours_right_at_a_level_threshold)
+{
+    // Each exact sum lies within 1e-14 of an integer; the note says which
+    // other way of rounding would have moved it.
+    struct {
+        rgb colour;
+        int y;
+    } const cases[] = {
+        {{110, 6, 242}, 64},     // x87: 63
+        {{95, 15, 235}, 64},     // fused blue product: 63
+        {{225, 53, 251}, 127},   // x87: 126
+        {{236, 54, 217}, 126},   // fused red product: 127
+        {{226, 54, 252}, 128},   // fused blue product: 127
+        {{226, 164, 247}, 192},  // fused blue product: 191
+        {{255, 255, 255}, 255},  // x87: 254
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(y_of(c.colour), c.y) << int{c.colour.r} << "," << int{c.colour.g} << "," << int{c.colour.b};
+}
+
+// --- gray levels ------------------------------------------------------------------
+
+TEST(level_of, every_threshold_of_every_choice)
+{
+    struct {
+        unsigned choice, y, level;
+    } const cases[] = {
+        {0, 0, 0}, {0, 254, 0}, {0, 255, 3},                            //
+        {1, 0, 0}, {1, 126, 0}, {1, 127, 1}, {1, 254, 1}, {1, 255, 3},  //
+        {2, 0, 0}, {2, 63, 0},  {2, 64, 1},  {2, 127, 1}, {2, 128, 2}, {2, 191, 2}, {2, 192, 3}, {2, 255, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(level_of(c.y, c.choice), c.level) << c.choice << ": " << c.y;
+    for (unsigned y = 0; y < 256; ++y) EXPECT_NE(level_of(y, 1), 2u) << y;
+}
+
+TEST(quantise_levels, puts_neutral_grays_where_their_luminance_falls)
+{
+    struct {
+        unsigned choice;
+        int first_gray_of_level[4];  // -1: level not produced
+    } const cases[] = {
+        {0, {0, -1, -1, 255}},
+        {1, {0, 128, -1, 255}},
+        {2, {0, 65, 129, 192}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint16_t> cells;
+        for (int v = 0; v < 256; ++v) {
+            const auto byte = static_cast<std::uint8_t>(v);
+            cells.push_back(y_of({byte, byte, byte}));
+        }
+        quantise_levels(cells, c.choice);
+        for (int v = 0; v < 256; ++v) {
+            int expected = 0;
+            for (int level = 0; level < 4; ++level) {
+                if (c.first_gray_of_level[level] >= 0 && v >= c.first_gray_of_level[level]) expected = level;
+            }
+            EXPECT_EQ(cells[static_cast<std::size_t>(v)], expected)
+                << "choice " << c.choice << ", gray " << v;
+        }
+    }
+}
+
+// --- packing ----------------------------------------------------------------------
+
+TEST(pack_2bpp, packs_rows_with_their_tail_bytes)
+{
+    struct {
+        const char* comment;
+        std::uint32_t width, height;
+        std::vector<std::uint16_t> levels;
+        std::vector<std::uint16_t> packed;
+    } const cases[] = {
+        {"all bright", 8, 1, {3, 3, 3, 3, 3, 3, 3, 3}, {255, 255}},
+        {"leftmost pixel in the high bits", 4, 1, {0, 1, 2, 3}, {0x1B}},
+        {"tail filled with bright pixels", 6, 1, {0, 0, 0, 0, 0, 0}, {0, 0x0F}},
+        {"width 2", 2, 2, {1, 2, 3, 0}, {0x6F, 0xCF}},
+        {"rows follow each other", 6, 2, {3, 3, 0, 0, 1, 3, 1, 2, 0, 0, 3, 0}, {240, 127, 96, 207}},
+        {"width 0", 0, 3, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::vector<std::uint16_t> cells = c.levels;
+        pack_2bpp(cells, c.width, c.height);
+        cells.resize(c.packed.size());
+        EXPECT_EQ(cells, c.packed);
+        EXPECT_EQ(packed_row_length(c.width) * c.height, c.packed.size());
+    }
+}
+
+TEST(pack_2bpp, accepts_widths_leaving_zero_or_two_pixels)
+{
+    for (std::uint32_t width = 0; width < 12; ++width) {
+        EXPECT_EQ(packable_width(width), width % 2 == 0) << width;
+    }
+    EXPECT_TRUE(packable_width(65534));
+    EXPECT_FALSE(packable_width(65535));
+}
+
+// --- output name ------------------------------------------------------------------
+
+TEST(output_name_for, replaces_the_extension_of_the_file_name)
+{
+    struct {
+        std::string path, name;
+    } const cases[] = {
+        {"bild.bmp", "bild.c"},
+        {"dir/bild.bmp", "dir/bild.c"},
+        {"C:\\bilder\\bild.bmp", "C:\\bilder\\bild.c"},
+        {"bild.backup.bmp", "bild.backup.c"},
+        {"bild", "bild.c"},
+        {"my.dir/bild", "my.dir/bild.c"},
+        {"my.dir\\bild", "my.dir\\bild.c"},
+        {"bild.", "bild.c"},
+        {".hidden", ".c"},
+        {"bild.c", "bild.c"},
+        {std::string(255, 'x'), std::string(255, 'x') + ".c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(output_name_for(c.path), c.name) << c.path;
+}
+
+// --- loading ----------------------------------------------------------------------
+
+std::span<const std::uint8_t> bytes_of(const std::string& file)
+{
+    return {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()};
+}
+
+bmp_picture load(const bmp_fields& fields)
+{
+    const std::string file = make_bmp(fields);
+    return load_bmp(bytes_of(file));
+}
+
+// A picture whose every pixel has its own luminance: row r, column c is gray
+// 10 r + c + 3.
+std::vector<std::vector<rgb>> numbered_rows(int width, int height)
+{
+    std::vector<std::vector<rgb>> rows = plain_rows(width, height, black);
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const auto v = static_cast<std::uint8_t>(10 * r + c + 3);
+            rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = {v, v, v};
+        }
+    }
+    return rows;
+}
+
+std::vector<std::uint16_t> numbered_cells(int width, int height)
+{
+    std::vector<std::uint16_t> cells;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const int v = 10 * r + c + 3;
+            cells.push_back(static_cast<std::uint16_t>(v - static_cast<int>(one_lower.count(v))));
+        }
+    }
+    return cells;
+}
+
+TEST(load_bmp, reads_rows_of_every_padding_in_both_orders)
+{
+    for (int width = 1; width <= 9; ++width) {
+        for (const bool top_down : {false, true}) {
+            for (const std::uint32_t gap : {0u, 17u}) {
+                SCOPED_TRACE("width " + std::to_string(width) + (top_down ? " top-down" : " bottom-up") +
+                             " gap " + std::to_string(gap));
+                const bmp_picture picture =
+                    load({.rows = numbered_rows(width, 3), .top_down = top_down, .gap = gap});
+                ASSERT_EQ(picture.error, bmp_error::none);
+                EXPECT_EQ(picture.width, static_cast<std::uint32_t>(width));
+                EXPECT_EQ(picture.height, 3u);
+                EXPECT_EQ(picture.pixel_array, numbered_cells(width, 3));
+            }
+        }
+    }
+}
+
+TEST(load_bmp, stores_the_first_file_row_at_the_bottom)
+{
+    // The file starts with a white row and ends with a black one.
+    std::string file = make_bmp({.rows = {{black, black}, {white, white}}});
+    const bmp_picture picture = load_bmp(bytes_of(file));
+    EXPECT_EQ(picture.pixel_array, (std::vector<std::uint16_t>{0, 0, 255, 255}));
+    EXPECT_EQ(file.substr(54, 6), std::string(6, '\xFF'));
+}
+
+TEST(load_bmp, accepts_empty_pictures)
+{
+    struct {
+        std::int64_t width, height;
+    } const cases[] = {{0, 0}, {0, 5}, {5, 0}, {0, -5}};
+    for (const auto& c : cases) {
+        // No pixel bytes at all, and an offset far beyond the end: nothing is read.
+        const bmp_picture picture = load({.width = c.width, .height = c.height, .off_bits = 0xFFFFFFFF});
+        EXPECT_EQ(picture.error, bmp_error::none) << c.width << " x " << c.height;
+        EXPECT_TRUE(picture.pixel_array.empty());
+    }
+}
+
+TEST(load_bmp, needs_no_fill_after_the_last_row)
+{
+    const bmp_picture picture = load({.rows = numbered_rows(3, 2), .last_row_fill = false});
+    EXPECT_EQ(picture.error, bmp_error::none);
+    EXPECT_EQ(picture.pixel_array, numbered_cells(3, 2));
+}
+
+TEST(load_bmp, refuses_malformed_and_unsupported_headers)
+{
+    const auto picture = numbered_rows(3, 2);  // 54 header + 2 x 12 bytes = 78
+    struct {
+        const char* comment;
+        bmp_fields fields;
+        bmp_error error;
+    } const cases[] = {
+        {"33 bytes", {.rows = picture, .cut_to = 33}, bmp_error::damaged},
+        {"33 bytes, compressed", {.rows = picture, .compression = 1, .cut_to = 33}, bmp_error::damaged},
+        {"34 bytes", {.rows = picture, .cut_to = 34}, bmp_error::damaged},
+        {"RLE", {.rows = picture, .compression = 1}, bmp_error::compressed},
+        {"compressed before bit depth",
+         {.rows = picture, .bit_count = 8, .compression = 2},
+         bmp_error::compressed},
+        {"8 bits", {.rows = picture, .bit_count = 8}, bmp_error::bit_depth},
+        {"32 bits", {.rows = picture, .bit_count = 32}, bmp_error::bit_depth},
+        {"negative width", {.rows = picture, .width = -3}, bmp_error::damaged},
+        {"height -2^31", {.rows = picture, .height = INT32_MIN}, bmp_error::damaged},
+        {"bit depth before negative width",
+         {.rows = picture, .width = -3, .bit_count = 1},
+         bmp_error::bit_depth},
+        {"width 65536", {.rows = picture, .width = 65536}, bmp_error::too_large},
+        {"height 65536", {.rows = picture, .height = 65536}, bmp_error::too_large},
+        {"height -65536", {.rows = picture, .height = -65536}, bmp_error::too_large},
+        {"width INT32_MAX", {.rows = picture, .width = INT32_MAX}, bmp_error::too_large},
+        {"size before the end of the file",
+         {.rows = picture, .width = 65536, .cut_to = 40},
+         bmp_error::too_large},
+        {"last pixel byte missing", {.rows = picture, .cut_to = 54 + 12 + 8}, bmp_error::damaged},
+        {"pixels beyond the end", {.rows = picture, .off_bits = 60}, bmp_error::damaged},
+        {"offset beyond the end", {.rows = picture, .off_bits = 0xFFFFFFF0}, bmp_error::damaged},
+        {"more rows than the file holds", {.rows = picture, .height = 3}, bmp_error::damaged},
+        {"65535 x 65535 announced", {.rows = picture, .width = 65535, .height = 65535}, bmp_error::damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const bmp_picture loaded = load(c.fields);
+        EXPECT_EQ(loaded.error, c.error);
+        EXPECT_TRUE(loaded.pixel_array.empty());
+    }
+    // Exactly up to the last pixel byte is enough.
+    EXPECT_EQ(load({.rows = picture, .cut_to = 54 + 12 + 9}).error, bmp_error::none);
+}
+
+// --- the image array file ---------------------------------------------------------------
+
+using image_file = in_scratch_dir;
+
+std::string image_text(int height, int width, const std::string& rows)
+{
+    return with_platform_eol("\n\n  Bild-Array [] = {\n  " + std::to_string(height) +
+                             ", /* height BMP file */\n  " + std::to_string(width) +
+                             ", /* width BMP file */\n\n  /* eigentliche Image-Daten */\n\n  " + rows +
+                             "};\n");
+}
+
+TEST_F(image_file, inverts_every_byte_and_writes_a_row_per_line)
+{
+    struct {
+        const char* comment;
+        std::uint16_t height, width;
+        std::vector<std::uint16_t> cells;
+        std::string rows;
+    } const cases[] = {
+        {"black", 1, 4, {0}, "0xff, \n  "},
+        {"white", 1, 4, {255}, "0, \n  "},
+        {"high byte ignored", 2, 2, {0x1F0, 0xFF00}, "0xf, \n  0xff, \n  "},
+        {"several per row", 2, 6, {240, 127, 96, 207}, "0xf, 0x80, \n  0x9f, 0x30, \n  "},
+        {"width 0", 3, 0, {}, "\n  \n  \n  "},
+        {"height 0", 0, 8, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::ostringstream console;
+        write_image_array(console, c.cells, c.height, c.width, "out.c");
+        EXPECT_EQ(console.str(), "\n\n  Ausgabe der Daten......abgeschlossen\n");
+        EXPECT_EQ(file_bytes("out.c"), image_text(c.height, c.width, c.rows));
+    }
+}
+
+TEST_F(image_file, reports_a_file_it_cannot_create)
+{
+    std::filesystem::create_directory("out.c");
+    std::ostringstream console;
+    write_image_array(console, std::vector<std::uint16_t>{0}, 1, 4, "out.c");
+    EXPECT_EQ(console.str(), "Unable to open file");
+}
+
+#ifndef _WIN32
+TEST_F(image_file, reports_a_failed_write_and_leaves_no_file)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    const std::vector<std::uint16_t> cells(1000 * 100, 0x12);
+    std::ostringstream console;
+    write_image_array(console, cells, 1000, 400, "out.c");
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(console.str(), "\n\n  Ausgabe der Daten...\n  Fehler beim Schreiben der Datei\n");
+    EXPECT_FALSE(std::filesystem::exists("out.c"));
+}
+#endif
+
+// --- the whole export ---------------------------------------------------------------
+
+using export_image = in_scratch_dir;
+
+const std::string gray_menu =
+    "\n\n  Menue - Anzahl der Graustufen \n\n - 0) monochromes BMP erstellen\n - 1) eine Graustufe\n"
+    " - 2) zwei Graustufen\n\n  Geben Sie die gewuenschte Graustufenanzahl ein:";
+const std::string written = "\n\n  Ausgabe der Daten......abgeschlossen\n";
+
+// Runs one export of `path` with `typed` as everything the user types after it.
+std::string convert(const std::string& path, const std::string& typed)
+{
+    std::istringstream in(typed);
+    std::ostringstream out;
+    console_input console_in(in, out);
+    convert_bmp(console_in, out, path);
+    return out.str();
+}
+
+// The worked example: luminance 255 255 0 0 127 192 / 76 149 29 63 255 0.
+const std::vector<std::vector<rgb>> worked_example = {
+    {white, white, black, black, {128, 128, 128}, {192, 192, 192}},
+    {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {64, 64, 64}, white, black},
+};
+
+TEST_F(export_image, converts_the_worked_example_for_every_choice)
+{
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    struct {
+        std::string typed, rows;
+    } const cases[] = {
+        {"2\n", "0xf, 0x80, \n  0x9f, 0x30, \n  "},   {"1\n", "0xf, 0xa0, \n  0xef, 0x30, \n  "},
+        {"0\n", "0xf, 0xf0, \n  0xff, 0x30, \n  "},   {"+2\n", "0xf, 0x80, \n  0x9f, 0x30, \n  "},
+        {"1.5\n", "0xf, 0xa0, \n  0xef, 0x30, \n  "}, {"\n\n 1\n", "0xf, 0xa0, \n  0xef, 0x30, \n  "},
+        {"x\n", "0xf, 0xf0, \n  0xff, 0x30, \n  "},  // no number: monochrome
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("typed " + c.typed);
+        EXPECT_EQ(convert("bild.bmp", c.typed), gray_menu + written);
+        EXPECT_EQ(file_bytes("bild.c"), image_text(2, 6, c.rows));
+        EXPECT_EQ(files_here(), (std::vector<std::string>{"bild.bmp", "bild.c"}));
+    }
+}
+
+TEST_F(export_image, refusals_write_nothing)
+{
+    const std::string damaged = "  Fehler: BMP-Datei ist unvollstaendig oder beschaedigt\n";
+    write_file("good.bmp", make_bmp({.rows = worked_example}));
+    write_file("short.bmp", make_bmp({.rows = worked_example, .cut_to = 20}));
+    write_file("cut.bmp", make_bmp({.rows = worked_example, .cut_to = 80}));
+    write_file("rle.bmp", make_bmp({.rows = worked_example, .compression = 1}));
+    write_file("pal.bmp", make_bmp({.rows = worked_example, .bit_count = 8}));
+    write_file("huge.bmp", make_bmp({.rows = worked_example, .height = 70000}));
+    write_file("odd.bmp", make_bmp({.rows = plain_rows(5, 2, white)}));
+    write_file("pic.c", make_bmp({.rows = worked_example}));
+    std::filesystem::create_directory("dir.bmp");
+    struct {
+        std::string path, typed, console;
+    } const cases[] = {
+        {"missing.bmp", "\n", "  Fehler beim Laden des Bildes\n  Programm wird geschlossen\n"},
+        {"dir.bmp", "\n", "  Fehler beim Laden des Bildes\n  Programm wird geschlossen\n"},
+        {"", "\n", "  Fehler beim Laden des Bildes\n  Programm wird geschlossen\n"},
+        {"short.bmp", "2\n", damaged},
+        {"cut.bmp", "2\n", damaged},
+        {"rle.bmp", "2\n", "komprimierte BMPs werden bis dato nicht unterst\xFCtzt\n"},
+        {"pal.bmp", "2\n", "Farbtiefe des BMPs wird nicht unterst\xFCtzt\n"},
+        {"huge.bmp", "2\n", "  Fehler: Bildgroesse wird nicht unterstuetzt\n"},
+        {"good.bmp", "3\n", gray_menu + "\n\n  Fehler: Graustufenanzahl wird nicht unterst\xFCtzt\n"},
+        {"good.bmp", "-1\n", gray_menu + "\n\n  Fehler: Graustufenanzahl wird nicht unterst\xFCtzt\n"},
+        {"good.bmp", "4294967298\n",
+         gray_menu + "\n\n  Fehler: Graustufenanzahl wird nicht unterst\xFCtzt\n"},
+        {"odd.bmp", "2\n", gray_menu + "  Fehler! npad wird nicht unterstuetzt\n"},
+        {"pic.c", "2\n", gray_menu + "  Fehler: Ausgabedatei waere die Bilddatei selbst\n"},
+        {"./pic.c", "2\n", gray_menu + "  Fehler: Ausgabedatei waere die Bilddatei selbst\n"},
+    };
+    const std::vector<std::string> before = files_here();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " typed " + c.typed);
+        EXPECT_EQ(convert(c.path, c.typed), c.console);
+        EXPECT_EQ(files_here(), before);
+    }
+    EXPECT_EQ(file_bytes("pic.c"), make_bmp({.rows = worked_example}));
+}
+
+TEST_F(export_image, the_load_failure_waits_for_one_character_only)
+{
+    std::istringstream in("xy\n");
+    std::ostringstream out;
+    console_input console_in(in, out);
+    convert_bmp(console_in, out, "missing.bmp");
+    EXPECT_EQ(console_in.read_char(), 'y');
+}
+
+TEST_F(export_image, handles_names_longer_than_the_path_buffer)
+{
+    const std::string stem(250, 'n');  // with ".c" appended: beyond 255 characters
+    write_file(stem, make_bmp({.rows = plain_rows(4, 1, black)}));
+    EXPECT_EQ(convert(stem, "2\n"), gray_menu + written);
+    EXPECT_EQ(file_bytes(stem + ".c"), image_text(1, 4, "0xff, \n  "));
+}
+
+TEST_F(export_image, converts_a_picture_saved_by_an_image_editor)
+{
+    // Saved by ImageMagick (BITMAPV5 header, 10 x 6 pixels); the expected
+    // file was worked out by hand from its pixel values.
+    std::filesystem::copy_file(std::filesystem::path(S1DCONV_TEST_DATA) / "editor.bmp", "editor.bmp");
+    EXPECT_EQ(convert("editor.bmp", "2\n"), gray_menu + written);
+    EXPECT_EQ(file_bytes("editor.c"),
+              with_platform_eol(file_bytes(std::filesystem::path(S1DCONV_TEST_DATA) / "editor-choice2.c")));
+}
+
+}  // namespace
