@@ -14,8 +14,8 @@
 constexpr std::uint16_t expand_to_2bpp(std::uint8_t pixels)
 {
     std::uint16_t wide = 0;
-    for (int k = 0; k < 8; ++k) {
-        if ((pixels >> k) & 1u) wide = static_cast<std::uint16_t>(wide | (3u << (2 * k)));
+    for (unsigned k = 0; k < 8; ++k) {
+        if ((unsigned{pixels} >> k & 1u) != 0) wide = static_cast<std::uint16_t>(wide | (3u << (2 * k)));
     }
     return wide;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite. Exits non-zero when anything fails.
 #
-# Legs: the native debug build always; the others when their tools are
-# installed (.ci/run installs them all). Warnings are errors under CI.
+# Legs: the native debug build and the sanitizer build always; the 32-bit
+# Windows build under Wine when its cross compiler and Wine are installed
+# (.ci/run installs them). Warnings are errors under CI.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -23,7 +24,13 @@ run_leg() {  # preset
 }
 
 run_leg debug
+run_leg asan
+if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+    run_leg windows-x86
+else
+    skipped+=("windows-x86 (needs g++-mingw-w64-i686 and wine)")
+fi
 
 echo
 echo "Legs run: ${ran[*]}"
-[ ${#skipped[@]} -eq 0 ] || echo "Legs skipped: ${skipped[*]}"
+if [ ${#skipped[@]} -gt 0 ]; then echo "Legs skipped: ${skipped[*]}"; fi
