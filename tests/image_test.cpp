@@ -312,6 +312,28 @@ TEST(load_bmp, refuses_malformed_and_unsupported_headers)
     EXPECT_EQ(load({.rows = picture, .cut_to = 54 + 12 + 9}).error, bmp_error::none);
 }
 
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Loads `file` with at most 1 GiB of address space; exits 0 if it is
+// refused as damaged.
+[[noreturn]] void load_in_small_address_space(const std::string& file)
+{
+    const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    const bmp_picture picture = load_bmp(bytes_of(file));
+    std::_Exit(picture.error == bmp_error::damaged ? 0 : 1);
+}
+
+TEST(load_bmp, refuses_an_announced_picture_before_allocating_for_it)
+{
+    // 65535 x 65535 cells would take 8 GiB; under the limit such an
+    // allocation fails, so only a refusal that comes first yields "damaged"
+    // rather than "out of memory". (Not under AddressSanitizer, which
+    // reserves terabytes of address space.)
+    const std::string file = make_bmp({.rows = numbered_rows(4, 4), .width = 65535, .height = 65535});
+    EXPECT_EXIT(load_in_small_address_space(file), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
 // --- the image array file ---------------------------------------------------------------
 
 using image_file = in_scratch_dir;
