@@ -19,21 +19,20 @@ enum class read_result { read, unreadable, out_of_memory };
 
 // Regular files only: a directory or a device is no picture, and a FIFO
 // could block the tool forever.
-read_result read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes)
+read_result read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return read_result::unreadable;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return read_result::unreadable;
+    // On a 32-bit build a file can be larger than any buffer.
+    if (size > bytes.max_size()) return read_result::out_of_memory;
 
-    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return read_result::unreadable;
     try {
         bytes.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
-        std::fclose(file);
-        return read_result::out_of_memory;
-    } catch (const std::length_error&) {
         std::fclose(file);
         return read_result::out_of_memory;
     }
@@ -75,7 +74,7 @@ std::optional<unsigned> ask_gray_choice(console_input& console_in, std::ostream&
     return static_cast<unsigned>(typed);
 }
 
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b)
+bool same_file(const std::string& a, const std::string& b)
 {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
@@ -93,7 +92,7 @@ std::string output_name_for(std::string_view path)
 
 void convert_bmp(console_input& console_in, std::ostream& console, std::string_view path)
 {
-    const std::filesystem::path input_path{std::string(path)};
+    const std::string input_path(path);
     std::vector<std::uint8_t> file_image;
     switch (read_whole_file(input_path, file_image)) {
         case read_result::read:
@@ -124,7 +123,7 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
     pack_2bpp(picture.pixel_array, picture.width, picture.height);
 
     const std::string output_name = output_name_for(path);
-    if (same_file(input_path, std::filesystem::path{output_name})) {
+    if (same_file(input_path, output_name)) {
         console << texts::same_file;
         return;
     }
