@@ -22,12 +22,18 @@ std::string read_line_text(console_input& console, std::size_t size = 256)
     return buffer.data();
 }
 
+// Everything the console still holds, read character by character.
+std::string rest_of(console_input& console)
+{
+    std::string rest;
+    while (const auto c = console.read_char()) rest += *c;
+    return rest;
+}
+
 TEST(console_input, reads_characters_across_lines_and_reports_the_end)
 {
     scripted s("ab\n\nc");
-    std::string seen;
-    while (const auto c = s.console.read_char()) seen += *c;
-    EXPECT_EQ(seen, "ab\n\nc");  // a last line without a line end is still read
+    EXPECT_EQ(rest_of(s.console), "ab\n\nc");  // a last line without a line end is still read
     EXPECT_FALSE(s.console.read_char());
 }
 
@@ -53,9 +59,7 @@ TEST(console_input, reads_a_line_like_fgets)
         SCOPED_TRACE(c.comment);
         scripted s(c.input);
         EXPECT_EQ(read_line_text(s.console, c.buffer), c.line);
-        std::string rest;
-        while (const auto ch = s.console.read_char()) rest += *ch;
-        EXPECT_EQ(rest, c.rest);
+        EXPECT_EQ(rest_of(s.console), c.rest);
     }
 }
 
@@ -105,9 +109,7 @@ TEST(console_input, reads_a_decimal_like_scanf_d)
         SCOPED_TRACE("input \"" + c.input + "\"");
         scripted s(c.input);
         EXPECT_EQ(s.console.read_decimal(), c.value);
-        std::string rest;
-        while (const auto ch = s.console.read_char()) rest += *ch;
-        EXPECT_EQ(rest, c.rest);
+        EXPECT_EQ(rest_of(s.console), c.rest);
     }
 }
 

@@ -8,11 +8,6 @@
 #include <sstream>
 #include <string>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <csignal>
-#endif
-
 namespace {
 
 // --- widening ----------------------------------------------------------------
@@ -221,19 +216,8 @@ TEST_F(font_file, reports_a_file_it_cannot_create)
 #ifndef _WIN32
 TEST_F(font_file, reports_a_failed_write_and_leaves_no_file)
 {
-    // A file size limit makes the writes fail part way, as a full disk would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-
     std::ostringstream console;
-    write_font_array(console, widened_font(), "example.txt");
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous_handler);
+    with_file_size_limit(1000, [&] { write_font_array(console, widened_font(), "example.txt"); });
     EXPECT_EQ(console.str(), "\n  Fehler beim Schreiben der Datei\n");
     EXPECT_FALSE(std::filesystem::exists("example.txt"));
 }

@@ -12,7 +12,6 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
-#include <csignal>
 #endif
 
 namespace {
@@ -381,19 +380,9 @@ TEST_F(image_file, reports_a_file_it_cannot_create)
 #ifndef _WIN32
 TEST_F(image_file, reports_a_failed_write_and_leaves_no_file)
 {
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-
     const std::vector<std::uint16_t> cells(1000 * 100, 0x12);
     std::ostringstream console;
-    write_image_array(console, cells, 1000, 400, "out.c");
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous_handler);
+    with_file_size_limit(100000, [&] { write_image_array(console, cells, 1000, 400, "out.c"); });
     EXPECT_EQ(console.str(), "\n\n  Ausgabe der Daten...\n  Fehler beim Schreiben der Datei\n");
     EXPECT_FALSE(std::filesystem::exists("out.c"));
 }

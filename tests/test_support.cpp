@@ -8,6 +8,11 @@
 #include <random>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <csignal>
+#endif
+
 std::string with_platform_eol(std::string_view text)
 {
     std::string out;
@@ -70,6 +75,22 @@ void write_file(const std::filesystem::path& path, std::string_view bytes)
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+#ifndef _WIN32
+void with_file_size_limit(std::uint64_t bytes, const std::function<void()>& body)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // Past the limit the kernel sends SIGXFSZ; ignored, the write fails instead.
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    body();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+}
+#endif
 
 namespace {
 

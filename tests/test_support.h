@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ std::string file_bytes(const std::filesystem::path& path);
 std::vector<std::string> files_here();
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+#ifndef _WIN32
+/// Runs `body` with the size of files this process writes limited to
+/// `bytes`, so that writes beyond it fail as they would on a full disk.
+void with_file_size_limit(std::uint64_t bytes, const std::function<void()>& body);
+#endif
 
 /// One pixel as the picture shows it.
 struct rgb {
