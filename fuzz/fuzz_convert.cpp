@@ -1,0 +1,123 @@
+// The picture half of the image export, with the fuzz input as the BMP file
+// image that convert_bmp would read from disk. Accepted pictures go through
+// the levels, the packing and the array file, and the file is compared with
+// one built here straight from the levels by the documented packing rule, so
+// a packer that lets its writes overtake its reads, or a writer that drops or
+// repeats a cell, is a finding too and not only a memory error.
+//
+// The gray choice is the input size mod 3: trailing bytes after the last row
+// do not change the picture, so the fuzzer reaches every choice for any
+// picture by growing it, and every seed stays a plain BMP file.
+
+#include "app/texts.h"
+#include "fuzz/scratch_dir.h"
+#include "image/load_bmp.h"
+#include "image/pack_2bpp.h"
+#include "image/quantise_levels.h"
+#include "image/write_image_array.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz_convert: %s\n", what);
+    std::abort();
+}
+
+void check_loaded(const bmp_picture& picture)
+{
+    if (picture.width > kMaxDimension || picture.height > kMaxDimension) fail("dimension over the limit");
+    if (picture.pixel_array.size() != std::size_t{picture.width} * picture.height) fail("pixel array size");
+    for (const std::uint16_t cell : picture.pixel_array) {
+        if (cell > 255) fail("luminance over 255");
+    }
+}
+
+// Choice 0 knows only black and white, choice 1 has no level 2.
+void check_levels(std::span<const std::uint16_t> cells, unsigned choice)
+{
+    constexpr unsigned allowed[] = {0b1001, 0b1011, 0b1111};
+    for (const std::uint16_t cell : cells) {
+        if (cell > 3 || (allowed[choice] >> cell & 1u) == 0) fail("level not possible for the choice");
+    }
+}
+
+void put_inverted(std::string& text, unsigned byte)
+{
+    char number[8];
+    const int length = std::snprintf(number, sizeof number, "%#x, ", 255 - byte);
+    text.append(number, static_cast<std::size_t>(length));
+}
+
+// The array file for these levels: four pixels per byte, leftmost in the
+// high bits, a two-pixel tail padded with level 3, every byte inverted.
+std::string expected_file(std::span<const std::uint16_t> levels, std::uint32_t width, std::uint32_t height)
+{
+    std::string text(texts::image_file_head);
+    text += std::to_string(height);
+    text += texts::image_height_note;
+    text += std::to_string(width);
+    text += texts::image_width_note;
+    text += texts::image_data_head;
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint16_t* p = levels.data() + std::size_t{row} * width;
+        std::uint32_t column = 0;
+        for (; column + 4 <= width; column += 4) {
+            put_inverted(text, p[column] * 64u + p[column + 1] * 16u + p[column + 2] * 4u + p[column + 3]);
+        }
+        if (column < width) put_inverted(text, p[column] * 64u + p[column + 1] * 16u + 0x0Fu);
+        text += texts::image_row_end;
+    }
+    text += texts::image_file_tail;
+    return text;
+}
+
+std::string file_text(const std::string& name)
+{
+    std::string text;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return text;
+    char block[64 * 1024];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    std::fclose(file);
+    return text;
+}
+
+void convert_and_check(bmp_picture& picture, unsigned choice, const std::string& output_name)
+{
+    check_loaded(picture);
+    quantise_levels(picture.pixel_array, choice);
+    check_levels(picture.pixel_array, choice);
+    if (!packable_width(picture.width)) return;
+
+    const std::vector<std::uint16_t> levels = picture.pixel_array;
+    pack_2bpp(picture.pixel_array, picture.width, picture.height);
+    std::ostringstream console;
+    write_image_array(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
+                      static_cast<std::uint16_t>(picture.width), output_name);
+    if (console.str().find(texts::output_done) == std::string::npos) fail("array file not written");
+    if (file_text(output_name) != expected_file(levels, picture.width, picture.height)) {
+        fail("array file differs from the levels");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const std::string output_name = (make_scratch_dir() / "picture.c").string();
+    bmp_picture picture = load_bmp({data, size});
+    if (picture.error == bmp_error::none)
+        convert_and_check(picture, static_cast<unsigned>(size % 3), output_name);
+    return 0;
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset "fuzz") and runs each for SECONDS,
+# both at once. Exits non-zero when any target finds a crash, leak, timeout
+# or memory blow-up, and prints where the input that shows it was saved.
+#
+# The targets work on copies of the seeds in build/fuzz/fuzz-work/<target>/
+# corpus, which keep what earlier runs found; fuzz/corpus/ in the repository
+# is never written. Delete build/fuzz/fuzz-work to start from the seeds alone.
+set -euo pipefail
+usage="usage: scripts/fuzz.sh SECONDS"
+[ $# -eq 1 ] || { echo "$usage" >&2; exit 2; }
+seconds=$1
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "$usage (a whole number of seconds)" >&2; exit 2; }
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+cmake --preset fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror >/dev/null
+cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
+
+build=$root/build/fuzz
+work=$build/fuzz-work
+targets=(convert dialogue)
+
+# Pictures up to a few thousand pixels reach every branch; larger inputs
+# only slow the runs down. Dialogue inputs need room for a few long lines.
+declare -A max_len=([convert]=16384 [dialogue]=4096)
+declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict")
+
+start_target() {  # target
+    local target=$1 dir=$work/$1
+    mkdir -p "$dir/corpus" "$dir/tmp"
+    rm -rf "$dir/artifacts" "$dir/tmp/"*
+    mkdir -p "$dir/artifacts"
+    cp -R "$root/fuzz/corpus/$target/." "$dir/corpus/"
+    # Each process makes its scratch directory under TMPDIR; pointing that
+    # into the build tree keeps what a crashed run leaves behind out of /tmp.
+    # shellcheck disable=SC2086  # extra_flags holds zero or one flag
+    (cd "$dir" && TMPDIR=$dir/tmp UBSAN_OPTIONS=print_stacktrace=1 \
+        exec "$build/fuzz/fuzz_$target" \
+        -max_total_time="$seconds" -max_len="${max_len[$target]}" \
+        -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$dir/artifacts/" ${extra_flags[$target]} \
+        "$dir/corpus" >"$dir/log" 2>&1)
+}
+
+# "#N DONE cov: C ft: F corp: ..." is libFuzzer's last status line; after a
+# crash there is none, so the last line with figures is taken instead.
+summarise() {  # target status
+    local target=$1 status=$2 dir=$work/$1 log=$work/$1/log
+    local runs rate cov ft files findings
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+    ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+    files=$(find "$dir/corpus" -type f | wc -l)
+    echo "fuzz_$target: ${runs:-?} runs, ${rate:-?} exec/s, cov: ${cov:-?} ft: ${ft:-?}," \
+        "$files files in the corpus dir, log $log"
+    findings=$(find "$dir/artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+        -o -name 'oom-*' \) | sort)
+    if [ "$status" -ne 0 ] || [ -n "$findings" ]; then
+        echo "fuzz_$target: FINDING (exit status $status)"
+        grep -E '^(==[0-9]+==ERROR|SUMMARY|fuzz_[a-z]+:)' "$log" | head -n 5 | sed 's/^/  /' || true
+        for file in $findings; do echo "  input: $file"; done
+        [ -n "$findings" ] || echo "  no input saved; see the log"
+        return 1
+    fi
+}
+
+declare -A pid
+for target in "${targets[@]}"; do
+    start_target "$target" &
+    pid[$target]=$!
+done
+echo "Fuzzing ${targets[*]} for $seconds s each..."
+
+failed=0
+for target in "${targets[@]}"; do
+    status=0
+    wait "${pid[$target]}" || status=$?
+    summarise "$target" "$status" || failed=1
+done
+exit $failed
