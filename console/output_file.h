@@ -32,6 +32,21 @@ public:
         used_ += text.size();
     }
 
+    /// Hands `fill` the free end of the buffer, with room for at least
+    /// `max_size` bytes (no more than the buffer holds), to write text into
+    /// directly; `fill` returns the end of what it wrote. Formatting in place
+    /// saves a copy per value, which for short values is most of the work.
+    template <typename Fill>
+    void put_direct(std::size_t max_size, Fill fill)
+    {
+        if (max_size > buffer_.size() - used_) drain();
+        char* const start = buffer_.data() + used_;
+        used_ += static_cast<std::size_t>(fill(start) - start);
+    }
+
+    /// Bytes the buffer holds; the largest `max_size` put_direct accepts.
+    static constexpr std::size_t capacity() { return kBufferSize; }
+
     /// Writes what is still buffered; true when every write succeeded.
     bool finish()
     {
@@ -50,8 +65,10 @@ private:
         if (ok_ && !text.empty()) ok_ = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
     }
 
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
     std::FILE* file_;
-    std::array<char, 64 * 1024> buffer_;
+    std::array<char, kBufferSize> buffer_;
     std::size_t used_ = 0;
     bool ok_ = true;
 };

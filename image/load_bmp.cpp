@@ -3,7 +3,13 @@
 #include "image/luminance.h"
 
 #include <climits>
+#include <cstddef>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,6 +36,29 @@ std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at)
 std::int32_t s32_at(std::span<const std::uint8_t> bytes, std::size_t at)
 {
     return static_cast<std::int32_t>(u32_at(bytes, at));
+}
+
+// Faulting a large array in 4 KiB pages costs more than computing what goes
+// in it (several microseconds a page on a virtual machine); 2 MiB pages cut
+// the faults 512-fold. Only advice: where it is refused, nothing changes.
+void prefer_huge_pages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kWorthIt = std::size_t{4} << 20;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (bytes < kWorthIt || page <= 0) return;
+    const auto page_mask = static_cast<std::uintptr_t>(page) - 1;
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + page_mask) & ~page_mask;
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~page_mask;
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+}
+
+void luminance_row(const std::uint8_t* source, std::uint16_t* cell, std::uint32_t columns)
+{
+    for (std::uint32_t column = 0; column < columns; ++column, source += kBytesPerPixel) {
+        cell[column] = luminance(source[0], source[1], source[2]);
+    }
 }
 
 bmp_picture refused(bmp_error error)
@@ -68,22 +97,26 @@ bmp_picture load_bmp(std::span<const std::uint8_t> file_image)
 
     bmp_picture picture;
     try {
-        picture.pixel_array.resize(std::size_t{columns} * rows);
+        picture.pixel_array.reserve(std::size_t{columns} * rows);
     } catch (const std::bad_alloc&) {
         return refused(bmp_error::out_of_memory);
     }
     picture.width = columns;
     picture.height = rows;
+    if (columns == 0 || rows == 0) return picture;
+    prefer_huge_pages(picture.pixel_array.data(), picture.pixel_array.capacity() * sizeof(std::uint16_t));
 
-    const std::uint8_t* source = file_image.data() + offset;
-    for (std::uint32_t stored = 0; stored < rows; ++stored) {
+    // The array grows a row at a time, top row first, so each cell is
+    // written while its row is still in the cache instead of being zeroed
+    // across the whole picture first and written again later.
+    const std::uint8_t* first_stored = file_image.data() + offset;
+    const std::size_t stride = static_cast<std::size_t>(row_bytes + npad);
+    for (std::uint32_t row = 0; row < rows; ++row) {
         // Bottom-up files store the bottom row first.
-        const std::uint32_t row = top_down ? stored : rows - 1 - stored;
-        std::uint16_t* cell = picture.pixel_array.data() + std::size_t{row} * columns;
-        for (std::uint32_t column = 0; column < columns; ++column, source += kBytesPerPixel) {
-            cell[column] = luminance(source[0], source[1], source[2]);
-        }
-        source += npad;
+        const std::uint32_t stored = top_down ? row : rows - 1 - row;
+        const std::size_t start = picture.pixel_array.size();
+        picture.pixel_array.resize(start + columns);  // within the reserved capacity
+        luminance_row(first_stored + stored * stride, picture.pixel_array.data() + start, columns);
     }
     return picture;
 }
