@@ -55,6 +55,11 @@ struct storage {
 
 }  // namespace number_text_detail
 
+/// Every text below starts a slot of this many readable bytes, so a writer
+/// with room to spare may copy the whole slot, one fixed-size copy, and then
+/// move on by the text's length.
+inline constexpr std::size_t kNumberTextSlot = number_text_detail::kSlot;
+
 /// "0, " ... "255, ": plain decimal.
 inline constexpr const std::array<std::string_view, 256>& decimal_with_comma =
     number_text_detail::storage<false>::views;

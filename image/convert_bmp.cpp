@@ -7,40 +7,11 @@
 #include "image/write_image_array.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <vector>
 
 namespace {
-
-enum class read_result { read, unreadable, out_of_memory };
-
-// Regular files only: a directory or a device is no picture, and a FIFO
-// could block the tool forever.
-read_result read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return read_result::unreadable;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return read_result::unreadable;
-    // On a 32-bit build a file can be larger than any buffer.
-    if (size > bytes.max_size()) return read_result::out_of_memory;
-
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return read_result::unreadable;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        std::fclose(file);
-        return read_result::out_of_memory;
-    }
-    // A file that shrank since its size was taken is judged by what it holds.
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    return read_result::read;
-}
 
 std::string_view refusal_text(bmp_error error)
 {
@@ -55,6 +26,7 @@ std::string_view refusal_text(bmp_error error)
             return texts::bmp_too_large;
         case bmp_error::out_of_memory:
             return texts::out_of_memory;
+        case bmp_error::unreadable:
         case bmp_error::none:
             break;
     }
@@ -93,20 +65,12 @@ std::string output_name_for(std::string_view path)
 void convert_bmp(console_input& console_in, std::ostream& console, std::string_view path)
 {
     const std::string input_path(path);
-    std::vector<std::uint8_t> file_image;
-    switch (read_whole_file(input_path, file_image)) {
-        case read_result::read:
-            break;
-        case read_result::unreadable:
-            console << texts::load_failed << texts::closing;
-            console_in.read_char();  // the user acknowledges with Enter
-            return;
-        case read_result::out_of_memory:
-            console << texts::out_of_memory;
-            return;
+    bmp_picture picture = load_bmp_file(input_path);
+    if (picture.error == bmp_error::unreadable) {
+        console << texts::load_failed << texts::closing;
+        console_in.read_char();  // the user acknowledges with Enter
+        return;
     }
-
-    bmp_picture picture = load_bmp(file_image);
     if (picture.error != bmp_error::none) {
         console << refusal_text(picture.error);
         return;

@@ -1,15 +1,14 @@
 #include "image/load_bmp.h"
 
+#include "image/large_pages.h"
 #include "image/luminance.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -19,9 +18,11 @@ constexpr std::size_t kWidthAt = 18;        // s32
 constexpr std::size_t kHeightAt = 22;       // s32: negative = rows stored top-down
 constexpr std::size_t kBitCountAt = 28;     // u16
 constexpr std::size_t kCompressionAt = 30;  // u32: 0 = uncompressed
-constexpr std::size_t kHeaderEnd = 34;
 
-constexpr int kBytesPerPixel = 3;  // B, G, R
+constexpr std::uint32_t kBytesPerPixel = 3;  // B, G, R
+
+// Reading rows in blocks of about this size keeps the buffer in the cache.
+constexpr std::size_t kReadBlock = 1 << 20;
 
 std::uint32_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at)
 {
@@ -38,27 +39,11 @@ std::int32_t s32_at(std::span<const std::uint8_t> bytes, std::size_t at)
     return static_cast<std::int32_t>(u32_at(bytes, at));
 }
 
-// Faulting a large array in 4 KiB pages costs more than computing what goes
-// in it (several microseconds a page on a virtual machine); 2 MiB pages cut
-// the faults 512-fold. Only advice: where it is refused, nothing changes.
-void prefer_huge_pages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
+bmp_layout refused_layout(bmp_error error)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::size_t kWorthIt = std::size_t{4} << 20;
-    const long page = sysconf(_SC_PAGESIZE);
-    if (bytes < kWorthIt || page <= 0) return;
-    const auto page_mask = static_cast<std::uintptr_t>(page) - 1;
-    const auto first = (reinterpret_cast<std::uintptr_t>(start) + page_mask) & ~page_mask;
-    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~page_mask;
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#endif
-}
-
-void luminance_row(const std::uint8_t* source, std::uint16_t* cell, std::uint32_t columns)
-{
-    for (std::uint32_t column = 0; column < columns; ++column, source += kBytesPerPixel) {
-        cell[column] = luminance(source[0], source[1], source[2]);
-    }
+    bmp_layout layout;
+    layout.error = error;
+    return layout;
 }
 
 bmp_picture refused(bmp_error error)
@@ -68,55 +53,159 @@ bmp_picture refused(bmp_error error)
     return picture;
 }
 
+bool has_pixels(const bmp_layout& layout)
+{
+    return layout.width > 0 && layout.height > 0;
+}
+
+std::size_t row_bytes(const bmp_layout& layout)
+{
+    return std::size_t{layout.width} * kBytesPerPixel;
+}
+
+void luminance_row(const std::uint8_t* source, std::uint16_t* cell, std::uint32_t columns)
+{
+    for (std::uint32_t column = 0; column < columns; ++column, source += kBytesPerPixel) {
+        cell[column] = luminance(source[0], source[1], source[2]);
+    }
+}
+
+// Reads exactly bytes.size() bytes; false if the file ends (or fails) first.
+bool read_exactly(std::FILE* file, std::span<std::uint8_t> bytes)
+{
+    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// Reads and drops `count` bytes: sequential reading needs no 64-bit seek,
+// which 32-bit C libraries lack.
+bool skip_bytes(std::FILE* file, std::uint64_t count, std::span<std::uint8_t> scratch)
+{
+    while (count > 0) {
+        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
+        if (!read_exactly(file, scratch.first(step))) return false;
+        count -= step;
+    }
+    return true;
+}
+
+// Reads the stored rows block by block into `picture`.
+bmp_error read_rows(std::FILE* file, const bmp_layout& layout, bmp_picture& picture)
+{
+    const std::uint32_t rows_per_block = std::max<std::uint32_t>(1, kReadBlock / layout.stride);
+    const std::unique_ptr<std::uint8_t[]> block(
+        new (std::nothrow) std::uint8_t[std::size_t{rows_per_block} * layout.stride]);
+    if (!block) return bmp_error::out_of_memory;
+    const std::span<std::uint8_t> buffer(block.get(), std::size_t{rows_per_block} * layout.stride);
+
+    // From the start again: the pixels may even begin inside the header.
+    std::rewind(file);
+    if (!skip_bytes(file, layout.pixel_offset, buffer)) return bmp_error::damaged;
+    for (std::uint32_t first = 0; first < layout.height; first += rows_per_block) {
+        const std::uint32_t count = std::min(rows_per_block, layout.height - first);
+        // The fill after the very last row need not be in the file.
+        const bool last = first + count == layout.height;
+        const std::size_t bytes =
+            std::size_t{count} * layout.stride - (last ? layout.stride - row_bytes(layout) : 0);
+        // A file that shrank since its size was taken.
+        if (!read_exactly(file, buffer.first(bytes))) return bmp_error::damaged;
+        store_luminance(buffer, layout, first, count, picture);
+    }
+    return bmp_error::none;
+}
+
 }  // namespace
 
-bmp_picture load_bmp(std::span<const std::uint8_t> file_image)
+bmp_layout check_bmp_header(std::span<const std::uint8_t> head, std::uint64_t file_size)
 {
-    if (file_image.size() < kHeaderEnd) return refused(bmp_error::damaged);
-    if (u32_at(file_image, kCompressionAt) != 0) return refused(bmp_error::compressed);
-    if (u16_at(file_image, kBitCountAt) != 24) return refused(bmp_error::bit_depth);
+    if (file_size < kBmpHeaderBytes || head.size() < kBmpHeaderBytes)
+        return refused_layout(bmp_error::damaged);
+    if (u32_at(head, kCompressionAt) != 0) return refused_layout(bmp_error::compressed);
+    if (u16_at(head, kBitCountAt) != 24) return refused_layout(bmp_error::bit_depth);
 
-    const std::int32_t width = s32_at(file_image, kWidthAt);
-    const std::int32_t signed_height = s32_at(file_image, kHeightAt);
-    if (width < 0 || signed_height == INT32_MIN) return refused(bmp_error::damaged);
-    const bool top_down = signed_height < 0;
-    const auto columns = static_cast<std::uint32_t>(width);
-    const auto rows = static_cast<std::uint32_t>(top_down ? -signed_height : signed_height);
-    if (columns > kMaxDimension || rows > kMaxDimension) return refused(bmp_error::too_large);
+    const std::int32_t width = s32_at(head, kWidthAt);
+    const std::int32_t signed_height = s32_at(head, kHeightAt);
+    if (width < 0 || signed_height == INT32_MIN) return refused_layout(bmp_error::damaged);
 
-    // Each stored row is padded to a multiple of 4 bytes; for 3-byte pixels
-    // the fill is exactly width mod 4 bytes. The fill after the last row is
-    // never read, so it need not be there. 64-bit sums cannot overflow here.
-    const std::uint64_t offset = u32_at(file_image, kOffBitsAt);
-    const std::uint64_t row_bytes = std::uint64_t{columns} * kBytesPerPixel;
-    const std::uint64_t npad = columns % 4;
-    if (columns > 0 && rows > 0) {
-        const std::uint64_t end = offset + (rows - 1) * (row_bytes + npad) + row_bytes;
-        if (end > file_image.size()) return refused(bmp_error::damaged);
+    bmp_layout layout;
+    layout.top_down = signed_height < 0;
+    layout.width = static_cast<std::uint32_t>(width);
+    layout.height = static_cast<std::uint32_t>(layout.top_down ? -signed_height : signed_height);
+    if (layout.width > kMaxDimension || layout.height > kMaxDimension)
+        return refused_layout(bmp_error::too_large);
+
+    // For 3-byte pixels the fill that pads a row to a multiple of 4 bytes is
+    // exactly width mod 4 bytes. 64-bit sums cannot overflow here.
+    layout.pixel_offset = u32_at(head, kOffBitsAt);
+    layout.stride = layout.width * kBytesPerPixel + layout.width % 4;
+    if (has_pixels(layout)) {
+        const std::uint64_t end =
+            layout.pixel_offset + std::uint64_t{layout.height - 1} * layout.stride + row_bytes(layout);
+        if (end > file_size) return refused_layout(bmp_error::damaged);
     }
+    return layout;
+}
 
+bmp_picture allocate_picture(const bmp_layout& layout)
+{
     bmp_picture picture;
+    const std::size_t cells = std::size_t{layout.width} * layout.height;
     try {
-        picture.pixel_array.reserve(std::size_t{columns} * rows);
+        // Reserved first, so the advice comes before the first touch.
+        picture.pixel_array.reserve(cells);
+        prefer_large_pages(picture.pixel_array.data(), cells * sizeof(std::uint16_t));
+        picture.pixel_array.resize(cells);
     } catch (const std::bad_alloc&) {
         return refused(bmp_error::out_of_memory);
     }
-    picture.width = columns;
-    picture.height = rows;
-    if (columns == 0 || rows == 0) return picture;
-    prefer_huge_pages(picture.pixel_array.data(), picture.pixel_array.capacity() * sizeof(std::uint16_t));
+    picture.width = layout.width;
+    picture.height = layout.height;
+    return picture;
+}
 
-    // The array grows a row at a time, top row first, so each cell is
-    // written while its row is still in the cache instead of being zeroed
-    // across the whole picture first and written again later.
-    const std::uint8_t* first_stored = file_image.data() + offset;
-    const std::size_t stride = static_cast<std::size_t>(row_bytes + npad);
-    for (std::uint32_t row = 0; row < rows; ++row) {
+void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layout, std::uint32_t first_stored,
+                     std::uint32_t count, bmp_picture& picture)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t stored = first_stored + i;
         // Bottom-up files store the bottom row first.
-        const std::uint32_t stored = top_down ? row : rows - 1 - row;
-        const std::size_t start = picture.pixel_array.size();
-        picture.pixel_array.resize(start + columns);  // within the reserved capacity
-        luminance_row(first_stored + stored * stride, picture.pixel_array.data() + start, columns);
+        const std::uint32_t row = layout.top_down ? stored : layout.height - 1 - stored;
+        luminance_row(rows.data() + std::size_t{i} * layout.stride,
+                      picture.pixel_array.data() + std::size_t{row} * layout.width, layout.width);
     }
+}
+
+bmp_picture load_bmp(std::span<const std::uint8_t> file_image)
+{
+    const bmp_layout layout =
+        check_bmp_header(file_image.first(std::min(file_image.size(), kBmpHeaderBytes)), file_image.size());
+    if (layout.error != bmp_error::none) return refused(layout.error);
+    bmp_picture picture = allocate_picture(layout);
+    if (picture.error != bmp_error::none || !has_pixels(layout)) return picture;
+    store_luminance(file_image.subspan(static_cast<std::size_t>(layout.pixel_offset)), layout, 0,
+                    layout.height, picture);
+    return picture;
+}
+
+bmp_picture load_bmp_file(const std::string& path)
+{
+    // Regular files only: a directory or a device is no picture, and a FIFO
+    // could block the tool forever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return refused(bmp_error::unreadable);
+    const std::uintmax_t file_size = std::filesystem::file_size(path, error);
+    if (error) return refused(bmp_error::unreadable);
+
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return refused(bmp_error::unreadable);
+
+    std::uint8_t head[kBmpHeaderBytes];
+    const std::size_t head_size = std::fread(head, 1, sizeof head, file.get());
+    const bmp_layout layout = check_bmp_header({head, head_size}, file_size);
+    if (layout.error != bmp_error::none) return refused(layout.error);
+
+    bmp_picture picture = allocate_picture(layout);
+    if (picture.error != bmp_error::none || !has_pixels(layout)) return picture;
+    const bmp_error read = read_rows(file.get(), layout, picture);
+    if (read != bmp_error::none) return refused(read);
     return picture;
 }

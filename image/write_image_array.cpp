@@ -6,7 +6,6 @@
 #include "image/pack_2bpp.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -24,43 +23,20 @@ std::string_view decimal_of(unsigned value, char (&digits)[8])
     return {start, static_cast<std::size_t>(end - start)};
 }
 
-// Each byte's text sits in a slot of fixed size, so it is copied whole, one
-// fixed-size copy instead of a variable one, and the end then moves on by the
-// text's length.
-constexpr std::size_t kTextSlot = 8;  // the longest text: "0xff, "
-
 // Packed bytes formatted per call: a row of the widest picture would not fit
 // the writer's buffer at once.
 constexpr std::size_t kChunkBytes = 1024;
-static_assert(kChunkBytes * kTextSlot <= text_writer::capacity());
+static_assert(kChunkBytes * kNumberTextSlot <= text_writer::capacity());
 
-// The text written for each packed byte, indexed by the byte itself (the
-// inversion done here, once), with text and length side by side: one lookup
-// per byte instead of two dependent ones.
-struct byte_text {
-    std::array<char, kTextSlot> chars;
-    std::size_t length;
-};
-
-constexpr std::array<byte_text, 256> inverted_hex = [] {
-    std::array<byte_text, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) {
-        const std::string_view text = hex_with_comma[255 - b];
-        if (text.size() > kTextSlot) throw "a byte's text outgrows its slot";  // stops the compile
-        for (std::size_t i = 0; i < text.size(); ++i) table[b].chars[i] = text[i];
-        table[b].length = text.size();
-    }
-    return table;
-}();
-
-// Whole slots are copied, so `at` needs kTextSlot bytes per cell of room,
-// not just the text's length.
+// Each text starts a slot of kNumberTextSlot readable bytes: copying the whole
+// slot is one fixed-size copy, after which the end moves on by the text's
+// length. So `at` needs kNumberTextSlot bytes of room per cell.
 char* put_inverted_hex(char* at, const std::uint16_t* cells, std::size_t count)
 {
     for (std::size_t c = 0; c < count; ++c) {
-        const byte_text& text = inverted_hex[cells[c] & 0xFF];
-        std::memcpy(at, text.chars.data(), kTextSlot);
-        at += text.length;
+        const std::string_view text = hex_with_comma[~cells[c] & 0xFFu];
+        std::memcpy(at, text.data(), kNumberTextSlot);
+        at += text.size();
     }
     return at;
 }
@@ -88,7 +64,8 @@ void write_image_array(std::ostream& console, std::span<const std::uint16_t> cel
     for (std::uint32_t row = 0; row < height; ++row) {
         for (std::size_t done = 0; done < row_length; done += kChunkBytes) {
             const std::size_t count = std::min(kChunkBytes, row_length - done);
-            out.put_direct(count * kTextSlot, [&](char* at) { return put_inverted_hex(at, cell, count); });
+            out.put_direct(count * kNumberTextSlot,
+                           [&](char* at) { return put_inverted_hex(at, cell, count); });
             cell += count;
         }
         out.put(texts::image_row_end);

@@ -7,6 +7,7 @@
 #include "tests/test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -219,22 +220,96 @@ std::vector<std::uint16_t> numbered_cells(int width, int height)
     return cells;
 }
 
-TEST(load_bmp, reads_rows_of_every_padding_in_both_orders)
+using load_bmp_file_test = in_scratch_dir;
+
+// The picture as loaded from memory and as read from a file.
+std::vector<bmp_picture> load_both_ways(const bmp_fields& fields)
+{
+    const std::string file = make_bmp(fields);
+    write_file("picture.bmp", file);
+    std::vector<bmp_picture> loaded;
+    loaded.push_back(load_bmp(bytes_of(file)));
+    loaded.push_back(load_bmp_file("picture.bmp"));
+    return loaded;
+}
+
+TEST_F(load_bmp_file_test, reads_rows_of_every_padding_in_both_orders)
 {
     for (int width = 1; width <= 9; ++width) {
         for (const bool top_down : {false, true}) {
             for (const std::uint32_t gap : {0u, 17u}) {
                 SCOPED_TRACE("width " + std::to_string(width) + (top_down ? " top-down" : " bottom-up") +
                              " gap " + std::to_string(gap));
-                const bmp_picture picture =
-                    load({.rows = numbered_rows(width, 3), .top_down = top_down, .gap = gap});
-                ASSERT_EQ(picture.error, bmp_error::none);
-                EXPECT_EQ(picture.width, static_cast<std::uint32_t>(width));
-                EXPECT_EQ(picture.height, 3u);
-                EXPECT_EQ(picture.pixel_array, numbered_cells(width, 3));
+                for (const bmp_picture& picture :
+                     load_both_ways({.rows = numbered_rows(width, 3), .top_down = top_down, .gap = gap})) {
+                    ASSERT_EQ(picture.error, bmp_error::none);
+                    EXPECT_EQ(picture.width, static_cast<std::uint32_t>(width));
+                    EXPECT_EQ(picture.height, 3u);
+                    EXPECT_EQ(picture.pixel_array, numbered_cells(width, 3));
+                }
             }
         }
     }
+}
+
+TEST_F(load_bmp_file_test, reads_a_picture_larger_than_one_block)
+{
+    // 1.2 MB of pixels, read in several blocks; the last row has no fill.
+    constexpr int width = 701, height = 600;
+    std::vector<std::vector<rgb>> rows = plain_rows(width, height, black);
+    std::vector<std::uint16_t> expected;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const int v = (7 * r + c) % 256;
+            rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = {
+                static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)};
+            expected.push_back(static_cast<std::uint16_t>(v - static_cast<int>(one_lower.count(v))));
+        }
+    }
+    for (const bool top_down : {false, true}) {
+        for (const bmp_picture& picture :
+             load_both_ways({.rows = rows, .top_down = top_down, .last_row_fill = false})) {
+            ASSERT_EQ(picture.error, bmp_error::none);
+            EXPECT_TRUE(picture.pixel_array == expected) << (top_down ? "top-down" : "bottom-up");
+        }
+    }
+}
+
+TEST_F(load_bmp_file_test, reading_a_file_gives_what_loading_it_from_memory_gives)
+{
+    const auto picture = numbered_rows(6, 4);  // 54 header + 4 x 20 bytes = 134
+    struct {
+        const char* comment;
+        bmp_fields fields;
+    } const cases[] = {
+        {"pixels from the first byte", {.rows = picture, .off_bits = 0}},
+        {"pixels inside the header", {.rows = picture, .off_bits = 20}},
+        {"pixels right after the fields read", {.rows = picture, .off_bits = 34}},
+        {"last row ends the file", {.rows = picture, .cut_to = 132}},
+        {"last pixel byte missing", {.rows = picture, .cut_to = 131}},
+        {"33 bytes", {.rows = picture, .cut_to = 33}},
+        {"34 bytes", {.rows = picture, .cut_to = 34}},
+        {"empty", {.rows = picture, .cut_to = 0}},
+        {"compressed", {.rows = picture, .compression = 1}},
+        {"too large", {.rows = picture, .width = 70000}},
+        {"empty picture, offset beyond the end", {.width = 0, .off_bits = 0xFFFFFFFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const std::vector<bmp_picture> loaded = load_both_ways(c.fields);
+        EXPECT_EQ(loaded[1].error, loaded[0].error);
+        EXPECT_EQ(loaded[1].width, loaded[0].width);
+        EXPECT_EQ(loaded[1].height, loaded[0].height);
+        EXPECT_EQ(loaded[1].pixel_array, loaded[0].pixel_array);
+    }
+}
+
+TEST_F(load_bmp_file_test, reads_only_regular_files)
+{
+    std::filesystem::create_directory("dir.bmp");
+    EXPECT_EQ(load_bmp_file("dir.bmp").error, bmp_error::unreadable);
+    EXPECT_EQ(load_bmp_file("missing.bmp").error, bmp_error::unreadable);
+    EXPECT_EQ(load_bmp_file("").error, bmp_error::unreadable);
 }
 
 TEST(load_bmp, stores_the_first_file_row_at_the_bottom)
@@ -366,6 +441,31 @@ TEST_F(image_file, inverts_every_byte_and_writes_a_row_per_line)
         write_image_array(console, c.cells, c.height, c.width, "out.c");
         EXPECT_EQ(console.str(), "\n\n  Ausgabe der Daten......abgeschlossen\n");
         EXPECT_EQ(file_bytes("out.c"), image_text(c.height, c.width, c.rows));
+    }
+}
+
+TEST_F(image_file, writes_rows_longer_than_the_writer_takes_at_once)
+{
+    // 1025 and 2049 packed bytes a row, cycling through every byte value;
+    // the expected text comes from printf.
+    for (const std::uint16_t width : {std::uint16_t{4100}, std::uint16_t{8194}}) {
+        SCOPED_TRACE(width);
+        const std::size_t row_length = (width + 2u) / 4u;
+        std::vector<std::uint16_t> cells;
+        std::string rows;
+        for (int row = 0; row < 3; ++row) {
+            for (std::size_t c = 0; c < row_length; ++c) {
+                const unsigned byte = static_cast<unsigned>(cells.size() * 7 % 256);
+                cells.push_back(static_cast<std::uint16_t>(byte));
+                char text[16];
+                std::snprintf(text, sizeof text, "%#x, ", 255 - byte);
+                rows += text;
+            }
+            rows += "\n  ";
+        }
+        std::ostringstream console;
+        write_image_array(console, cells, 3, width, "out.c");
+        EXPECT_EQ(file_bytes("out.c"), image_text(3, width, rows));
     }
 }
 
