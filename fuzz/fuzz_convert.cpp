@@ -1,5 +1,6 @@
 // The picture half of the image export, with the fuzz input as the BMP file
-// image that convert_bmp would read from disk. Accepted pictures go through
+// that convert_bmp would read from disk, loaded both from memory and from a
+// file. Accepted pictures go through
 // the levels, the packing and the array file, and the file is compared with
 // one built here straight from the levels by the documented packing rule, so
 // a packer that lets its writes overtake its reads, or a writer that drops or
@@ -111,12 +112,31 @@ void convert_and_check(bmp_picture& picture, unsigned choice, const std::string&
     }
 }
 
+// The tool reads pictures from files in blocks; that must give exactly what
+// loading the same bytes from memory gives, refusals included.
+void check_file_reading(const std::uint8_t* data, std::size_t size, const bmp_picture& from_memory,
+                        const std::string& input_name)
+{
+    std::FILE* file = std::fopen(input_name.c_str(), "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+        fail("cannot write the input file");
+    }
+    const bmp_picture from_file = load_bmp_file(input_name);
+    if (from_file.error != from_memory.error || from_file.width != from_memory.width ||
+        from_file.height != from_memory.height || from_file.pixel_array != from_memory.pixel_array) {
+        fail("reading the file differs from loading it from memory");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string output_name = (make_scratch_dir() / "picture.c").string();
+    static const std::filesystem::path scratch = make_scratch_dir();
+    static const std::string input_name = (scratch / "picture.bmp").string();
+    static const std::string output_name = (scratch / "picture.c").string();
     bmp_picture picture = load_bmp({data, size});
+    check_file_reading(data, size, picture, input_name);
     if (picture.error == bmp_error::none)
         convert_and_check(picture, static_cast<unsigned>(size % 3), output_name);
     return 0;
