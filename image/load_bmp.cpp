@@ -106,7 +106,7 @@ bmp_error read_rows(std::FILE* file, const bmp_layout& layout, bmp_picture& pict
         const bool last = first + count == layout.height;
         const std::size_t bytes =
             std::size_t{count} * layout.stride - (last ? layout.stride - row_bytes(layout) : 0);
-        // A file that shrank since its size was taken.
+        // Short only when the file shrank since its size was taken.
         if (!read_exactly(file, buffer.first(bytes))) return bmp_error::damaged;
         store_luminance(buffer, layout, first, count, picture);
     }
