@@ -5,6 +5,7 @@
 // same words and never left behind looking complete.
 
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -39,6 +40,7 @@ public:
     template <typename Fill>
     void put_direct(std::size_t max_size, Fill fill)
     {
+        assert(max_size <= buffer_.size());
         if (max_size > buffer_.size() - used_) drain();
         char* const start = buffer_.data() + used_;
         used_ += static_cast<std::size_t>(fill(start) - start);
