@@ -1,7 +1,8 @@
 #include "app/menu.h"
 
-#include "app/texts.h"
+#include "app/menu_texts.h"
 #include "font/font_array.h"
+#include "font/font_texts.h"
 #include "font/glyph_table.h"
 #include "image/convert_bmp.h"
 
@@ -16,20 +17,20 @@ constexpr std::size_t kPathBufferSize = 256;
 
 void show_menu(std::ostream& console)
 {
-    console << texts::menu_title << texts::menu_font << texts::menu_image << texts::menu_exit
-            << texts::menu_prompt;
+    console << menu_texts::menu_title << menu_texts::menu_font << menu_texts::menu_image << menu_texts::menu_exit
+            << menu_texts::menu_prompt;
 }
 
 void export_font(std::ostream& console, std::array<std::uint16_t, kGlyphTableSize>& font_words)
 {
-    console << texts::font_started;
+    console << menu_texts::font_started;
     for (std::size_t i = 0; i < kGlyphTableSize; ++i) font_words[i] = expand_to_2bpp(glyph_table[i]);
-    write_font_array(console, font_words, std::string(texts::font_file_name));
+    write_font_array(console, font_words, std::string(font_texts::file_name));
 }
 
 void export_image(console_input& console_in, std::ostream& console)
 {
-    console << texts::path_prompt;
+    console << menu_texts::path_prompt;
     std::array<char, kPathBufferSize> path{};
     // End of input at the prompt: there is no path, so there is nothing to do.
     if (!console_in.read_line(path)) return;
@@ -44,7 +45,7 @@ int run_menu(console_input& console_in, std::ostream& console)
 {
     std::array<std::uint16_t, kGlyphTableSize> font_words{};
     bool quit = false;
-    console << texts::banner << texts::separator;
+    console << menu_texts::banner << menu_texts::separator;
     while (!quit) {
         show_menu(console);
         const std::optional<char> choice = console_in.read_char();
@@ -58,14 +59,14 @@ int run_menu(console_input& console_in, std::ostream& console)
                 export_image(console_in, console);
                 break;
             case 'c':
-                console << texts::quitting;
+                console << menu_texts::quitting;
                 quit = true;
                 break;
             default:
-                console << texts::wrong_choice;
+                console << menu_texts::wrong_choice;
                 break;
         }
-        console << texts::separator_line << texts::separator_line;
+        console << menu_texts::separator_line << menu_texts::separator_line;
         console_in.discard_pending();
     }
     console.flush();

@@ -1,11 +1,11 @@
 #include "console/output_file.h"
 
-#include "app/texts.h"
+#include "console/console_texts.h"
 
 std::FILE* open_text_file(std::ostream& console, const std::string& name)
 {
     std::FILE* file = std::fopen(name.c_str(), "w");
-    if (file == nullptr) console << texts::open_failed;
+    if (file == nullptr) console << console_texts::open_failed;
     return file;
 }
 
@@ -15,6 +15,6 @@ bool close_text_file(std::ostream& console, std::FILE* file, const std::string& 
     const bool closed = std::fclose(file) == 0;
     if (written && closed) return true;
     std::remove(name.c_str());
-    console << texts::write_failed;
+    console << console_texts::write_failed;
     return false;
 }

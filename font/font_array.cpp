@@ -1,19 +1,12 @@
 #include "font/font_array.h"
 
-#include "app/texts.h"
 #include "console/number_text.h"
-#include "console/output_file.h"
+#include "font/font_texts.h"
 #include "font/glyph_table.h"
 
-void write_font_array(std::ostream& console, std::span<const std::uint16_t> words,
-                      const std::string& file_name)
+void put_font_array(text_writer& out, std::span<const std::uint16_t> words)
 {
-    std::FILE* file = open_text_file(console, file_name);
-    if (file == nullptr) return;
-
-    text_writer out(file);
-    out.put(texts::font_file_head);
-    // One glyph per line; words beyond the last whole glyph are not written.
+    out.put(font_texts::file_head);
     const std::size_t lines = words.size() / kGlyphBytes;
     for (std::size_t line = 0; line < lines; ++line) {
         for (const std::uint16_t word : words.subspan(line * kGlyphBytes, kGlyphBytes)) {
@@ -22,6 +15,15 @@ void write_font_array(std::ostream& console, std::span<const std::uint16_t> word
         }
         out.put("\n");
     }
-    out.put(texts::font_file_tail);
+    out.put(font_texts::file_tail);
+}
+
+void write_font_array(std::ostream& console, std::span<const std::uint16_t> words,
+                      const std::string& file_name)
+{
+    std::FILE* file = open_text_file(console, file_name);
+    if (file == nullptr) return;
+    text_writer out(file);
+    put_font_array(out, words);
     close_text_file(console, file, file_name, out.finish());
 }

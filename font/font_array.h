@@ -3,6 +3,8 @@
 // The font export: the one-bit glyph table widened to two bits per pixel and
 // written as decimal C array text.
 
+#include "console/output_file.h"
+
 #include <cstdint>
 #include <ostream>
 #include <span>
@@ -20,8 +22,11 @@ constexpr std::uint16_t expand_to_2bpp(std::uint8_t pixels)
     return wide;
 }
 
-/// Writes the font array file `file_name`: a short header, then one line per
-/// 48 words (one glyph), each word as its high and low byte in decimal, every
-/// number followed by ", ". Reports failures on `console`.
+/// The font array text: a short header, then one line per 48 words (one
+/// glyph), each word as its high and low byte in decimal, every number
+/// followed by ", ". Words beyond the last whole glyph are not written.
+void put_font_array(text_writer& out, std::span<const std::uint16_t> words);
+
+/// Writes the font array file `file_name`, reporting failures on `console`.
 void write_font_array(std::ostream& console, std::span<const std::uint16_t> words,
                       const std::string& file_name);

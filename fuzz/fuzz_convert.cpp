@@ -10,7 +10,7 @@
 // do not change the picture, so the fuzzer reaches every choice for any
 // picture by growing it, and every seed stays a plain BMP file.
 
-#include "app/texts.h"
+#include "image/image_texts.h"
 #include "fuzz/scratch_dir.h"
 #include "image/load_bmp.h"
 #include "image/pack_2bpp.h"
@@ -63,12 +63,12 @@ void put_inverted(std::string& text, unsigned byte)
 // high bits, a two-pixel tail padded with level 3, every byte inverted.
 std::string expected_file(std::span<const std::uint16_t> levels, std::uint32_t width, std::uint32_t height)
 {
-    std::string text(texts::image_file_head);
+    std::string text(image_texts::file_head);
     text += std::to_string(height);
-    text += texts::image_height_note;
+    text += image_texts::height_note;
     text += std::to_string(width);
-    text += texts::image_width_note;
-    text += texts::image_data_head;
+    text += image_texts::width_note;
+    text += image_texts::data_head;
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint16_t* p = levels.data() + std::size_t{row} * width;
         std::uint32_t column = 0;
@@ -76,9 +76,9 @@ std::string expected_file(std::span<const std::uint16_t> levels, std::uint32_t w
             put_inverted(text, p[column] * 64u + p[column + 1] * 16u + p[column + 2] * 4u + p[column + 3]);
         }
         if (column < width) put_inverted(text, p[column] * 64u + p[column + 1] * 16u + 0x0Fu);
-        text += texts::image_row_end;
+        text += image_texts::row_end;
     }
-    text += texts::image_file_tail;
+    text += image_texts::file_tail;
     return text;
 }
 
@@ -106,7 +106,7 @@ void convert_and_check(bmp_picture& picture, unsigned choice, const std::string&
     std::ostringstream console;
     write_image_array(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
                       static_cast<std::uint16_t>(picture.width), output_name);
-    if (console.str().find(texts::output_done) == std::string::npos) fail("array file not written");
+    if (console.str().find(image_texts::output_done) == std::string::npos) fail("array file not written");
     if (file_text(output_name) != expected_file(levels, picture.width, picture.height)) {
         fail("array file differs from the levels");
     }

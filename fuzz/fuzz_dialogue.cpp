@@ -11,6 +11,7 @@
 #include "app/menu.h"
 #include "console/console_input.h"
 #include "fuzz/scratch_dir.h"
+#include "tests/bmp_builder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,33 +38,14 @@ namespace {
     std::abort();
 }
 
-void put_le(std::string& bytes, std::size_t at, std::uint32_t value, int count)
-{
-    for (int i = 0; i < count; ++i, value >>= 8)
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value & 0xFF);
-}
-
 // Bottom-up, every pixel a different colour, so each gray choice writes a
 // different array.
 std::string small_bmp(std::uint32_t width, std::uint32_t height)
 {
-    const std::uint32_t row_bytes = (width * 3 + 3) / 4 * 4;
-    std::string bmp(54 + std::size_t{row_bytes} * height, '\0');
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put_le(bmp, 2, static_cast<std::uint32_t>(bmp.size()), 4);
-    put_le(bmp, 10, 54, 4);
-    put_le(bmp, 14, 40, 4);
-    put_le(bmp, 18, width, 4);
-    put_le(bmp, 22, height, 4);
-    put_le(bmp, 26, 1, 2);
-    put_le(bmp, 28, 24, 2);
-    for (std::uint32_t row = 0; row < height; ++row) {
-        for (std::uint32_t byte = 0; byte < width * 3; ++byte) {
-            bmp[54 + std::size_t{row} * row_bytes + byte] = static_cast<char>((row * 97 + byte * 41) & 0xFF);
-        }
-    }
-    return bmp;
+    return make_bmp(width, height, [](std::uint32_t x, std::uint32_t y) {
+        return rgb{static_cast<std::uint8_t>(y * 97 + x * 41), static_cast<std::uint8_t>(y * 31 + x * 89),
+                   static_cast<std::uint8_t>(y * 13 + x * 59)};
+    });
 }
 
 using seeded_files = std::vector<std::pair<std::string, std::string>>;

@@ -1,6 +1,6 @@
 #include "image/convert_bmp.h"
 
-#include "app/texts.h"
+#include "image/image_texts.h"
 #include "image/load_bmp.h"
 #include "image/pack_2bpp.h"
 #include "image/quantise_levels.h"
@@ -16,15 +16,15 @@ std::string_view refusal_text(bmp_error error)
 {
     switch (error) {
         case bmp_error::damaged:
-            return texts::bmp_damaged;
+            return image_texts::bmp_damaged;
         case bmp_error::compressed:
-            return texts::bmp_compressed;
+            return image_texts::bmp_compressed;
         case bmp_error::bit_depth:
-            return texts::bmp_bit_depth;
+            return image_texts::bmp_bit_depth;
         case bmp_error::too_large:
-            return texts::bmp_too_large;
+            return image_texts::bmp_too_large;
         case bmp_error::out_of_memory:
-            return texts::out_of_memory;
+            return image_texts::out_of_memory;
         case bmp_error::unreadable:
         case bmp_error::none:
             break;
@@ -36,10 +36,10 @@ std::string_view refusal_text(bmp_error error)
 // none of 0, 1, 2. Typing no number at all means 0, as "%d" leaves it.
 std::optional<unsigned> ask_gray_choice(console_input& console_in, std::ostream& console)
 {
-    console << texts::gray_menu;
+    console << image_texts::gray_menu;
     const std::int64_t typed = console_in.read_decimal().value_or(0);
     if (typed < 0 || typed > kMaxGrayChoice) {
-        console << texts::gray_refused;
+        console << image_texts::gray_refused;
         return std::nullopt;
     }
     return static_cast<unsigned>(typed);
@@ -66,7 +66,7 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
     const std::string input_path(path);
     bmp_picture picture = load_bmp_file(input_path);
     if (picture.error == bmp_error::unreadable) {
-        console << texts::load_failed << texts::closing;
+        console << image_texts::load_failed << image_texts::closing;
         console_in.read_char();  // the user acknowledges with Enter
         return;
     }
@@ -80,14 +80,14 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
     quantise_levels(picture.pixel_array, *choice);
 
     if (!packable_width(picture.width)) {
-        console << texts::npad_refused;
+        console << image_texts::npad_refused;
         return;
     }
     pack_2bpp(picture.pixel_array, picture.width, picture.height);
 
     const std::string output_name = output_name_for(path);
     if (same_file(input_path, output_name)) {
-        console << texts::same_file;
+        console << image_texts::same_file;
         return;
     }
     write_image_array(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),

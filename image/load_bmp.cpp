@@ -18,11 +18,88 @@ constexpr std::size_t kWidthAt = 18;        // s32
 constexpr std::size_t kHeightAt = 22;       // s32: negative = rows stored top-down
 constexpr std::size_t kBitCountAt = 28;     // u16
 constexpr std::size_t kCompressionAt = 30;  // u32: 0 = uncompressed
+constexpr std::size_t kHeaderBytes = 34;    // every field read lies below this
 
 constexpr std::uint32_t kBytesPerPixel = 3;  // B, G, R
 
-// Reading rows in blocks of about this size keeps the buffer in the cache.
+// Rows are read in blocks of about this size, so a block stays in the cache
+// while its luminance is computed.
 constexpr std::size_t kReadBlock = 1 << 20;
+
+// Where a checked header says the pixels lie. Rows are stored one after the
+// other from `pixel_offset`, each `stride` bytes apart (3 bytes a pixel, B G
+// R, padded to a multiple of 4); the fill after the last row may be missing.
+struct bmp_layout {
+    bmp_error error = bmp_error::none;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool top_down = false;  // negative height: the first stored row is the top
+    std::uint64_t pixel_offset = 0;
+    std::uint32_t stride = 0;
+};
+
+// A file held in memory, read front to back: each take() is a view into it.
+struct memory_source {
+    std::span<const std::uint8_t> bytes;
+    std::size_t position = 0;
+
+    std::uint64_t size() const { return bytes.size(); }
+    // The next `count` bytes, fewer only at the end.
+    std::span<const std::uint8_t> take(std::size_t count)
+    {
+        const std::size_t taken = std::min(count, bytes.size() - position);
+        const std::span<const std::uint8_t> view = bytes.subspan(position, taken);
+        position += taken;
+        return view;
+    }
+    bool seek(std::uint64_t offset)
+    {
+        if (offset > bytes.size()) return false;
+        position = static_cast<std::size_t>(offset);
+        return true;
+    }
+};
+
+// A file on disk, read front to back through one block buffer: each take()
+// is a view into that buffer, valid until the next call.
+class file_source {
+public:
+    file_source(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
+
+    std::uint64_t size() const { return size_; }
+    std::span<const std::uint8_t> take(std::size_t count)
+    {
+        if (count > capacity_) {
+            buffer_.reset(new (std::nothrow) std::uint8_t[count]);
+            capacity_ = buffer_ ? count : 0;
+            if (!buffer_) return {};
+        }
+        const std::size_t got = std::fread(buffer_.get(), 1, count, file_);
+        position_ += got;
+        return {buffer_.get(), got};
+    }
+    // Sequential reading needs no 64-bit seek, which 32-bit C libraries lack:
+    // go back to the start if need be, then read up to the offset.
+    bool seek(std::uint64_t offset)
+    {
+        if (offset < position_) {
+            std::rewind(file_);
+            position_ = 0;
+        }
+        while (position_ < offset) {
+            const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(offset - position_, kReadBlock));
+            if (take(step).size() != step) return false;
+        }
+        return true;
+    }
+
+private:
+    std::FILE* file_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t capacity_ = 0;
+};
 
 std::uint32_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at)
 {
@@ -63,62 +140,12 @@ std::size_t row_bytes(const bmp_layout& layout)
     return std::size_t{layout.width} * kBytesPerPixel;
 }
 
-void luminance_row(const std::uint8_t* source, std::uint16_t* cell, std::uint32_t columns)
+// Only the fields the conversion needs are read; there is no test of the
+// signature or the header size, so any file laid out like a 24-bit BMP is
+// accepted.
+bmp_layout check_header(std::span<const std::uint8_t> head, std::uint64_t file_size)
 {
-    for (std::uint32_t column = 0; column < columns; ++column, source += kBytesPerPixel) {
-        cell[column] = luminance(source[0], source[1], source[2]);
-    }
-}
-
-// Reads exactly bytes.size() bytes; false if the file ends (or fails) first.
-bool read_exactly(std::FILE* file, std::span<std::uint8_t> bytes)
-{
-    return std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
-// Reads and drops `count` bytes: sequential reading needs no 64-bit seek,
-// which 32-bit C libraries lack.
-bool skip_bytes(std::FILE* file, std::uint64_t count, std::span<std::uint8_t> scratch)
-{
-    while (count > 0) {
-        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, scratch.size()));
-        if (!read_exactly(file, scratch.first(step))) return false;
-        count -= step;
-    }
-    return true;
-}
-
-// Reads the stored rows block by block into `picture`.
-bmp_error read_rows(std::FILE* file, const bmp_layout& layout, bmp_picture& picture)
-{
-    const std::uint32_t rows_per_block = std::max<std::uint32_t>(1, kReadBlock / layout.stride);
-    const std::unique_ptr<std::uint8_t[]> block(
-        new (std::nothrow) std::uint8_t[std::size_t{rows_per_block} * layout.stride]);
-    if (!block) return bmp_error::out_of_memory;
-    const std::span<std::uint8_t> buffer(block.get(), std::size_t{rows_per_block} * layout.stride);
-
-    // From the start again: the pixels may even begin inside the header.
-    std::rewind(file);
-    if (!skip_bytes(file, layout.pixel_offset, buffer)) return bmp_error::damaged;
-    for (std::uint32_t first = 0; first < layout.height; first += rows_per_block) {
-        const std::uint32_t count = std::min(rows_per_block, layout.height - first);
-        // The fill after the very last row need not be in the file.
-        const bool last = first + count == layout.height;
-        const std::size_t bytes =
-            std::size_t{count} * layout.stride - (last ? layout.stride - row_bytes(layout) : 0);
-        // Short only when the file shrank since its size was taken.
-        if (!read_exactly(file, buffer.first(bytes))) return bmp_error::damaged;
-        store_luminance(buffer, layout, first, count, picture);
-    }
-    return bmp_error::none;
-}
-
-}  // namespace
-
-bmp_layout check_bmp_header(std::span<const std::uint8_t> head, std::uint64_t file_size)
-{
-    if (file_size < kBmpHeaderBytes || head.size() < kBmpHeaderBytes)
-        return refused_layout(bmp_error::damaged);
+    if (head.size() < kHeaderBytes) return refused_layout(bmp_error::damaged);
     if (u32_at(head, kCompressionAt) != 0) return refused_layout(bmp_error::compressed);
     if (u16_at(head, kBitCountAt) != 24) return refused_layout(bmp_error::bit_depth);
 
@@ -162,6 +189,15 @@ bmp_picture allocate_picture(const bmp_layout& layout)
     return picture;
 }
 
+void luminance_row(const std::uint8_t* source, std::uint16_t* cell, std::uint32_t columns)
+{
+    for (std::uint32_t column = 0; column < columns; ++column, source += kBytesPerPixel) {
+        cell[column] = luminance(source[0], source[1], source[2]);
+    }
+}
+
+// Stores the luminance of `count` stored rows, starting with stored row
+// `first_stored`; `rows` holds them as the file does, the first at its start.
 void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layout, std::uint32_t first_stored,
                      std::uint32_t count, bmp_picture& picture)
 {
@@ -174,16 +210,49 @@ void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layou
     }
 }
 
-bmp_picture load_bmp(std::span<const std::uint8_t> file_image)
+// Reads the stored rows block by block into `picture`.
+template <typename Source>
+bmp_error read_rows(Source& source, const bmp_layout& layout, bmp_picture& picture)
 {
-    const bmp_layout layout =
-        check_bmp_header(file_image.first(std::min(file_image.size(), kBmpHeaderBytes)), file_image.size());
+    // The pixels may even begin inside the header.
+    if (!source.seek(layout.pixel_offset)) return bmp_error::damaged;
+    const std::uint32_t rows_per_block = std::max<std::uint32_t>(1, kReadBlock / layout.stride);
+    for (std::uint32_t first = 0; first < layout.height; first += rows_per_block) {
+        const std::uint32_t count = std::min(rows_per_block, layout.height - first);
+        // The fill after the very last row need not be in the file.
+        const bool last = first + count == layout.height;
+        const std::size_t bytes =
+            std::size_t{count} * layout.stride - (last ? layout.stride - row_bytes(layout) : 0);
+        const std::span<const std::uint8_t> rows = source.take(bytes);
+        // Short only when the file shrank since its size was taken.
+        if (rows.size() != bytes) return bmp_error::damaged;
+        store_luminance(rows, layout, first, count, picture);
+    }
+    return bmp_error::none;
+}
+
+template <typename Source>
+bmp_picture decode(Source& source)
+{
+    std::uint8_t head[kHeaderBytes];
+    const std::span<const std::uint8_t> taken = source.take(kHeaderBytes);
+    std::copy(taken.begin(), taken.end(), head);
+    const bmp_layout layout = check_header({head, taken.size()}, source.size());
     if (layout.error != bmp_error::none) return refused(layout.error);
+
     bmp_picture picture = allocate_picture(layout);
     if (picture.error != bmp_error::none || !has_pixels(layout)) return picture;
-    store_luminance(file_image.subspan(static_cast<std::size_t>(layout.pixel_offset)), layout, 0,
-                    layout.height, picture);
+    const bmp_error read = read_rows(source, layout, picture);
+    if (read != bmp_error::none) return refused(read);
     return picture;
+}
+
+}  // namespace
+
+bmp_picture load_bmp(std::span<const std::uint8_t> file_image)
+{
+    memory_source source{file_image};
+    return decode(source);
 }
 
 bmp_picture load_bmp_file(const std::string& path)
@@ -197,15 +266,6 @@ bmp_picture load_bmp_file(const std::string& path)
 
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) return refused(bmp_error::unreadable);
-
-    std::uint8_t head[kBmpHeaderBytes];
-    const std::size_t head_size = std::fread(head, 1, sizeof head, file.get());
-    const bmp_layout layout = check_bmp_header({head, head_size}, file_size);
-    if (layout.error != bmp_error::none) return refused(layout.error);
-
-    bmp_picture picture = allocate_picture(layout);
-    if (picture.error != bmp_error::none || !has_pixels(layout)) return picture;
-    const bmp_error read = read_rows(file.get(), layout, picture);
-    if (read != bmp_error::none) return refused(read);
-    return picture;
+    file_source source(file.get(), file_size);
+    return decode(source);
 }

@@ -1,8 +1,7 @@
 #include "image/write_image_array.h"
 
-#include "app/texts.h"
+#include "image/image_texts.h"
 #include "console/number_text.h"
-#include "console/output_file.h"
 #include "image/pack_2bpp.h"
 
 #include <algorithm>
@@ -43,21 +42,16 @@ char* put_inverted_hex(char* at, const std::uint16_t* cells, std::size_t count)
 
 }  // namespace
 
-void write_image_array(std::ostream& console, std::span<const std::uint16_t> cells, std::uint16_t height,
-                       std::uint16_t width, const std::string& file_name)
+void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std::uint16_t height,
+                     std::uint16_t width)
 {
-    std::FILE* file = open_text_file(console, file_name);
-    if (file == nullptr) return;
-    console << texts::output_started;
-
-    text_writer out(file);
     char digits[8];
-    out.put(texts::image_file_head);
+    out.put(image_texts::file_head);
     out.put(decimal_of(height, digits));
-    out.put(texts::image_height_note);
+    out.put(image_texts::height_note);
     out.put(decimal_of(width, digits));
-    out.put(texts::image_width_note);
-    out.put(texts::image_data_head);
+    out.put(image_texts::width_note);
+    out.put(image_texts::data_head);
 
     const std::size_t row_length = packed_row_length(width);
     const std::uint16_t* cell = cells.data();
@@ -68,9 +62,18 @@ void write_image_array(std::ostream& console, std::span<const std::uint16_t> cel
                            [&](char* at) { return put_inverted_hex(at, cell, count); });
             cell += count;
         }
-        out.put(texts::image_row_end);
+        out.put(image_texts::row_end);
     }
-    out.put(texts::image_file_tail);
+    out.put(image_texts::file_tail);
+}
 
-    if (close_text_file(console, file, file_name, out.finish())) console << texts::output_done;
+void write_image_array(std::ostream& console, std::span<const std::uint16_t> cells, std::uint16_t height,
+                       std::uint16_t width, const std::string& file_name)
+{
+    std::FILE* file = open_text_file(console, file_name);
+    if (file == nullptr) return;
+    console << image_texts::output_started;
+    text_writer out(file);
+    put_image_array(out, cells, height, width);
+    if (close_text_file(console, file, file_name, out.finish())) console << image_texts::output_done;
 }

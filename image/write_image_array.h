@@ -4,10 +4,17 @@
 // inverted (255 - b, so dark pixels are set bits) in printf's "%#x" form, one
 // picture row per line.
 
+#include "console/output_file.h"
+
 #include <cstdint>
 #include <ostream>
 #include <span>
 #include <string>
+
+/// The image array text of the packed rows at the front of `cells` (only the
+/// low byte of each cell counts).
+void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std::uint16_t height,
+                     std::uint16_t width);
 
 /// Writes `file_name` from the packed rows at the front of `cells` (only the
 /// low byte of each cell counts) and reports progress and failures on

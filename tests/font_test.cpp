@@ -1,4 +1,3 @@
-#include "app/texts.h"
 #include "font/font_array.h"
 #include "font/glyph_table.h"
 #include "tests/test_support.h"

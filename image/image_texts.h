@@ -1,0 +1,41 @@
+#pragma once
+
+// Every text the image export prints or writes, byte for byte. The console
+// texts are single bytes: 0xFC is the u-umlaut of Windows-1252. "\n" becomes
+// the platform's line end on the way out (CR LF on Windows).
+
+#include <string_view>
+
+namespace image_texts {
+
+// Loading the picture.
+inline constexpr std::string_view load_failed = "  Fehler beim Laden des Bildes\n";
+inline constexpr std::string_view closing = "  Programm wird geschlossen\n";
+inline constexpr std::string_view bmp_damaged = "  Fehler: BMP-Datei ist unvollstaendig oder beschaedigt\n";
+inline constexpr std::string_view bmp_compressed = "komprimierte BMPs werden bis dato nicht unterst\xFCtzt\n";
+inline constexpr std::string_view bmp_bit_depth = "Farbtiefe des BMPs wird nicht unterst\xFCtzt\n";
+inline constexpr std::string_view bmp_too_large = "  Fehler: Bildgroesse wird nicht unterstuetzt\n";
+inline constexpr std::string_view out_of_memory = "  Fehler: nicht genug Speicher fuer das Bild\n";
+
+// Gray levels and packing.
+inline constexpr std::string_view gray_menu =
+    "\n\n  Menue - Anzahl der Graustufen \n\n"
+    " - 0) monochromes BMP erstellen\n"
+    " - 1) eine Graustufe\n"
+    " - 2) zwei Graustufen\n\n"
+    "  Geben Sie die gewuenschte Graustufenanzahl ein:";
+inline constexpr std::string_view gray_refused = "\n\n  Fehler: Graustufenanzahl wird nicht unterst\xFCtzt\n";
+inline constexpr std::string_view npad_refused = "  Fehler! npad wird nicht unterstuetzt\n";
+
+// The image array file and its progress.
+inline constexpr std::string_view same_file = "  Fehler: Ausgabedatei waere die Bilddatei selbst\n";
+inline constexpr std::string_view output_started = "\n\n  Ausgabe der Daten...";
+inline constexpr std::string_view output_done = "...abgeschlossen\n";
+inline constexpr std::string_view file_head = "\n\n  Bild-Array [] = {\n  ";
+inline constexpr std::string_view height_note = ", /* height BMP file */\n  ";
+inline constexpr std::string_view width_note = ", /* width BMP file */\n";
+inline constexpr std::string_view data_head = "\n  /* eigentliche Image-Daten */\n\n  ";
+inline constexpr std::string_view row_end = "\n  ";
+inline constexpr std::string_view file_tail = "};\n";
+
+}  // namespace image_texts
