@@ -8,9 +8,11 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Collects text into a fixed buffer and hands it to the file in large
 /// writes; remembers whether any write failed.
@@ -82,3 +84,25 @@ std::FILE* open_text_file(std::ostream& console, const std::string& name);
 /// Closes `file`. If `written` is false or closing fails, prints the write
 /// failure and removes the incomplete file. True when the file is complete.
 bool close_text_file(std::ostream& console, std::FILE* file, const std::string& name, bool written);
+
+/// How writing an output went.
+enum class write_result { written, open_failed, write_failed };
+
+/// One output file: `write` puts its whole content into the open file and
+/// says whether every write succeeded. Text files are opened in text mode
+/// (so "\n" becomes the platform's line end), the others in binary.
+struct output_job {
+    std::string path;
+    bool text = true;
+    std::function<bool(std::FILE*)> write;
+};
+
+/// The outcome of write_outputs: on failure, which file failed and how.
+struct outputs_written {
+    write_result result = write_result::written;
+    std::string failed_path;
+};
+
+/// Writes every job in turn, without console messages; stops at the first
+/// failure, removing that file and every one written before it in this call.
+outputs_written write_outputs(const std::vector<output_job>& jobs);

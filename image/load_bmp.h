@@ -6,6 +6,8 @@
 // file is never read beyond its end and nothing is allocated for pixels that
 // the file does not hold; then the rows are read front to back in blocks.
 
+#include "image/picture.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,9 +18,6 @@
 /// "too_large" are well formed but not something the tool converts;
 /// "unreadable" is no regular file that could be opened.
 enum class bmp_error { none, unreadable, damaged, compressed, bit_depth, too_large, out_of_memory };
-
-/// Largest width or height accepted: the array file stores both in 16 bits.
-inline constexpr std::uint32_t kMaxDimension = 65535;
 
 /// A loaded picture: width x height cells, row-major, row 0 at the top. After
 /// loading each cell holds a luminance 0..255; the later steps rewrite the
