@@ -1,4 +1,5 @@
 #include "console/console_input.h"
+#include "console/std_streams.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -12,3 +13,6 @@ void drop_stdin_typed_ahead()
 {
     tcflush(STDIN_FILENO, TCIFLUSH);
 }
+
+// POSIX streams never translate line ends.
+void set_binary_mode(std::FILE*) {}

@@ -1,5 +1,8 @@
 #include "console/console_input.h"
+#include "console/std_streams.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -21,4 +24,9 @@ bool stdin_is_terminal()
 void drop_stdin_typed_ahead()
 {
     FlushConsoleInputBuffer(stdin_handle());
+}
+
+void set_binary_mode(std::FILE* stream)
+{
+    _setmode(_fileno(stream), _O_BINARY);
 }

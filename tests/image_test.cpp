@@ -139,6 +139,9 @@ TEST(pack_2bpp, packs_rows_with_their_tail_bytes)
         {"width 2", 2, 2, {1, 2, 3, 0}, {0x6F, 0xCF}},
         {"rows follow each other", 6, 2, {3, 3, 0, 0, 1, 3, 1, 2, 0, 0, 3, 0}, {240, 127, 96, 207}},
         {"width 0", 0, 3, {}, {}},
+        {"one pixel over, three fill pixels", 1, 2, {2, 0}, {0xBF, 0x3F}},
+        {"three pixels over, one fill pixel", 3, 1, {0, 1, 2}, {0x1B}},
+        {"width 5", 5, 1, {3, 3, 3, 3, 0}, {0xFF, 0x3F}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);

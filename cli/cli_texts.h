@@ -1,0 +1,79 @@
+#pragma once
+
+// Every text s1dpack prints, in one place. Messages go to standard error as
+// "s1dpack: FILE: text" or, for usage errors, "s1dpack: text" followed by the
+// pointer to --help. Plain ASCII, so that every terminal shows them alike.
+
+#include <string_view>
+
+namespace cli_texts {
+
+inline constexpr std::string_view program = "s1dpack";
+
+// Help.
+inline constexpr std::string_view description =
+    "s1dpack - Bilder und Schrift als C-Daten fuer S1D13700-Displays (2 Bit je Pixel, 4 Graustufen)";
+inline constexpr std::string_view help_flag = "Zeigt diese Hilfe und endet";
+inline constexpr std::string_view version_flag = "Zeigt die Version und endet";
+inline constexpr std::string_view image_command = "Wandelt Bilder (BMP, 24 Bit, unkomprimiert) in C-Daten";
+inline constexpr std::string_view font_command = "Schreibt die eingebaute Schrift (16 x 24 Pixel) als C-Daten";
+inline constexpr std::string_view inputs_help = "Bilddateien; - liest das Bild von der Standardeingabe";
+inline constexpr std::string_view levels_help = "Graustufen: 2, 3 oder 4 (Vorgabe 4)";
+inline constexpr std::string_view format_help =
+    "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header";
+inline constexpr std::string_view image_output_help =
+    "Ausgabedatei (- fuer die Standardausgabe) oder, bei mehreren Bildern, ein Verzeichnis";
+inline constexpr std::string_view image_name_help =
+    "C-Name fuer --format c (Vorgabe: der Dateiname ohne Endung)";
+inline constexpr std::string_view font_output_help =
+    "Ausgabedatei (- fuer die Standardausgabe; Vorgabe example.txt bzw. font_16x24.c)";
+inline constexpr std::string_view font_name_help = "C-Name fuer --format c (Vorgabe font_16x24)";
+inline constexpr std::string_view footer =
+    "Beispiele:\n"
+    "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
+    "  s1dpack image -l 2 -f c logo.bmp        schreibt logo.c und logo.h, schwarz-weiss\n"
+    "  s1dpack image -o out/ a.bmp b.bmp       schreibt out/a.c und out/b.c\n"
+    "  s1dpack image -o - logo.bmp             schreibt den Text auf die Standardausgabe\n"
+    "  s1dpack font                            schreibt example.txt wie das Menue\n"
+    "  s1dpack font -f c -n font_16x24         schreibt font_16x24.c und font_16x24.h\n"
+    "\n"
+    "Exit-Status: 0 alles geschrieben, 1 eine Eingabe ist fehlgeschlagen, 2 falscher Aufruf.";
+inline constexpr std::string_view usage_label = "Aufruf";
+inline constexpr std::string_view options_label = "OPTIONEN";
+inline constexpr std::string_view command_label = "BEFEHL";
+inline constexpr std::string_view positionals_label = "Argumente";
+inline constexpr std::string_view options_group = "Optionen";
+inline constexpr std::string_view commands_group = "Befehle";
+inline constexpr std::string_view required_label = "(Pflicht)";
+
+// Usage errors (exit status 2).
+inline constexpr std::string_view see_help = "Hilfe: s1dpack --help";
+inline constexpr std::string_view no_command = "kein Befehl angegeben (image oder font)";
+inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
+inline constexpr std::string_view missing_value = "Option ohne Wert: ";
+inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
+inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): ";
+inline constexpr std::string_view bad_format = "ungueltiges Format (erlaubt: array, c): ";
+inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";
+inline constexpr std::string_view name_with_several = "-n/--name geht nur mit einem Eingabebild";
+inline constexpr std::string_view output_not_directory =
+    "bei mehreren Eingabebildern muss -o/--output ein vorhandenes Verzeichnis sein: ";
+inline constexpr std::string_view stdout_needs_array = "-o - (Standardausgabe) geht nur mit --format array";
+inline constexpr std::string_view stdin_twice = "- (Standardeingabe) ist mehrfach angegeben";
+inline constexpr std::string_view same_output = "zwei Eingaben ergaeben dieselbe Ausgabedatei: ";
+inline constexpr std::string_view output_is_input = "die Ausgabe wuerde eine Eingabedatei ersetzen: ";
+inline constexpr std::string_view bad_usage = "falscher Aufruf";
+
+// Failures of one input (exit status 1).
+inline constexpr std::string_view stdin_name = "(Standardeingabe)";
+inline constexpr std::string_view unreadable = "kann nicht geoeffnet werden";
+inline constexpr std::string_view not_bmp = "keine BMP-Datei";
+inline constexpr std::string_view damaged = "BMP-Datei ist unvollstaendig oder beschaedigt";
+inline constexpr std::string_view compressed = "komprimierte BMPs werden nicht unterstuetzt";
+inline constexpr std::string_view bit_depth = "Farbtiefe wird nicht unterstuetzt (nur 24 Bit)";
+inline constexpr std::string_view too_large = "Bild ist zu gross (hoechstens 65535 x 65535 Pixel)";
+inline constexpr std::string_view out_of_memory = "nicht genug Speicher fuer das Bild";
+inline constexpr std::string_view cannot_write = "kann nicht geschrieben werden";
+inline constexpr std::string_view cannot_create = "kann nicht angelegt werden";
+
+}  // namespace cli_texts

@@ -1,0 +1,37 @@
+#pragma once
+
+// The command line of s1dpack: declared once with CLI11, read into one plain
+// struct. Values are checked here with our own messages; CLI11 sees only the
+// shape of the command line, and none of its texts reaches the user.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class cli_command { image, font };
+enum class output_format { array, c };
+
+struct options {
+    cli_command command = cli_command::image;
+    std::vector<std::string> inputs;  // image: the pictures, "-" for standard input
+    unsigned levels = 4;              // 2, 3 or 4
+    output_format format = output_format::array;
+    std::optional<std::string> output;  // "-" for standard output
+    std::optional<std::string> name;    // the C symbol
+};
+
+/// What the command line asks for: options to run with, or a text to print
+/// and an exit status (help and version: 0; a usage error: 2).
+struct parsed_command_line {
+    std::optional<options> run;
+    int exit_status = 0;
+    std::string out_text;  // for standard output
+    std::string err_text;  // for standard error
+};
+
+/// Reads `args`, the arguments after the program name.
+parsed_command_line parse_command_line(std::span<const std::string> args);
+
+/// The usage error message: "s1dpack: TEXT" and the pointer to --help.
+std::string usage_error_text(const std::string& text);

@@ -1,0 +1,140 @@
+#include "console/c_source_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Words that look like identifiers but are not usable as a symbol in C99
+// or C++17.
+constexpr std::array<std::string_view, 84> kKeywords = {
+    "_Bool", "_Complex", "_Imaginary", "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand",
+    "bitor", "bool", "break", "case", "catch", "char", "char16_t", "char32_t", "class", "compl",
+    "const", "const_cast", "constexpr", "continue", "decltype", "default", "delete", "do", "double",
+    "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend",
+    "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
+    "reinterpret_cast", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
+    "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true", "try",
+    "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+};
+
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::string guard_of(std::string_view name)
+{
+    return "S1DPACK_" + macro_prefix(name) + "_H";
+}
+
+void put_comment(text_writer& out, std::string_view comment)
+{
+    out.put("/*\n");
+    while (!comment.empty()) {
+        const std::size_t end = std::min(comment.find('\n'), comment.size());
+        const std::string_view line = comment.substr(0, end);
+        out.put(line.empty() ? " *\n" : " * ");
+        if (!line.empty()) {
+            out.put(line);
+            out.put("\n");
+        }
+        comment.remove_prefix(std::min(end + 1, comment.size()));
+    }
+    out.put(" */\n");
+}
+
+}  // namespace
+
+bool is_c_identifier(std::string_view text)
+{
+    if (text.empty() || !is_letter(text[0])) return false;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return is_letter(c) || is_digit(c); })) return false;
+    return std::find(kKeywords.begin(), kKeywords.end(), text) == kKeywords.end();
+}
+
+std::string c_identifier_from(std::string_view file_stem)
+{
+    std::string name;
+    if (file_stem.empty() || is_digit(file_stem[0])) name += '_';
+    for (const char c : file_stem) name += is_letter(c) || is_digit(c) ? c : '_';
+    // A keyword stays usable with a trailing '_'.
+    if (!is_c_identifier(name)) name += '_';
+    return name;
+}
+
+std::string macro_prefix(std::string_view name)
+{
+    std::string upper(name);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+void put_header_start(text_writer& out, std::string_view name, std::string_view comment)
+{
+    const std::string guard = guard_of(name);
+    put_comment(out, comment);
+    out.put("#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n");
+    out.put("/* Placement of the arrays: define S1DPACK_STORAGE before including this\n"
+            " * header (PROGMEM on AVR, a section attribute elsewhere); empty by default. */\n"
+            "#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n\n");
+    out.put("#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n");
+}
+
+void put_header_end(text_writer& out, std::string_view name)
+{
+    out.put("\n#ifdef __cplusplus\n}\n#endif\n\n#endif /* " + guard_of(name) + " */\n");
+}
+
+void put_define(text_writer& out, std::string_view prefix, std::string_view field, std::uint64_t value)
+{
+    out.put("#define ");
+    out.put(prefix);
+    out.put("_");
+    out.put(field);
+    out.put(" ");
+    out.put(std::to_string(value));
+    out.put("\n");
+}
+
+void put_source_start(text_writer& out, std::string_view comment, std::string_view header_file_name)
+{
+    put_comment(out, comment);
+    out.put("\n#include \"");
+    out.put(header_file_name);
+    out.put("\"\n\n");
+}
+
+void put_byte_line(text_writer& out, std::span<const std::uint8_t> bytes, std::string_view open,
+                   std::string_view close)
+{
+    constexpr std::string_view digits = "0123456789abcdef";
+    // "0x" and two digits, a comma and a blank: six characters a byte.
+    constexpr std::size_t kChunk = 1024;
+    out.put(open);
+    for (std::size_t done = 0; done < bytes.size(); done += kChunk) {
+        const std::size_t count = std::min(kChunk, bytes.size() - done);
+        const bool last = done + count == bytes.size();
+        out.put_direct(count * 6, [&](char* at) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t b = bytes[done + i];
+                *at++ = '0';
+                *at++ = 'x';
+                *at++ = digits[b >> 4];
+                *at++ = digits[b & 15];
+                *at++ = ',';
+                if (!last || i + 1 < count) *at++ = ' ';
+            }
+            return at;
+        });
+    }
+    out.put(close);
+}

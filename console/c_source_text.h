@@ -1,0 +1,45 @@
+#pragma once
+
+// The pieces that every C source and header of s1dpack shares: the include
+// guard, <stdint.h>, the storage macro and the extern "C" fence of the
+// header, and the byte lines of the arrays.
+//
+// The storage macro S1DPACK_STORAGE stands after the declarator of every
+// array definition; it is empty unless the firmware defines it first (as
+// PROGMEM on AVR, or a section attribute), so the arrays can be put in flash.
+
+#include "console/output_file.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// True for a C identifier: a letter or '_', then letters, digits or '_',
+/// and no keyword of C99 or C++.
+bool is_c_identifier(std::string_view text);
+
+/// A C identifier made from a file name: every character that is no letter,
+/// digit or '_' becomes '_', and a leading digit gets a '_' in front.
+std::string c_identifier_from(std::string_view file_stem);
+
+/// `name` in upper case, the prefix of the header's macros.
+std::string macro_prefix(std::string_view name);
+
+/// Opens a header for `name`: `comment` (lines without comment markers),
+/// the include guard, <stdint.h>, the storage macro and extern "C".
+void put_header_start(text_writer& out, std::string_view name, std::string_view comment);
+
+/// Closes what put_header_start opened.
+void put_header_end(text_writer& out, std::string_view name);
+
+/// "#define PREFIX_FIELD value" on a line of its own.
+void put_define(text_writer& out, std::string_view prefix, std::string_view field, std::uint64_t value);
+
+/// `comment` as a C comment block, then the include of `header_file_name`.
+void put_source_start(text_writer& out, std::string_view comment, std::string_view header_file_name);
+
+/// One line of array data: `open`, "0x%02x," for every byte with blanks
+/// between them, then `close`.
+void put_byte_line(text_writer& out, std::span<const std::uint8_t> bytes, std::string_view open = "  ",
+                   std::string_view close = "\n");

@@ -1,0 +1,34 @@
+#pragma once
+
+// A picture as a C source and header pair. The header gives the size and
+// the array's extent as macros; the source holds the same bytes as the image
+// array file (packed, inverted), one picture row per line:
+//
+//   #define LOGO_WIDTH 6          pixels a row
+//   #define LOGO_HEIGHT 2         rows
+//   #define LOGO_ROW_BYTES 2      bytes a packed row: 4 pixels a byte, the
+//                                 first in bits 7..6, a short last byte
+//                                 filled with blank pixels
+//   #define LOGO_LEVELS 4         gray levels in use (2, 3 or 4)
+//   extern const uint8_t logo[LOGO_HEIGHT * LOGO_ROW_BYTES];
+
+#include "console/output_file.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+/// What the pair says about its picture.
+struct image_c_info {
+    std::string name;              // the C symbol
+    std::string header_file_name;  // as the source includes it
+    std::string made_from;         // the input's file name, for the comment
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    unsigned levels = 4;
+};
+
+void put_image_c_header(text_writer& out, const image_c_info& info);
+
+/// The source, from the packed rows at the front of `cells` (low bytes).
+void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint16_t> cells);

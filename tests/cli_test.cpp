@@ -1,0 +1,277 @@
+#include "cli/s1dpack.h"
+#include "tests/test_support.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using s1dpack = in_scratch_dir;
+
+struct run_result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs s1dpack in this process with `stdin_bytes` as its standard input.
+// Standard output is a text-mode file, as a console or pipe is: on Windows
+// its line ends become CR LF.
+run_result run(const std::vector<std::string>& args, const std::string& stdin_bytes = "")
+{
+    write_file("stdin.bin", stdin_bytes);
+    std::FILE* in = std::fopen("stdin.bin", "rb");
+    std::FILE* out = std::fopen("stdout.txt", "w");
+    std::ostringstream err;
+    const int status = run_s1dpack(args, {in, out, err});
+    std::fclose(in);
+    std::fclose(out);
+    run_result result{status, file_bytes("stdout.txt"), err.str()};
+    std::filesystem::remove("stdin.bin");
+    std::filesystem::remove("stdout.txt");
+    return result;
+}
+
+// "dir/name" with the platform's separator, as s1dpack names the files it
+// makes in a directory.
+std::string in_dir(const std::string& dir, const std::string& name)
+{
+    return (std::filesystem::path(dir) / name).string();
+}
+
+constexpr rgb white{255, 255, 255};
+constexpr rgb black{0, 0, 0};
+
+// Luminance 255 255 0 0 127 192 / 76 149 29 63 255 0.
+const std::vector<std::vector<rgb>> worked_example = {
+    {white, white, black, black, {128, 128, 128}, {192, 192, 192}},
+    {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {64, 64, 64}, white, black},
+};
+
+// What the menu writes for `picture` and the gray-level choice.
+std::string menu_file_for(const std::string& picture, int choice)
+{
+    write_file("menu.bmp", file_bytes(picture));
+    run_dialogue("b\nmenu.bmp\n" + std::to_string(choice) + "\nc\n");
+    return file_bytes("menu.c");
+}
+
+TEST_F(s1dpack, image_array_is_the_menus_file_for_every_level)
+{
+    write_file("worked.bmp", make_bmp({.rows = worked_example}));
+    write_file("top_down.bmp", make_bmp({.rows = worked_example, .top_down = true}));
+    write_file("two.bmp", make_bmp({.rows = plain_rows(2, 3, {10, 200, 30})}));
+    write_file("empty.bmp", make_bmp({.width = 0, .height = 4}));
+    std::filesystem::copy_file(std::filesystem::path(S1DCONV_TEST_DATA) / "editor.bmp", "editor.bmp");
+    for (const char* picture : {"worked.bmp", "top_down.bmp", "two.bmp", "empty.bmp", "editor.bmp"}) {
+        for (int levels = 2; levels <= 4; ++levels) {
+            SCOPED_TRACE(std::string(picture) + ", " + std::to_string(levels) + " levels");
+            const std::string expected = menu_file_for(picture, levels - 2);
+            ASSERT_NE(expected, "<missing>");
+            const run_result result = run({"image", "-l", std::to_string(levels), "-o", "out.c", picture});
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.out + result.err, "");
+            EXPECT_EQ(file_bytes("out.c"), expected);
+        }
+    }
+}
+
+TEST_F(s1dpack, image_array_beside_the_input_by_default_and_four_levels)
+{
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    EXPECT_EQ(run({"image", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("bild.c"), menu_file_for("bild.bmp", 2));
+}
+
+TEST_F(s1dpack, widths_the_menu_refuses_end_in_bright_fill_pixels)
+{
+    // Width 5, black: one whole byte of level 0, then one pixel and three
+    // fill pixels of level 3: 0b00111111, inverted 0xc0. Width 3, white:
+    // 0b11111111, inverted 0. Width 1, gray 128 (level 2 of 4): 0b10111111,
+    // inverted 0x40.
+    write_file("w5.bmp", make_bmp({.rows = plain_rows(5, 1, black)}));
+    write_file("w3.bmp", make_bmp({.rows = plain_rows(3, 2, white)}));
+    write_file("w1.bmp", make_bmp({.rows = plain_rows(1, 1, {129, 129, 129})}));
+    const auto text = [](int height, int width, const std::string& rows) {
+        return with_platform_eol("\n\n  Bild-Array [] = {\n  " + std::to_string(height) +
+                                 ", /* height BMP file */\n  " + std::to_string(width) +
+                                 ", /* width BMP file */\n\n  /* eigentliche Image-Daten */\n\n  " + rows +
+                                 "};\n");
+    };
+    EXPECT_EQ(run({"image", "w5.bmp", "w3.bmp", "w1.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("w5.c"), text(1, 5, "0xff, 0xc0, \n  "));
+    EXPECT_EQ(file_bytes("w3.c"), text(2, 3, "0, \n  0, \n  "));
+    EXPECT_EQ(file_bytes("w1.c"), text(1, 1, "0x40, \n  "));
+}
+
+TEST_F(s1dpack, font_array_is_the_menus_example_txt)
+{
+    run_dialogue("a\nc\n");
+    const std::string menu_font = file_bytes("example.txt");
+    std::filesystem::remove("example.txt");
+    EXPECT_EQ(run({"font"}).status, 0);
+    EXPECT_EQ(file_bytes("example.txt"), menu_font);
+    EXPECT_EQ(run({"font", "-o", "other.txt"}).status, 0);
+    EXPECT_EQ(file_bytes("other.txt"), menu_font);
+    const run_result to_stdout = run({"font", "-o", "-"});
+    EXPECT_EQ(to_stdout.status, 0);
+    EXPECT_EQ(to_stdout.out, menu_font);
+}
+
+TEST_F(s1dpack, reads_standard_input_and_writes_standard_output)
+{
+    const std::string picture = make_bmp({.rows = worked_example});
+    write_file("bild.bmp", picture);
+    const std::string expected = menu_file_for("bild.bmp", 1);
+    const run_result piped = run({"image", "-l", "3", "-"}, picture);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, expected);
+    EXPECT_EQ(run({"image", "-l", "3", "-o", "-", "bild.bmp"}).out, expected);
+    EXPECT_EQ(run({"image", "-l", "3", "-o", "piped.c", "-"}, picture).status, 0);
+    EXPECT_EQ(file_bytes("piped.c"), expected);
+}
+
+TEST_F(s1dpack, c_pair_names_and_macros)
+{
+    write_file("3d-logo.bmp", make_bmp({.rows = worked_example}));
+    EXPECT_EQ(run({"image", "-f", "c", "3d-logo.bmp"}).status, 0);
+    const std::string header = file_bytes("3d-logo.h");
+    const std::string source = file_bytes("3d-logo.c");
+    const std::string eol(kEol);
+    for (const std::string line : {"#define _3D_LOGO_WIDTH 6", "#define _3D_LOGO_HEIGHT 2",
+                                   "#define _3D_LOGO_ROW_BYTES 2", "#define _3D_LOGO_LEVELS 4",
+                                   "extern const uint8_t _3d_logo[_3D_LOGO_HEIGHT * _3D_LOGO_ROW_BYTES];"})
+        EXPECT_NE(header.find(line + eol), std::string::npos) << line;
+    EXPECT_NE(source.find("#include \"3d-logo.h\"" + eol), std::string::npos);
+    EXPECT_NE(source.find("const uint8_t _3d_logo[_3D_LOGO_HEIGHT * _3D_LOGO_ROW_BYTES] S1DPACK_STORAGE = {" +
+                          eol + "  0x0f, 0x80," + eol + "  0x9f, 0x30," + eol + "};" + eol),
+              std::string::npos);
+
+    EXPECT_EQ(run({"image", "-f", "c", "-n", "logo", "-o", "out/x.c", "3d-logo.bmp"}).status, 1);
+    std::filesystem::create_directory("out");
+    EXPECT_EQ(run({"image", "-f", "c", "-n", "logo", "-o", "out/x.c", "3d-logo.bmp"}).status, 0);
+    EXPECT_NE(file_bytes("out/x.h").find("extern const uint8_t logo[LOGO_HEIGHT * LOGO_ROW_BYTES];"),
+              std::string::npos);
+    EXPECT_NE(file_bytes("out/x.c").find("#include \"x.h\""), std::string::npos);
+}
+
+TEST_F(s1dpack, usage_errors_write_nothing)
+{
+    write_file("a.bmp", make_bmp({.rows = worked_example}));
+    write_file("b.bmp", make_bmp({.rows = worked_example}));
+    std::filesystem::create_directories("sub");
+    write_file("sub/a.bmp", make_bmp({.rows = worked_example}));
+    const std::string help = "\nHilfe: s1dpack --help\n";
+    struct {
+        const char* comment;
+        std::vector<std::string> args;
+        std::string err;
+    } const cases[] = {
+        {"no command", {}, "s1dpack: kein Befehl angegeben (image oder font)"},
+        {"unknown command", {"bild"}, "s1dpack: unbekannte Option oder ueberzaehliges Argument: bild"},
+        {"unknown option", {"image", "--dither", "a.bmp"},
+         "s1dpack: unbekannte Option oder ueberzaehliges Argument: --dither"},
+        {"no input", {"image", "-l", "2"}, "s1dpack: kein Eingabebild angegeben"},
+        {"levels 5", {"image", "-l", "5", "a.bmp"}, "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 5"},
+        {"levels 1", {"image", "--levels", "1", "a.bmp"},
+         "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 1"},
+        {"levels missing", {"image", "a.bmp", "-l"}, "s1dpack: Option ohne Wert: -l"},
+        {"format", {"image", "-f", "bin", "a.bmp"}, "s1dpack: ungueltiges Format (erlaubt: array, c): bin"},
+        {"name not an identifier", {"image", "-n", "2x", "a.bmp"}, "s1dpack: kein gueltiger C-Name: 2x"},
+        {"name a keyword", {"font", "-f", "c", "-n", "int"}, "s1dpack: kein gueltiger C-Name: int"},
+        {"name with several inputs", {"image", "-n", "x", "a.bmp", "b.bmp"},
+         "s1dpack: -n/--name geht nur mit einem Eingabebild"},
+        {"several inputs, output no directory", {"image", "-o", "x.c", "a.bmp", "b.bmp"},
+         "s1dpack: bei mehreren Eingabebildern muss -o/--output ein vorhandenes Verzeichnis sein: x.c"},
+        {"c to standard output", {"image", "-f", "c", "-o", "-", "a.bmp"},
+         "s1dpack: -o - (Standardausgabe) geht nur mit --format array"},
+        {"standard input twice", {"image", "-", "-"}, "s1dpack: - (Standardeingabe) ist mehrfach angegeben"},
+        {"same output twice", {"image", "-o", ".", "a.bmp", "sub/a.bmp"},
+         "s1dpack: zwei Eingaben ergaeben dieselbe Ausgabedatei: " + in_dir(".", "a.c")},
+        {"same input twice", {"image", "a.bmp", "./a.bmp"},
+         "s1dpack: zwei Eingaben ergaeben dieselbe Ausgabedatei: ./a.c"},
+        {"output replaces its input", {"image", "-o", "a.bmp", "a.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: a.bmp"},
+        {"output replaces another input", {"image", "-o", ".", "a.bmp", "a.c"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: " + in_dir(".", "a.c")},
+        {"header replaces an input", {"image", "-f", "c", "-o", "a.c", "a.h"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: a.h"},
+    };
+    write_file("a.h", "");
+    write_file("a.c", "");
+    const std::vector<std::string> before = files_here();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err + help);
+        EXPECT_EQ(files_here(), before);
+    }
+}
+
+TEST_F(s1dpack, failed_inputs_are_named_and_the_others_written)
+{
+    write_file("good.bmp", make_bmp({.rows = worked_example}));
+    write_file("cut.bmp", make_bmp({.rows = worked_example, .cut_to = 80}));
+    write_file("rle.bmp", make_bmp({.rows = worked_example, .compression = 1}));
+    write_file("pal.bmp", make_bmp({.rows = worked_example, .bit_count = 8}));
+    write_file("huge.bmp", make_bmp({.rows = worked_example, .height = 70000}));
+    write_file("text.bmp", "This is a line.\n");
+    std::filesystem::create_directory("dir.bmp");
+    std::filesystem::create_directory("blocked.c");  // the output of blocked.bmp
+    write_file("blocked.bmp", make_bmp({.rows = worked_example}));
+    const run_result result = run({"image", "missing.bmp", "dir.bmp", "cut.bmp", "good.bmp", "rle.bmp", "pal.bmp",
+                                   "huge.bmp", "text.bmp", "blocked.bmp"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "s1dpack: missing.bmp: kann nicht geoeffnet werden\n"
+              "s1dpack: dir.bmp: kann nicht geoeffnet werden\n"
+              "s1dpack: cut.bmp: BMP-Datei ist unvollstaendig oder beschaedigt\n"
+              "s1dpack: rle.bmp: komprimierte BMPs werden nicht unterstuetzt\n"
+              "s1dpack: pal.bmp: Farbtiefe wird nicht unterstuetzt (nur 24 Bit)\n"
+              "s1dpack: huge.bmp: Bild ist zu gross (hoechstens 65535 x 65535 Pixel)\n"
+              "s1dpack: text.bmp: keine BMP-Datei\n"
+              "s1dpack: blocked.c: kann nicht angelegt werden\n");
+    EXPECT_EQ(file_bytes("good.c"), menu_file_for("good.bmp", 2));
+    for (const char* refused : {"cut.c", "rle.c", "pal.c", "huge.c", "text.c", "missing.c"})
+        EXPECT_FALSE(std::filesystem::exists(refused)) << refused;
+
+    const run_result piped = run({"image", "-"}, "BM");
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "s1dpack: (Standardeingabe): BMP-Datei ist unvollstaendig oder beschaedigt\n");
+}
+
+#ifndef _WIN32
+TEST_F(s1dpack, a_failed_write_is_reported_and_leaves_no_pair_half_written)
+{
+    write_file("big.bmp", make_bmp({.rows = plain_rows(400, 300, {1, 2, 3})}));
+    run_result result{};
+    with_file_size_limit(20000, [&] { result = run({"image", "-f", "c", "big.bmp"}); });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "s1dpack: big.c: kann nicht geschrieben werden\n");
+    EXPECT_FALSE(std::filesystem::exists("big.c"));
+    EXPECT_FALSE(std::filesystem::exists("big.h"));
+}
+#endif
+
+TEST_F(s1dpack, help_and_version_go_to_standard_output)
+{
+    for (const auto& args : {std::vector<std::string>{"--help"}, {"-h"}, {"image", "--help"}, {"font", "-h"}}) {
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, 0) << args.back();
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find("Aufruf: s1dpack"), std::string::npos);
+        EXPECT_NE(result.out.find("Beispiele:"), std::string::npos);
+    }
+    EXPECT_NE(run({"image", "--help"}).out.find("-l,--levels N"), std::string::npos);
+    const run_result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, with_platform_eol("s1dpack 1.0.0\n"));
+}
+
+}  // namespace
