@@ -19,8 +19,12 @@ inline constexpr std::string_view image_command = "Wandelt Bilder (BMP, 24 Bit, 
 inline constexpr std::string_view font_command = "Schreibt die eingebaute Schrift (16 x 24 Pixel) als C-Daten";
 inline constexpr std::string_view inputs_help = "Bilddateien; - liest das Bild von der Standardeingabe";
 inline constexpr std::string_view levels_help = "Graustufen: 2, 3 oder 4 (Vorgabe 4)";
-inline constexpr std::string_view format_help =
+inline constexpr std::string_view image_format_help =
+    "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header; bin: nur die Bytes";
+inline constexpr std::string_view font_format_help =
     "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header";
+inline constexpr std::string_view no_invert_help =
+    "gesetzte Bits sind hell (fuer anders verdrahtete Panels); Vorgabe: dunkel wie im Menue";
 inline constexpr std::string_view image_output_help =
     "Ausgabedatei (- fuer die Standardausgabe) oder, bei mehreren Bildern, ein Verzeichnis";
 inline constexpr std::string_view image_name_help =
@@ -53,12 +57,14 @@ inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueb
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
 inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
 inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): ";
-inline constexpr std::string_view bad_format = "ungueltiges Format (erlaubt: array, c): ";
+inline constexpr std::string_view bad_image_format = "ungueltiges Format (erlaubt: array, c, bin): ";
+inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c): ";
 inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";
 inline constexpr std::string_view name_with_several = "-n/--name geht nur mit einem Eingabebild";
 inline constexpr std::string_view output_not_directory =
     "bei mehreren Eingabebildern muss -o/--output ein vorhandenes Verzeichnis sein: ";
-inline constexpr std::string_view stdout_needs_array = "-o - (Standardausgabe) geht nur mit --format array";
+inline constexpr std::string_view stdout_needs_array =
+    "-o - (Standardausgabe) geht nur mit --format array oder bin";
 inline constexpr std::string_view stdin_twice = "- (Standardeingabe) ist mehrfach angegeben";
 inline constexpr std::string_view same_output = "zwei Eingaben ergaeben dieselbe Ausgabedatei: ";
 inline constexpr std::string_view output_is_input = "die Ausgabe wuerde eine Eingabedatei ersetzen: ";

@@ -19,6 +19,7 @@ struct raw_options {
     std::string format = "array";
     std::optional<std::string> output;
     std::optional<std::string> name;
+    bool no_invert = false;
 };
 
 void use_german_labels(CLI::App& app)
@@ -37,9 +38,10 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
 {
     CLI::App* image = app.add_subcommand("image", std::string(cli_texts::image_command));
     image->add_option("-l,--levels", raw.levels, std::string(cli_texts::levels_help))->type_name("N");
-    image->add_option("-f,--format", raw.format, std::string(cli_texts::format_help))->type_name("F");
+    image->add_option("-f,--format", raw.format, std::string(cli_texts::image_format_help))->type_name("F");
     image->add_option("-o,--output", raw.output, std::string(cli_texts::image_output_help))->type_name("PATH");
     image->add_option("-n,--name", raw.name, std::string(cli_texts::image_name_help))->type_name("NAME");
+    image->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
     image->add_option("INPUT", raw.inputs, std::string(cli_texts::inputs_help))->type_name("");
     return image;
 }
@@ -47,7 +49,7 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
 CLI::App* add_font_command(CLI::App& app, raw_options& raw)
 {
     CLI::App* font = app.add_subcommand("font", std::string(cli_texts::font_command));
-    font->add_option("-f,--format", raw.format, std::string(cli_texts::format_help))->type_name("F");
+    font->add_option("-f,--format", raw.format, std::string(cli_texts::font_format_help))->type_name("F");
     font->add_option("-o,--output", raw.output, std::string(cli_texts::font_output_help))->type_name("PATH");
     font->add_option("-n,--name", raw.name, std::string(cli_texts::font_name_help))->type_name("NAME");
     return font;
@@ -69,6 +71,7 @@ parsed_command_line checked(const raw_options& raw, cli_command command)
     checked_options.inputs = raw.inputs;
     checked_options.output = raw.output;
     checked_options.name = raw.name;
+    checked_options.invert = !raw.no_invert;
     if (raw.levels == "2" || raw.levels == "3" || raw.levels == "4") {
         checked_options.levels = static_cast<unsigned>(raw.levels[0] - '0');
     } else {
@@ -78,8 +81,12 @@ parsed_command_line checked(const raw_options& raw, cli_command command)
         checked_options.format = output_format::array;
     } else if (raw.format == "c") {
         checked_options.format = output_format::c;
+    } else if (raw.format == "bin" && command == cli_command::image) {
+        checked_options.format = output_format::bin;
     } else {
-        return usage_error(std::string(cli_texts::bad_format) + raw.format);
+        return usage_error(std::string(command == cli_command::image ? cli_texts::bad_image_format
+                                                                     : cli_texts::bad_font_format) +
+                           raw.format);
     }
     if (command == cli_command::image && raw.inputs.empty()) return usage_error(std::string(cli_texts::no_input));
     parsed_command_line parsed;

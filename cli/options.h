@@ -10,7 +10,7 @@
 #include <vector>
 
 enum class cli_command { image, font };
-enum class output_format { array, c };
+enum class output_format { array, c, bin };
 
 struct options {
     cli_command command = cli_command::image;
@@ -19,6 +19,7 @@ struct options {
     output_format format = output_format::array;
     std::optional<std::string> output;  // "-" for standard output
     std::optional<std::string> name;    // the C symbol
+    bool invert = true;                 // set bit pairs are dark, as the menu writes them
 };
 
 /// What the command line asks for: options to run with, or a text to print

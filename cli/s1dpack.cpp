@@ -57,6 +57,15 @@ std::string header_name_for(const std::string& source)
     return header;
 }
 
+// Beside the picture, its extension replaced: "c" for the text formats, as
+// the menu names its file, "bin" for the bare bytes.
+std::string output_for(const std::string& input, output_format format)
+{
+    std::string name = output_name_for(input);
+    if (format == output_format::bin) name.replace(name.size() - 1, 1, "bin");
+    return name;
+}
+
 std::string stem_of(const std::string& input)
 {
     if (is_stdio(input)) return "stdin";
@@ -85,7 +94,7 @@ std::optional<std::string> plan_error(const options& opts, const std::vector<pla
 {
     std::vector<std::string> outputs;
     for (const planned_output& plan : plans) {
-        if (is_stdio(plan.source) && opts.format != output_format::array)
+        if (is_stdio(plan.source) && opts.format == output_format::c)
             return std::string(cli_texts::stdout_needs_array);
         if (is_stdio(plan.source)) continue;
         outputs.push_back(plan.source);
@@ -107,13 +116,14 @@ planned_output plan_for_image(const options& opts, const std::string& input)
 {
     planned_output plan;
     plan.input = input;
-    const std::string beside = is_stdio(input) ? std::string(kStdio) : output_name_for(input);
+    const std::string beside = is_stdio(input) ? std::string(kStdio) : output_for(input, opts.format);
     if (!opts.output) {
         plan.source = beside;
     } else if (opts.inputs.size() == 1) {
         plan.source = *opts.output;
     } else {
-        const std::string file_name = is_stdio(input) ? "stdin.c" : fs::path(beside).filename().string();
+        const std::string file_name =
+            fs::path(is_stdio(input) ? output_for("stdin", opts.format) : beside).filename().string();
         plan.source = (fs::path(*opts.output) / file_name).string();
     }
     if (opts.format == output_format::c && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
@@ -260,6 +270,36 @@ bool write_planned(const planned_output& plan, const cli_streams& streams,
     return false;
 }
 
+// The packed rows as the panel takes them: inverted (set bit pairs dark, as
+// the menu writes them) unless the panel is wired the other way.
+std::vector<std::uint8_t> panel_bytes(std::span<const std::uint16_t> packed, bool invert)
+{
+    const unsigned flip = invert ? 0xFFu : 0u;
+    std::vector<std::uint8_t> bytes(packed.size());
+    std::transform(packed.begin(), packed.end(), bytes.begin(),
+                   [flip](std::uint16_t cell) { return static_cast<std::uint8_t>((cell ^ flip) & 0xFFu); });
+    return bytes;
+}
+
+bool write_planned_binary(const planned_output& plan, const cli_streams& streams,
+                          std::span<const std::uint8_t> bytes)
+{
+    const auto put = [bytes](std::FILE* file) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    };
+    if (is_stdio(plan.source)) {
+        set_binary_mode(streams.out);
+        if (put(streams.out) && std::fflush(streams.out) == 0) return true;
+        report(streams.err, std::string(cli_texts::stdin_name), cli_texts::cannot_write);
+        return false;
+    }
+    const outputs_written written = write_outputs({{plan.source, false, put}});
+    if (written.result == write_result::written) return true;
+    report(streams.err, written.failed_path,
+           written.result == write_result::open_failed ? cli_texts::cannot_create : cli_texts::cannot_write);
+    return false;
+}
+
 bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
 {
     auto loaded = load_input(plan.input, streams.in);
@@ -270,18 +310,25 @@ bool convert_image(const options& opts, const planned_output& plan, const cli_st
     bmp_picture& picture = std::get<bmp_picture>(loaded);
     quantise_levels(picture.pixel_array, gray_choice_for(opts.levels));
     pack_2bpp(picture.pixel_array, picture.width, picture.height);
-    const std::span<const std::uint16_t> packed = picture.pixel_array;
+    const std::size_t packed_size = std::size_t{packed_row_length(picture.width)} * picture.height;
+    const std::vector<std::uint8_t> bytes =
+        panel_bytes(std::span<const std::uint16_t>(picture.pixel_array).first(packed_size), opts.invert);
 
+    switch (opts.format) {
+        case output_format::array:
+            return write_planned(plan, streams, [&](text_writer& out) {
+                put_image_array_lines(out, bytes, static_cast<std::uint16_t>(picture.height),
+                                      static_cast<std::uint16_t>(picture.width), picture.height);
+            }, {});
+        case output_format::bin:
+            return write_planned_binary(plan, streams, bytes);
+        case output_format::c:
+            break;
+    }
     const image_c_info info{plan.name, fs::path(plan.header).filename().string(),
                             is_stdio(plan.input) ? "stdin" : fs::path(plan.input).filename().string(),
-                            picture.width, picture.height, opts.levels};
-    if (opts.format == output_format::array) {
-        return write_planned(plan, streams, [&](text_writer& out) {
-            put_image_array(out, packed, static_cast<std::uint16_t>(picture.height),
-                            static_cast<std::uint16_t>(picture.width));
-        }, {});
-    }
-    return write_planned(plan, streams, [&](text_writer& out) { put_image_c_source(out, info, packed); },
+                            picture.width, picture.height, opts.levels, opts.invert};
+    return write_planned(plan, streams, [&](text_writer& out) { put_image_c_source(out, info, bytes); },
                          [&](text_writer& out) { put_image_c_header(out, info); });
 }
 

@@ -3,8 +3,6 @@
 #include "console/c_source_text.h"
 #include "image/pack_2bpp.h"
 
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -13,8 +11,9 @@ std::string comment_of(const image_c_info& info)
     return info.made_from + ": " + std::to_string(info.width) + " x " + std::to_string(info.height) +
            " pixels, " + std::to_string(info.levels) +
            " gray levels, made by s1dpack.\n"
-           "2 bits a pixel, 4 pixels a byte, the first pixel in the high bits (7..6);\n"
-           "11 is the darkest level, 00 the brightest. One picture row a line.";
+           "2 bits a pixel, 4 pixels a byte, the first pixel in the high bits (7..6);\n" +
+           (info.inverted ? "11 is the darkest level, 00 the brightest." : "00 is the darkest level, 11 the brightest.") +
+           " One picture row a line.";
 }
 
 std::string extent_of(const image_c_info& info)
@@ -41,7 +40,7 @@ void put_image_c_header(text_writer& out, const image_c_info& info)
     put_header_end(out, info.name);
 }
 
-void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint16_t> cells)
+void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes)
 {
     put_source_start(out, comment_of(info), info.header_file_name);
     out.put("const uint8_t ");
@@ -49,13 +48,6 @@ void put_image_c_source(text_writer& out, const image_c_info& info, std::span<co
     out.put(extent_of(info));
     out.put(" S1DPACK_STORAGE = {\n");
     const std::size_t row_length = packed_row_length(info.width);
-    std::vector<std::uint8_t> row(row_length);
-    for (std::uint32_t r = 0; r < info.height; ++r) {
-        // Inverted as in the image array file: a set bit pair is dark.
-        const std::uint16_t* packed = cells.data() + std::size_t{r} * row_length;
-        std::transform(packed, packed + row_length, row.begin(),
-                       [](std::uint16_t cell) { return static_cast<std::uint8_t>(~cell & 0xFFu); });
-        put_byte_line(out, row);
-    }
+    for (std::uint32_t r = 0; r < info.height; ++r) put_byte_line(out, bytes.subspan(r * row_length, row_length));
     out.put("};\n");
 }

@@ -26,9 +26,11 @@ struct image_c_info {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     unsigned levels = 4;
+    bool inverted = true;  // set bit pairs are dark (the menu's sense)
 };
 
 void put_image_c_header(text_writer& out, const image_c_info& info);
 
-/// The source, from the packed rows at the front of `cells` (low bytes).
-void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint16_t> cells);
+/// The source, from `bytes`: the packed rows as the panel takes them
+/// (inverted, or not), one picture row a line.
+void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes);

@@ -1,7 +1,7 @@
 #include "image/write_image_array.h"
 
-#include "image/image_texts.h"
 #include "console/number_text.h"
+#include "image/image_texts.h"
 #include "image/pack_2bpp.h"
 
 #include <algorithm>
@@ -29,21 +29,20 @@ static_assert(kChunkBytes * kNumberTextSlot <= text_writer::capacity());
 
 // Each text starts a slot of kNumberTextSlot readable bytes: copying the whole
 // slot is one fixed-size copy, after which the end moves on by the text's
-// length. So `at` needs kNumberTextSlot bytes of room per cell.
-char* put_inverted_hex(char* at, const std::uint16_t* cells, std::size_t count)
+// length. So `at` needs kNumberTextSlot bytes of room per cell. `flip` is
+// 0xFF to invert every byte, 0 to write it as it is.
+template <typename Cell>
+char* put_hex(char* at, const Cell* cells, std::size_t count, unsigned flip)
 {
     for (std::size_t c = 0; c < count; ++c) {
-        const std::string_view text = hex_with_comma[~cells[c] & 0xFFu];
+        const std::string_view text = hex_with_comma[(cells[c] ^ flip) & 0xFFu];
         std::memcpy(at, text.data(), kNumberTextSlot);
         at += text.size();
     }
     return at;
 }
 
-}  // namespace
-
-void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std::uint16_t height,
-                     std::uint16_t width)
+void put_head(text_writer& out, std::uint16_t height, std::uint16_t width)
 {
     char digits[8];
     out.put(image_texts::file_head);
@@ -52,19 +51,36 @@ void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std
     out.put(decimal_of(width, digits));
     out.put(image_texts::width_note);
     out.put(image_texts::data_head);
+}
 
-    const std::size_t row_length = packed_row_length(width);
-    const std::uint16_t* cell = cells.data();
-    for (std::uint32_t row = 0; row < height; ++row) {
-        for (std::size_t done = 0; done < row_length; done += kChunkBytes) {
-            const std::size_t count = std::min(kChunkBytes, row_length - done);
-            out.put_direct(count * kNumberTextSlot,
-                           [&](char* at) { return put_inverted_hex(at, cell, count); });
+template <typename Cell>
+void put_lines(text_writer& out, const Cell* cell, std::size_t lines, std::size_t line_length, unsigned flip)
+{
+    for (std::size_t line = 0; line < lines; ++line) {
+        for (std::size_t done = 0; done < line_length; done += kChunkBytes) {
+            const std::size_t count = std::min(kChunkBytes, line_length - done);
+            out.put_direct(count * kNumberTextSlot, [&](char* at) { return put_hex(at, cell, count, flip); });
             cell += count;
         }
         out.put(image_texts::row_end);
     }
     out.put(image_texts::file_tail);
+}
+
+}  // namespace
+
+void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std::uint16_t height,
+                     std::uint16_t width)
+{
+    put_head(out, height, width);
+    put_lines(out, cells.data(), height, packed_row_length(width), 0xFFu);
+}
+
+void put_image_array_lines(text_writer& out, std::span<const std::uint8_t> bytes, std::uint16_t height,
+                           std::uint16_t width, std::size_t lines)
+{
+    put_head(out, height, width);
+    put_lines(out, bytes.data(), lines, lines == 0 ? 0 : bytes.size() / lines, 0u);
 }
 
 void write_image_array(std::ostream& console, std::span<const std::uint16_t> cells, std::uint16_t height,

@@ -16,6 +16,12 @@
 void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std::uint16_t height,
                      std::uint16_t width);
 
+/// The same text for bytes already laid out for the panel (and inverted, or
+/// not): the header gives `height` and `width`, then `bytes` follow in
+/// `lines` lines of equal length, each written as it is.
+void put_image_array_lines(text_writer& out, std::span<const std::uint8_t> bytes, std::uint16_t height,
+                           std::uint16_t width, std::size_t lines);
+
 /// Writes `file_name` from the packed rows at the front of `cells` (only the
 /// low byte of each cell counts) and reports progress and failures on
 /// `console`.

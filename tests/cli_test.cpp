@@ -158,6 +158,25 @@ TEST_F(s1dpack, c_pair_names_and_macros)
     EXPECT_NE(file_bytes("out/x.c").find("#include \"x.h\""), std::string::npos);
 }
 
+TEST_F(s1dpack, bin_and_no_invert_give_the_bytes_as_the_panel_takes_them)
+{
+    // The worked example packs to 240, 127 / 96, 207 (4 levels); the menu
+    // writes them inverted: 0x0f, 0x80 / 0x9f, 0x30.
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    EXPECT_EQ(run({"image", "-f", "bin", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("bild.bin"), std::string("\x0f\x80\x9f\x30"));
+    EXPECT_EQ(run({"image", "-f", "bin", "--no-invert", "-o", "plain.bin", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("plain.bin"), std::string("\xf0\x7f\x60\xcf"));
+    EXPECT_EQ(run({"image", "-f", "bin", "-o", "-", "-"}, file_bytes("bild.bmp")).out,
+              std::string("\x0f\x80\x9f\x30"));
+
+    EXPECT_EQ(run({"image", "--no-invert", "-o", "plain.c", "bild.bmp"}).status, 0);
+    EXPECT_NE(file_bytes("plain.c").find(with_platform_eol("0xf0, 0x7f, \n  0x60, 0xcf, \n  };\n")),
+              std::string::npos);
+    EXPECT_EQ(run({"image", "--no-invert", "-f", "c", "-o", "pair.c", "bild.bmp"}).status, 0);
+    EXPECT_NE(file_bytes("pair.c").find("  0xf0, 0x7f," + std::string(kEol) + "  0x60, 0xcf,"), std::string::npos);
+}
+
 TEST_F(s1dpack, usage_errors_write_nothing)
 {
     write_file("a.bmp", make_bmp({.rows = worked_example}));
@@ -179,7 +198,8 @@ TEST_F(s1dpack, usage_errors_write_nothing)
         {"levels 1", {"image", "--levels", "1", "a.bmp"},
          "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 1"},
         {"levels missing", {"image", "a.bmp", "-l"}, "s1dpack: Option ohne Wert: -l"},
-        {"format", {"image", "-f", "bin", "a.bmp"}, "s1dpack: ungueltiges Format (erlaubt: array, c): bin"},
+        {"format", {"image", "-f", "png", "a.bmp"}, "s1dpack: ungueltiges Format (erlaubt: array, c, bin): png"},
+        {"font format", {"font", "-f", "bin"}, "s1dpack: ungueltiges Format (erlaubt: array, c): bin"},
         {"name not an identifier", {"image", "-n", "2x", "a.bmp"}, "s1dpack: kein gueltiger C-Name: 2x"},
         {"name a keyword", {"font", "-f", "c", "-n", "int"}, "s1dpack: kein gueltiger C-Name: int"},
         {"name with several inputs", {"image", "-n", "x", "a.bmp", "b.bmp"},
@@ -187,7 +207,7 @@ TEST_F(s1dpack, usage_errors_write_nothing)
         {"several inputs, output no directory", {"image", "-o", "x.c", "a.bmp", "b.bmp"},
          "s1dpack: bei mehreren Eingabebildern muss -o/--output ein vorhandenes Verzeichnis sein: x.c"},
         {"c to standard output", {"image", "-f", "c", "-o", "-", "a.bmp"},
-         "s1dpack: -o - (Standardausgabe) geht nur mit --format array"},
+         "s1dpack: -o - (Standardausgabe) geht nur mit --format array oder bin"},
         {"standard input twice", {"image", "-", "-"}, "s1dpack: - (Standardeingabe) ist mehrfach angegeben"},
         {"same output twice", {"image", "-o", ".", "a.bmp", "sub/a.bmp"},
          "s1dpack: zwei Eingaben ergaeben dieselbe Ausgabedatei: " + in_dir(".", "a.c")},
