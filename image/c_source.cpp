@@ -6,22 +6,34 @@
 
 namespace {
 
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a chain
+// of + on string literals.
 std::string comment_of(const image_c_info& info)
 {
-    return info.made_from + ": " + std::to_string(info.width) + " x " + std::to_string(info.height) +
-           " pixels, " + std::to_string(info.levels) +
-           " gray levels, made by s1dpack.\n"
-           "2 bits a pixel, 4 pixels a byte, the first pixel in the high bits (7..6);\n" +
-           (info.inverted ? "11 is the darkest level, 00 the brightest." : "00 is the darkest level, 11 the brightest.") +
-           " One picture row a line.";
+    std::string comment = info.made_from;
+    comment += ": ";
+    comment += std::to_string(info.width);
+    comment += " x ";
+    comment += std::to_string(info.height);
+    comment += " pixels, ";
+    comment += std::to_string(info.levels);
+    comment += " gray levels, made by s1dpack.\n";
+    comment += "2 bits a pixel, 4 pixels a byte, the first pixel in the high bits (7..6);\n";
+    comment += info.inverted ? "11 is the darkest level, 00 the brightest." : "00 is the darkest level, 11 the brightest.";
+    comment += " One picture row a line.";
+    return comment;
 }
 
 std::string extent_of(const image_c_info& info)
 {
     const std::string macro = macro_prefix(info.name);
-    return "[" + macro + "_HEIGHT * " + macro + "_ROW_BYTES]";
+    std::string extent = "[";
+    extent += macro;
+    extent += "_HEIGHT * ";
+    extent += macro;
+    extent += "_ROW_BYTES]";
+    return extent;
 }
-
 }  // namespace
 
 void put_image_c_header(text_writer& out, const image_c_info& info)
