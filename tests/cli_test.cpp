@@ -174,7 +174,7 @@ TEST_F(s1dpack, bin_and_no_invert_give_the_bytes_as_the_panel_takes_them)
     EXPECT_NE(file_bytes("plain.c").find(with_platform_eol("0xf0, 0x7f, \n  0x60, 0xcf, \n  };\n")),
               std::string::npos);
     EXPECT_EQ(run({"image", "--no-invert", "-f", "c", "-o", "pair.c", "bild.bmp"}).status, 0);
-    EXPECT_NE(file_bytes("pair.c").find("  0xf0, 0x7f," + std::string(kEol) + "  0x60, 0xcf,"), std::string::npos);
+    EXPECT_NE(file_bytes("pair.c").find(with_platform_eol("  0xf0, 0x7f,\n  0x60, 0xcf,")), std::string::npos);
 }
 
 TEST_F(s1dpack, usage_errors_write_nothing)
