@@ -40,6 +40,7 @@ struct axis_weights {
     std::vector<std::uint32_t> begin;
     std::vector<std::uint32_t> weight;
     std::uint32_t total = 1;
+    std::uint32_t full = 1;  // the weight of a source pixel wholly inside an output pixel
 };
 
 axis_weights nearest_weights(std::uint32_t source, std::uint32_t target)
@@ -66,6 +67,7 @@ axis_weights box_weights(std::uint32_t source, std::uint32_t target)
     const std::uint64_t target_span = source / common;
     axis_weights axis;
     axis.total = static_cast<std::uint32_t>(target_span);
+    axis.full = static_cast<std::uint32_t>(source_span);
     axis.first.reserve(target);
     axis.begin.reserve(target + std::size_t{1});
     axis.weight.reserve(std::size_t{source} + target);
@@ -90,25 +92,70 @@ axis_weights weights_for(std::uint32_t source, std::uint32_t target)
     return target >= source ? nearest_weights(source, target) : box_weights(source, target);
 }
 
-// The weighted sums along x of one source row, three per output pixel. Each
-// is at most 255 * 65535, so 32 bits hold it.
-void sum_row(const std::uint8_t* row, const axis_weights& x, std::uint32_t* sums)
+// Adds `count` consecutive rows, `stride` bytes apart, to `sums`, byte by
+// byte; four at a time, so each sum is loaded and stored once per four rows.
+void add_rows(std::vector<std::uint32_t>& sums, const std::uint8_t* rows, std::size_t count)
+{
+    const std::size_t stride = sums.size();
+    std::uint32_t* sum = sums.data();
+    std::size_t r = 0;
+    for (; r + 4 <= count; r += 4, rows += 4 * stride) {
+        const std::uint8_t* a = rows;
+        const std::uint8_t* b = a + stride;
+        const std::uint8_t* c = b + stride;
+        const std::uint8_t* d = c + stride;
+        for (std::size_t v = 0; v < stride; ++v)
+            sum[v] += static_cast<std::uint32_t>(a[v] + b[v] + c[v] + d[v]);
+    }
+    for (; r < count; ++r, rows += stride) {
+        for (std::size_t v = 0; v < stride; ++v) sum[v] += rows[v];
+    }
+}
+
+// Sums the source rows under output row `i` with their weights along y, one
+// sum per source byte; each is at most 255 * 65535, so 32 bits hold it. Only
+// the first and the last row can have less than the full weight, so the rows
+// between are added plainly and multiplied once.
+void sum_rows(const rgb_picture& picture, const axis_weights& y, std::size_t i,
+              std::vector<std::uint32_t>& sums)
+{
+    const std::size_t stride = sums.size();
+    const std::uint32_t begin = y.begin[i];
+    const std::uint32_t count = y.begin[i + 1] - begin;
+    const std::uint8_t* first = picture.rgb.data() + y.first[i] * stride;
+    const std::uint8_t* last = first + (count - 1) * stride;
+    const std::uint32_t first_weight = y.weight[begin] == y.full ? 0 : y.weight[begin];
+    const std::uint32_t last_weight =
+        count < 2 || y.weight[begin + count - 1] == y.full ? 0 : y.weight[begin + count - 1];
+    const std::uint32_t skipped = (first_weight != 0 ? 1u : 0u) + (last_weight != 0 ? 1u : 0u);
+
+    std::fill(sums.begin(), sums.end(), 0);
+    add_rows(sums, first + (first_weight != 0 ? stride : 0), count - skipped);
+    std::uint32_t* sum = sums.data();
+    for (std::size_t v = 0; v < stride; ++v)
+        sum[v] = sum[v] * y.full + first_weight * first[v] + last_weight * last[v];
+}
+
+// One output row from the column sums: their weighted sums along x, each
+// divided by `total`, the product of both axes' totals.
+void sum_columns(const std::vector<std::uint32_t>& sums, const axis_weights& x, std::uint64_t total,
+                 std::uint8_t* out)
 {
     const std::size_t outputs = x.first.size();
-    for (std::size_t i = 0; i < outputs; ++i) {
-        const std::uint8_t* pixel = row + std::size_t{x.first[i]} * kChannels;
-        std::uint32_t red = 0;
-        std::uint32_t green = 0;
-        std::uint32_t blue = 0;
-        for (std::uint32_t k = x.begin[i]; k < x.begin[i + 1]; ++k, pixel += kChannels) {
-            const std::uint32_t weight = x.weight[k];
-            red += weight * pixel[0];
-            green += weight * pixel[1];
-            blue += weight * pixel[2];
+    for (std::size_t i = 0; i < outputs; ++i, out += kChannels) {
+        const std::uint32_t* column = sums.data() + std::size_t{x.first[i]} * kChannels;
+        std::uint64_t red = 0;
+        std::uint64_t green = 0;
+        std::uint64_t blue = 0;
+        for (std::uint32_t k = x.begin[i]; k < x.begin[i + 1]; ++k, column += kChannels) {
+            const std::uint64_t weight = x.weight[k];
+            red += weight * column[0];
+            green += weight * column[1];
+            blue += weight * column[2];
         }
-        sums[kChannels * i] = red;
-        sums[kChannels * i + 1] = green;
-        sums[kChannels * i + 2] = blue;
+        out[0] = static_cast<std::uint8_t>(rounded_quotient(red, total));
+        out[1] = static_cast<std::uint8_t>(rounded_quotient(green, total));
+        out[2] = static_cast<std::uint8_t>(rounded_quotient(blue, total));
     }
 }
 
@@ -123,28 +170,20 @@ rgb_picture resize_picture(const rgb_picture& picture, std::uint32_t width, std:
     const axis_weights x = weights_for(picture.width, width);
     const axis_weights y = weights_for(picture.height, height);
     const std::uint64_t total = std::uint64_t{x.total} * y.total;
-    const std::size_t source_stride = std::size_t{picture.width} * kChannels;
-    const std::size_t values = std::size_t{width} * kChannels;
+    const std::size_t out_stride = std::size_t{width} * kChannels;
 
-    // Source rows are summed along x once each: an output row shares at most
-    // its first source row with the row before it.
-    std::vector<std::uint32_t> row_sums(values);
-    std::uint32_t summed_row = picture.height;  // none yet
-    std::vector<std::uint64_t> sums(values);
+    // Down the rows first: a shrinking picture then sums each source byte once
+    // (twice where a row straddles two output rows) in a vectorised loop, and
+    // the costlier gathering along x runs only once per output row.
+    std::vector<std::uint32_t> sums(std::size_t{picture.width} * kChannels);
     std::uint8_t* out = resized.rgb.data();
-    for (std::size_t i = 0; i < height; ++i, out += values) {
-        std::fill(sums.begin(), sums.end(), 0);
-        std::uint32_t source_row = y.first[i];
-        for (std::uint32_t k = y.begin[i]; k < y.begin[i + 1]; ++k, ++source_row) {
-            if (source_row != summed_row) {
-                sum_row(picture.rgb.data() + source_row * source_stride, x, row_sums.data());
-                summed_row = source_row;
-            }
-            const std::uint64_t weight = y.weight[k];
-            for (std::size_t v = 0; v < values; ++v) sums[v] += weight * row_sums[v];
+    for (std::size_t i = 0; i < height; ++i, out += out_stride) {
+        if (i > 0 && y.total == 1 && y.first[i] == y.first[i - 1]) {
+            std::memcpy(out, out - out_stride, out_stride);  // a row repeated by growing
+            continue;
         }
-        for (std::size_t v = 0; v < values; ++v)
-            out[v] = static_cast<std::uint8_t>(rounded_quotient(sums[v], total));
+        sum_rows(picture, y, i, sums);
+        sum_columns(sums, x, total, out);
     }
     return resized;
 }

@@ -857,6 +857,65 @@ TEST(transform, grows_by_taking_the_pixel_under_each_centre)
     }
 }
 
+// A second way to the same bytes, straight from the definition: each output
+// pixel weighs every source pixel by the area they share (per axis in units
+// where a source pixel is `target` long and an output pixel `source`), or, on
+// a growing axis, takes the one source pixel under its centre.
+std::uint64_t share(std::uint64_t j, std::uint64_t i, std::uint64_t source, std::uint64_t target)
+{
+    if (target >= source) return (2 * i + 1) * source / (2 * target) == j ? 1 : 0;
+    const std::uint64_t low = std::max(j * target, i * source);
+    const std::uint64_t high = std::min((j + 1) * target, (i + 1) * source);
+    return high > low ? high - low : 0;
+}
+
+rgb_picture resized_by_definition(const rgb_picture& picture, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint64_t total = (width >= picture.width ? 1u : picture.width) *
+                                std::uint64_t{height >= picture.height ? 1u : picture.height};
+    rgb_picture out = picture_of(width, height, {});
+    for (std::uint32_t oy = 0; oy < height; ++oy) {
+        for (std::uint32_t ox = 0; ox < width; ++ox) {
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                std::uint64_t sum = 0;
+                for (std::uint32_t y = 0; y < picture.height; ++y) {
+                    for (std::uint32_t x = 0; x < picture.width; ++x) {
+                        sum += share(x, ox, picture.width, width) * share(y, oy, picture.height, height) *
+                               picture.rgb[(std::size_t{y} * picture.width + x) * 3 + channel];
+                    }
+                }
+                out.rgb.push_back(static_cast<std::uint8_t>((2 * sum + total) / (2 * total)));
+            }
+        }
+    }
+    return out;
+}
+
+TEST(transform, resizes_as_the_definition_for_every_pair_of_small_sizes)
+{
+    const std::uint32_t sources[] = {1, 2, 3, 5, 8, 13};
+    const std::uint32_t targets[] = {1, 2, 3, 4, 7, 12};
+    std::uint32_t seed = 1;
+    const auto noise = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    for (const std::uint32_t width : sources) {
+        for (const std::uint32_t height : sources) {
+            rgb_picture source = picture_of(width, height, {});
+            for (std::uint32_t i = 0; i < 3 * width * height; ++i) source.rgb.push_back(noise());
+            for (const std::uint32_t to_width : targets) {
+                for (const std::uint32_t to_height : targets) {
+                    SCOPED_TRACE(testing::Message() << width << " x " << height << " to " << to_width << " x "
+                                                    << to_height);
+                    ASSERT_EQ(resize_picture(source, to_width, to_height).rgb,
+                              resized_by_definition(source, to_width, to_height).rgb);
+                }
+            }
+        }
+    }
+}
+
 TEST(transform, a_missing_side_keeps_the_aspect_ratio)
 {
     struct {
