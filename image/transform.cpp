@@ -32,6 +32,14 @@ std::uint64_t rounded_quotient(std::uint64_t numerator, std::uint64_t denominato
 
 // --- resize ---
 
+// The mean of `sum` over weights adding up to `total`, rounded as above. A
+// picture growing both ways has a total of 1 and needs no division, which a
+// 32-bit build does in a library call.
+std::uint8_t mean_of(std::uint64_t sum, std::uint64_t total)
+{
+    return static_cast<std::uint8_t>(total == 1 ? sum : rounded_quotient(sum, total));
+}
+
 // Which source pixels make up each output pixel along one axis, and their
 // weights: output i is the sum of weight[k] * source[first[i] + k - begin[i]]
 // for k in begin[i] .. begin[i + 1], divided by `total`.
@@ -153,9 +161,9 @@ void sum_columns(const std::vector<std::uint32_t>& sums, const axis_weights& x, 
             green += weight * column[1];
             blue += weight * column[2];
         }
-        out[0] = static_cast<std::uint8_t>(rounded_quotient(red, total));
-        out[1] = static_cast<std::uint8_t>(rounded_quotient(green, total));
-        out[2] = static_cast<std::uint8_t>(rounded_quotient(blue, total));
+        out[0] = mean_of(red, total);
+        out[1] = mean_of(green, total);
+        out[2] = mean_of(blue, total);
     }
 }
 
@@ -256,30 +264,38 @@ rgb_picture crop_picture(rgb_picture picture, const crop_rect& rect)
 
 namespace {
 
-void swap_pixels(std::uint8_t* a, std::uint8_t* b)
-{
-    std::swap_ranges(a, a + kChannels, b);
-}
-
-// Pixel i changes places with pixel count - 1 - i.
+// Pixel i changes places with pixel count - 1 - i: the bytes reversed, which
+// the library does fast, turn each pixel into B G R, so R and B swap back.
 void reverse_pixels(std::uint8_t* pixels, std::size_t count)
 {
-    for (std::size_t i = 0, j = count; i + 1 < j; ++i, --j)
-        swap_pixels(pixels + i * kChannels, pixels + (j - 1) * kChannels);
+    std::reverse(pixels, pixels + count * kChannels);
+    for (std::size_t i = 0; i < count; ++i, pixels += kChannels) std::swap(pixels[0], pixels[2]);
 }
 
 // Source pixel (x, y) of a w x h picture goes to (h - 1 - y, x) for a quarter
-// turn clockwise and to (y, w - 1 - x) for three quarters; the result is h wide.
+// turn clockwise and to (y, w - 1 - x) for three quarters; the result is h
+// wide. Output rows are written front to back, eight at a time, reading eight
+// source pixels of each row: eight, because rows whose length is a multiple of
+// 4096 bytes all fall on the same few cache sets.
 rgb_picture quarter_turn(const rgb_picture& picture, bool clockwise)
 {
+    constexpr std::size_t kBand = 8;
     const std::size_t w = picture.width;
     const std::size_t h = picture.height;
     rgb_picture turned = blank_picture(picture.height, picture.width);
     const std::uint8_t* in = picture.rgb.data();
-    for (std::size_t y = 0; y < h; ++y) {
-        for (std::size_t x = 0; x < w; ++x, in += kChannels) {
-            const std::size_t to = clockwise ? x * h + (h - 1 - y) : (w - 1 - x) * h + y;
-            std::memcpy(turned.rgb.data() + to * kChannels, in, kChannels);
+    std::uint8_t* out = turned.rgb.data();
+    // Output row r holds source column r (clockwise) or w - 1 - r; output
+    // column c comes from source row h - 1 - c (clockwise) or c.
+    for (std::size_t band = 0; band < w; band += kBand) {
+        const std::size_t rows = std::min(kBand, w - band);
+        for (std::size_t c = 0; c < h; ++c) {
+            const std::size_t source_row = clockwise ? h - 1 - c : c;
+            for (std::size_t r = band; r < band + rows; ++r) {
+                const std::size_t source_column = clockwise ? r : w - 1 - r;
+                std::memcpy(out + (r * h + c) * kChannels, in + (source_row * w + source_column) * kChannels,
+                            kChannels);
+            }
         }
     }
     return turned;
