@@ -702,6 +702,56 @@ TEST(transform, flips_and_turns_single_rows_and_columns)
               (std::vector<std::string>{"ab"}));
 }
 
+TEST(transform, turns_and_mirrors_pictures_larger_than_a_few_pixels)
+{
+    // 19 x 11: odd sides, and wider and taller than the bands a turn works
+    // in. Each pixel holds its coordinates (R = x, G = y); each case says
+    // where the source pixel of output pixel (x, y) is.
+    constexpr std::uint32_t w = 19;
+    constexpr std::uint32_t h = 11;
+    rgb_picture source = picture_of(w, h, {});
+    for (std::uint8_t y = 0; y < h; ++y) {
+        for (std::uint8_t x = 0; x < w; ++x) source.rgb.insert(source.rgb.end(), {x, y, 200});
+    }
+    struct {
+        const char* name;
+        rotation turn;
+        flip_axis flip;
+        std::uint32_t width;
+        std::uint32_t (*source_x)(std::uint32_t x, std::uint32_t y);
+        std::uint32_t (*source_y)(std::uint32_t x, std::uint32_t y);
+    } const cases[] = {
+        {"quarter turn", rotation::cw90, flip_axis::none, h, [](std::uint32_t, std::uint32_t y) { return y; },
+         [](std::uint32_t x, std::uint32_t) { return h - 1 - x; }},
+        {"half turn", rotation::cw180, flip_axis::none, w,
+         [](std::uint32_t x, std::uint32_t) { return w - 1 - x; },
+         [](std::uint32_t, std::uint32_t y) { return h - 1 - y; }},
+        {"three quarters", rotation::cw270, flip_axis::none, h,
+         [](std::uint32_t, std::uint32_t y) { return w - 1 - y; },
+         [](std::uint32_t x, std::uint32_t) { return x; }},
+        {"mirrored left to right", rotation::none, flip_axis::horizontal, w,
+         [](std::uint32_t x, std::uint32_t) { return w - 1 - x; },
+         [](std::uint32_t, std::uint32_t y) { return y; }},
+        {"mirrored top to bottom", rotation::none, flip_axis::vertical, w,
+         [](std::uint32_t x, std::uint32_t) { return x; },
+         [](std::uint32_t, std::uint32_t y) { return h - 1 - y; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rgb_picture result = flip_picture(rotate_picture(source, c.turn), c.flip);
+        ASSERT_EQ(result.width, c.width);
+        ASSERT_EQ(result.rgb.size(), source.rgb.size());
+        for (std::uint32_t y = 0; y < result.height; ++y) {
+            for (std::uint32_t x = 0; x < result.width; ++x) {
+                const std::uint8_t* pixel = result.rgb.data() + (std::size_t{y} * result.width + x) * 3;
+                ASSERT_EQ((std::array<std::uint32_t, 3>{pixel[0], pixel[1], pixel[2]}),
+                          (std::array<std::uint32_t, 3>{c.source_x(x, y), c.source_y(x, y), 200}))
+                    << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
 const std::vector<std::string> abcd_efgh_ijkl = {"abcd", "efgh", "ijkl"};
 
 TEST(transform, crop_keeps_the_rectangle_up_to_every_edge)
@@ -906,8 +956,8 @@ TEST(transform, resizes_as_the_definition_for_every_pair_of_small_sizes)
             for (std::uint32_t i = 0; i < 3 * width * height; ++i) source.rgb.push_back(noise());
             for (const std::uint32_t to_width : targets) {
                 for (const std::uint32_t to_height : targets) {
-                    SCOPED_TRACE(testing::Message() << width << " x " << height << " to " << to_width << " x "
-                                                    << to_height);
+                    SCOPED_TRACE(testing::Message()
+                                 << width << " x " << height << " to " << to_width << " x " << to_height);
                     ASSERT_EQ(resize_picture(source, to_width, to_height).rgb,
                               resized_by_definition(source, to_width, to_height).rgb);
                 }
