@@ -36,3 +36,16 @@ std::vector<std::uint8_t> bench_picture_bmp(std::uint32_t width, std::uint32_t h
         make_bmp(width, height, [=](std::uint32_t x, std::uint32_t y) { return pixel_of(x, y, width, height); });
     return {bytes.begin(), bytes.end()};
 }
+
+rgb_picture bench_picture_rgb(std::uint32_t width, std::uint32_t height)
+{
+    rgb_picture picture{width, height, {}};
+    picture.rgb.reserve(std::size_t{width} * height * 3);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const rgb pixel = pixel_of(x, y, width, height);
+            picture.rgb.insert(picture.rgb.end(), {pixel.r, pixel.g, pixel.b});
+        }
+    }
+    return picture;
+}

@@ -6,6 +6,7 @@
 #include "image/load_bmp.h"
 #include "image/pack_2bpp.h"
 #include "image/quantise_levels.h"
+#include "image/transform.h"
 #include "image/write_image_array.h"
 
 #include <benchmark/benchmark.h>
@@ -133,6 +134,20 @@ void write_image_array_step(benchmark::State& state)
                             static_cast<std::int64_t>(std::filesystem::file_size(file_name)));
 }
 
+// Shrinking a decoded picture to a panel's size; at 4096 it should take no
+// longer than load_bmp_step decoding the same picture.
+void resize_to_320x240_step(benchmark::State& state)
+{
+    const std::uint32_t side = side_of(state);
+    const rgb_picture picture = bench_picture_rgb(side, side);
+    for (auto _ : state) {
+        rgb_picture resized = resize_picture(picture, 320, 240);
+        benchmark::DoNotOptimize(resized.rgb.data());
+    }
+    state.SetItemsProcessed(state.iterations() * pixels_of(side));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(picture.rgb.size()));
+}
+
 void picture_sides(benchmark::internal::Benchmark* bench)
 {
     bench->Arg(1024)->Arg(4096)->Arg(8192)->Unit(benchmark::kMillisecond);
@@ -142,6 +157,7 @@ BENCHMARK(load_bmp_step)->Apply(picture_sides);
 BENCHMARK(quantise_levels_step)->Apply(picture_sides);
 BENCHMARK(pack_2bpp_step)->Apply(picture_sides);
 BENCHMARK(write_image_array_step)->Apply(picture_sides);
+BENCHMARK(resize_to_320x240_step)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 // texts are single bytes: 0xFC is the u-umlaut of Windows-1252. "\n" becomes
 // the platform's line end on the way out (CR LF on Windows).
 
+#include "image/picture.h"
+
 #include <string_view>
 
 namespace image_texts {
@@ -37,5 +39,18 @@ inline constexpr std::string_view width_note = ", /* width BMP file */\n";
 inline constexpr std::string_view data_head = "\n  /* eigentliche Image-Daten */\n\n  ";
 inline constexpr std::string_view row_end = "\n  ";
 inline constexpr std::string_view file_tail = "};\n";
+
+// --- fitting the picture to the panel (s1dpack) ---
+// Refusals of crop and resize, printed after "s1dpack: FILE: ", without a line
+// end; the sizes go between head and tail as "640 x 480".
+inline constexpr std::string_view crop_outside_head = "Ausschnitt liegt nicht im Bild (";
+inline constexpr std::string_view crop_outside_tail = " Pixel)";
+inline constexpr std::string_view too_large_head = "Ergebnis waere zu gross (";
+inline constexpr std::string_view too_large_tail =
+    " Pixel; hoechstens 65535 x 65535 und 134217728 Pixel insgesamt)";
+static_assert(kMaxDimension == 65535 && kMaxPixels == 134217728, "too_large_tail names the limits");
+inline constexpr std::string_view size_separator = " x ";
+inline constexpr std::string_view resize_empty =
+    "Skalieren braucht ein Bild und eine Zielgroesse von mindestens 1 x 1 Pixel";
 
 }  // namespace image_texts
