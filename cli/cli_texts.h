@@ -32,6 +32,13 @@ inline constexpr std::string_view image_name_help =
 inline constexpr std::string_view font_output_help =
     "Ausgabedatei (- fuer die Standardausgabe; Vorgabe example.txt bzw. font_16x24.c)";
 inline constexpr std::string_view font_name_help = "C-Name fuer --format c (Vorgabe font_16x24)";
+inline constexpr std::string_view crop_help = "nur diesen Ausschnitt nehmen (links, oben, Breite, Hoehe)";
+inline constexpr std::string_view resize_help = "auf diese Groesse skalieren; Wx oder xH behaelt das Seitenverhaeltnis";
+inline constexpr std::string_view fit_help = "so gross wie moeglich in W x H, Seitenverhaeltnis bleibt";
+inline constexpr std::string_view pad_help = "mit --fit: auf genau W x H auffuellen (Hintergrundfarbe), zentriert";
+inline constexpr std::string_view rotate_help = "im Uhrzeigersinn drehen";
+inline constexpr std::string_view flip_help = "spiegeln: h links/rechts, v oben/unten";
+inline constexpr std::string_view negate_help = "Helligkeit umkehren (255 - Y) vor den Graustufen";
 inline constexpr std::string_view footer =
     "Beispiele:\n"
     "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
@@ -40,6 +47,11 @@ inline constexpr std::string_view footer =
     "  s1dpack image -o - logo.bmp             schreibt den Text auf die Standardausgabe\n"
     "  s1dpack font                            schreibt example.txt wie das Menue\n"
     "  s1dpack font -f c -n font_16x24         schreibt font_16x24.c und font_16x24.h\n"
+    "  s1dpack image --resize 320x240 --rotate 180 foto.bmp\n"
+    "                                          640 x 480 auf ein 320 x 240-Panel, kopfueber montiert\n"
+    "\n"
+    "Reihenfolge der Schritte, gleich in welcher Reihenfolge die Optionen stehen:\n"
+    "  --crop, --resize/--fit (--pad), --rotate, --flip, --negate, dann Graustufen und Packen.\n"
     "\n"
     "Exit-Status: 0 alles geschrieben, 1 eine Eingabe ist fehlgeschlagen, 2 falscher Aufruf.";
 inline constexpr std::string_view usage_label = "Aufruf";
@@ -69,6 +81,14 @@ inline constexpr std::string_view stdin_twice = "- (Standardeingabe) ist mehrfac
 inline constexpr std::string_view same_output = "zwei Eingaben ergaeben dieselbe Ausgabedatei: ";
 inline constexpr std::string_view output_is_input = "die Ausgabe wuerde eine Eingabedatei ersetzen: ";
 inline constexpr std::string_view bad_usage = "falscher Aufruf";
+inline constexpr std::string_view bad_crop = "ungueltiger Ausschnitt (X,Y,W,H, W und H mindestens 1): ";
+inline constexpr std::string_view bad_size = "ungueltige Groesse (WxH, bei --resize auch Wx oder xH): ";
+inline constexpr std::string_view size_over_limit =
+    "Groesse ueber der Grenze (hoechstens 65535 x 65535 und 134217728 Pixel): ";
+inline constexpr std::string_view resize_and_fit = "--resize und --fit schliessen sich aus";
+inline constexpr std::string_view pad_needs_fit = "--pad geht nur mit --fit";
+inline constexpr std::string_view bad_rotate = "ungueltige Drehung (erlaubt: 90, 180, 270): ";
+inline constexpr std::string_view bad_flip = "ungueltige Spiegelung (erlaubt: h, v): ";
 
 // Failures of one input (exit status 1).
 inline constexpr std::string_view stdin_name = "(Standardeingabe)";

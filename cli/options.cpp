@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #ifndef S1DCONV_VERSION
 #error "the build defines S1DCONV_VERSION"
@@ -20,7 +22,60 @@ struct raw_options {
     std::optional<std::string> output;
     std::optional<std::string> name;
     bool no_invert = false;
+    std::optional<std::string> crop;
+    std::optional<std::string> resize;
+    std::optional<std::string> fit;
+    bool pad = false;
+    std::optional<std::string> rotate;
+    std::optional<std::string> flip;
+    bool negate = false;
 };
+
+// A decimal number of at most 9 digits (so no overflow), digits only.
+std::optional<std::uint32_t> whole_number(std::string_view text)
+{
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return value;
+}
+
+// "X,Y,W,H", all whole numbers, W and H at least 1.
+std::optional<crop_rect> crop_of(std::string_view text)
+{
+    std::array<std::uint32_t, 4> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::size_t comma = i + 1 < values.size() ? text.find(',') : text.size();
+        if (comma == std::string_view::npos) return std::nullopt;
+        const std::optional<std::uint32_t> value = whole_number(text.substr(0, comma));
+        if (!value) return std::nullopt;
+        values[i] = *value;
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    if (values[2] == 0 || values[3] == 0) return std::nullopt;
+    return crop_rect{values[0], values[1], values[2], values[3]};
+}
+
+// "WxH"; with `one_side`, also "Wx" and "xH" (the other side 0: keep the
+// aspect ratio). Sides at least 1, the size within the tool's limit.
+std::optional<resize_step> size_of(std::string_view text, resize_mode mode, bool one_side)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::string_view w = text.substr(0, x);
+    const std::string_view h = text.substr(x + 1);
+    if (!one_side && (w.empty() || h.empty())) return std::nullopt;
+    if (w.empty() && h.empty()) return std::nullopt;
+    const std::optional<std::uint32_t> width = w.empty() ? std::optional<std::uint32_t>{0} : whole_number(w);
+    const std::optional<std::uint32_t> height = h.empty() ? std::optional<std::uint32_t>{0} : whole_number(h);
+    if (!width || !height) return std::nullopt;
+    if ((!w.empty() && *width == 0) || (!h.empty() && *height == 0)) return std::nullopt;
+    return resize_step{mode, *width, *height};
+}
+
 
 void use_german_labels(CLI::App& app)
 {
@@ -42,6 +97,13 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
     image->add_option("-o,--output", raw.output, std::string(cli_texts::image_output_help))->type_name("PATH");
     image->add_option("-n,--name", raw.name, std::string(cli_texts::image_name_help))->type_name("NAME");
     image->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
+    image->add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
+    image->add_option("--resize", raw.resize, std::string(cli_texts::resize_help))->type_name("WxH");
+    image->add_option("--fit", raw.fit, std::string(cli_texts::fit_help))->type_name("WxH");
+    image->add_flag("--pad", raw.pad, std::string(cli_texts::pad_help));
+    image->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
+    image->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
+    image->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
     image->add_option("INPUT", raw.inputs, std::string(cli_texts::inputs_help))->type_name("");
     return image;
 }
@@ -61,6 +123,49 @@ parsed_command_line usage_error(const std::string& text)
     parsed.exit_status = 2;
     parsed.err_text = usage_error_text(text);
     return parsed;
+}
+
+// The picture steps, or the usage error they make.
+std::optional<std::string> check_transforms_of(const raw_options& raw, options& checked_options)
+{
+    transform_steps& steps = checked_options.transforms;
+    if (raw.crop) {
+        steps.crop = crop_of(*raw.crop);
+        if (!steps.crop) return std::string(cli_texts::bad_crop) + *raw.crop;
+    }
+    if (raw.resize && raw.fit) return std::string(cli_texts::resize_and_fit);
+    if (raw.pad && !raw.fit) return std::string(cli_texts::pad_needs_fit);
+    if (raw.resize || raw.fit) {
+        const std::string& text = raw.resize ? *raw.resize : *raw.fit;
+        const resize_mode mode = raw.resize ? resize_mode::exact : raw.pad ? resize_mode::fit_and_pad : resize_mode::fit;
+        steps.resize = size_of(text, mode, raw.resize.has_value());
+        if (!steps.resize) return std::string(cli_texts::bad_size) + text;
+        const std::uint64_t w = std::max<std::uint64_t>(steps.resize->width, 1);
+        const std::uint64_t h = std::max<std::uint64_t>(steps.resize->height, 1);
+        if (!within_size_limit(w, h)) return std::string(cli_texts::size_over_limit) + text;
+    }
+    if (raw.rotate) {
+        if (*raw.rotate == "90") {
+            steps.rotate = rotation::cw90;
+        } else if (*raw.rotate == "180") {
+            steps.rotate = rotation::cw180;
+        } else if (*raw.rotate == "270") {
+            steps.rotate = rotation::cw270;
+        } else {
+            return std::string(cli_texts::bad_rotate) + *raw.rotate;
+        }
+    }
+    if (raw.flip) {
+        if (*raw.flip == "h") {
+            steps.flip = flip_axis::horizontal;
+        } else if (*raw.flip == "v") {
+            steps.flip = flip_axis::vertical;
+        } else {
+            return std::string(cli_texts::bad_flip) + *raw.flip;
+        }
+    }
+    checked_options.negate = raw.negate;
+    return std::nullopt;
 }
 
 // The checked options, or the usage error they make.
@@ -89,6 +194,7 @@ parsed_command_line checked(const raw_options& raw, cli_command command)
                            raw.format);
     }
     if (command == cli_command::image && raw.inputs.empty()) return usage_error(std::string(cli_texts::no_input));
+    if (const std::optional<std::string> error = check_transforms_of(raw, checked_options)) return usage_error(*error);
     parsed_command_line parsed;
     parsed.run = std::move(checked_options);
     return parsed;

@@ -4,6 +4,8 @@
 // struct. Values are checked here with our own messages; CLI11 sees only the
 // shape of the command line, and none of its texts reaches the user.
 
+#include "image/transform.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +22,8 @@ struct options {
     std::optional<std::string> output;  // "-" for standard output
     std::optional<std::string> name;    // the C symbol
     bool invert = true;                 // set bit pairs are dark, as the menu writes them
+    transform_steps transforms;         // crop, resize or fit, rotate, flip
+    bool negate = false;                // 255 - Y before the levels
 };
 
 /// What the command line asks for: options to run with, or a text to print
