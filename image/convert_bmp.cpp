@@ -77,19 +77,17 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
 
     const std::optional<unsigned> choice = ask_gray_choice(console_in, console);
     if (!choice) return;
-    quantise_levels(picture.pixel_array, *choice);
-
     if (!packable_width(picture.width)) {
         console << image_texts::npad_refused;
         return;
     }
-    pack_2bpp(picture.pixel_array, picture.width, picture.height);
-
     const std::string output_name = output_name_for(path);
     if (same_file(input_path, output_name)) {
         console << image_texts::same_file;
         return;
     }
-    write_image_array(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
-                      static_cast<std::uint16_t>(picture.width), output_name);
+    // Levels, packing and the text in one pass over each row, on every core:
+    // the same bytes as quantise_levels, pack_2bpp and write_image_array.
+    write_image_array_of_luminance(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
+                                   static_cast<std::uint16_t>(picture.width), *choice, output_name);
 }

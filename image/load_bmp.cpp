@@ -2,6 +2,7 @@
 
 #include "image/large_pages.h"
 #include "image/luminance.h"
+#include "image/parallel_rows.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,9 +23,10 @@ constexpr std::size_t kHeaderBytes = 34;    // every field read lies below this
 
 constexpr std::uint32_t kBytesPerPixel = 3;  // B, G, R
 
-// Rows are read in blocks of about this size, so a block stays in the cache
-// while its luminance is computed.
-constexpr std::size_t kReadBlock = 1 << 20;
+// Rows are read in blocks of about this size; the luminance of a block is
+// computed by all cores at once, so a block is large enough for each of
+// them to have a good share.
+constexpr std::size_t kReadBlock = std::size_t{8} << 20;
 
 // Where a checked header says the pixels lie. Rows are stored one after the
 // other from `pixel_offset`, each `stride` bytes apart (3 bytes a pixel, B G
@@ -226,7 +228,10 @@ bmp_error read_rows(Source& source, const bmp_layout& layout, bmp_picture& pictu
         const std::span<const std::uint8_t> rows = source.take(bytes);
         // Short only when the file shrank since its size was taken.
         if (rows.size() != bytes) return bmp_error::damaged;
-        store_luminance(rows, layout, first, count, picture);
+        for_row_ranges(count, layout.width, [&](std::uint32_t from, std::uint32_t end) {
+            store_luminance(rows.subspan(std::size_t{from} * layout.stride), layout, first + from, end - from,
+                            picture);
+        });
     }
     return bmp_error::none;
 }

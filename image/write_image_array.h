@@ -22,8 +22,19 @@ void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std
 void put_image_array_lines(text_writer& out, std::span<const std::uint8_t> bytes, std::uint16_t height,
                            std::uint16_t width, std::size_t lines);
 
+/// The same text straight from luminance cells: the levels under gray-level
+/// choice `choice` (0..2), packed and inverted, exactly what quantise_levels,
+/// pack_2bpp and put_image_array give, in one pass over each row.
+void put_image_array_of_luminance(text_writer& out, std::span<const std::uint16_t> luminance,
+                                  std::uint16_t height, std::uint16_t width, unsigned choice);
+
 /// Writes `file_name` from the packed rows at the front of `cells` (only the
 /// low byte of each cell counts) and reports progress and failures on
 /// `console`.
 void write_image_array(std::ostream& console, std::span<const std::uint16_t> cells, std::uint16_t height,
                        std::uint16_t width, const std::string& file_name);
+
+/// write_image_array for luminance cells, by put_image_array_of_luminance.
+void write_image_array_of_luminance(std::ostream& console, std::span<const std::uint16_t> luminance,
+                                    std::uint16_t height, std::uint16_t width, unsigned choice,
+                                    const std::string& file_name);
