@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <string_view>
 
 namespace {
@@ -70,10 +72,11 @@ void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std
 void write_image_array(std::ostream& console, std::span<const std::uint16_t> cells, std::uint16_t height,
                        std::uint16_t width, const std::string& file_name)
 {
-    std::FILE* file = open_text_file(console, file_name);
-    if (file == nullptr) return;
-    console << image_texts::output_started;
-    text_writer out(file);
+    std::optional<pending_output> output = open_text_file(console, file_name);
+    if (!output) return;
+    // On the screen while the file is written, not only when the line ends.
+    console << image_texts::output_started << std::flush;
+    text_writer out(output->file);
     put_image_array(out, cells, height, width);
-    if (close_text_file(console, file, file_name, out.finish())) console << image_texts::output_done;
+    if (close_text_file(console, *output, out.finish())) console << image_texts::output_done;
 }
