@@ -26,10 +26,13 @@ std::string resolve_links(const std::string& name)
     return path.string();
 }
 
-// fclose writes what stdio still buffers, so its result counts too.
+// A write that failed earlier leaves the stream's error flag set, even when
+// the writer did not look; fclose writes what stdio still buffers, so its
+// result counts too.
 bool close_temporary(pending_output& output)
 {
-    const bool closed = std::fclose(output.file) == 0;
+    const bool unharmed = std::ferror(output.file) == 0;
+    const bool closed = std::fclose(output.file) == 0 && unharmed;
     output.file = nullptr;
     return closed;
 }
