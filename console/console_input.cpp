@@ -22,8 +22,8 @@ constexpr std::int64_t saturated_magnitude = std::int64_t{1} << 32;
 
 }  // namespace
 
-console_input::console_input(std::istream& source, std::ostream& prompts, drop_typed_ahead_fn drop_typed_ahead,
-                             input_ended_fn input_ended)
+console_input::console_input(std::istream& source, std::ostream& prompts,
+                             drop_typed_ahead_fn drop_typed_ahead, input_ended_fn input_ended)
     : source_(source), prompts_(prompts), drop_typed_ahead_(drop_typed_ahead), input_ended_(input_ended)
 {
 }

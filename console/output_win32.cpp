@@ -79,8 +79,8 @@ std::string temporary_name(const std::string& target, int slot, int attempt)
 {
     const std::size_t name_start = target.find_last_of("/\\:") + 1;  // npos + 1 == 0
     return target.substr(0, name_start) + "." + target.substr(name_start, kNameStemLength) + "." +
-           std::to_string(GetCurrentProcessId()) + "-" + std::to_string(slot) + "-" + std::to_string(attempt) +
-           ".tmp";
+           std::to_string(GetCurrentProcessId()) + "-" + std::to_string(slot) + "-" +
+           std::to_string(attempt) + ".tmp";
 }
 
 // False when the target must not be replaced: a directory, a read-only file.
@@ -174,8 +174,8 @@ std::size_t replace_targets(std::span<pending_output> outputs)
     AcquireSRWLockExclusive(&pending_lock);
     std::size_t replaced = 0;
     for (pending_output& output : outputs) {
-        if (MoveFileExW(wide(output.temporary).c_str(), wide(output.target).c_str(), MOVEFILE_REPLACE_EXISTING) ==
-            0)
+        if (MoveFileExW(wide(output.temporary).c_str(), wide(output.target).c_str(),
+                        MOVEFILE_REPLACE_EXISTING) == 0)
             break;
         untrack(output);
         ++replaced;

@@ -246,7 +246,8 @@ bmp_picture decode(Source& source)
 {
     std::uint8_t head[kHeaderBytes];
     const std::span<const std::uint8_t> taken = source.take(kHeaderBytes);
-    if (taken.size() < std::min<std::uint64_t>(kHeaderBytes, source.size())) return refused(bmp_error::unreadable);
+    if (taken.size() < std::min<std::uint64_t>(kHeaderBytes, source.size()))
+        return refused(bmp_error::unreadable);
     std::copy(taken.begin(), taken.end(), head);
     const bmp_layout layout = check_header({head, taken.size()}, source.size());
     if (layout.error != bmp_error::none) return refused(layout.error);

@@ -231,7 +231,8 @@ TEST_F(output_files, a_set_replaces_its_targets_only_when_all_are_written)
     EXPECT_EQ(source_while_header_written, "old c");
     // Both in the directory of their targets, hidden by a leading dot.
     ASSERT_EQ(temporaries_while_header_written.size(), 2u);
-    for (const std::string& name : temporaries_while_header_written) EXPECT_TRUE(name.ends_with(".tmp")) << name;
+    for (const std::string& name : temporaries_while_header_written)
+        EXPECT_TRUE(name.ends_with(".tmp")) << name;
     EXPECT_EQ(file_bytes("a.c"), with_platform_eol("new c\n"));
     EXPECT_EQ(file_bytes("a.h"), with_platform_eol("new h\n"));
     EXPECT_EQ(file_bytes("a.bin"), "raw\n");  // binary: the line end as written
@@ -257,8 +258,12 @@ TEST_F(output_files, a_failing_set_leaves_every_previous_file_and_no_temporary)
         {"the source's write fails",
          {job("a.c", "new c", true), job("a.h", "new h")},
          {write_result::write_failed, "a.c"}},
-        {"the header is a directory", {job("a.c", "new c"), job("dir.h", "new h")}, {write_result::open_failed, "dir.h"}},
-        {"the header is read-only", {job("a.c", "new c"), job("ro.h", "new h")}, {write_result::open_failed, "ro.h"}},
+        {"the header is a directory",
+         {job("a.c", "new c"), job("dir.h", "new h")},
+         {write_result::open_failed, "dir.h"}},
+        {"the header is read-only",
+         {job("a.c", "new c"), job("ro.h", "new h")},
+         {write_result::open_failed, "ro.h"}},
         {"the header's directory is missing",
          {job("a.c", "new c"), job("none/a.h", "new h")},
          {write_result::open_failed, "none/a.h"}},

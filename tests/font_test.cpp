@@ -6,10 +6,10 @@
 #include <bitset>
 #include <filesystem>
 #include <fstream>
-#include <utility>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 

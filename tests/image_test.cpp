@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <utility>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -676,7 +676,7 @@ TEST_F(load_bmp_file_test, refuses_a_file_that_no_longer_has_the_size_it_had)
     const auto picture = numbered_rows(6, 4);
     struct {
         const char* comment;
-        std::size_t cut_to;       // the file as it is read
+        std::size_t cut_to;        // the file as it is read
         std::uint64_t size_taken;  // its size before reading began
         bmp_error error;
     } const cases[] = {
@@ -690,7 +690,8 @@ TEST_F(load_bmp_file_test, refuses_a_file_that_no_longer_has_the_size_it_had)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
         write_file("picture.bmp", make_bmp({.rows = picture, .cut_to = c.cut_to}));
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen("picture.bmp", "rb"), std::fclose);
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen("picture.bmp", "rb"),
+                                                                   std::fclose);
         ASSERT_TRUE(file);
         const bmp_picture loaded = load_bmp_file(file.get(), c.size_taken);
         EXPECT_EQ(loaded.error, c.error);
