@@ -93,22 +93,39 @@ std::string temporary_name(const std::string& target, int slot, int attempt)
            std::to_string(getpid()) + "-" + std::to_string(slot) + "-" + std::to_string(attempt) + ".tmp";
 }
 
-// The permission bits the new file gets: those of the target it replaces, or
-// for a new target none (the mode open() applies the umask to). False when
-// the target must not be replaced. The write bits are checked as well as
-// access(), because for root access() grants writing whatever the bits say.
-bool target_mode(const std::string& target, mode_t& mode, bool& keep)
+// What the new file takes over from the target it replaces.
+struct target_state {
+    bool exists = false;
+    mode_t mode = 0;  // its permission bits
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+// False when the target must not be replaced. The write bits are checked as
+// well as access(), because for root access() grants writing whatever the
+// bits say.
+bool inspect_target(const std::string& target, target_state& state)
 {
     struct stat status {};
-    if (stat(target.c_str(), &status) != 0) {
-        keep = false;
-        return errno == ENOENT;
-    }
+    if (stat(target.c_str(), &status) != 0) return errno == ENOENT;
     if (!S_ISREG(status.st_mode)) return false;
     if ((status.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return false;
-    mode = status.st_mode & 07777;
-    keep = true;
+    // Read, write and execute for each class; no set-user-ID or other
+    // special bit on a file that a run as root may leave owned by root.
+    state = {true, status.st_mode & 0777, status.st_uid, status.st_gid};
     return true;
+}
+
+// The target's owner and group where the system allows it (root may give a
+// file away, others may pick one of their groups), then its permission bits,
+// which a change of owner may clear. Not every file system keeps them all;
+// the content matters more.
+void take_over(int fd, const target_state& state)
+{
+    const int owned = fchown(fd, state.owner, state.group);
+    const int moded = fchmod(fd, state.mode);
+    (void)owned;
+    (void)moded;
 }
 
 // Creates the file under a free name and tracks it, all with the interrupts
@@ -161,13 +178,12 @@ void settle_pending_interrupt() {}
 bool create_temporary(pending_output& output, bool /*text: POSIX files have no text mode*/)
 {
     install_interrupt_cleanup();
-    mode_t mode = 0;
-    bool keep = false;
-    if (!target_mode(output.target, mode, keep)) return false;
+    target_state state;
+    if (!inspect_target(output.target, state)) return false;
     const int fd = create_tracked(output);
     if (fd < 0) return false;
-    // Not every file system keeps every bit; the content matters more.
-    if (keep) (void)fchmod(fd, mode);
+    // A new target gets what the umask leaves of the mode given to open().
+    if (state.exists) take_over(fd, state);
     output.file = fdopen(fd, "w");
     if (output.file == nullptr) {
         close(fd);

@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -146,6 +147,25 @@ TEST(console_input, discard_also_drops_typed_ahead_input_of_a_terminal)
     typed_ahead_drops = 0;
     console.discard_pending();
     EXPECT_EQ(typed_ahead_drops, 1);
+}
+
+int input_ends = 0;
+void count_end()
+{
+    ++input_ends;
+}
+
+TEST(console_input, reports_the_end_of_the_input_once)
+{
+    std::istringstream in("x");
+    std::ostringstream prompts;
+    console_input console(in, prompts, nullptr, count_end);
+    input_ends = 0;
+    EXPECT_EQ(console.read_char(), 'x');
+    EXPECT_EQ(input_ends, 0);
+    EXPECT_FALSE(console.read_char());
+    EXPECT_FALSE(console.read_char());
+    EXPECT_EQ(input_ends, 1);
 }
 
 TEST(console_input, flushes_the_prompt_before_waiting_for_a_line)
@@ -326,6 +346,18 @@ TEST_F(output_files, keep_the_permission_bits_of_the_file_they_replace)
     // A new file gets what the umask leaves of rw-rw-rw-.
     EXPECT_TRUE(same_outcome(write_outputs({job("new.c", "new")}), {}));
     EXPECT_EQ(std::filesystem::status("new.c").permissions(), static_cast<perms>(0666 & ~umask_now));
+}
+
+TEST_F(output_files, keep_the_owner_of_the_file_they_replace_when_run_as_root)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    write_file("a.c", "old c");
+    ASSERT_EQ(chown("a.c", 4321, 8765), 0);
+    EXPECT_TRUE(same_outcome(write_outputs({job("a.c", "new c")}), {}));
+    struct stat status {};
+    ASSERT_EQ(stat("a.c", &status), 0);
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 8765u);
 }
 
 TEST_F(output_files, replace_the_file_a_symbolic_link_names_and_keep_the_link)
