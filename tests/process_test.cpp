@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>  // forkpty
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,11 +49,24 @@ void write_all(int fd, std::string_view text)
     }
 }
 
+// What an interactive shell hands a program: every interrupt at its default,
+// none blocked, whatever the test runner was given; `ignored` (unless 0) is
+// ignored, as nohup does with SIGHUP.
+void reset_interrupts(int ignored)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+    if (ignored != 0) std::signal(ignored, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Starts the tool with its console input from `input`, its output dropped.
-pid_t start_tool(int input)
+pid_t start_tool(int input, int ignored)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        reset_interrupts(ignored);
         const int dropped = open("/dev/null", O_WRONLY);
         dup2(input, STDIN_FILENO);
         dup2(dropped, STDOUT_FILENO);
@@ -80,12 +94,22 @@ bool read_until(int terminal, std::string& seen, std::string_view text, std::siz
 TEST_F(real_tool, an_interrupt_during_a_long_write_keeps_the_previous_file)
 {
     make_large_picture("big.bmp");
-    for (const int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
+    struct {
+        const char* comment;
+        int signal;
+        bool ignored;  // since the tool started
+        int status;
+    } const cases[] = {
+        {"SIGTERM", SIGTERM, false, 128 + SIGTERM},
+        {"SIGINT", SIGINT, false, 128 + SIGINT},
+        {"SIGHUP under nohup: the file is written", SIGHUP, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
         write_file("big.c", "previous");
         int input[2];
         ASSERT_EQ(pipe(input), 0);
-        const pid_t pid = start_tool(input[0]);
+        const pid_t pid = start_tool(input[0], c.ignored ? c.signal : 0);
         ASSERT_GT(pid, 0);
         close(input[0]);
         write_all(input[1], "b\nbig.bmp\n2\nc\n");
@@ -97,13 +121,17 @@ TEST_F(real_tool, an_interrupt_during_a_long_write_keeps_the_previous_file)
         const auto give_up = std::chrono::steady_clock::now() + kPatience;
         while (waitpid(pid, &status, WNOHANG) != pid) {
             if (std::chrono::steady_clock::now() > give_up) kill(pid, SIGKILL);
-            if (!sent && temporary_of_big_c_exists()) sent = kill(pid, signal) == 0;
+            if (!sent && temporary_of_big_c_exists()) sent = kill(pid, c.signal) == 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_TRUE(sent) << "the tool ended before it began writing";
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-        EXPECT_EQ(file_bytes("big.c"), "previous");
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        if (c.status == 0) {
+            EXPECT_TRUE(file_bytes("big.c").starts_with("\n\n  Bild-Array [] = {\n  8192, "));
+        } else {
+            EXPECT_EQ(file_bytes("big.c"), "previous");
+        }
         EXPECT_EQ(files_here(), (std::vector<std::string>{"big.bmp", "big.c"}));
     }
 }
@@ -115,6 +143,7 @@ TEST_F(real_tool, shows_its_progress_on_a_terminal_before_the_file_exists)
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        reset_interrupts(0);
         execl(S1DCONV_TOOL, S1DCONV_TOOL, static_cast<char*>(nullptr));
         _exit(127);
     }
