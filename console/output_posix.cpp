@@ -30,6 +30,8 @@ constexpr int kNameTries = 100;
 // that the whole name stays within NAME_MAX.
 constexpr std::size_t kNameStemLength = 64;
 
+// Ends with the status a shell reports for a program ended by the signal,
+// 128 + its number, so that scripts and build tools see the interruption.
 extern "C" void remove_pending_and_exit(int signal)
 {
     for (std::size_t slot = 0; slot < kMaxPendingOutputs; ++slot) {
