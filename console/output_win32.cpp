@@ -28,6 +28,11 @@ HANDLE interrupted = nullptr;
 constexpr int kNameTries = 100;
 // Enough of the target's name to tell whose temporary file it is.
 constexpr std::size_t kNameStemLength = 64;
+// A virus scanner or an indexer may hold a freshly written file open for a
+// moment, which makes renaming it fail; trying again a few times rides that
+// out, while a file that another program keeps open still fails soon.
+constexpr int kRenameTries = 10;
+constexpr DWORD kRenamePauseMs = 50;
 // How long an interrupt may take to reach its handler after the console read
 // it ended has returned.
 constexpr DWORD kInterruptDelayMs = 500;
@@ -81,6 +86,20 @@ std::string temporary_name(const std::string& target, int slot, int attempt)
     return target.substr(0, name_start) + "." + target.substr(name_start, kNameStemLength) + "." +
            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(slot) + "-" +
            std::to_string(attempt) + ".tmp";
+}
+
+bool rename_over(const pending_output& output)
+{
+    const std::wstring from = wide(output.temporary);
+    const std::wstring to = wide(output.target);
+    for (int attempt = 0; attempt < kRenameTries; ++attempt) {
+        if (attempt > 0) Sleep(kRenamePauseMs);
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION)
+            return false;
+    }
+    return false;
 }
 
 // False when the target must not be replaced: a directory, a read-only file.
@@ -174,9 +193,7 @@ std::size_t replace_targets(std::span<pending_output> outputs)
     AcquireSRWLockExclusive(&pending_lock);
     std::size_t replaced = 0;
     for (pending_output& output : outputs) {
-        if (MoveFileExW(wide(output.temporary).c_str(), wide(output.target).c_str(),
-                        MOVEFILE_REPLACE_EXISTING) == 0)
-            break;
+        if (!rename_over(output)) break;
         untrack(output);
         ++replaced;
     }
