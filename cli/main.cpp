@@ -1,4 +1,5 @@
 #include "cli/s1dpack.h"
+#include "console/output_file.h"
 
 #include <iostream>
 #include <string>
@@ -6,6 +7,9 @@
 
 int main(int argc, char** argv)
 {
+    // An interrupt at any time removes a half-written output and ends with
+    // the conventional status.
+    install_interrupt_cleanup();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return run_s1dpack(args, {stdin, stdout, std::cerr});
 }

@@ -1,6 +1,7 @@
 #include "console/console_input.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr std::int64_t saturated_magnitude = std::int64_t{1} << 32;
 }  // namespace
 
 console_input::console_input(std::istream& source, std::ostream& prompts,
-                             drop_typed_ahead_fn drop_typed_ahead)
-    : source_(source), prompts_(prompts), drop_typed_ahead_(drop_typed_ahead)
+                             drop_typed_ahead_fn drop_typed_ahead, input_ended_fn input_ended)
+    : source_(source), prompts_(prompts), drop_typed_ahead_(drop_typed_ahead), input_ended_(input_ended)
 {
 }
 
@@ -35,6 +36,7 @@ bool console_input::fetch_line()
     if (!std::getline(source_, line_)) {
         // getline fails only when it took nothing; a last line without a
         // line end still arrives as a line.
+        if (input_ended_ != nullptr) std::exchange(input_ended_, nullptr)();
         return false;
     }
     if (!source_.eof()) line_.push_back('\n');

@@ -17,13 +17,18 @@
 /// Drops everything typed but not yet read by the process; never waits.
 using drop_typed_ahead_fn = void (*)();
 
+/// Called when the input has ended, before that is reported; returns only if
+/// the end is real (see settle_pending_interrupt in console/output_file.h).
+using input_ended_fn = void (*)();
+
 class console_input {
 public:
     /// Reads from `source`; flushes `prompts` before waiting for a line.
     /// `drop_typed_ahead` is called by discard_pending(); it may be null, as it
     /// is for redirected input, where nothing lies beyond the current line.
-    console_input(std::istream& source, std::ostream& prompts,
-                  drop_typed_ahead_fn drop_typed_ahead = nullptr);
+    /// `input_ended`, if not null, is called once, when the input ends.
+    console_input(std::istream& source, std::ostream& prompts, drop_typed_ahead_fn drop_typed_ahead = nullptr,
+                  input_ended_fn input_ended = nullptr);
 
     /// The next character, line ends included; nullopt at the end of input.
     std::optional<char> read_char();
@@ -49,6 +54,7 @@ private:
     std::istream& source_;
     std::ostream& prompts_;
     drop_typed_ahead_fn drop_typed_ahead_;
+    input_ended_fn input_ended_;
     std::string line_;
     std::size_t position_ = 0;
 };

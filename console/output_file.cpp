@@ -1,42 +1,93 @@
 #include "console/output_file.h"
 
 #include "console/console_texts.h"
+#include "console/output_platform.h"
 
-std::FILE* open_text_file(std::ostream& console, const std::string& name)
+#include <filesystem>
+#include <span>
+
+namespace {
+
+// As many links as a path may pass through before the system gives up (ELOOP).
+constexpr int kMaxLinkHops = 40;
+
+// The file a write to `name` replaces: a symbolic link is followed, also one
+// that names no file yet, so the link stays and the file it names is written.
+std::string resolve_links(const std::string& name)
 {
-    std::FILE* file = std::fopen(name.c_str(), "w");
-    if (file == nullptr) console << console_texts::open_failed;
-    return file;
+    namespace fs = std::filesystem;
+    fs::path path(name);
+    std::error_code error;
+    for (int hop = 0; hop < kMaxLinkHops && fs::is_symlink(fs::symlink_status(path, error)); ++hop) {
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) break;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return path.string();
 }
 
-bool close_text_file(std::ostream& console, std::FILE* file, const std::string& name, bool written)
+// A write that failed earlier leaves the stream's error flag set, even when
+// the writer did not look; fclose writes what stdio still buffers, so its
+// result counts too.
+bool close_temporary(pending_output& output)
 {
-    // fclose writes what stdio still buffers, so its result counts too.
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    std::remove(name.c_str());
+    const bool unharmed = std::ferror(output.file) == 0;
+    const bool closed = std::fclose(output.file) == 0 && unharmed;
+    output.file = nullptr;
+    return closed;
+}
+
+void remove_temporaries(std::span<pending_output> outputs)
+{
+    for (pending_output& output : outputs) remove_temporary(output);
+}
+
+}  // namespace
+
+std::optional<pending_output> open_text_file(std::ostream& console, const std::string& name)
+{
+    // What the console shows stays there while the file is written.
+    console.flush();
+    pending_output output;
+    output.target = resolve_links(name);
+    if (!create_temporary(output, true)) {
+        console << console_texts::open_failed;
+        return std::nullopt;
+    }
+    return output;
+}
+
+bool close_text_file(std::ostream& console, pending_output& output, bool written)
+{
+    const bool complete = close_temporary(output) && written;
+    if (complete && replace_targets({&output, 1}) == 1) return true;
+    remove_temporary(output);
     console << console_texts::write_failed;
     return false;
 }
 
 outputs_written write_outputs(const std::vector<output_job>& jobs)
 {
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const output_job& job = jobs[i];
-        std::FILE* file = std::fopen(job.path.c_str(), job.text ? "w" : "wb");
-        write_result result = write_result::open_failed;
-        if (file != nullptr) {
-            const bool written = job.write(file);
-            // fclose writes what stdio still buffers, so its result counts too.
-            const bool closed = std::fclose(file) == 0;
-            result = written && closed ? write_result::written : write_result::write_failed;
+    std::vector<pending_output> outputs;
+    outputs.reserve(jobs.size());
+    for (const output_job& job : jobs) {
+        pending_output& output = outputs.emplace_back();
+        output.target = resolve_links(job.path);
+        if (!create_temporary(output, job.text)) {
+            outputs.pop_back();
+            remove_temporaries(outputs);
+            return {write_result::open_failed, job.path};
         }
-        if (result == write_result::written) continue;
-        // A set of outputs (a C source and its header) is only of use whole.
-        // A file that could not be opened is not ours to remove.
-        const std::size_t made = result == write_result::open_failed ? i : i + 1;
-        for (std::size_t done = 0; done < made; ++done) std::remove(jobs[done].path.c_str());
-        return {result, job.path};
+        const bool written = job.write(output.file);
+        if (!close_temporary(output) || !written) {
+            remove_temporaries(outputs);
+            return {write_result::write_failed, job.path};
+        }
     }
-    return {};
+    // A set of outputs (a C source and its header) is only of use whole, so
+    // none replaces its target before all are written.
+    const std::size_t replaced = replace_targets(outputs);
+    if (replaced == outputs.size()) return {};
+    remove_temporaries(std::span(outputs).subspan(replaced));
+    return {write_result::write_failed, jobs[replaced].path};
 }

@@ -1,14 +1,17 @@
 #pragma once
 
-// Text output files. Both exports create their file through these, so a file
-// that cannot be opened, or a write that fails half way, is reported in the
-// same words and never left behind looking complete.
+// Output files. Every program writes its files through these, so a file is
+// never left behind half written: the content goes to a temporary file beside
+// the target, which is renamed over the target once it is complete. A write
+// that fails, a full disk or an interrupt leaves the previous file as it was.
+// Both menu exports report failures in the same words.
 
 #include <array>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -77,13 +80,29 @@ private:
     bool ok_ = true;
 };
 
-/// Creates or truncates `name` as a text file (so "\n" becomes the platform's
-/// line end). On failure prints "Unable to open file" and returns null.
-std::FILE* open_text_file(std::ostream& console, const std::string& name);
+/// An output file while it is written. Its content goes to `file`, a new
+/// temporary file in the target's directory, which is renamed over the
+/// target only once it is complete; until then the target stays as it was.
+struct pending_output {
+    std::string target;         // the file replaced, symbolic links followed
+    std::string temporary;      // where the content goes until then
+    std::FILE* file = nullptr;  // open on `temporary`
+    int slot = -1;              // where the interrupt handler finds `temporary`
+};
 
-/// Closes `file`. If `written` is false or closing fails, prints the write
-/// failure and removes the incomplete file. True when the file is complete.
-bool close_text_file(std::ostream& console, std::FILE* file, const std::string& name, bool written);
+/// Most outputs pending at once in one process, e.g. one set of write_outputs.
+inline constexpr std::size_t kMaxPendingOutputs = 32;
+
+/// Flushes `console`, then starts writing `name` as a text file (so "\n"
+/// becomes the platform's line end). A target that is a directory, a read-only
+/// file or anything but a regular file is refused, as is one whose directory
+/// takes no new file: then prints "Unable to open file" and returns nullopt.
+std::optional<pending_output> open_text_file(std::ostream& console, const std::string& name);
+
+/// Closes the file. If `written` is true and closing succeeds, it replaces the
+/// target. Otherwise, or if the replacing fails, removes it, prints the write
+/// failure and leaves the target as it was. True when the target is replaced.
+bool close_text_file(std::ostream& console, pending_output& output, bool written);
 
 /// How writing an output went.
 enum class write_result { written, open_failed, write_failed };
@@ -103,6 +122,26 @@ struct outputs_written {
     std::string failed_path;
 };
 
-/// Writes every job in turn, without console messages; stops at the first
-/// failure, removing that file and every one written before it in this call.
+/// Writes the jobs as one set, without console messages: each to a temporary
+/// file beside its target, in turn; only when all are complete are they
+/// renamed over their targets. On failure (a target refused as by
+/// open_text_file, a write, or a rename failing) it stops at that job, removes
+/// every temporary file and returns the job's path; no target is changed,
+/// except that a rename failing after others succeeded leaves those replaced.
+/// At most kMaxPendingOutputs jobs; a job beyond them fails as open_failed.
 outputs_written write_outputs(const std::vector<output_job>& jobs);
+
+/// Makes SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C,
+/// Ctrl-Break and close events) remove the temporary files of the writes in
+/// progress and end the program with 128 + the signal's number
+/// (STATUS_CONTROL_C_EXIT on Windows). A signal ignored since the program
+/// started stays ignored. Called again, does nothing. The output files call it
+/// themselves; a program calls it at its start, so that an interrupt ends it
+/// with that status whenever it comes.
+void install_interrupt_cleanup();
+
+/// For the end of console input: on Windows, Ctrl-C ends a pending console
+/// read as if the input had ended, while the interrupt is handled on another
+/// thread. Waits briefly for that handler, so that an interrupt is never taken
+/// for the end of the input. Returns at once elsewhere.
+void settle_pending_interrupt();

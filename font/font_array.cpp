@@ -4,6 +4,8 @@
 #include "font/font_texts.h"
 #include "font/glyph_table.h"
 
+#include <optional>
+
 void put_font_array(text_writer& out, std::span<const std::uint16_t> words)
 {
     out.put(font_texts::file_head);
@@ -21,9 +23,9 @@ void put_font_array(text_writer& out, std::span<const std::uint16_t> words)
 void write_font_array(std::ostream& console, std::span<const std::uint16_t> words,
                       const std::string& file_name)
 {
-    std::FILE* file = open_text_file(console, file_name);
-    if (file == nullptr) return;
-    text_writer out(file);
+    std::optional<pending_output> output = open_text_file(console, file_name);
+    if (!output) return;
+    text_writer out(output->file);
     put_font_array(out, words);
-    close_text_file(console, file, file_name, out.finish());
+    close_text_file(console, *output, out.finish());
 }

@@ -65,6 +65,8 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
 {
     const std::string input_path(path);
     bmp_picture picture = load_bmp_file(input_path);
+    // Also a file that changed while it was read: it could not be loaded as
+    // one picture.
     if (picture.error == bmp_error::unreadable) {
         console << image_texts::load_failed << image_texts::closing;
         console_in.read_char();  // the user acknowledges with Enter

@@ -80,6 +80,14 @@ public:
         position_ += got;
         return {buffer_.get(), got};
     }
+    // True when the file ends exactly at the size taken before it was read:
+    // it did not grow while it was read.
+    bool ends_at_size()
+    {
+        if (!seek(size_)) return false;
+        std::uint8_t extra = 0;
+        return std::fread(&extra, 1, 1, file_) == 0;
+    }
     // Sequential reading needs no 64-bit seek, which 32-bit C libraries lack:
     // go back to the start if need be, then read up to the offset.
     bool seek(std::uint64_t offset)
@@ -216,8 +224,11 @@ void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layou
 template <typename Source>
 bmp_error read_rows(Source& source, const bmp_layout& layout, bmp_picture& picture)
 {
+    // The header has been checked against the size, so a read can only come
+    // up short when the file ended before that size: it was cut while it was
+    // read, which no file in memory can be.
     // The pixels may even begin inside the header.
-    if (!source.seek(layout.pixel_offset)) return bmp_error::damaged;
+    if (!source.seek(layout.pixel_offset)) return bmp_error::unreadable;
     const std::uint32_t rows_per_block = std::max<std::uint32_t>(1, kReadBlock / layout.stride);
     for (std::uint32_t first = 0; first < layout.height; first += rows_per_block) {
         const std::uint32_t count = std::min(rows_per_block, layout.height - first);
@@ -226,8 +237,7 @@ bmp_error read_rows(Source& source, const bmp_layout& layout, bmp_picture& pictu
         const std::size_t bytes =
             std::size_t{count} * layout.stride - (last ? layout.stride - row_bytes(layout) : 0);
         const std::span<const std::uint8_t> rows = source.take(bytes);
-        // Short only when the file shrank since its size was taken.
-        if (rows.size() != bytes) return bmp_error::damaged;
+        if (rows.size() != bytes) return bmp_error::unreadable;
         for_row_ranges(count, layout.width, [&](std::uint32_t from, std::uint32_t end) {
             store_luminance(rows.subspan(std::size_t{from} * layout.stride), layout, first + from, end - from,
                             picture);
@@ -241,6 +251,8 @@ bmp_picture decode(Source& source)
 {
     std::uint8_t head[kHeaderBytes];
     const std::span<const std::uint8_t> taken = source.take(kHeaderBytes);
+    if (taken.size() < std::min<std::uint64_t>(kHeaderBytes, source.size()))
+        return refused(bmp_error::unreadable);
     std::copy(taken.begin(), taken.end(), head);
     const bmp_layout layout = check_header({head, taken.size()}, source.size());
     if (layout.error != bmp_error::none) return refused(layout.error);
@@ -271,6 +283,14 @@ bmp_picture load_bmp_file(const std::string& path)
 
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) return refused(bmp_error::unreadable);
-    file_source source(file.get(), file_size);
-    return decode(source);
+    return load_bmp_file(file.get(), file_size);
+}
+
+bmp_picture load_bmp_file(std::FILE* file, std::uint64_t size)
+{
+    file_source source(file, size);
+    bmp_picture picture = decode(source);
+    // A file that changed while it was read may hold half of two pictures.
+    if (picture.error == bmp_error::none && !source.ends_at_size()) return refused(bmp_error::unreadable);
+    return picture;
 }

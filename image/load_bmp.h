@@ -9,6 +9,7 @@
 #include "image/picture.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@
 /// Why a picture was refused. "damaged" files are malformed (the header points
 /// outside the file, or the file ends early); "compressed", "bit_depth" and
 /// "too_large" are well formed but not something the tool converts;
-/// "unreadable" is no regular file that could be opened.
+/// "unreadable" is no regular file that could be opened and read whole as it
+/// was when its size was taken: it ended early or grew while it was read.
 enum class bmp_error { none, unreadable, damaged, compressed, bit_depth, too_large, out_of_memory };
 
 /// A loaded picture: width x height cells, row-major, row 0 at the top. After
@@ -35,3 +37,8 @@ bmp_picture load_bmp(std::span<const std::uint8_t> file_image);
 /// Loads the picture from the regular file at `path`, reading it once from
 /// start to end in blocks, never holding it whole.
 bmp_picture load_bmp_file(const std::string& path);
+
+/// Loads the picture from `file`, open for binary reading at its start, whose
+/// size was `size` bytes before reading began; refused as unreadable unless
+/// it still ends there when the picture has been read.
+bmp_picture load_bmp_file(std::FILE* file, std::uint64_t size);

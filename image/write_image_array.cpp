@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <vector>
 #include <string_view>
 
@@ -182,12 +184,13 @@ namespace {
 template <typename Put>
 void write_array_file(std::ostream& console, const std::string& file_name, const Put& put)
 {
-    std::FILE* file = open_text_file(console, file_name);
-    if (file == nullptr) return;
-    console << image_texts::output_started;
-    text_writer out(file);
+    std::optional<pending_output> output = open_text_file(console, file_name);
+    if (!output) return;
+    // On the screen while the file is written, not only when the line ends.
+    console << image_texts::output_started << std::flush;
+    text_writer out(output->file);
     put(out);
-    if (close_text_file(console, file, file_name, out.finish())) console << image_texts::output_done;
+    if (close_text_file(console, *output, out.finish())) console << image_texts::output_done;
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 #include <array>
 #include <bitset>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -219,6 +223,71 @@ TEST_F(font_file, reports_a_failed_write_and_leaves_no_file)
     with_file_size_limit(1000, [&] { write_font_array(console, widened_font(), "example.txt"); });
     EXPECT_EQ(console.str(), "\n  Fehler beim Schreiben der Datei\n");
     EXPECT_FALSE(std::filesystem::exists("example.txt"));
+}
+#endif
+
+// --- the font array file replaces the previous one whole ------------------------
+
+// Every flush of the console: what it held then, and whether the file existed.
+struct flush_recorder : std::stringbuf {
+    explicit flush_recorder(std::string file) : watched(std::move(file)) {}
+    int sync() override
+    {
+        flushes.emplace_back(str(), std::filesystem::exists(watched));
+        return 0;
+    }
+    std::string watched;
+    std::vector<std::pair<std::string, bool>> flushes;
+};
+
+TEST_F(font_file, shows_what_the_console_holds_before_the_file_is_written)
+{
+    flush_recorder sink("example.txt");
+    std::ostream console(&sink);
+    console << "\n\n  Font wird umgewandelt\n";
+    write_font_array(console, widened_font(), "example.txt");
+    ASSERT_FALSE(sink.flushes.empty());
+    EXPECT_EQ(sink.flushes.front(), std::make_pair(std::string("\n\n  Font wird umgewandelt\n"), false));
+    EXPECT_EQ(sink.str(), "\n\n  Font wird umgewandelt\n");
+    EXPECT_TRUE(std::filesystem::exists("example.txt"));
+}
+
+TEST_F(font_file, refuses_a_read_only_file_and_keeps_it)
+{
+    using std::filesystem::perms;
+    write_file("example.txt", "previous");
+    std::filesystem::permissions("example.txt", perms::owner_read | perms::group_read | perms::others_read);
+    std::ostringstream console;
+    write_font_array(console, widened_font(), "example.txt");
+    EXPECT_EQ(console.str(), "Unable to open file");
+    EXPECT_EQ(file_bytes("example.txt"), "previous");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"example.txt"});
+    std::filesystem::permissions("example.txt", perms::owner_write, std::filesystem::perm_options::add);
+}
+
+#ifndef _WIN32
+TEST_F(font_file, a_write_failing_half_way_keeps_the_previous_file)
+{
+    write_file("example.txt", "previous");
+    expect_in_child_with_file_size_limit(1000, [] {
+        std::ostringstream console;
+        write_font_array(console, widened_font(), "example.txt");
+        return console.str() == "\n  Fehler beim Schreiben der Datei\n";
+    });
+    EXPECT_EQ(file_bytes("example.txt"), "previous");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"example.txt"});
+}
+#else
+TEST_F(font_file, a_file_that_cannot_be_replaced_is_kept_whole)
+{
+    write_file("example.txt", "previous");
+    // Held open without sharing deletion, as an editor may: no rename over it.
+    std::ifstream held("example.txt");
+    std::ostringstream console;
+    write_font_array(console, widened_font(), "example.txt");
+    EXPECT_EQ(console.str(), "\n  Fehler beim Schreiben der Datei\n");
+    EXPECT_EQ(file_bytes("example.txt"), "previous");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"example.txt"});
 }
 #endif
 

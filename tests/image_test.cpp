@@ -11,8 +11,12 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -1165,6 +1169,104 @@ TEST(transform, negate_turns_light_into_dark)
     std::vector<std::uint16_t> cells = {0, 1, 127, 128, 254, 255};
     negate_luminance(cells);
     EXPECT_EQ(cells, (std::vector<std::uint16_t>{255, 254, 128, 127, 1, 0}));
+}
+
+// --- the image array file replaces the previous one whole ------------------------
+
+// Every flush of the console: what it held then, and whether the file existed.
+struct flush_recorder : std::stringbuf {
+    explicit flush_recorder(std::string file) : watched(std::move(file)) {}
+    int sync() override
+    {
+        flushes.emplace_back(str(), std::filesystem::exists(watched));
+        return 0;
+    }
+    std::string watched;
+    std::vector<std::pair<std::string, bool>> flushes;
+};
+
+TEST_F(image_file, shows_its_progress_before_the_file_is_written)
+{
+    flush_recorder sink("out.c");
+    std::ostream console(&sink);
+    write_image_array(console, std::vector<std::uint16_t>{0}, 1, 4, "out.c");
+    const auto progress = std::make_pair(std::string("\n\n  Ausgabe der Daten..."), false);
+    EXPECT_NE(std::find(sink.flushes.begin(), sink.flushes.end(), progress), sink.flushes.end());
+    EXPECT_EQ(sink.str(), "\n\n  Ausgabe der Daten......abgeschlossen\n");
+}
+
+TEST_F(image_file, refuses_a_read_only_file_and_keeps_it)
+{
+    using std::filesystem::perms;
+    write_file("out.c", "previous");
+    std::filesystem::permissions("out.c", perms::owner_read | perms::group_read | perms::others_read);
+    std::ostringstream console;
+    write_image_array(console, std::vector<std::uint16_t>{0}, 1, 4, "out.c");
+    EXPECT_EQ(console.str(), "Unable to open file");
+    EXPECT_EQ(file_bytes("out.c"), "previous");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"out.c"});
+    std::filesystem::permissions("out.c", perms::owner_write, std::filesystem::perm_options::add);
+}
+
+#ifndef _WIN32
+TEST_F(image_file, a_write_failing_half_way_keeps_the_previous_file)
+{
+    write_file("out.c", "previous");
+    expect_in_child_with_file_size_limit(100000, [] {
+        const std::vector<std::uint16_t> cells(1000 * 100, 0x12);
+        std::ostringstream console;
+        write_image_array(console, cells, 1000, 400, "out.c");
+        return console.str() == "\n\n  Ausgabe der Daten...\n  Fehler beim Schreiben der Datei\n";
+    });
+    EXPECT_EQ(file_bytes("out.c"), "previous");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"out.c"});
+}
+#else
+TEST_F(image_file, a_file_that_cannot_be_replaced_is_kept_whole)
+{
+    write_file("out.c", "previous");
+    // Held open without sharing deletion, as an editor may: no rename over it.
+    std::ifstream held("out.c");
+    std::ostringstream console;
+    write_image_array(console, std::vector<std::uint16_t>{0}, 1, 4, "out.c");
+    EXPECT_EQ(console.str(), "\n\n  Ausgabe der Daten...\n  Fehler beim Schreiben der Datei\n");
+    EXPECT_EQ(file_bytes("out.c"), "previous");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"out.c"});
+}
+#endif
+
+// --- a picture file that changes while it is read --------------------------------
+
+TEST_F(load_bmp_file_test, refuses_a_file_that_no_longer_has_the_size_it_had)
+{
+    // 54 header bytes and 4 rows of 20 (18 pixel bytes, 2 fill): 134 bytes,
+    // the pixels the header announces end at 132.
+    const auto picture = numbered_rows(6, 4);
+    struct {
+        const char* comment;
+        std::size_t cut_to;        // the file as it is read
+        std::uint64_t size_taken;  // its size before reading began
+        bmp_error error;
+    } const cases[] = {
+        {"unchanged", 134, 134, bmp_error::none},
+        {"ends inside the header", 20, 134, bmp_error::unreadable},
+        {"ends inside the pixels", 100, 134, bmp_error::unreadable},
+        {"ends after the pixels, before its size", 134, 200, bmp_error::unreadable},
+        {"grew after the last pixel", 134, 133, bmp_error::unreadable},
+        {"grew, and its size held too few pixels", 134, 120, bmp_error::damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        write_file("picture.bmp", make_bmp({.rows = picture, .cut_to = c.cut_to}));
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen("picture.bmp", "rb"),
+                                                                   std::fclose);
+        ASSERT_TRUE(file);
+        const bmp_picture loaded = load_bmp_file(file.get(), c.size_taken);
+        EXPECT_EQ(loaded.error, c.error);
+        if (c.error == bmp_error::none) {
+            EXPECT_EQ(loaded.pixel_array, numbered_cells(6, 4));
+        }
+    }
 }
 
 }  // namespace

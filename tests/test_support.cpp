@@ -4,6 +4,7 @@
 #include "console/console_input.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -89,5 +90,16 @@ void with_file_size_limit(std::uint64_t bytes, const std::function<void()>& body
     body();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous_handler);
+}
+
+void expect_in_child_with_file_size_limit(std::uint64_t bytes, const std::function<bool()>& body)
+{
+    EXPECT_EXIT(
+        {
+            bool passed = false;
+            with_file_size_limit(bytes, [&] { passed = body(); });
+            std::_Exit(passed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 #endif

@@ -48,4 +48,9 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 /// Runs `body` with the size of files this process writes limited to
 /// `bytes`, so that writes beyond it fail as they would on a full disk.
 void with_file_size_limit(std::uint64_t bytes, const std::function<void()>& body);
+
+/// Runs `body` in a child process whose file writes stop at `bytes`, and
+/// expects it to return true there. The files it leaves are what the test
+/// then looks at; the limit never reaches the test itself.
+void expect_in_child_with_file_size_limit(std::uint64_t bytes, const std::function<bool()>& body);
 #endif

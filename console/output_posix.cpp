@@ -1,0 +1,218 @@
+#include "console/output_platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+// The one piece of process-wide mutable state in the tool, and why: a signal
+// handler is handed nothing but the signal's number, so the names of the
+// temporary files it must remove have to lie where it can find them. It may
+// only do what is async-signal-safe, so it reads fixed arrays, filled before it
+// can look (the interrupts are blocked meanwhile), and calls unlink and _exit.
+constexpr std::size_t kPathRoom = 4096;  // PATH_MAX of Linux, terminator included
+char pending_paths[kMaxPendingOutputs][kPathRoom];
+volatile std::sig_atomic_t pending_used[kMaxPendingOutputs];
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Temporary names that are taken already (left behind by a killed process of
+// the same number) are skipped; this many tries are plenty.
+constexpr int kNameTries = 100;
+// Enough of the target's name to tell whose temporary file it is, short enough
+// that the whole name stays within NAME_MAX.
+constexpr std::size_t kNameStemLength = 64;
+
+// Ends with the status a shell reports for a program ended by the signal,
+// 128 + its number, so that scripts and build tools see the interruption.
+extern "C" void remove_pending_and_exit(int signal)
+{
+    for (std::size_t slot = 0; slot < kMaxPendingOutputs; ++slot) {
+        if (pending_used[slot] != 0) unlink(pending_paths[slot]);
+    }
+    _exit(128 + signal);
+}
+
+sigset_t interrupt_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kInterrupts) sigaddset(&set, signal);
+    return set;
+}
+
+// While the interrupts are held, the handler cannot run: it never sees a slot
+// half filled, nor a set of outputs half renamed.
+sigset_t hold_interrupts()
+{
+    const sigset_t set = interrupt_set();
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &set, &previous);
+    return previous;
+}
+
+void release_interrupts(const sigset_t& previous)
+{
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+int free_slot()
+{
+    for (std::size_t slot = 0; slot < kMaxPendingOutputs; ++slot) {
+        if (pending_used[slot] == 0) return static_cast<int>(slot);
+    }
+    return -1;
+}
+
+void track(int slot, const std::string& path)
+{
+    const auto at = static_cast<std::size_t>(slot);
+    std::memcpy(pending_paths[at], path.c_str(), path.size() + 1);
+    // The name is complete before the handler may read it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pending_used[at] = 1;
+}
+
+void untrack(pending_output& output)
+{
+    if (output.slot >= 0) pending_used[static_cast<std::size_t>(output.slot)] = 0;
+    output.slot = -1;
+}
+
+// A name in the target's directory, hidden, that tells whose it is:
+// "dir/.bild.c.1234-0-0.tmp" for "dir/bild.c".
+std::string temporary_name(const std::string& target, int slot, int attempt)
+{
+    const std::size_t name_start = target.find_last_of('/') + 1;  // npos + 1 == 0
+    return target.substr(0, name_start) + "." + target.substr(name_start, kNameStemLength) + "." +
+           std::to_string(getpid()) + "-" + std::to_string(slot) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// What the new file takes over from the target it replaces.
+struct target_state {
+    bool exists = false;
+    mode_t mode = 0;  // its permission bits
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+// False when the target must not be replaced. The write bits are checked as
+// well as access(), because for root access() grants writing whatever the
+// bits say.
+bool inspect_target(const std::string& target, target_state& state)
+{
+    struct stat status {};
+    if (stat(target.c_str(), &status) != 0) return errno == ENOENT;
+    if (!S_ISREG(status.st_mode)) return false;
+    if ((status.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return false;
+    // Read, write and execute for each class; no set-user-ID or other
+    // special bit on a file that a run as root may leave owned by root.
+    state = {true, status.st_mode & 0777, status.st_uid, status.st_gid};
+    return true;
+}
+
+// The target's owner and group where the system allows it (root may give a
+// file away, others may pick one of their groups), then its permission bits,
+// which a change of owner may clear. Not every file system keeps them all;
+// the content matters more.
+void take_over(int fd, const target_state& state)
+{
+    const int owned = fchown(fd, state.owner, state.group);
+    const int moded = fchmod(fd, state.mode);
+    (void)owned;
+    (void)moded;
+}
+
+// Creates the file under a free name and tracks it, all with the interrupts
+// held, so that no interrupt comes between creating and tracking. -1 if no
+// name or slot is free.
+int create_tracked(pending_output& output)
+{
+    const sigset_t previous = hold_interrupts();
+    const int slot = free_slot();
+    int fd = -1;
+    for (int attempt = 0; slot >= 0 && fd < 0 && attempt < kNameTries; ++attempt) {
+        const std::string name = temporary_name(output.target, slot, attempt);
+        if (name.size() >= kPathRoom) break;
+        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            track(slot, name);
+            output.temporary = name;
+            output.slot = slot;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    release_interrupts(previous);
+    return fd;
+}
+
+}  // namespace
+
+void install_interrupt_cleanup()
+{
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = remove_pending_and_exit;
+        action.sa_mask = interrupt_set();
+        for (const int signal : kInterrupts) {
+            struct sigaction previous {};
+            sigaction(signal, nullptr, &previous);
+            // nohup, or a shell starting a background job, has said this
+            // signal is not to end the program.
+            if (previous.sa_handler == SIG_IGN) continue;
+            sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+void settle_pending_interrupt() {}
+
+bool create_temporary(pending_output& output, bool /*text: POSIX files have no text mode*/)
+{
+    install_interrupt_cleanup();
+    target_state state;
+    if (!inspect_target(output.target, state)) return false;
+    const int fd = create_tracked(output);
+    if (fd < 0) return false;
+    // A new target gets what the umask leaves of the mode given to open().
+    if (state.exists) take_over(fd, state);
+    output.file = fdopen(fd, "w");
+    if (output.file == nullptr) {
+        close(fd);
+        remove_temporary(output);
+        return false;
+    }
+    return true;
+}
+
+void remove_temporary(pending_output& output)
+{
+    if (output.file != nullptr) std::fclose(output.file);
+    output.file = nullptr;
+    if (output.slot < 0) return;
+    unlink(output.temporary.c_str());
+    untrack(output);
+}
+
+std::size_t replace_targets(std::span<pending_output> outputs)
+{
+    const sigset_t previous = hold_interrupts();
+    std::size_t replaced = 0;
+    for (pending_output& output : outputs) {
+        if (rename(output.temporary.c_str(), output.target.c_str()) != 0) break;
+        untrack(output);
+        ++replaced;
+    }
+    release_interrupts(previous);
+    return replaced;
+}
