@@ -279,6 +279,33 @@ TEST_F(s1dpack, a_failed_write_is_reported_and_leaves_no_pair_half_written)
 }
 #endif
 
+TEST_F(s1dpack, a_batch_with_damaged_inputs_writes_the_good_ones_and_leaves_no_temporary_file)
+{
+    std::filesystem::create_directory("in");
+    std::filesystem::create_directory("out");
+    std::vector<std::string> args = {"image", "-o", "out"};
+    std::string expected_err;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "in/p" + std::to_string(i) + ".bmp";
+        const bool damaged = i % 10 == 7;
+        // A picture of its own for each input; the damaged ones end early.
+        write_file(name, make_bmp({.rows = plain_rows(6, 3, {static_cast<std::uint8_t>(i), 80, 160}),
+                                   .cut_to = damaged ? std::size_t{70} : SIZE_MAX}));
+        if (damaged) expected_err += "s1dpack: " + name + ": BMP-Datei ist unvollstaendig oder beschaedigt\n";
+        args.push_back(name);
+    }
+    const run_result result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, expected_err);
+    std::size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("out")) {
+        EXPECT_EQ(entry.path().extension(), ".c") << entry.path();
+        ++written;
+    }
+    EXPECT_EQ(written, 180u);
+    EXPECT_EQ(file_bytes("out/p3.c"), menu_file_for("in/p3.bmp", 2));
+}
+
 TEST_F(s1dpack, help_and_version_go_to_standard_output)
 {
     for (const auto& args : {std::vector<std::string>{"--help"}, {"-h"}, {"image", "--help"}, {"font", "-h"}}) {
