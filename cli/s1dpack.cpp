@@ -20,6 +20,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -82,31 +83,33 @@ void report(std::ostream& err, const std::string& file, std::string_view text)
     err << cli_texts::program << ": " << file << ": " << text << '\n';
 }
 
-// The same file, whether it exists yet or not.
-bool same_path(const std::string& a, const std::string& b)
+// One name for each file, whether it exists yet or not: absolute, with "."
+// and ".." and the links of its existing part resolved. Worked out once per
+// path, so a batch of many pictures costs no more than its length.
+std::string file_key(const std::string& path)
 {
     std::error_code error;
-    if (fs::equivalent(a, b, error) && !error) return true;
-    return fs::absolute(a, error).lexically_normal() == fs::absolute(b, error).lexically_normal();
+    const fs::path absolute = fs::absolute(path, error);
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return (error ? absolute : resolved).lexically_normal().string();
 }
 
 std::optional<std::string> plan_error(const options& opts, const std::vector<planned_output>& plans)
 {
-    std::vector<std::string> outputs;
+    std::set<std::string> inputs;
+    for (const std::string& input : opts.inputs) {
+        if (!is_stdio(input)) inputs.insert(file_key(input));
+    }
+    std::set<std::string> outputs;
     for (const planned_output& plan : plans) {
         if (is_stdio(plan.source) && opts.format == output_format::c)
             return std::string(cli_texts::stdout_needs_array);
         if (is_stdio(plan.source)) continue;
-        outputs.push_back(plan.source);
-        if (!plan.header.empty()) outputs.push_back(plan.header);
-    }
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (same_path(outputs[i], outputs[j])) return std::string(cli_texts::same_output) + outputs[i];
-        }
-        for (const std::string& input : opts.inputs) {
-            if (!is_stdio(input) && same_path(outputs[i], input))
-                return std::string(cli_texts::output_is_input) + outputs[i];
+        for (const std::string* output : {&plan.source, &plan.header}) {
+            if (output->empty()) continue;
+            const std::string key = file_key(*output);
+            if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
+            if (inputs.count(key) != 0) return std::string(cli_texts::output_is_input) + *output;
         }
     }
     return std::nullopt;

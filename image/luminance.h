@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace luminance_detail {
 
@@ -37,3 +38,9 @@ inline std::uint16_t luminance(std::uint8_t blue, std::uint8_t green, std::uint8
         (luminance_detail::red[red] + luminance_detail::green[green]) + luminance_detail::blue[blue];
     return static_cast<std::uint16_t>(sum);  // truncates toward zero
 }
+
+struct rgb_picture;
+
+/// The luminance of every pixel of `picture` (R G B bytes), row-major, top
+/// row first, as cells of the pixel array.
+std::vector<std::uint16_t> luminance_cells(const rgb_picture& picture);

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Times the image export of the Release tool on generated 24-bit BMPs of
-# 1024², 4096² and 8192² pixels against `cat` (reading the file is the least
-# any converter does) and ImageMagick (a general converter doing the same
-# reduction), measures its peak memory, and checks the targets:
-#   at 4096²: tool <= 10 x cat and <= 1/50 of ImageMagick
-#   every size: peak RSS <= file size + 2 bytes per pixel + 16 MiB
+# Times the image export of both Release programs against the I/O floor and
+# against other converters, measures their peak memory, and checks the
+# targets:
+#   4096²: s1dconv and s1dpack <= 1.3 x the I/O floor (reading the input with
+#          cat, then writing a file of the output's size with cat, timed in
+#          the same run), <= 1/70 of ImageMagick, <= 1/30 of Pillow + NumPy
+#   4096² PNG: s1dpack <= 1.3 x decoding the PNG alone with the same library
+#   4096² with --dither floyd-steinberg: <= 2 x without dithering
+#   256 pictures of 320x240 in one call: <= 1.3 x one picture of as many pixels
+#   peak memory <= input + 2 B/pixel + 16 MiB for BMP (+ 4 B/pixel for PNG),
+#          and flat in the number of batch inputs
 #   time per pixel at 8192² <= 1.3 x that at 1024²
 # Then runs the per-step Google Benchmark briefly.
 #
 #   scripts/bench.sh [--runs N] [--no-micro]
 #
-# Exits 1 when a target is missed. IMAGEMAGICK=/path/to/convert picks the
-# ImageMagick program; by default Debian's own, else `convert` on the PATH.
+# Exits 1 when a target is missed. Comparisons whose program is not installed
+# (ImageMagick; Pillow and NumPy: python3-pil, python3-numpy) are skipped.
 set -euo pipefail
 export LC_ALL=C  # EPOCHREALTIME and awk with a decimal point, whatever the locale
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-runs=5
+runs=7
 micro=1
 while [ $# -gt 0 ]; do
     case $1 in
@@ -25,39 +30,35 @@ while [ $# -gt 0 ]; do
         *) echo "usage: $0 [--runs N] [--no-micro]" >&2; exit 2 ;;
     esac
 done
-# ImageMagick takes seconds at 8192²; fewer runs there still give a median.
-im_runs_large=$(( runs < 3 ? runs : 3 ))
+slow_runs=$(( runs < 3 ? runs : 3 ))  # for the converters that take seconds
 
 cd "$root"
 echo "=== build (preset bench)"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" >/dev/null
-tool=$root/build/bench/s1dconv
-make_bmp=$root/build/bench/bench/make_bmp
-pipeline_bench=$root/build/bench/bench/pipeline_bench
+build=$root/build/bench
+menu=$build/s1dconv
+pack=$build/s1dpack
+make_bmp=$build/bench/make_bmp
+decode_png=$build/bench/decode_png
+pipeline_bench=$build/bench/pipeline_bench
 
 imagemagick=${IMAGEMAGICK:-}
-if [ -z "$imagemagick" ]; then
-    if [ -x /usr/bin/convert ]; then
-        imagemagick=/usr/bin/convert
-    else
-        imagemagick=$(command -v convert || true)
-    fi
-fi
+[ -z "$imagemagick" ] && [ -x /usr/bin/convert ] && imagemagick=/usr/bin/convert
+pillow=""
+if /usr/bin/python3 -c 'import PIL, numpy' 2>/dev/null; then pillow=/usr/bin/python3; fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # --- measuring ----------------------------------------------------------------
 
-seconds_now() { echo "${EPOCHREALTIME}"; }
-
 # Wall time in seconds of one run of the command; its output is discarded.
 time_once() {
     local start end
-    start=$(seconds_now)
+    start=$EPOCHREALTIME
     "$@" >/dev/null 2>&1
-    end=$(seconds_now)
+    end=$EPOCHREALTIME
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.6f\n", e - s }'
 }
 
@@ -76,128 +77,194 @@ median_of() {  # count before command...
     done | median
 }
 
-# --- the three commands -------------------------------------------------------
-
-picture=""  # the BMP being measured; set per size
-
-run_tool() { printf 'b\n%s\n2\nc\n' "$picture" | "$tool"; }
-run_cat() { cat "$picture" >/dev/null; }
-run_imagemagick() { "$imagemagick" "$picture" -colorspace Gray -posterize 4 -depth 2 "gray:$scratch/out.gray"; }
-
-# Each tool run writes a new file, as a first conversion does: rewriting an
-# existing one makes ext4 flush it to disk on close, and then the disk is
-# what would be timed.
-remove_tool_output() { rm -f "${picture%.bmp}.c"; }
-# shellcheck disable=SC2317  # called by name, through median_of
-nothing() { :; }
-
-# Peak RSS in bytes of one tool run, from GNU time.
-tool_peak_rss() {
-    remove_tool_output
+# Peak RSS in bytes of one run of the command, from GNU time.
+peak_rss() {
     local kib
-    kib=$(printf 'b\n%s\n2\nc\n' "$picture" | /usr/bin/time -v "$tool" 2>&1 >/dev/null |
-          awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+    kib=$(/usr/bin/time -f 'rss %M' "$@" 2>&1 >/dev/null | awk '/^rss / { print $2 }')
     echo $((kib * 1024))
 }
 
-# The tool must have converted the picture, or its times mean nothing.
-check_tool_output() {
-    remove_tool_output
-    local said
-    said=$(run_tool)
-    if [[ $said != *abgeschlossen* ]] || [ ! -s "${picture%.bmp}.c" ]; then
-        echo "the tool did not convert $picture:" >&2
-        echo "$said" >&2
+# Each run writes a new file, as a first conversion does: rewriting an
+# existing one makes ext4 flush it on close, and then the disk is timed.
+# shellcheck disable=SC2317  # called by name, through median_of
+fresh() { rm -f "$scratch"/out.* "$scratch"/floor.out "${picture%.*}.c" "$scratch"/batch-out/*; }
+# shellcheck disable=SC2317
+nothing() { :; }
+
+picture=""   # the input being measured
+sample=""    # an output of the size the tools write, for the floor
+
+run_menu() { printf 'b\n%s\n2\nc\n' "$picture" | "$menu"; }
+run_pack() { "$pack" image -l 4 -o "$scratch/out.c" "$picture"; }
+run_pack_fs() { "$pack" image -l 4 --dither floyd-steinberg -o "$scratch/out.c" "$picture"; }
+run_floor() { cat "$picture" >/dev/null && cat "$sample" >"$scratch/floor.out"; }
+run_imagemagick() { "$imagemagick" "$picture" -colorspace Gray -posterize 4 -depth 2 "gray:$scratch/out.gray"; }
+run_pillow() { "$pillow" "$root/bench/pillow_numpy.py" "$picture" "$scratch/out.py.c"; }
+run_decode_png() { "$decode_png" "$picture"; }
+
+# The programs must have converted the picture, or their times mean nothing.
+check_outputs() {
+    fresh
+    run_menu >/dev/null
+    run_pack
+    if [ ! -s "${picture%.*}.c" ] || ! cmp -s "${picture%.*}.c" "$scratch/out.c"; then
+        echo "the programs did not convert $picture alike" >&2
         exit 1
     fi
+    cp "$scratch/out.c" "$scratch/sample.c"
+    sample=$scratch/sample.c
 }
 
-imagemagick_works() {
-    [ -n "$imagemagick" ] && run_imagemagick >/dev/null 2>&1 && [ -s "$scratch/out.gray" ]
-}
+has_option() { "$pack" image --help 2>/dev/null | grep -q -- "$1"; }
 
 # --- per size -----------------------------------------------------------------
 
 sides=(1024 4096 8192)
-declare -A tool_s cat_s im_s rss bound file_bytes
+declare -A menu_s pack_s floor_s im_s py_s menu_rss pack_rss bound file_bytes
 
 for side in "${sides[@]}"; do
     picture=$scratch/picture-$side.bmp
     echo "=== ${side}x${side}: generate, warm up, time"
     "$make_bmp" "$side" "$side" "$picture"
     file_bytes[$side]=$(stat -c %s "$picture")
-    run_cat  # into the page cache: every command reads it from memory
-    check_tool_output
+    cat "$picture" >/dev/null  # into the page cache: every command reads it from memory
+    check_outputs
 
-    tool_s[$side]=$(median_of "$runs" remove_tool_output run_tool)
-    cat_s[$side]=$(median_of "$runs" nothing run_cat)
-    rm -f "$scratch/out.gray"
-    if imagemagick_works; then
-        count=$runs
-        [ "$side" -ge 8192 ] && count=$im_runs_large
-        im_s[$side]=$(median_of "$count" nothing run_imagemagick)
-    else
-        im_s[$side]=""  # not installed, or refused the picture (its resource policy)
+    menu_s[$side]=$(median_of "$runs" fresh run_menu)
+    pack_s[$side]=$(median_of "$runs" fresh run_pack)
+    floor_s[$side]=$(median_of "$runs" fresh run_floor)
+    im_s[$side]=""
+    py_s[$side]=""
+    if [ "$side" = 4096 ]; then
+        if [ -n "$imagemagick" ] && run_imagemagick >/dev/null 2>&1; then
+            im_s[$side]=$(median_of "$slow_runs" nothing run_imagemagick)
+        fi
+        if [ -n "$pillow" ]; then py_s[$side]=$(median_of "$slow_runs" nothing run_pillow); fi
     fi
-    rss[$side]=$(tool_peak_rss)
+    fresh
+    menu_rss[$side]=$(printf 'b\n%s\n2\nc\n' "$picture" | peak_rss "$menu")
+    fresh
+    pack_rss[$side]=$(peak_rss "$pack" image -o "$scratch/out.c" "$picture")
     bound[$side]=$(( file_bytes[$side] + 2 * side * side + 16 * 1024 * 1024 ))
-    rm -f "$picture" "${picture%.bmp}.c" "$scratch/out.gray"
+
+    if [ "$side" = 4096 ]; then
+        fs_s=""
+        if has_option --dither; then fs_s=$(median_of "$runs" fresh run_pack_fs); fi
+        png_s="" png_decode_s="" png_rss="" png_bound=""
+        if [ -n "$imagemagick" ] && has_option PNG; then
+            png=$scratch/picture-4096.png
+            "$imagemagick" "$picture" "$png"
+            picture=$png
+            cat "$picture" >/dev/null
+            png_s=$(median_of "$runs" fresh run_pack)
+            png_decode_s=$(median_of "$runs" nothing run_decode_png)
+            fresh
+            png_rss=$(peak_rss "$pack" image -o "$scratch/out.c" "$picture")
+            png_bound=$(( $(stat -c %s "$picture") + 6 * side * side + 16 * 1024 * 1024 ))
+            rm -f "$png"
+            picture=$scratch/picture-$side.bmp
+        fi
+    fi
+    rm -f "$picture" "${picture%.*}.c" "$scratch"/out.*
 done
+
+# --- a batch against one picture of as many pixels ----------------------------
+
+echo "=== 256 pictures of 320x240 in one call, against one of 5120x3840"
+mkdir -p "$scratch/batch" "$scratch/batch-out"
+batch=()
+for i in $(seq -w 1 256); do
+    "$make_bmp" 320 240 "$scratch/batch/p$i.bmp"
+    batch+=("$scratch/batch/p$i.bmp")
+done
+cat "$scratch"/batch/*.bmp >/dev/null
+run_batch() { "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]}"; }
+picture=$scratch/one.bmp
+"$make_bmp" 5120 3840 "$picture"
+cat "$picture" >/dev/null
+batch_s=$(median_of "$runs" fresh run_batch)
+one_s=$(median_of "$runs" fresh run_pack)
+fresh
+batch_rss=$(peak_rss "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]}")
+fresh
+batch16_rss=$(peak_rss "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]:0:16}")
 
 # --- report -------------------------------------------------------------------
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+opt_ms() { [ -n "$1" ] && ms "$1" || echo n/a; }
 
 echo
-echo "ImageMagick: ${imagemagick:-not installed}; runs per median: $runs" \
-     "(ImageMagick at 8192²: $im_runs_large); cores: $(nproc)"
-printf '%-10s %9s %9s %8s %10s %9s %9s %10s %10s\n' \
-       picture "file MiB" "tool ms" "cat ms" "IM ms" tool/cat tool/IM "peak MiB" "bound MiB"
+echo "runs per median: $runs ($slow_runs for ImageMagick and Pillow); cores: $(nproc)"
+echo "ImageMagick: ${imagemagick:-not installed}; Pillow + NumPy: ${pillow:-not installed}"
+printf '%-10s %8s %9s %9s %9s %10s %10s %9s %9s %9s %9s %9s\n' picture "file MiB" "floor ms" \
+       "menu ms" "pack ms" "IM ms" "Pillow ms" menu/floor pack/floor "menu MiB" "pack MiB" "bound MiB"
 for side in "${sides[@]}"; do
-    im=${im_s[$side]}
-    printf '%-10s %9s %9s %8s %10s %9s %9s %10s %10s\n' "${side}x${side}" \
-           "$(mib "${file_bytes[$side]}")" "$(ms "${tool_s[$side]}")" "$(ms "${cat_s[$side]}")" \
-           "$( [ -n "$im" ] && ms "$im" || echo n/a)" \
-           "$(ratio "${tool_s[$side]}" "${cat_s[$side]}")" \
-           "$( [ -n "$im" ] && ratio "${tool_s[$side]}" "$im" || echo n/a)" \
-           "$(mib "${rss[$side]}")" "$(mib "${bound[$side]}")"
+    printf '%-10s %8s %9s %9s %9s %10s %10s %9s %9s %9s %9s %9s\n' "${side}x${side}" \
+           "$(mib "${file_bytes[$side]}")" "$(ms "${floor_s[$side]}")" "$(ms "${menu_s[$side]}")" \
+           "$(ms "${pack_s[$side]}")" "$(opt_ms "${im_s[$side]}")" "$(opt_ms "${py_s[$side]}")" \
+           "$(ratio "${menu_s[$side]}" "${floor_s[$side]}")" "$(ratio "${pack_s[$side]}" "${floor_s[$side]}")" \
+           "$(mib "${menu_rss[$side]}")" "$(mib "${pack_rss[$side]}")" "$(mib "${bound[$side]}")"
 done
-for side in "${sides[@]}"; do
-    if [ -z "${im_s[$side]}" ]; then
-        echo "IM n/a: ImageMagick not installed, or it refused the picture (its resource policy)"
-        break
-    fi
-done
+echo "4096² PNG: s1dpack $(opt_ms "$png_s") ms, decoding alone $(opt_ms "$png_decode_s") ms"
+echo "4096² floyd-steinberg: $(opt_ms "$fs_s") ms, without dithering $(ms "${pack_s[4096]}") ms"
+echo "batch 256 x 320x240: $(ms "$batch_s") ms, one 5120x3840: $(ms "$one_s") ms;" \
+     "peak $(mib "$batch_rss") MiB (16 inputs: $(mib "$batch16_rss") MiB)"
 echo
 
 failed=0
 verdict() {  # holds description
-    if [ "$1" = 1 ]; then
-        echo "PASS  $2"
-    else
-        echo "FAIL  $2"
-        failed=1
-    fi
+    if [ "$1" = 1 ]; then echo "PASS  $2"; else echo "FAIL  $2"; failed=1; fi
 }
 holds() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }' && echo 1 || echo 0; }
+times() { awk -v a="$1" -v f="$2" 'BEGIN { print a * f }'; }
 
-t=${tool_s[4096]} c=${cat_s[4096]} im=${im_s[4096]}
-verdict "$(holds "$t" "$(awk -v c="$c" 'BEGIN { print 10 * c }')")" \
-        "4096²: tool $(ms "$t") ms <= 10 x cat ($(ms "$c") ms): $(ratio "$t" "$c") x"
-if [ -n "$im" ]; then
-    verdict "$(holds "$t" "$(awk -v i="$im" 'BEGIN { print i / 50 }')")" \
-            "4096²: tool $(ms "$t") ms <= ImageMagick ($(ms "$im") ms) / 50: 1/$(ratio "$im" "$t")"
-else
-    echo "SKIP  4096²: ImageMagick not installed or refused the picture"
-fi
-for side in "${sides[@]}"; do
-    verdict "$(holds "${rss[$side]}" "${bound[$side]}")" \
-            "${side}²: peak memory $(mib "${rss[$side]}") MiB <= file + 2 B/pixel + 16 MiB = $(mib "${bound[$side]}") MiB"
+f=${floor_s[4096]}
+for program in menu pack; do
+    declare -n t_of=${program}_s
+    t=${t_of[4096]}
+    verdict "$(holds "$t" "$(times "$f" 1.3)")" \
+            "4096²: $program $(ms "$t") ms <= 1.3 x the I/O floor ($(ms "$f") ms): $(ratio "$t" "$f") x"
+    if [ -n "${im_s[4096]}" ]; then
+        verdict "$(holds "$t" "$(times "${im_s[4096]}" "$(awk 'BEGIN { print 1 / 70 }')")")" \
+                "4096²: $program <= ImageMagick ($(ms "${im_s[4096]}") ms) / 70: 1/$(ratio "${im_s[4096]}" "$t")"
+    else
+        echo "SKIP  4096²: ImageMagick not installed or refused the picture"
+    fi
+    if [ -n "${py_s[4096]}" ]; then
+        verdict "$(holds "$t" "$(times "${py_s[4096]}" "$(awk 'BEGIN { print 1 / 30 }')")")" \
+                "4096²: $program <= Pillow + NumPy ($(ms "${py_s[4096]}") ms) / 30: 1/$(ratio "${py_s[4096]}" "$t")"
+    else
+        echo "SKIP  4096²: Pillow and NumPy not installed"
+    fi
+    for side in "${sides[@]}"; do
+        declare -n rss_of=${program}_rss
+        verdict "$(holds "${rss_of[$side]}" "${bound[$side]}")" \
+                "${side}²: $program peak $(mib "${rss_of[$side]}") MiB <= file + 2 B/pixel + 16 MiB = $(mib "${bound[$side]}") MiB"
+    done
+    per_pixel=$(awk -v a="${t_of[8192]}" -v b="${t_of[1024]}" 'BEGIN { printf "%.3f", (a / 64) / b }')
+    verdict "$(holds "$per_pixel" 1.3)" "$program: time per pixel at 8192² is $per_pixel x that at 1024² (<= 1.3)"
 done
-per_pixel=$(awk -v a="${tool_s[8192]}" -v b="${tool_s[1024]}" 'BEGIN { printf "%.3f", (a / 64) / b }')
-verdict "$(holds "$per_pixel" 1.3)" "time per pixel at 8192² is $per_pixel x that at 1024² (<= 1.3)"
+if [ -n "$png_s" ]; then
+    verdict "$(holds "$png_s" "$(times "$png_decode_s" 1.3)")" \
+            "4096² PNG: s1dpack $(ms "$png_s") ms <= 1.3 x decoding alone ($(ms "$png_decode_s") ms)"
+    verdict "$(holds "$png_rss" "$png_bound")" \
+            "4096² PNG: peak $(mib "$png_rss") MiB <= file + 6 B/pixel + 16 MiB = $(mib "$png_bound") MiB"
+else
+    echo "SKIP  4096² PNG: needs ImageMagick and s1dpack's PNG input"
+fi
+if [ -n "$fs_s" ]; then
+    verdict "$(holds "$fs_s" "$(times "${pack_s[4096]}" 2)")" \
+            "4096²: floyd-steinberg $(ms "$fs_s") ms <= 2 x without ($(ms "${pack_s[4096]}") ms)"
+else
+    echo "SKIP  4096² floyd-steinberg: s1dpack has no --dither"
+fi
+verdict "$(holds "$batch_s" "$(times "$one_s" 1.3)")" \
+        "batch of 256: $(ms "$batch_s") ms <= 1.3 x one picture of as many pixels ($(ms "$one_s") ms)"
+verdict "$(holds "$batch_rss" "$(times "$batch16_rss" 1.1)")" \
+        "batch memory flat: 256 inputs $(mib "$batch_rss") MiB, 16 inputs $(mib "$batch16_rss") MiB"
 
 if [ "$micro" = 1 ]; then
     echo
