@@ -38,4 +38,14 @@ inline constexpr std::string_view data_head = "\n  /* eigentliche Image-Daten */
 inline constexpr std::string_view row_end = "\n  ";
 inline constexpr std::string_view file_tail = "};\n";
 
+// Reading an output back (decode_output), one text per decode_error.
+inline constexpr std::string_view decode_unexpected_text = "unerwarteter Text";
+inline constexpr std::string_view decode_bad_number = "ungueltiger Bytewert";
+inline constexpr std::string_view decode_wrong_count = "falsche Anzahl von Werten";
+inline constexpr std::string_view decode_truncated = "Datei endet vorzeitig";
+inline constexpr std::string_view decode_missing_size = "Angabe von Breite oder Hoehe fehlt";
+inline constexpr std::string_view decode_missing_data = "Bilddaten fehlen";
+inline constexpr std::string_view decode_size_unsupported = "Bildgroesse wird nicht unterstuetzt";
+inline constexpr std::string_view decode_wrong_size = "Dateigroesse passt nicht zu Breite und Hoehe";
+
 }  // namespace image_texts
