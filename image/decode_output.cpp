@@ -252,8 +252,9 @@ c_tokens tokens_of(std::string_view text)
                 result.unterminated_comment_line = line;
                 break;
             }
-            line += static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
-                                                        text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+            line +=
+                static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
+                                                    text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
             i = end + 2;
         } else if (c == '#' && line_start) {
             // The directive's text up to the line end or a comment.
@@ -460,7 +461,8 @@ decoded_picture decode_image_text(std::string_view text, decode_layout layout)
         if (auto error = expect_line(lines, fixed)) return *error;
     }
     std::vector<std::uint8_t> bytes;
-    if (auto error = read_rows(lines, byte_rows_of(height, layout), row_bytes_of(width, layout), hex_byte, bytes)) {
+    if (auto error =
+            read_rows(lines, byte_rows_of(height, layout), row_bytes_of(width, layout), hex_byte, bytes)) {
         return *error;
     }
     decoded_picture picture;
@@ -473,7 +475,8 @@ decoded_picture decode_image_text(std::string_view text, decode_layout layout)
 decoded_picture decode_font_text(std::string_view text)
 {
     line_reader lines{text};
-    for (const std::string_view fixed : {"This is a line.", "This is another line.", "", "", "Array [] = {"}) {
+    for (const std::string_view fixed :
+         {"This is a line.", "This is another line.", "", "", "Array [] = {"}) {
         if (auto error = expect_line(lines, fixed)) return *error;
     }
     std::vector<std::uint8_t> bytes;
@@ -510,7 +513,8 @@ decoded_picture decode_c_source(std::string_view source, std::string_view header
 {
     c_sizes sizes;
     if (auto error = sizes_of(header, layout, sizes)) return *error;
-    if (!within_size_limit(sizes.width, sizes.height)) return failure(decode_error::size_unsupported, 0, true);
+    if (!within_size_limit(sizes.width, sizes.height))
+        return failure(decode_error::size_unsupported, 0, true);
     const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
 
     const c_tokens tokens = tokens_of(source);

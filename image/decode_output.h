@@ -48,11 +48,11 @@ struct decode_layout {
 struct decoded_picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    unsigned level_count = 0;            // as the C header states it; 0 where the file does not say
-    std::vector<std::uint16_t> levels;   // width x height, rows top first
+    unsigned level_count = 0;           // as the C header states it; 0 where the file does not say
+    std::vector<std::uint16_t> levels;  // width x height, rows top first
     decode_error error = decode_error::none;
-    std::size_t line = 0;                // 1-based line of the error; 0 when it is not on a line
-    bool in_header = false;              // C source: the error is in the header
+    std::size_t line = 0;    // 1-based line of the error; 0 when it is not on a line
+    bool in_header = false;  // C source: the error is in the header
 };
 
 /// What an output's text looks like it is.

@@ -14,8 +14,8 @@
 #include <span>
 #include <string_view>
 
-inline constexpr std::uint32_t kGammaMinHundredths = 10;    // G = 0.1
-inline constexpr std::uint32_t kGammaMaxHundredths = 1000;  // G = 10
+inline constexpr std::uint32_t kGammaMinHundredths = 10;       // G = 0.1
+inline constexpr std::uint32_t kGammaMaxHundredths = 1000;     // G = 10
 inline constexpr std::uint32_t kGammaNeutralHundredths = 100;  // G = 1: no change
 
 using gamma_table = std::array<std::uint8_t, 256>;

@@ -624,8 +624,8 @@ std::vector<std::string> rows_of(std::span<const std::uint16_t> levels, std::uin
     return rows;
 }
 
-std::vector<std::uint16_t> dithered(std::vector<std::uint16_t> cells, std::uint32_t width, unsigned level_count,
-                                    dither_mode mode)
+std::vector<std::uint16_t> dithered(std::vector<std::uint16_t> cells, std::uint32_t width,
+                                    unsigned level_count, dither_mode mode)
 {
     dither_levels(cells, width, static_cast<std::uint32_t>(cells.size() / width), level_count, mode);
     return cells;
@@ -650,24 +650,25 @@ TEST(dither_levels, none_gives_the_menus_levels)
     for (unsigned y = 0; y < 256; ++y) ramp[y] = static_cast<std::uint16_t>(y);
     for (unsigned level_count = 2; level_count <= 4; ++level_count) {
         const auto levels = dithered(ramp, 256, level_count, dither_mode::none);
-        for (unsigned y = 0; y < 256; ++y) EXPECT_EQ(levels[y], level_of(y, level_count - 2)) << level_count << ": " << y;
+        for (unsigned y = 0; y < 256; ++y)
+            EXPECT_EQ(levels[y], level_of(y, level_count - 2)) << level_count << ": " << y;
     }
 }
 
 TEST(dither_levels, nearest_takes_the_nearest_shade_and_ties_go_to_the_brighter)
 {
+    // Midpoints between shades: 42.5, 127.5, 212.5; with 3 levels 170 lies
+    // exactly between 85 and 255.
     struct {
         unsigned level_count, y, level;
     } const cases[] = {
-        // 2 levels: shades 0 and 255, midpoint 127.5
-        {2, 0, 0}, {2, 127, 0}, {2, 128, 3}, {2, 255, 3},
-        // 3 levels: shades 0, 85, 255; 170 is exactly between 85 and 255
-        {3, 42, 0}, {3, 43, 1}, {3, 169, 1}, {3, 170, 3}, {3, 255, 3},
-        // 4 levels: shades 0, 85, 170, 255
-        {4, 42, 0}, {4, 43, 1}, {4, 127, 1}, {4, 128, 2}, {4, 212, 2}, {4, 213, 3},
+        {2, 0, 0},  {2, 127, 0}, {2, 128, 3}, {2, 255, 3},                            // shades 0, 255
+        {3, 42, 0}, {3, 43, 1},  {3, 169, 1}, {3, 170, 3}, {3, 255, 3},               // 0, 85, 255
+        {4, 42, 0}, {4, 43, 1},  {4, 127, 1}, {4, 128, 2}, {4, 212, 2}, {4, 213, 3},  // 0, 85, 170, 255
     };
     for (const auto& c : cases) {
-        const auto levels = dithered({static_cast<std::uint16_t>(c.y)}, 1, c.level_count, dither_mode::nearest);
+        const auto levels =
+            dithered({static_cast<std::uint16_t>(c.y)}, 1, c.level_count, dither_mode::nearest);
         EXPECT_EQ(levels[0], c.level) << c.level_count << " levels, Y " << c.y;
     }
 }
@@ -685,39 +686,40 @@ TEST(dither_levels, small_pictures_worked_by_hand)
     const std::vector<std::uint16_t> mixed = {0,   37,  74,  111, 148, 185, 222, 3,   71,  117, 163,
                                               209, 255, 45,  91,  137, 142, 197, 252, 51,  106, 161,
                                               216, 154, 213, 21,  85,  149, 213, 160, 224, 32};
+    const auto flat = [](std::size_t count, std::uint16_t y) { return std::vector<std::uint16_t>(count, y); };
+    constexpr dither_mode bayer = dither_mode::bayer;
+    constexpr dither_mode floyd = dither_mode::floyd_steinberg;
+    constexpr dither_mode atkinson = dither_mode::atkinson;
     struct {
         const char* comment;
         std::vector<std::uint16_t> cells;
         std::uint32_t width;
         unsigned level_count;
         dither_mode mode;
-        std::vector<std::string> rows;
+        const char* rows;  // separated by '/'
     } const cases[] = {
-        {"Bayer, Y 128 between 85 and 170: m <= 7 up", std::vector<std::uint16_t>(25, 128), 5, 4,
-         dither_mode::bayer, {"21212", "12121", "21212", "12121", "21212"}},
-        {"Bayer, Y 64 between 0 and 255: m <= 3 up", std::vector<std::uint16_t>(25, 64), 5, 2,
-         dither_mode::bayer, {"30303", "00000", "30303", "00000", "30303"}},
-        {"Bayer, Y 200 between 85 and 255: m <= 10 up", std::vector<std::uint16_t>(25, 200), 5, 3,
-         dither_mode::bayer, {"33333", "13131", "31333", "13131", "33333"}},
-        {"Bayer, the shades themselves", {0, 85, 170, 255}, 4, 4, dither_mode::bayer, {"0123"}},
-        {"Floyd-Steinberg by hand", std::vector<std::uint16_t>(6, 100), 3, 2, dither_mode::floyd_steinberg,
-         {"030", "030"}},
-        {"Floyd-Steinberg, 2 levels", mixed, 8, 2, dither_mode::floyd_steinberg,
-         {"00030330", "03333003", "30300330", "30033330"}},
-        {"Floyd-Steinberg, 3 levels", mixed, 8, 3, dither_mode::floyd_steinberg,
-         {"00111330", "11333011", "13301331", "30113130"}},
-        {"Floyd-Steinberg, 4 levels", mixed, 8, 4, dither_mode::floyd_steinberg,
-         {"00112230", "11233012", "22311232", "21122220"}},
-        {"Atkinson, 2 levels", mixed, 8, 2, dither_mode::atkinson,
-         {"00003330", "03333003", "33300333", "30033330"}},
-        {"Atkinson, 3 levels", mixed, 8, 3, dither_mode::atkinson,
-         {"00111330", "11333011", "13301131", "30113330"}},
-        {"Atkinson, 4 levels", mixed, 8, 4, dither_mode::atkinson,
-         {"00112230", "11233012", "22311232", "30122230"}},
+        {"Bayer, Y 128 between 85 and 170: m <= 7 up", flat(25, 128), 5, 4, bayer,
+         "21212/12121/21212/12121/21212"},
+        {"Bayer, Y 64 between 0 and 255: m <= 3 up", flat(25, 64), 5, 2, bayer,
+         "30303/00000/30303/00000/30303"},
+        {"Bayer, Y 200 between 85 and 255: m <= 10 up", flat(25, 200), 5, 3, bayer,
+         "33333/13131/31333/13131/33333"},
+        {"Bayer, the shades themselves", {0, 85, 170, 255}, 4, 4, bayer, "0123"},
+        {"Floyd-Steinberg by hand", flat(6, 100), 3, 2, floyd, "030/030"},
+        {"Floyd-Steinberg, 2 levels", mixed, 8, 2, floyd, "00030330/03333003/30300330/30033330"},
+        {"Floyd-Steinberg, 3 levels", mixed, 8, 3, floyd, "00111330/11333011/13301331/30113130"},
+        {"Floyd-Steinberg, 4 levels", mixed, 8, 4, floyd, "00112230/11233012/22311232/21122220"},
+        {"Atkinson, 2 levels", mixed, 8, 2, atkinson, "00003330/03333003/33300333/30033330"},
+        {"Atkinson, 3 levels", mixed, 8, 3, atkinson, "00111330/11333011/13301131/30113330"},
+        {"Atkinson, 4 levels", mixed, 8, 4, atkinson, "00112230/11233012/22311232/30122230"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
-        EXPECT_EQ(rows_of(dithered(c.cells, c.width, c.level_count, c.mode), c.width), c.rows);
+        std::string rows;
+        for (const std::string& row : rows_of(dithered(c.cells, c.width, c.level_count, c.mode), c.width)) {
+            rows += (rows.empty() ? "" : "/") + row;
+        }
+        EXPECT_EQ(rows, c.rows);
     }
 }
 
@@ -732,7 +734,8 @@ TEST(dither_levels, flat_fields_keep_their_brightness)
         for (int y = 0; y < 256; ++y) {
             for (const dither_mode mode : all_modes) {
                 const auto levels =
-                    dithered(std::vector<std::uint16_t>(64 * 64, static_cast<std::uint16_t>(y)), 64, level_count, mode);
+                    dithered(std::vector<std::uint16_t>(64 * 64, static_cast<std::uint16_t>(y)), 64,
+                             level_count, mode);
                 long sum = 0;
                 for (const std::uint16_t level : levels) {
                     ASSERT_EQ(level_sets[level_count].count(level), 1u) << level_count << " levels, Y " << y;
@@ -764,11 +767,13 @@ TEST(dither_levels, a_ramp_never_jumps_more_than_one_level_between_neighbours)
                     const int here = step_of(levels[row * width + x], level_count);
                     if (x + 1 < width) {
                         ASSERT_LE(std::abs(here - step_of(levels[row * width + x + 1], level_count)), 1)
-                            << static_cast<int>(mode) << ", " << level_count << " levels at " << x << "," << row;
+                            << static_cast<int>(mode) << ", " << level_count << " levels at " << x << ","
+                            << row;
                     }
                     if (row + 1 < height) {
                         ASSERT_LE(std::abs(here - step_of(levels[(row + 1) * width + x], level_count)), 1)
-                            << static_cast<int>(mode) << ", " << level_count << " levels at " << x << "," << row;
+                            << static_cast<int>(mode) << ", " << level_count << " levels at " << x << ","
+                            << row;
                     }
                 }
             }
@@ -784,10 +789,10 @@ TEST(gamma, reads_g_in_hundredths)
         const char* text;
         std::optional<std::uint32_t> hundredths;
     } const cases[] = {
-        {"1", 100},   {"2.2", 220},     {"0.45", 45},     {"10", 1000},     {"10.00", 1000},  {"0.1", 10},
-        {"0.10", 10}, {"", {}},         {"0.09", {}},     {"10.01", {}},    {"0", {}},        {"2.", {}},
-        {".5", {}},   {"2.345", {}},    {"-1", {}},       {"+1", {}},       {"1e1", {}},      {" 2", {}},
-        {"2x", {}},   {"2.2.2", {}},    {"99999999999", {}},
+        {"1", 100},   {"2.2", 220},  {"0.45", 45},        {"10", 1000},  {"10.00", 1000}, {"0.1", 10},
+        {"0.10", 10}, {"", {}},      {"0.09", {}},        {"10.01", {}}, {"0", {}},       {"2.", {}},
+        {".5", {}},   {"2.345", {}}, {"-1", {}},          {"+1", {}},    {"1e1", {}},     {" 2", {}},
+        {"2x", {}},   {"2.2.2", {}}, {"99999999999", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(gamma_hundredths_of(c.text), c.hundredths) << '"' << c.text << '"';
 }
@@ -796,36 +801,34 @@ TEST(gamma, tables_match_values_worked_out_with_exact_decimals)
 {
     // From Python's decimal module at 60 digits: round(255 (Y/255)^(1/G)).
     const gamma_table g_2_2 = {
-        0,   21,  28,  34,  39,  43,  46,  50,  53,  56,  59,  61,  64,  66,  68,  70,  72,  74,  76,
-        78,  80,  82,  84,  85,  87,  89,  90,  92,  93,  95,  96,  98,  99,  101, 102, 103, 105, 106,
-        107, 109, 110, 111, 112, 114, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 127, 128,
-        129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 144, 145, 146,
-        147, 148, 149, 150, 151, 151, 152, 153, 154, 155, 156, 156, 157, 158, 159, 160, 160, 161, 162,
-        163, 164, 164, 165, 166, 167, 167, 168, 169, 170, 170, 171, 172, 173, 173, 174, 175, 175, 176,
-        177, 178, 178, 179, 180, 180, 181, 182, 182, 183, 184, 184, 185, 186, 186, 187, 188, 188, 189,
-        190, 190, 191, 192, 192, 193, 194, 194, 195, 195, 196, 197, 197, 198, 199, 199, 200, 200, 201,
-        202, 202, 203, 203, 204, 205, 205, 206, 206, 207, 207, 208, 209, 209, 210, 210, 211, 212, 212,
-        213, 213, 214, 214, 215, 215, 216, 217, 217, 218, 218, 219, 219, 220, 220, 221, 221, 222, 223,
-        223, 224, 224, 225, 225, 226, 226, 227, 227, 228, 228, 229, 229, 230, 230, 231, 231, 232, 232,
-        233, 233, 234, 234, 235, 235, 236, 236, 237, 237, 238, 238, 239, 239, 240, 240, 241, 241, 242,
-        242, 243, 243, 244, 244, 245, 245, 246, 246, 247, 247, 248, 248, 249, 249, 249, 250, 250, 251,
-        251, 252, 252, 253, 253, 254, 254, 255, 255,
+        0,   21,  28,  34,  39,  43,  46,  50,  53,  56,  59,  61,  64,  66,  68,  70,  72,  74,  76,  78,
+        80,  82,  84,  85,  87,  89,  90,  92,  93,  95,  96,  98,  99,  101, 102, 103, 105, 106, 107, 109,
+        110, 111, 112, 114, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+        132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 144, 145, 146, 147, 148, 149, 150,
+        151, 151, 152, 153, 154, 155, 156, 156, 157, 158, 159, 160, 160, 161, 162, 163, 164, 164, 165, 166,
+        167, 167, 168, 169, 170, 170, 171, 172, 173, 173, 174, 175, 175, 176, 177, 178, 178, 179, 180, 180,
+        181, 182, 182, 183, 184, 184, 185, 186, 186, 187, 188, 188, 189, 190, 190, 191, 192, 192, 193, 194,
+        194, 195, 195, 196, 197, 197, 198, 199, 199, 200, 200, 201, 202, 202, 203, 203, 204, 205, 205, 206,
+        206, 207, 207, 208, 209, 209, 210, 210, 211, 212, 212, 213, 213, 214, 214, 215, 215, 216, 217, 217,
+        218, 218, 219, 219, 220, 220, 221, 221, 222, 223, 223, 224, 224, 225, 225, 226, 226, 227, 227, 228,
+        228, 229, 229, 230, 230, 231, 231, 232, 232, 233, 233, 234, 234, 235, 235, 236, 236, 237, 237, 238,
+        238, 239, 239, 240, 240, 241, 241, 242, 242, 243, 243, 244, 244, 245, 245, 246, 246, 247, 247, 248,
+        248, 249, 249, 249, 250, 250, 251, 251, 252, 252, 253, 253, 254, 254, 255, 255,
     };
     const gamma_table g_0_45 = {
-        0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   1,   1,   1,
-        1,   1,   1,   1,   1,   1,   1,   2,   2,   2,   2,   2,   2,   3,   3,   3,   3,   3,   3,
-        4,   4,   4,   4,   5,   5,   5,   5,   6,   6,   6,   7,   7,   7,   7,   8,   8,   8,   9,
-        9,   9,   10,  10,  11,  11,  11,  12,  12,  13,  13,  14,  14,  14,  15,  15,  16,  16,  17,
-        17,  18,  18,  19,  19,  20,  20,  21,  22,  22,  23,  23,  24,  25,  25,  26,  26,  27,  28,
-        28,  29,  30,  30,  31,  32,  33,  33,  34,  35,  35,  36,  37,  38,  39,  39,  40,  41,  42,
-        43,  43,  44,  45,  46,  47,  48,  49,  50,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,
-        60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  71,  72,  73,  74,  75,  76,  77,  78,  80,
-        81,  82,  83,  84,  86,  87,  88,  89,  91,  92,  93,  94,  96,  97,  98,  100, 101, 102, 104,
-        105, 106, 108, 109, 110, 112, 113, 115, 116, 118, 119, 121, 122, 123, 125, 126, 128, 130, 131,
-        133, 134, 136, 137, 139, 140, 142, 144, 145, 147, 149, 150, 152, 154, 155, 157, 159, 160, 162,
-        164, 166, 167, 169, 171, 173, 175, 176, 178, 180, 182, 184, 186, 187, 189, 191, 193, 195, 197,
-        199, 201, 203, 205, 207, 209, 211, 213, 215, 217, 219, 221, 223, 225, 227, 229, 231, 233, 235,
-        238, 240, 242, 244, 246, 248, 251, 253, 255,
+        0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   1,   1,   1,   1,
+        1,   1,   1,   1,   1,   1,   2,   2,   2,   2,   2,   2,   3,   3,   3,   3,   3,   3,   4,   4,
+        4,   4,   5,   5,   5,   5,   6,   6,   6,   7,   7,   7,   7,   8,   8,   8,   9,   9,   9,   10,
+        10,  11,  11,  11,  12,  12,  13,  13,  14,  14,  14,  15,  15,  16,  16,  17,  17,  18,  18,  19,
+        19,  20,  20,  21,  22,  22,  23,  23,  24,  25,  25,  26,  26,  27,  28,  28,  29,  30,  30,  31,
+        32,  33,  33,  34,  35,  35,  36,  37,  38,  39,  39,  40,  41,  42,  43,  43,  44,  45,  46,  47,
+        48,  49,  50,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,
+        67,  68,  69,  71,  72,  73,  74,  75,  76,  77,  78,  80,  81,  82,  83,  84,  86,  87,  88,  89,
+        91,  92,  93,  94,  96,  97,  98,  100, 101, 102, 104, 105, 106, 108, 109, 110, 112, 113, 115, 116,
+        118, 119, 121, 122, 123, 125, 126, 128, 130, 131, 133, 134, 136, 137, 139, 140, 142, 144, 145, 147,
+        149, 150, 152, 154, 155, 157, 159, 160, 162, 164, 166, 167, 169, 171, 173, 175, 176, 178, 180, 182,
+        184, 186, 187, 189, 191, 193, 195, 197, 199, 201, 203, 205, 207, 209, 211, 213, 215, 217, 219, 221,
+        223, 225, 227, 229, 231, 233, 235, 238, 240, 242, 244, 246, 248, 251, 253, 255,
     };
     EXPECT_EQ(make_gamma_table(220), g_2_2);
     EXPECT_EQ(make_gamma_table(45), g_0_45);
@@ -842,7 +845,8 @@ TEST(gamma, tables_match_values_worked_out_with_exact_decimals)
     };
     for (const auto& c : cases) {
         const gamma_table table = make_gamma_table(c.hundredths);
-        for (const auto& [y, expected] : c.entries) EXPECT_EQ(table[y], expected) << c.hundredths << ": " << y;
+        for (const auto& [y, expected] : c.entries)
+            EXPECT_EQ(table[y], expected) << c.hundredths << ": " << y;
     }
     const gamma_table one = make_gamma_table(kGammaNeutralHundredths);
     for (unsigned y = 0; y < 256; ++y) EXPECT_EQ(one[y], y);
@@ -898,7 +902,8 @@ TEST(png_of, decodes_to_the_same_gray_pixels)
     EXPECT_EQ(png[24], 8);  // bit depth
     EXPECT_EQ(png[25], 0);  // colour type: gray
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 1);
+    stbi_uc* pixels =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 1);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(width, 21);
     EXPECT_EQ(height, 15);
@@ -988,7 +993,8 @@ std::string image_text_of(std::span<const std::uint8_t> bytes, std::size_t per_r
         for (std::uint32_t row = 0; row < height; ++row) rows += "\n  ";
     }
     return "\n\n  Bild-Array [] = {\n  " + std::to_string(height) + ", /* height BMP file */\n  " +
-           std::to_string(width) + ", /* width BMP file */\n\n  /* eigentliche Image-Daten */\n\n  " + rows + "};\n";
+           std::to_string(width) + ", /* width BMP file */\n\n  /* eigentliche Image-Daten */\n\n  " + rows +
+           "};\n";
 }
 
 // A C pair as --format c writes it, comments and all.
@@ -996,16 +1002,17 @@ struct c_pair {
     std::string source, header;
 };
 
-c_pair c_pair_of(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height, unsigned levels,
-                 bool planes)
+c_pair c_pair_of(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
+                 unsigned levels, bool planes)
 {
     const std::size_t row_bytes = planes ? (width + 7) / 8 : (width + 3) / 4;
     const std::string n = std::to_string(row_bytes);
     c_pair pair;
     pair.header = "#ifndef PIC_H\n#define PIC_H\n#include <stdint.h>\n/* sizes */\n#define PIC_WIDTH " +
                   std::to_string(width) + "\n#define PIC_HEIGHT " + std::to_string(height) + "  // rows\n" +
-                  (planes ? "#define PIC_PLANE_BYTES " : "#define PIC_ROW_BYTES ") + n + "\n#define PIC_LEVELS " +
-                  std::to_string(levels) + "\n#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n#endif\n";
+                  (planes ? "#define PIC_PLANE_BYTES " : "#define PIC_ROW_BYTES ") + n +
+                  "\n#define PIC_LEVELS " + std::to_string(levels) +
+                  "\n#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n#endif\n";
     pair.source = "/* made from pic.bmp,\n   2 bits per pixel */\n#include \"pic.h\"\n\n";
     const std::size_t plane_size = row_bytes * height;
     const char* names[] = {planes ? "pic_plane1" : "pic", "pic_plane0"};
@@ -1013,8 +1020,9 @@ c_pair c_pair_of(std::span<const std::uint8_t> bytes, std::uint32_t width, std::
         pair.source += std::string("const uint8_t ") + names[plane] + "[PIC_HEIGHT * " +
                        (planes ? "PIC_PLANE_BYTES" : "PIC_ROW_BYTES") + "] S1DPACK_STORAGE = {\n";
         for (std::uint32_t row = 0; row < height; ++row) {
-            pair.source += "    " + hex_list(std::span(bytes).subspan(plane * plane_size + row * row_bytes, row_bytes)) +
-                           "// row\n";
+            pair.source +=
+                "    " + hex_list(std::span(bytes).subspan(plane * plane_size + row * row_bytes, row_bytes)) +
+                "// row\n";
         }
         pair.source += "};\n";
     }
@@ -1035,8 +1043,9 @@ const std::vector<std::uint16_t> worked_levels = {3, 3, 0, 0, 1, 3, 1, 2, 0, 0, 
 
 TEST(decode_image_text, reads_the_menus_file_with_either_line_end)
 {
-    const std::string text = "\n\n  Bild-Array [] = {\n  2, /* height BMP file */\n  6, /* width BMP file */\n\n"
-                             "  /* eigentliche Image-Daten */\n\n  0xf, 0x80, \n  0x9f, 0x30, \n  };\n";
+    const std::string text =
+        "\n\n  Bild-Array [] = {\n  2, /* height BMP file */\n  6, /* width BMP file */\n\n"
+        "  /* eigentliche Image-Daten */\n\n  0xf, 0x80, \n  0x9f, 0x30, \n  };\n";
     std::string crlf;
     for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     for (const std::string& t : {text, crlf}) {
@@ -1053,8 +1062,9 @@ TEST(decode_image_text, reads_the_menus_file_with_either_line_end)
 
 TEST(decode_image_text, names_the_line_of_what_is_wrong)
 {
-    const std::string head = "\n\n  Bild-Array [] = {\n  2, /* height BMP file */\n  6, /* width BMP file */\n\n"
-                             "  /* eigentliche Image-Daten */\n\n";
+    const std::string head =
+        "\n\n  Bild-Array [] = {\n  2, /* height BMP file */\n  6, /* width BMP file */\n\n"
+        "  /* eigentliche Image-Daten */\n\n";
     struct {
         const char* comment;
         std::string text;
@@ -1065,9 +1075,12 @@ TEST(decode_image_text, names_the_line_of_what_is_wrong)
         {"not an image text", "This is a line.\n", decode_error::unexpected_text, 1},
         {"cut after the height", head.substr(0, head.find("  6,")), decode_error::truncated, 5},
         {"cut inside a line", head.substr(0, 40), decode_error::unexpected_text, 4},
-        {"height note wrong", "\n\n  Bild-Array [] = {\n  2, /* width BMP file */\n", decode_error::unexpected_text, 4},
-        {"height not a number", "\n\n  Bild-Array [] = {\n  x, /* height BMP file */\n", decode_error::unexpected_text, 4},
-        {"too high", "\n\n  Bild-Array [] = {\n  70000, /* height BMP file */\n", decode_error::size_unsupported, 4},
+        {"height note wrong", "\n\n  Bild-Array [] = {\n  2, /* width BMP file */\n",
+         decode_error::unexpected_text, 4},
+        {"height not a number", "\n\n  Bild-Array [] = {\n  x, /* height BMP file */\n",
+         decode_error::unexpected_text, 4},
+        {"too high", "\n\n  Bild-Array [] = {\n  70000, /* height BMP file */\n",
+         decode_error::size_unsupported, 4},
         {"cut after a row", head + "  0xf, 0x80, \n", decode_error::truncated, 10},
         {"closed early", head + "  0xf, 0x80, \n  };\n", decode_error::truncated, 10},
         {"no closing line", head + "  0xf, 0x80, \n  0x9f, 0x30, \n", decode_error::truncated, 11},
@@ -1076,8 +1089,10 @@ TEST(decode_image_text, names_the_line_of_what_is_wrong)
         {"decimal", head + "  0xf, 128, \n  0x9f, 0x30, \n  };\n", decode_error::bad_number, 9},
         {"two commas", head + "  0xf,, 0x80, \n  0x9f, 0x30, \n  };\n", decode_error::bad_number, 9},
         {"one value short", head + "  0xf, 0x80, \n  0x9f, \n  };\n", decode_error::wrong_count, 10},
-        {"one row more", head + "  0xf, 0x80, \n  0x9f, 0x30, \n  0, 0, \n  };\n", decode_error::wrong_count, 11},
-        {"text after the end", head + "  0xf, 0x80, \n  0x9f, 0x30, \n  };\n\nx\n", decode_error::unexpected_text, 13},
+        {"one row more", head + "  0xf, 0x80, \n  0x9f, 0x30, \n  0, 0, \n  };\n", decode_error::wrong_count,
+         11},
+        {"text after the end", head + "  0xf, 0x80, \n  0x9f, 0x30, \n  };\n\nx\n",
+         decode_error::unexpected_text, 13},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
@@ -1092,7 +1107,8 @@ using decode_file = in_scratch_dir;
 
 TEST_F(decode_file, reads_back_what_the_menus_writer_wrote)
 {
-    for (const std::uint16_t width : {std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{6}, std::uint16_t{10}}) {
+    for (const std::uint16_t width :
+         {std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{6}, std::uint16_t{10}}) {
         for (unsigned level_count = 2; level_count <= 4; ++level_count) {
             SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(level_count) + " levels");
             const std::vector<std::uint16_t> levels = test_levels(width, 3, level_count);
@@ -1174,7 +1190,8 @@ TEST(decode_c_source, reads_the_pair_with_comments_and_either_layout)
     // plane 0 bits 001100 / 011101, padded to a byte with 0 bits.
     const std::vector<std::uint8_t> planes = {0x38, 0xb4, 0x30, 0x74};
     const c_pair plane_pair = c_pair_of(planes, 6, 2, 4, true);
-    const decoded_picture from_planes = decode_c_source(plane_pair.source, plane_pair.header, {.planes = true});
+    const decoded_picture from_planes =
+        decode_c_source(plane_pair.source, plane_pair.header, {.planes = true});
     EXPECT_EQ(from_planes.error, decode_error::none);
     EXPECT_EQ(from_planes.levels, worked_levels);
 }
@@ -1196,26 +1213,30 @@ TEST(decode_c_source, names_the_line_and_file_of_what_is_wrong)
         std::size_t line;
         bool in_header;
     } const cases[] = {
-        {"no width", good.source, replaced(good.header, "PIC_WIDTH", "PIC_BREADTH"), decode_error::missing_size, 0, true},
-        {"width not decimal", good.source, replaced(good.header, "PIC_WIDTH 6", "PIC_WIDTH 6u"), decode_error::bad_number, 5,
-         true},
+        {"no width", good.source, replaced(good.header, "PIC_WIDTH", "PIC_BREADTH"),
+         decode_error::missing_size, 0, true},
+        {"width not decimal", good.source, replaced(good.header, "PIC_WIDTH 6", "PIC_WIDTH 6u"),
+         decode_error::bad_number, 5, true},
         {"row bytes disagree", good.source, replaced(good.header, "PIC_ROW_BYTES 2", "PIC_ROW_BYTES 3"),
          decode_error::wrong_count, 7, true},
         {"header comment open", good.source, good.header + "/* ", decode_error::truncated, 13, true},
         {"bad value", replaced(good.source, "0x9f", "0x9z"), good.header, decode_error::bad_number, 7, false},
-        {"decimal value", replaced(good.source, "0x9f", "159"), good.header, decode_error::bad_number, 7, false},
-        {"word in the data", replaced(good.source, "0x9f,", "x,"), good.header, decode_error::unexpected_text, 7, false},
-        {"missing comma", replaced(good.source, "0x9f,", "0x9f"), good.header, decode_error::unexpected_text, 7, false},
-        {"one value more", replaced(good.source, "0x30, ", "0x30, 0x1, "), good.header, decode_error::wrong_count, 7,
+        {"decimal value", replaced(good.source, "0x9f", "159"), good.header, decode_error::bad_number, 7,
          false},
-        {"a row less", replaced(good.source, "    0x9f, 0x30, // row\n", ""), good.header, decode_error::wrong_count, 7,
-         false},
-        {"cut in the data", good.source.substr(0, good.source.find("0x30")), good.header, decode_error::truncated, 7,
-         false},
-        {"other name", replaced(good.source, "uint8_t pic[", "uint8_t pict["), good.header, decode_error::missing_data, 0,
-         false},
-        {"source comment open", replaced(good.source, "// row\n};", "/* row\n};"), good.header, decode_error::truncated, 7,
-         false},
+        {"word in the data", replaced(good.source, "0x9f,", "x,"), good.header, decode_error::unexpected_text,
+         7, false},
+        {"missing comma", replaced(good.source, "0x9f,", "0x9f"), good.header, decode_error::unexpected_text,
+         7, false},
+        {"one value more", replaced(good.source, "0x30, ", "0x30, 0x1, "), good.header,
+         decode_error::wrong_count, 7, false},
+        {"a row less", replaced(good.source, "    0x9f, 0x30, // row\n", ""), good.header,
+         decode_error::wrong_count, 7, false},
+        {"cut in the data", good.source.substr(0, good.source.find("0x30")), good.header,
+         decode_error::truncated, 7, false},
+        {"other name", replaced(good.source, "uint8_t pic[", "uint8_t pict["), good.header,
+         decode_error::missing_data, 0, false},
+        {"source comment open", replaced(good.source, "// row\n};", "/* row\n};"), good.header,
+         decode_error::truncated, 7, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
@@ -1233,8 +1254,9 @@ TEST(decode_bin, reads_packed_bytes_and_planes_of_the_given_size)
     // 3 x 1, levels 0 1 3: inverted values 3 2 0, plain values 0 1 3.
     EXPECT_EQ(decode_bin(std::vector<std::uint8_t>{0xC0, 0x80}, 3, 1, {.planes = true}).levels,
               (std::vector<std::uint16_t>{0, 1, 3}));
-    EXPECT_EQ(decode_bin(std::vector<std::uint8_t>{0x20, 0x60}, 3, 1, {.invert = false, .planes = true}).levels,
-              (std::vector<std::uint16_t>{0, 1, 3}));
+    EXPECT_EQ(
+        decode_bin(std::vector<std::uint8_t>{0x20, 0x60}, 3, 1, {.invert = false, .planes = true}).levels,
+        (std::vector<std::uint16_t>{0, 1, 3}));
     EXPECT_EQ(decode_bin(packed, 6, 1, {}).error, decode_error::wrong_size);
     EXPECT_EQ(decode_bin(packed, 6, 3, {}).error, decode_error::wrong_size);
     EXPECT_EQ(decode_bin(packed, 70000, 1, {}).error, decode_error::size_unsupported);
@@ -1249,12 +1271,13 @@ TEST(decode_output, round_trips_odd_widths_every_level_count_and_layout)
                 for (const bool invert : {true, false}) {
                     for (const bool planes : {false, true}) {
                         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
-                                     std::to_string(level_count) + " levels, invert " + std::to_string(invert) +
-                                     ", planes " + std::to_string(planes));
+                                     std::to_string(level_count) + " levels, invert " +
+                                     std::to_string(invert) + ", planes " + std::to_string(planes));
                         const std::vector<std::uint16_t> levels = test_levels(width, height, level_count);
                         const decode_layout layout{invert, planes};
-                        const std::vector<std::uint8_t> bytes = planes ? plane_bytes(levels, width, height, invert)
-                                                                       : packed_bytes(levels, width, height, invert);
+                        const std::vector<std::uint8_t> bytes =
+                            planes ? plane_bytes(levels, width, height, invert)
+                                   : packed_bytes(levels, width, height, invert);
                         const std::size_t per_row = planes ? (width + 7) / 8 : (width + 3) / 4;
                         const c_pair pair = c_pair_of(bytes, width, height, level_count, planes);
                         const decoded_picture decoded[] = {
