@@ -43,9 +43,10 @@ std::vector<std::uint16_t> levels_of(std::span<const std::uint8_t> bytes, std::u
             unsigned value = 0;
             if (layout.planes) {
                 const unsigned shift = 7 - x % 8;  // first pixel in bit 7
-                value = (packed[x / 8] >> shift & 1u) << 1 | (packed[plane_size + x / 8] >> shift & 1u);
+                value = (unsigned{packed[x / 8]} >> shift & 1u) << 1 |
+                        (unsigned{packed[plane_size + x / 8]} >> shift & 1u);
             } else {
-                value = packed[x / 4] >> (6 - 2 * (x % 4)) & 3u;  // first pixel in bits 7..6
+                value = unsigned{packed[x / 4]} >> (6 - 2 * (x % 4)) & 3u;  // first pixel in bits 7..6
             }
             *level++ = static_cast<std::uint16_t>(layout.invert ? 3 - value : value);
         }
@@ -500,7 +501,7 @@ decoded_picture decode_font_text(std::string_view text)
             for (std::size_t column = 0; column < kGlyphWidth; ++column) {
                 const std::size_t strip = column / 8;
                 const std::size_t byte = strip * kStripBytes + row * 2 + column % 8 / 4;
-                const unsigned value = glyph_bytes[byte] >> (6 - 2 * (column % 4)) & 3u;
+                const unsigned value = unsigned{glyph_bytes[byte]} >> (6 - 2 * (column % 4)) & 3u;
                 picture.levels[(top + row) * picture.width + left + column] =
                     static_cast<std::uint16_t>(3 - value);
             }

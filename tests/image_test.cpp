@@ -1105,6 +1105,14 @@ TEST(decode_image_text, names_the_line_of_what_is_wrong)
 
 using decode_file = in_scratch_dir;
 
+// The first `count` lines of `text`, line ends and all.
+std::string first_lines(const std::string& text, std::size_t count)
+{
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < count; ++line) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
 TEST_F(decode_file, reads_back_what_the_menus_writer_wrote)
 {
     for (const std::uint16_t width :
@@ -1159,7 +1167,7 @@ TEST_F(decode_file, draws_the_font_in_a_grid_of_16_columns)
         decode_error error;
         std::size_t line;
     } const cases[] = {
-        {"cut after a glyph", text.substr(0, text.find('\n', head.size()) + 1), decode_error::truncated, 7},
+        {"cut after a glyph", first_lines(text, 6), decode_error::truncated, 7},
         {"a glyph short", head + one_line + "\n", decode_error::wrong_count, 6},
         {"hex", head + "0x1, \n", decode_error::bad_number, 6},
         {"beyond a byte", head + "256, \n", decode_error::bad_number, 6},
