@@ -38,32 +38,43 @@ constexpr int kSub = 16;
 // one. The midpoints: 2 levels 127.5; 3 levels 42.5 and 170 (a tie, so 170 is
 // bright); 4 levels 42.5, 127.5 and 212.5. Values outside 0..255, which carried
 // error produces, take the darkest or brightest level.
+//
+// Each threshold passed adds its step in level and in shade.
 struct nearest_rule {
     std::array<int, 3> threshold16;  // INT_MAX where the set has no more levels
-    std::array<unsigned, 4> level;
+    std::array<int, 3> level_step;
+    std::array<int, 3> shade16_step;
 };
 
 constexpr nearest_rule nearest_rule_of(unsigned level_count)
 {
     const level_set set = level_set_of(level_count);
-    nearest_rule rule{{INT_MAX, INT_MAX, INT_MAX}, set.level};
+    nearest_rule rule{{INT_MAX, INT_MAX, INT_MAX}, {0, 0, 0}, {0, 0, 0}};
     for (unsigned i = 0; i + 1 < set.count; ++i) {
-        const auto sum = shade_of_level(set.level[i]) + shade_of_level(set.level[i + 1]);
-        rule.threshold16[i] = static_cast<int>(sum) * (kSub / 2);
+        const auto lower = static_cast<int>(shade_of_level(set.level[i]));
+        const auto upper = static_cast<int>(shade_of_level(set.level[i + 1]));
+        rule.threshold16[i] = (lower + upper) * (kSub / 2);
+        rule.level_step[i] = static_cast<int>(set.level[i + 1] - set.level[i]);
+        rule.shade16_step[i] = (upper - lower) * kSub;
     }
     return rule;
 }
 
-inline unsigned nearest_level(const nearest_rule& rule, int v16)
-{
-    const unsigned index = unsigned{v16 >= rule.threshold16[0]} + unsigned{v16 >= rule.threshold16[1]} +
-                           unsigned{v16 >= rule.threshold16[2]};
-    return rule.level[index];
-}
+struct nearest_choice {
+    int level;
+    int shade16;
+};
 
-inline int luminance16(std::uint16_t cell)
+nearest_choice nearest_level(const nearest_rule& rule, int v16)
 {
-    return static_cast<int>(cell & 0xFFu) * kSub;
+    nearest_choice choice{0, 0};
+    for (unsigned i = 0; i < 3; ++i) {
+        if (v16 >= rule.threshold16[i]) {
+            choice.level += rule.level_step[i];
+            choice.shade16 += rule.shade16_step[i];
+        }
+    }
+    return choice;
 }
 
 void threshold_nearest(std::span<std::uint16_t> cells, unsigned level_count)
@@ -71,7 +82,7 @@ void threshold_nearest(std::span<std::uint16_t> cells, unsigned level_count)
     const nearest_rule rule = nearest_rule_of(level_count);
     std::array<std::uint16_t, 256> table{};
     for (unsigned y = 0; y < 256; ++y) {
-        table[y] = static_cast<std::uint16_t>(nearest_level(rule, static_cast<int>(y) * kSub));
+        table[y] = static_cast<std::uint16_t>(nearest_level(rule, static_cast<int>(y) * kSub).level);
     }
     for (std::uint16_t& cell : cells) cell = table[cell & 0xFFu];
 }
@@ -130,74 +141,182 @@ void dither_bayer(std::span<std::uint16_t> cells, std::uint32_t width, std::uint
 //
 // Rounding: a share w/16 of e is (w e + 8) >> 4, i.e. w e / 16 rounded to
 // nearest with halves up (>> on a negative value rounds down, which C++20
-// defines). For Floyd-Steinberg the shares below-left 3, below 5 and
-// below-right 1 are rounded so, and the right neighbour gets what is left of e,
-// so no error is lost to rounding and the picture keeps its mean brightness.
-// For Atkinson each of its six neighbours gets e / 8 rounded the same way,
-// (e + 4) >> 3; the remaining quarter is dropped, as the method intends.
+// defines). For Floyd-Steinberg the shares right 7, below-left 3 and below 5
+// are rounded so, and below-right gets what is left of e (about 1/16, give or
+// take one and a half sixteenths), so no error is lost to rounding and the
+// picture keeps its mean brightness. For Atkinson each of its six neighbours
+// gets e / 8 rounded the same way, (e + 4) >> 3; the remaining quarter is
+// dropped, as the method intends.
 //
-// The carried error stays within about half the largest gap between shades
-// (plus a few sixteenths of rounding), far inside an int.
+// The outcome of every v16 is worked out in advance, in a table indexed by
+// v16: each pixel waits for the share its left neighbour passes on, so what
+// lies between one pixel's value and the next is then one addition and one
+// lookup, not the level choice and the arithmetic of the shares.
+//
+// Carried error keeps v16 within half the widest gap (127.5 gray) of 0..255,
+// give or take a few sixteenths of rounding. The table spans -256..511 gray,
+// and the part of v16 that comes from the luminance and the rows above is
+// held within reach of it (carry_limits), so the share from the left cannot
+// take v16 off the table. By the bound above the hold would only act if
+// rounding drift ran a whole 128 gray further; it is there so that the
+// indexing is safe by construction, not by argument.
+constexpr std::ptrdiff_t kLowest16 = -256 * kSub;
+constexpr std::ptrdiff_t kHighest16 = 511 * kSub;
+constexpr std::size_t kValueCount = kHighest16 - kLowest16 + 1;
+
+// Range for luminance plus error from above, given the largest share
+// (`reach`) a left neighbour can pass on.
+struct carry_limits {
+    std::ptrdiff_t lowest, highest;
+
+    std::ptrdiff_t held(std::ptrdiff_t v16) const { return std::clamp(v16, lowest, highest); }
+};
+
+constexpr carry_limits carry_limits_of(std::ptrdiff_t reach)
+{
+    return {kLowest16 + reach, kHighest16 - reach};
+}
+
+inline std::ptrdiff_t luminance16(std::uint16_t cell)
+{
+    return static_cast<std::ptrdiff_t>(cell & 0xFFu) * kSub;
+}
+
+struct floyd_steinberg_entry {
+    std::int16_t below_left, straight_below, below_right;
+    std::uint16_t level;
+};
+
+// Indexed by v16 - kLowest16.
+struct floyd_steinberg_table {
+    std::vector<std::int16_t> to_right;
+    std::vector<floyd_steinberg_entry> rest;
+    std::ptrdiff_t reach = 0;  // largest |to_right|
+};
+
+floyd_steinberg_table floyd_steinberg_table_of(unsigned level_count)
+{
+    const nearest_rule rule = nearest_rule_of(level_count);
+    floyd_steinberg_table table{std::vector<std::int16_t>(kValueCount),
+                                std::vector<floyd_steinberg_entry>(kValueCount)};
+    for (std::ptrdiff_t v16 = kLowest16; v16 <= kHighest16; ++v16) {
+        const nearest_choice choice = nearest_level(rule, static_cast<int>(v16));
+        const int e = static_cast<int>(v16) - choice.shade16;
+        const int right = (7 * e + 8) >> 4;
+        const int below_left = (3 * e + 8) >> 4;
+        const int straight_below = (5 * e + 8) >> 4;
+        const auto i = static_cast<std::size_t>(v16 - kLowest16);
+        table.to_right[i] = static_cast<std::int16_t>(right);
+        table.rest[i] = {static_cast<std::int16_t>(below_left), static_cast<std::int16_t>(straight_below),
+                         static_cast<std::int16_t>(e - right - below_left - straight_below),
+                         static_cast<std::uint16_t>(choice.level)};
+        table.reach = std::max<std::ptrdiff_t>(table.reach, std::abs(right));
+    }
+    return table;
+}
+
 void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
                              unsigned level_count)
 {
-    const nearest_rule rule = nearest_rule_of(level_count);
-    // Error for this row and the next, one cell of margin on either side so
-    // that the edges need no test: index x + 1 is pixel x.
+    const floyd_steinberg_table table = floyd_steinberg_table_of(level_count);
+    const carry_limits limits = carry_limits_of(table.reach);
+    const std::int16_t* to_right = table.to_right.data() - kLowest16;  // indexed by v16
+    const floyd_steinberg_entry* rest = table.rest.data() - kLowest16;
+    // Error for this row (from the row above) and the next, one cell of
+    // margin on either side so that the edges need no test: index x + 1 is
+    // pixel x.
     std::vector<int> this_row(std::size_t{width} + 2, 0);
     std::vector<int> next_row(std::size_t{width} + 2, 0);
     std::uint16_t* cell = cells.data();
     for (std::uint32_t row = 0; row < height; ++row) {
-        std::fill(next_row.begin(), next_row.end(), 0);
-        // here[0] and below[0] are the pixel's own column.
-        int* here = this_row.data() + 1;
+        // below[0] is the pixel's own column. Each pixel is the first to give
+        // to its below-right neighbour, so that share is stored rather than
+        // added and only the first two cells need clearing.
+        const int* from_above = this_row.data() + 1;
         int* below = next_row.data() + 1;
-        for (std::uint32_t x = 0; x < width; ++x, ++cell, ++here, ++below) {
-            const int v16 = luminance16(*cell) + here[0];
-            const unsigned level = nearest_level(rule, v16);
-            *cell = static_cast<std::uint16_t>(level);
-            const int e = v16 - static_cast<int>(shade_of_level(level)) * kSub;
-            const int below_left = (3 * e + 8) >> 4;
-            const int straight_below = (5 * e + 8) >> 4;
-            const int below_right = (e + 8) >> 4;
-            here[1] += e - below_left - straight_below - below_right;
-            below[-1] += below_left;
-            below[0] += straight_below;
-            below[1] += below_right;
+        below[-1] = 0;
+        below[0] = 0;
+        std::ptrdiff_t from_left = 0;
+        for (std::uint32_t x = 0; x < width; ++x, ++cell, ++from_above, ++below) {
+            const std::ptrdiff_t v16 = limits.held(luminance16(*cell) + from_above[0]) + from_left;
+            from_left = to_right[v16];
+            const floyd_steinberg_entry& entry = rest[v16];
+            *cell = entry.level;
+            below[-1] += entry.below_left;
+            below[0] += entry.straight_below;
+            below[1] = entry.below_right;
         }
         std::swap(this_row, next_row);
     }
 }
 
+struct atkinson_entry {
+    std::int16_t share;
+    std::uint16_t level;
+};
+
+// Indexed by v16 - kLowest16.
+struct atkinson_table {
+    std::vector<atkinson_entry> entries;
+    std::ptrdiff_t reach = 0;  // largest |share| passed on from the left: two shares
+};
+
+atkinson_table atkinson_table_of(unsigned level_count)
+{
+    const nearest_rule rule = nearest_rule_of(level_count);
+    atkinson_table table{std::vector<atkinson_entry>(kValueCount)};
+    for (std::ptrdiff_t v16 = kLowest16; v16 <= kHighest16; ++v16) {
+        const nearest_choice choice = nearest_level(rule, static_cast<int>(v16));
+        const int share = (static_cast<int>(v16) - choice.shade16 + 4) >> 3;
+        table.entries[static_cast<std::size_t>(v16 - kLowest16)] = {static_cast<std::int16_t>(share),
+                                                                    static_cast<std::uint16_t>(choice.level)};
+        table.reach = std::max<std::ptrdiff_t>(table.reach, 2 * std::abs(share));
+    }
+    return table;
+}
+
 void diffuse_atkinson(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
                       unsigned level_count)
 {
-    const nearest_rule rule = nearest_rule_of(level_count);
-    // Error for this row and the two below it; one cell of margin on the
-    // left and two on the right: index x + 1 is pixel x.
+    const atkinson_table table = atkinson_table_of(level_count);
+    const carry_limits limits = carry_limits_of(table.reach);
+    const atkinson_entry* entries = table.entries.data() - kLowest16;  // indexed by v16
+    // Error for this row and the two below it, one cell of margin on either
+    // side: index x + 1 is pixel x.
     std::vector<int> rows[3];
-    for (std::vector<int>& r : rows) r.assign(std::size_t{width} + 3, 0);
+    for (std::vector<int>& r : rows) r.assign(std::size_t{width} + 2, 0);
     std::uint16_t* cell = cells.data();
     for (std::uint32_t row = 0; row < height; ++row) {
-        // here[0], below[0] and two_below[0] are the pixel's own column.
-        int* here = rows[0].data() + 1;
+        // [0] is the pixel's own column. The row below has error from two
+        // rows up already; its running sums for the last two columns are
+        // kept in variables (storing and reloading each cell would stall
+        // on every pixel). Two rows down, each pixel is the only one to give
+        // to its column, so that share is stored, not added; the margin there
+        // is cleared because the row below adds to it later.
+        const int* from_above = rows[0].data() + 1;
         int* below = rows[1].data() + 1;
         int* two_below = rows[2].data() + 1;
-        for (std::uint32_t x = 0; x < width; ++x, ++cell, ++here, ++below, ++two_below) {
-            const int v16 = luminance16(*cell) + here[0];
-            const unsigned level = nearest_level(rule, v16);
-            *cell = static_cast<std::uint16_t>(level);
-            const int share = (v16 - static_cast<int>(shade_of_level(level)) * kSub + 4) >> 3;
-            here[1] += share;
-            here[2] += share;
-            below[-1] += share;
-            below[0] += share;
-            below[1] += share;
-            two_below[0] += share;
+        two_below[-1] = 0;
+        std::ptrdiff_t from_left = 0;  // for the next pixel
+        int from_two_left = 0;         // for the one after it
+        int below_left_sum = 0;        // column x - 1 of the row below, without this pixel's share
+        int below_sum = below[0];      // column x
+        for (std::uint32_t x = 0; x < width; ++x, ++cell, ++from_above, ++below, ++two_below) {
+            const atkinson_entry& entry =
+                entries[limits.held(luminance16(*cell) + from_above[0]) + from_left];
+            from_left = from_two_left + entry.share;
+            from_two_left = entry.share;
+            *cell = entry.level;
+            below[-1] = below_left_sum + entry.share;
+            below_left_sum = below_sum + entry.share;
+            below_sum = below[1] + entry.share;
+            two_below[0] = entry.share;
         }
+        below[-1] = below_left_sum;
+        below[0] = below_sum;  // the right margin, never read
+        two_below[0] = 0;      // the right margin
         std::swap(rows[0], rows[1]);
         std::swap(rows[1], rows[2]);
-        std::fill(rows[2].begin(), rows[2].end(), 0);
     }
 }
 

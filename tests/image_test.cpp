@@ -680,7 +680,8 @@ TEST(dither_levels, small_pictures_worked_by_hand)
     // Floyd-Steinberg 3 x 2 of Y 100 at 2 levels, in sixteenths: 1600 -> 0
     // (error 1600; 700 right, 300/500/100 below); 2300 -> 3 (error -1780;
     // -779 right, -334/-556/-111 below); 821 -> 0; below: 1766 -> 0,
-    // 1600 - 302 + 773 = 2071 -> 3, 1600 + 146 - 878 = 868 -> 0.
+    // 1600 - 302 + 773 = 2071 -> 3 (error -2009, -879 right), 1600 + 146 - 879
+    // = 867 -> 0.
     // The 8 x 4 picture's levels come from a plain model of the same
     // arithmetic written apart from the code (Python).
     const std::vector<std::uint16_t> mixed = {0,   37,  74,  111, 148, 185, 222, 3,   71,  117, 163,
