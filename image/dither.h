@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 enum class dither_mode {
     none,             // the menu's thresholds, exactly
