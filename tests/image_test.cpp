@@ -1188,12 +1188,19 @@ TEST(decode_c_source, reads_the_pair_with_comments_and_either_layout)
     const std::vector<std::uint8_t> packed = {0xf, 0x80, 0x9f, 0x30};
     const c_pair pair = c_pair_of(packed, 6, 2, 4, false);
     EXPECT_EQ(output_kind_of(pair.source), output_kind::c_source);
-    const decoded_picture picture = decode_c_source(pair.source, pair.header, {});
-    EXPECT_EQ(picture.error, decode_error::none);
-    EXPECT_EQ(picture.width, 6u);
-    EXPECT_EQ(picture.height, 2u);
-    EXPECT_EQ(picture.level_count, 4u);
-    EXPECT_EQ(picture.levels, worked_levels);
+    const auto crlf = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    for (const c_pair& p : {pair, c_pair{crlf(pair.source), crlf(pair.header)}}) {
+        const decoded_picture picture = decode_c_source(p.source, p.header, {});
+        EXPECT_EQ(picture.error, decode_error::none);
+        EXPECT_EQ(picture.width, 6u);
+        EXPECT_EQ(picture.height, 2u);
+        EXPECT_EQ(picture.level_count, 4u);
+        EXPECT_EQ(picture.levels, worked_levels);
+    }
 
     // Inverted values 0 0 3 3 2 0 / 2 1 3 3 0 3: plane 1 bits 001110 / 101101,
     // plane 0 bits 001100 / 011101, padded to a byte with 0 bits.
