@@ -17,6 +17,12 @@ constexpr std::uint32_t kGlyphHeight = 24;
 constexpr std::size_t kGlyphLineBytes = 96;
 constexpr std::size_t kStripBytes = kGlyphLineBytes / 2;  // columns 0..7, then 8..15
 
+// The font picture: a grid of glyphs 16 to a row, 1 pixel apart, the gaps in
+// a level no glyph pixel has.
+constexpr std::uint32_t kFontGridColumns = 16;
+constexpr std::uint32_t kFontGridGap = 1;
+constexpr std::uint16_t kFontGridGapLevel = 2;
+
 // --- bytes to levels -------------------------------------------------------
 
 std::size_t row_bytes_of(std::uint32_t width, decode_layout layout)

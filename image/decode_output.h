@@ -80,8 +80,3 @@ decoded_picture decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t wi
 
 /// The German text of `error`.
 std::string_view decode_error_text(decode_error error);
-
-/// Grid of the font picture, for callers that label it.
-inline constexpr std::uint32_t kFontGridColumns = 16;
-inline constexpr std::uint32_t kFontGridGap = 1;
-inline constexpr std::uint16_t kFontGridGapLevel = 2;
