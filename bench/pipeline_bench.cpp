@@ -3,6 +3,7 @@
 // faster than the picture (cache misses, reallocation) shows up by size.
 
 #include "bench/bench_picture.h"
+#include "image/dither.h"
 #include "image/load_bmp.h"
 #include "image/pack_2bpp.h"
 #include "image/quantise_levels.h"
@@ -95,6 +96,23 @@ void quantise_levels_step(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * pixels_of(side_of(state)));
 }
 
+// Dithering in place of the thresholds, on the same luminance; 4 levels as
+// above. Error diffusion is one pass in row order with a few rows of error.
+void dither_step(benchmark::State& state, dither_mode mode)
+{
+    const std::uint32_t side = side_of(state);
+    const prepared_picture& picture = picture_of_side(side);
+    std::vector<std::uint16_t> cells;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cells = picture.loaded.pixel_array;
+        state.ResumeTiming();
+        dither_levels(cells, side, side, kGrayChoice + 2, mode);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels_of(side));
+}
+
 void pack_2bpp_step(benchmark::State& state)
 {
     const std::uint32_t side = side_of(state);
@@ -155,6 +173,9 @@ void picture_sides(benchmark::internal::Benchmark* bench)
 
 BENCHMARK(load_bmp_step)->Apply(picture_sides);
 BENCHMARK(quantise_levels_step)->Apply(picture_sides);
+BENCHMARK_CAPTURE(dither_step, bayer, dither_mode::bayer)->Apply(picture_sides);
+BENCHMARK_CAPTURE(dither_step, floyd_steinberg, dither_mode::floyd_steinberg)->Apply(picture_sides);
+BENCHMARK_CAPTURE(dither_step, atkinson, dither_mode::atkinson)->Apply(picture_sides);
 BENCHMARK(pack_2bpp_step)->Apply(picture_sides);
 BENCHMARK(write_image_array_step)->Apply(picture_sides);
 BENCHMARK(resize_to_320x240_step)->Arg(4096)->Unit(benchmark::kMillisecond);

@@ -53,4 +53,14 @@ inline constexpr std::string_view size_separator = " x ";
 inline constexpr std::string_view resize_empty =
     "Skalieren braucht ein Bild und eine Zielgroesse von mindestens 1 x 1 Pixel";
 
+// Reading an output back (decode_output), one text per decode_error.
+inline constexpr std::string_view decode_unexpected_text = "unerwarteter Text";
+inline constexpr std::string_view decode_bad_number = "ungueltiger Bytewert";
+inline constexpr std::string_view decode_wrong_count = "falsche Anzahl von Werten";
+inline constexpr std::string_view decode_truncated = "Datei endet vorzeitig";
+inline constexpr std::string_view decode_missing_size = "Angabe von Breite oder Hoehe fehlt";
+inline constexpr std::string_view decode_missing_data = "Bilddaten fehlen";
+inline constexpr std::string_view decode_size_unsupported = "Bildgroesse wird nicht unterstuetzt";
+inline constexpr std::string_view decode_wrong_size = "Dateigroesse passt nicht zu Breite und Hoehe";
+
 }  // namespace image_texts

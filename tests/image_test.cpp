@@ -1,7 +1,15 @@
+#include "font/font_array.h"
+#include "font/glyph_table.h"
 #include "image/convert_bmp.h"
+#include "image/decode_output.h"
+#include "image/dither.h"
+#include "image/gamma.h"
 #include "image/load_bmp.h"
 #include "image/luminance.h"
 #include "image/pack_2bpp.h"
+#include "image/picture_text.h"
+#include "image/png_writer.h"
+#include "image/preview.h"
 #include "image/quantise_levels.h"
 #include "image/transform.h"
 #include "image/write_image_array.h"
@@ -14,9 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <utility>
+
+#include <stb/stb_image.h>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -1266,6 +1277,719 @@ TEST_F(load_bmp_file_test, refuses_a_file_that_no_longer_has_the_size_it_had)
         if (c.error == bmp_error::none) {
             EXPECT_EQ(loaded.pixel_array, numbered_cells(6, 4));
         }
+    }
+}
+
+// --- dithering --------------------------------------------------------------------
+
+// Levels written as digits, one string per row.
+std::vector<std::string> rows_of(std::span<const std::uint16_t> levels, std::uint32_t width)
+{
+    std::vector<std::string> rows;
+    for (std::size_t start = 0; start < levels.size(); start += width) {
+        std::string row;
+        for (std::size_t x = 0; x < width; ++x) row += static_cast<char>('0' + levels[start + x]);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::uint16_t> dithered(std::vector<std::uint16_t> cells, std::uint32_t width,
+                                    unsigned level_count, dither_mode mode)
+{
+    dither_levels(cells, width, static_cast<std::uint32_t>(cells.size() / width), level_count, mode);
+    return cells;
+}
+
+// Position of a level in its set, so that 1 and 3 of {0, 1, 3} are neighbours.
+int step_of(std::uint16_t level, unsigned level_count)
+{
+    if (level_count == 2) return level == 3 ? 1 : 0;
+    if (level_count == 3) return level == 3 ? 2 : level;
+    return level;
+}
+
+const std::set<std::uint16_t> level_sets[5] = {{}, {}, {0, 3}, {0, 1, 3}, {0, 1, 2, 3}};
+
+constexpr dither_mode all_modes[] = {dither_mode::none, dither_mode::nearest, dither_mode::bayer,
+                                     dither_mode::floyd_steinberg, dither_mode::atkinson};
+
+TEST(dither_levels, none_gives_the_menus_levels)
+{
+    std::vector<std::uint16_t> ramp(256);
+    for (unsigned y = 0; y < 256; ++y) ramp[y] = static_cast<std::uint16_t>(y);
+    for (unsigned level_count = 2; level_count <= 4; ++level_count) {
+        const auto levels = dithered(ramp, 256, level_count, dither_mode::none);
+        for (unsigned y = 0; y < 256; ++y)
+            EXPECT_EQ(levels[y], level_of(y, level_count - 2)) << level_count << ": " << y;
+    }
+}
+
+TEST(dither_levels, nearest_takes_the_nearest_shade_and_ties_go_to_the_brighter)
+{
+    // Midpoints between shades: 42.5, 127.5, 212.5; with 3 levels 170 lies
+    // exactly between 85 and 255.
+    struct {
+        unsigned level_count, y, level;
+    } const cases[] = {
+        {2, 0, 0},  {2, 127, 0}, {2, 128, 3}, {2, 255, 3},                            // shades 0, 255
+        {3, 42, 0}, {3, 43, 1},  {3, 169, 1}, {3, 170, 3}, {3, 255, 3},               // 0, 85, 255
+        {4, 42, 0}, {4, 43, 1},  {4, 127, 1}, {4, 128, 2}, {4, 212, 2}, {4, 213, 3},  // 0, 85, 170, 255
+    };
+    for (const auto& c : cases) {
+        const auto levels =
+            dithered({static_cast<std::uint16_t>(c.y)}, 1, c.level_count, dither_mode::nearest);
+        EXPECT_EQ(levels[0], c.level) << c.level_count << " levels, Y " << c.y;
+    }
+}
+
+TEST(dither_levels, small_pictures_worked_by_hand)
+{
+    // Bayer: a pixel at matrix value m takes the upper shade when
+    // 32 (Y - lower) > (2m + 1) gap; the fifth column and row repeat the first.
+    // Floyd-Steinberg 3 x 2 of Y 100 at 2 levels, in sixteenths: 1600 -> 0
+    // (error 1600; 700 right, 300/500/100 below); 2300 -> 3 (error -1780;
+    // -779 right, -334/-556/-111 below); 821 -> 0; below: 1766 -> 0,
+    // 1600 - 302 + 773 = 2071 -> 3 (error -2009, -879 right), 1600 + 146 - 879
+    // = 867 -> 0.
+    // The 8 x 4 picture's levels come from a plain model of the same
+    // arithmetic written apart from the code (Python).
+    const std::vector<std::uint16_t> mixed = {0,   37,  74,  111, 148, 185, 222, 3,   71,  117, 163,
+                                              209, 255, 45,  91,  137, 142, 197, 252, 51,  106, 161,
+                                              216, 154, 213, 21,  85,  149, 213, 160, 224, 32};
+    const auto flat = [](std::size_t count, std::uint16_t y) { return std::vector<std::uint16_t>(count, y); };
+    constexpr dither_mode bayer = dither_mode::bayer;
+    constexpr dither_mode floyd = dither_mode::floyd_steinberg;
+    constexpr dither_mode atkinson = dither_mode::atkinson;
+    struct {
+        const char* comment;
+        std::vector<std::uint16_t> cells;
+        std::uint32_t width;
+        unsigned level_count;
+        dither_mode mode;
+        const char* rows;  // separated by '/'
+    } const cases[] = {
+        {"Bayer, Y 128 between 85 and 170: m <= 7 up", flat(25, 128), 5, 4, bayer,
+         "21212/12121/21212/12121/21212"},
+        {"Bayer, Y 64 between 0 and 255: m <= 3 up", flat(25, 64), 5, 2, bayer,
+         "30303/00000/30303/00000/30303"},
+        {"Bayer, Y 200 between 85 and 255: m <= 10 up", flat(25, 200), 5, 3, bayer,
+         "33333/13131/31333/13131/33333"},
+        {"Bayer, the shades themselves", {0, 85, 170, 255}, 4, 4, bayer, "0123"},
+        {"Floyd-Steinberg by hand", flat(6, 100), 3, 2, floyd, "030/030"},
+        {"Floyd-Steinberg, 2 levels", mixed, 8, 2, floyd, "00030330/03333003/30300330/30033330"},
+        {"Floyd-Steinberg, 3 levels", mixed, 8, 3, floyd, "00111330/11333011/13301331/30113130"},
+        {"Floyd-Steinberg, 4 levels", mixed, 8, 4, floyd, "00112230/11233012/22311232/21122220"},
+        {"Atkinson, 2 levels", mixed, 8, 2, atkinson, "00003330/03333003/33300333/30033330"},
+        {"Atkinson, 3 levels", mixed, 8, 3, atkinson, "00111330/11333011/13301131/30113330"},
+        {"Atkinson, 4 levels", mixed, 8, 4, atkinson, "00112230/11233012/22311232/30122230"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::string rows;
+        for (const std::string& row : rows_of(dithered(c.cells, c.width, c.level_count, c.mode), c.width)) {
+            rows += (rows.empty() ? "" : "/") + row;
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST(dither_levels, flat_fields_keep_their_brightness)
+{
+    // The 4 x 4 Bayer matrix has 16 thresholds, so between two shades a gap
+    // apart a flat field's mean can be off by up to gap / 32: within 3 only
+    // for the gaps of 85 (4 levels); 170 / 32 and 255 / 32 for the wider
+    // gaps of 3 and 2 levels. Floyd-Steinberg carries all of its error on.
+    for (unsigned level_count = 2; level_count <= 4; ++level_count) {
+        const double bayer_limit = level_count == 4 ? 3.0 : (level_count == 3 ? 170.0 : 255.0) / 32;
+        for (int y = 0; y < 256; ++y) {
+            for (const dither_mode mode : all_modes) {
+                const auto levels =
+                    dithered(std::vector<std::uint16_t>(64 * 64, static_cast<std::uint16_t>(y)), 64,
+                             level_count, mode);
+                long sum = 0;
+                for (const std::uint16_t level : levels) {
+                    ASSERT_EQ(level_sets[level_count].count(level), 1u) << level_count << " levels, Y " << y;
+                    sum += 85 * level;
+                }
+                const double mean = static_cast<double>(sum) / (64 * 64);
+                if (mode == dither_mode::floyd_steinberg) {
+                    EXPECT_NEAR(mean, y, 3.0) << level_count << " levels";
+                }
+                if (mode == dither_mode::bayer) {
+                    EXPECT_NEAR(mean, y, bayer_limit) << level_count << " levels";
+                }
+            }
+        }
+    }
+}
+
+TEST(dither_levels, a_ramp_never_jumps_more_than_one_level_between_neighbours)
+{
+    // Y rising by one a column, 0 to 255, 16 rows.
+    constexpr std::uint32_t width = 256, height = 16;
+    std::vector<std::uint16_t> ramp(width * height);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint16_t>(i % width);
+    for (const dither_mode mode : {dither_mode::bayer, dither_mode::floyd_steinberg}) {
+        for (unsigned level_count = 2; level_count <= 4; ++level_count) {
+            const auto levels = dithered(ramp, width, level_count, mode);
+            for (std::uint32_t row = 0; row < height; ++row) {
+                for (std::uint32_t x = 0; x < width; ++x) {
+                    const int here = step_of(levels[row * width + x], level_count);
+                    if (x + 1 < width) {
+                        ASSERT_LE(std::abs(here - step_of(levels[row * width + x + 1], level_count)), 1)
+                            << static_cast<int>(mode) << ", " << level_count << " levels at " << x << ","
+                            << row;
+                    }
+                    if (row + 1 < height) {
+                        ASSERT_LE(std::abs(here - step_of(levels[(row + 1) * width + x], level_count)), 1)
+                            << static_cast<int>(mode) << ", " << level_count << " levels at " << x << ","
+                            << row;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// --- gamma ------------------------------------------------------------------------
+
+TEST(gamma, reads_g_in_hundredths)
+{
+    struct {
+        const char* text;
+        std::optional<std::uint32_t> hundredths;
+    } const cases[] = {
+        {"1", 100},   {"2.2", 220},  {"0.45", 45},        {"10", 1000},  {"10.00", 1000}, {"0.1", 10},
+        {"0.10", 10}, {"", {}},      {"0.09", {}},        {"10.01", {}}, {"0", {}},       {"2.", {}},
+        {".5", {}},   {"2.345", {}}, {"-1", {}},          {"+1", {}},    {"1e1", {}},     {" 2", {}},
+        {"2x", {}},   {"2.2.2", {}}, {"99999999999", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gamma_hundredths_of(c.text), c.hundredths) << '"' << c.text << '"';
+}
+
+TEST(gamma, tables_match_values_worked_out_with_exact_decimals)
+{
+    // From Python's decimal module at 60 digits: round(255 (Y/255)^(1/G)).
+    const gamma_table g_2_2 = {
+        0,   21,  28,  34,  39,  43,  46,  50,  53,  56,  59,  61,  64,  66,  68,  70,  72,  74,  76,  78,
+        80,  82,  84,  85,  87,  89,  90,  92,  93,  95,  96,  98,  99,  101, 102, 103, 105, 106, 107, 109,
+        110, 111, 112, 114, 115, 116, 117, 118, 119, 120, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+        132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 144, 145, 146, 147, 148, 149, 150,
+        151, 151, 152, 153, 154, 155, 156, 156, 157, 158, 159, 160, 160, 161, 162, 163, 164, 164, 165, 166,
+        167, 167, 168, 169, 170, 170, 171, 172, 173, 173, 174, 175, 175, 176, 177, 178, 178, 179, 180, 180,
+        181, 182, 182, 183, 184, 184, 185, 186, 186, 187, 188, 188, 189, 190, 190, 191, 192, 192, 193, 194,
+        194, 195, 195, 196, 197, 197, 198, 199, 199, 200, 200, 201, 202, 202, 203, 203, 204, 205, 205, 206,
+        206, 207, 207, 208, 209, 209, 210, 210, 211, 212, 212, 213, 213, 214, 214, 215, 215, 216, 217, 217,
+        218, 218, 219, 219, 220, 220, 221, 221, 222, 223, 223, 224, 224, 225, 225, 226, 226, 227, 227, 228,
+        228, 229, 229, 230, 230, 231, 231, 232, 232, 233, 233, 234, 234, 235, 235, 236, 236, 237, 237, 238,
+        238, 239, 239, 240, 240, 241, 241, 242, 242, 243, 243, 244, 244, 245, 245, 246, 246, 247, 247, 248,
+        248, 249, 249, 249, 250, 250, 251, 251, 252, 252, 253, 253, 254, 254, 255, 255,
+    };
+    const gamma_table g_0_45 = {
+        0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   1,   1,   1,   1,
+        1,   1,   1,   1,   1,   1,   2,   2,   2,   2,   2,   2,   3,   3,   3,   3,   3,   3,   4,   4,
+        4,   4,   5,   5,   5,   5,   6,   6,   6,   7,   7,   7,   7,   8,   8,   8,   9,   9,   9,   10,
+        10,  11,  11,  11,  12,  12,  13,  13,  14,  14,  14,  15,  15,  16,  16,  17,  17,  18,  18,  19,
+        19,  20,  20,  21,  22,  22,  23,  23,  24,  25,  25,  26,  26,  27,  28,  28,  29,  30,  30,  31,
+        32,  33,  33,  34,  35,  35,  36,  37,  38,  39,  39,  40,  41,  42,  43,  43,  44,  45,  46,  47,
+        48,  49,  50,  50,  51,  52,  53,  54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,
+        67,  68,  69,  71,  72,  73,  74,  75,  76,  77,  78,  80,  81,  82,  83,  84,  86,  87,  88,  89,
+        91,  92,  93,  94,  96,  97,  98,  100, 101, 102, 104, 105, 106, 108, 109, 110, 112, 113, 115, 116,
+        118, 119, 121, 122, 123, 125, 126, 128, 130, 131, 133, 134, 136, 137, 139, 140, 142, 144, 145, 147,
+        149, 150, 152, 154, 155, 157, 159, 160, 162, 164, 166, 167, 169, 171, 173, 175, 176, 178, 180, 182,
+        184, 186, 187, 189, 191, 193, 195, 197, 199, 201, 203, 205, 207, 209, 211, 213, 215, 217, 219, 221,
+        223, 225, 227, 229, 231, 233, 235, 238, 240, 242, 244, 246, 248, 251, 253, 255,
+    };
+    EXPECT_EQ(make_gamma_table(220), g_2_2);
+    EXPECT_EQ(make_gamma_table(45), g_0_45);
+
+    struct {
+        std::uint32_t hundredths;
+        std::vector<std::pair<unsigned, unsigned>> entries;  // Y, Y'
+    } const cases[] = {
+        {10, {{1, 0}, {2, 0}, {50, 0}, {128, 0}, {200, 22}, {254, 245}, {255, 255}}},
+        {1000, {{1, 147}, {2, 157}, {50, 217}, {128, 238}, {200, 249}, {254, 255}, {255, 255}}},
+        {999, {{1, 146}, {2, 157}, {50, 217}, {128, 238}, {200, 249}, {254, 255}, {255, 255}}},
+        {101, {{1, 1}, {2, 2}, {50, 51}, {128, 129}, {200, 200}, {254, 254}, {255, 255}}},
+        {99, {{1, 1}, {2, 2}, {50, 49}, {128, 127}, {200, 200}, {254, 254}, {255, 255}}},
+    };
+    for (const auto& c : cases) {
+        const gamma_table table = make_gamma_table(c.hundredths);
+        for (const auto& [y, expected] : c.entries)
+            EXPECT_EQ(table[y], expected) << c.hundredths << ": " << y;
+    }
+    const gamma_table one = make_gamma_table(kGammaNeutralHundredths);
+    for (unsigned y = 0; y < 256; ++y) EXPECT_EQ(one[y], y);
+}
+
+TEST(gamma, applies_its_table_to_the_low_byte)
+{
+    std::vector<std::uint16_t> cells = {0, 1, 0x180, 255};
+    apply_gamma(cells, make_gamma_table(220));
+    EXPECT_EQ(cells, (std::vector<std::uint16_t>{0, 21, 186, 255}));
+}
+
+// --- preview ----------------------------------------------------------------------
+
+TEST(preview_of, shows_each_level_in_its_shade_enlarged_by_whole_pixels)
+{
+    const std::vector<std::uint16_t> levels = {0, 3, 1, 2, 2, 0};  // 3 x 2
+    const gray_picture one = preview_of(levels, 3, 2, 1);
+    EXPECT_EQ(one.width, 3u);
+    EXPECT_EQ(one.height, 2u);
+    EXPECT_EQ(one.gray, (std::vector<std::uint8_t>{0, 255, 85, 170, 170, 0}));
+    const gray_picture two = preview_of(levels, 3, 2, 2);
+    EXPECT_EQ(two.width, 6u);
+    EXPECT_EQ(two.height, 4u);
+    EXPECT_EQ(two.gray, (std::vector<std::uint8_t>{0,   0,   255, 255, 85, 85, 0,   0,   255, 255, 85, 85,
+                                                   170, 170, 170, 170, 0,  0,  170, 170, 170, 170, 0,  0}));
+    const gray_picture sixteen = preview_of(levels, 3, 2, 16);
+    EXPECT_EQ(sixteen.width, 48u);
+    EXPECT_EQ(sixteen.height, 32u);
+    EXPECT_EQ(sixteen.gray[15 * 48 + 31], 255);  // last pixel of the second square
+    EXPECT_EQ(sixteen.gray[16 * 48 + 32], 0);    // first of the last
+}
+
+TEST(preview_of, refuses_scales_and_sizes_beyond_the_limit)
+{
+    EXPECT_TRUE(preview_fits(4095, 1, 16));
+    EXPECT_FALSE(preview_fits(4096, 1, 16));  // 65536 wide
+    EXPECT_FALSE(preview_fits(1, 1, 0));
+    EXPECT_FALSE(preview_fits(1, 1, 17));
+    EXPECT_TRUE(preview_fits(11585, 11585, 1));
+    EXPECT_FALSE(preview_fits(11585, 11585, 2));
+}
+
+TEST(png_of, decodes_to_the_same_gray_pixels)
+{
+    // 7 x 5 at scale 3: odd sizes, every level.
+    std::vector<std::uint16_t> levels(7 * 5);
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint16_t>(i * 7 % 4);
+    const gray_picture preview = preview_of(levels, 7, 5, 3);
+    const std::vector<std::uint8_t> png = png_of(preview);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(std::string(png.begin(), png.begin() + 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png[24], 8);  // bit depth
+    EXPECT_EQ(png[25], 0);  // colour type: gray
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 1);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 21);
+    EXPECT_EQ(height, 15);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels, pixels + 21 * 15), preview.gray);
+    stbi_image_free(pixels);
+    EXPECT_TRUE(png_of(gray_picture{}).empty());
+}
+
+// --- picture text -----------------------------------------------------------------
+
+TEST(picture_text, draws_one_line_per_row_dark_as_hash)
+{
+    const std::vector<std::uint16_t> levels = {3, 2, 1, 0, 3, 0, 0, 3, 3, 1};
+    EXPECT_EQ(picture_text(levels, 5, 2, " * "), " *  .+# \n * ##  +\n");
+    EXPECT_EQ(picture_text(levels, 5, 0, " * "), "");
+    EXPECT_EQ(picture_text(std::vector<std::uint16_t>(128, 0), 128, 1, ""), std::string(128, '#') + "\n");
+}
+
+// --- decoding outputs -------------------------------------------------------------
+
+// The packed rows of `levels` as bytes: ceil(width / 4) a row, first pixel in
+// bits 7..6, the last byte filled with level 3; output value 3 - level when
+// inverted.
+std::vector<std::uint8_t> packed_bytes(std::span<const std::uint16_t> levels, std::uint32_t width,
+                                       std::uint32_t height, bool invert)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t row = 0; row < height; ++row) {
+        for (std::uint32_t x = 0; x < width; x += 4) {
+            unsigned byte = 0;
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const unsigned level = x + k < width ? levels[row * width + x + k] : 3;
+                byte = byte << 2 | (invert ? 3 - level : level);
+            }
+            bytes.push_back(static_cast<std::uint8_t>(byte));
+        }
+    }
+    return bytes;
+}
+
+// Plane 1 (high bit of each value) for all rows, then plane 0, rows of
+// ceil(width / 8) bytes padded with 0 bits, first pixel in bit 7.
+std::vector<std::uint8_t> plane_bytes(std::span<const std::uint16_t> levels, std::uint32_t width,
+                                      std::uint32_t height, bool invert)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const unsigned bit : {1u, 0u}) {
+        for (std::uint32_t row = 0; row < height; ++row) {
+            for (std::uint32_t x = 0; x < width; x += 8) {
+                unsigned byte = 0;
+                for (std::uint32_t k = 0; k < 8; ++k) {
+                    unsigned value = 0;
+                    if (x + k < width) {
+                        const unsigned level = levels[row * width + x + k];
+                        value = (invert ? 3 - level : level) >> bit & 1u;
+                    }
+                    byte = byte << 1 | value;
+                }
+                bytes.push_back(static_cast<std::uint8_t>(byte));
+            }
+        }
+    }
+    return bytes;
+}
+
+std::string hex_list(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    for (const std::uint8_t b : bytes) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%#x, ", b);
+        text += number;
+    }
+    return text;
+}
+
+// The image array text with `per_row` bytes a line.
+std::string image_text_of(std::span<const std::uint8_t> bytes, std::size_t per_row, std::uint32_t height,
+                          std::uint32_t width)
+{
+    std::string rows;
+    for (std::size_t start = 0; start < bytes.size(); start += per_row) {
+        rows += hex_list(bytes.subspan(start, per_row)) + "\n  ";
+    }
+    if (per_row == 0) {
+        for (std::uint32_t row = 0; row < height; ++row) rows += "\n  ";
+    }
+    return "\n\n  Bild-Array [] = {\n  " + std::to_string(height) + ", /* height BMP file */\n  " +
+           std::to_string(width) + ", /* width BMP file */\n\n  /* eigentliche Image-Daten */\n\n  " + rows +
+           "};\n";
+}
+
+// A C pair as --format c writes it, comments and all.
+struct c_pair {
+    std::string source, header;
+};
+
+c_pair c_pair_of(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
+                 unsigned levels, bool planes)
+{
+    const std::size_t row_bytes = planes ? (width + 7) / 8 : (width + 3) / 4;
+    const std::string n = std::to_string(row_bytes);
+    c_pair pair;
+    pair.header = "#ifndef PIC_H\n#define PIC_H\n#include <stdint.h>\n/* sizes */\n#define PIC_WIDTH " +
+                  std::to_string(width) + "\n#define PIC_HEIGHT " + std::to_string(height) + "  // rows\n" +
+                  (planes ? "#define PIC_PLANE_BYTES " : "#define PIC_ROW_BYTES ") + n +
+                  "\n#define PIC_LEVELS " + std::to_string(levels) +
+                  "\n#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n#endif\n";
+    pair.source = "/* made from pic.bmp,\n   2 bits per pixel */\n#include \"pic.h\"\n\n";
+    const std::size_t plane_size = row_bytes * height;
+    const char* names[] = {planes ? "pic_plane1" : "pic", "pic_plane0"};
+    for (std::size_t plane = 0; plane < (planes ? 2u : 1u); ++plane) {
+        pair.source += std::string("const uint8_t ") + names[plane] + "[PIC_HEIGHT * " +
+                       (planes ? "PIC_PLANE_BYTES" : "PIC_ROW_BYTES") + "] S1DPACK_STORAGE = {\n";
+        for (std::uint32_t row = 0; row < height; ++row) {
+            pair.source +=
+                "    " + hex_list(std::span(bytes).subspan(plane * plane_size + row * row_bytes, row_bytes)) +
+                "// row\n";
+        }
+        pair.source += "};\n";
+    }
+    return pair;
+}
+
+// Levels of the level set `level_count`, in a pattern that puts every level
+// next to every other.
+std::vector<std::uint16_t> test_levels(std::uint32_t width, std::uint32_t height, unsigned level_count)
+{
+    const std::vector<std::uint16_t> set(level_sets[level_count].begin(), level_sets[level_count].end());
+    std::vector<std::uint16_t> levels(std::size_t{width} * height);
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = set[(i * 5 + i / 3) % set.size()];
+    return levels;
+}
+
+const std::vector<std::uint16_t> worked_levels = {3, 3, 0, 0, 1, 3, 1, 2, 0, 0, 3, 0};  // 6 x 2, choice 2
+
+TEST(decode_image_text, reads_the_menus_file_with_either_line_end)
+{
+    const std::string text =
+        "\n\n  Bild-Array [] = {\n  2, /* height BMP file */\n  6, /* width BMP file */\n\n"
+        "  /* eigentliche Image-Daten */\n\n  0xf, 0x80, \n  0x9f, 0x30, \n  };\n";
+    std::string crlf;
+    for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& t : {text, crlf}) {
+        const decoded_picture picture = decode_image_text(t, {});
+        EXPECT_EQ(picture.error, decode_error::none);
+        EXPECT_EQ(picture.width, 6u);
+        EXPECT_EQ(picture.height, 2u);
+        EXPECT_EQ(picture.levels, worked_levels);
+    }
+    const decoded_picture plain = decode_image_text(text, {.invert = false});
+    EXPECT_EQ(rows_of(plain.levels, 6), (std::vector<std::string>{"003320", "213303"}));
+    EXPECT_EQ(output_kind_of(text), output_kind::image_text);
+}
+
+TEST(decode_image_text, names_the_line_of_what_is_wrong)
+{
+    const std::string head =
+        "\n\n  Bild-Array [] = {\n  2, /* height BMP file */\n  6, /* width BMP file */\n\n"
+        "  /* eigentliche Image-Daten */\n\n";
+    struct {
+        const char* comment;
+        std::string text;
+        decode_error error;
+        std::size_t line;
+    } const cases[] = {
+        {"empty", "", decode_error::truncated, 1},
+        {"not an image text", "This is a line.\n", decode_error::unexpected_text, 1},
+        {"cut after the height", head.substr(0, head.find("  6,")), decode_error::truncated, 5},
+        {"cut inside a line", head.substr(0, 40), decode_error::unexpected_text, 4},
+        {"height note wrong", "\n\n  Bild-Array [] = {\n  2, /* width BMP file */\n",
+         decode_error::unexpected_text, 4},
+        {"height not a number", "\n\n  Bild-Array [] = {\n  x, /* height BMP file */\n",
+         decode_error::unexpected_text, 4},
+        {"too high", "\n\n  Bild-Array [] = {\n  70000, /* height BMP file */\n",
+         decode_error::size_unsupported, 4},
+        {"cut after a row", head + "  0xf, 0x80, \n", decode_error::truncated, 10},
+        {"closed early", head + "  0xf, 0x80, \n  };\n", decode_error::truncated, 10},
+        {"no closing line", head + "  0xf, 0x80, \n  0x9f, 0x30, \n", decode_error::truncated, 11},
+        {"bad hex digit", head + "  0xf, 0x80, \n  0x9g, 0x30, \n  };\n", decode_error::bad_number, 10},
+        {"beyond a byte", head + "  0x100, 0x80, \n  0x9f, 0x30, \n  };\n", decode_error::bad_number, 9},
+        {"decimal", head + "  0xf, 128, \n  0x9f, 0x30, \n  };\n", decode_error::bad_number, 9},
+        {"two commas", head + "  0xf,, 0x80, \n  0x9f, 0x30, \n  };\n", decode_error::bad_number, 9},
+        {"one value short", head + "  0xf, 0x80, \n  0x9f, \n  };\n", decode_error::wrong_count, 10},
+        {"one row more", head + "  0xf, 0x80, \n  0x9f, 0x30, \n  0, 0, \n  };\n", decode_error::wrong_count,
+         11},
+        {"text after the end", head + "  0xf, 0x80, \n  0x9f, 0x30, \n  };\n\nx\n",
+         decode_error::unexpected_text, 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture picture = decode_image_text(c.text, {});
+        EXPECT_EQ(picture.error, c.error);
+        EXPECT_EQ(picture.line, c.line);
+        EXPECT_TRUE(picture.levels.empty());
+    }
+}
+
+using decode_file = in_scratch_dir;
+
+// The first `count` lines of `text`, line ends and all.
+std::string first_lines(const std::string& text, std::size_t count)
+{
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < count; ++line) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+TEST_F(decode_file, reads_back_what_the_menus_writer_wrote)
+{
+    for (const std::uint16_t width :
+         {std::uint16_t{0}, std::uint16_t{2}, std::uint16_t{6}, std::uint16_t{10}}) {
+        for (unsigned level_count = 2; level_count <= 4; ++level_count) {
+            SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(level_count) + " levels");
+            const std::vector<std::uint16_t> levels = test_levels(width, 3, level_count);
+            std::vector<std::uint16_t> cells = levels;
+            pack_2bpp(cells, width, 3);
+            std::ostringstream console;
+            write_image_array(console, cells, 3, width, "out.c");
+            const decoded_picture picture = decode_image_text(file_bytes("out.c"), {});
+            EXPECT_EQ(picture.error, decode_error::none);
+            EXPECT_EQ(picture.width, width);
+            EXPECT_EQ(picture.height, 3u);
+            EXPECT_EQ(picture.levels, levels);
+        }
+    }
+}
+
+TEST_F(decode_file, draws_the_font_in_a_grid_of_16_columns)
+{
+    std::vector<std::uint16_t> words;
+    for (const std::uint8_t byte : glyph_table) words.push_back(expand_to_2bpp(byte));
+    std::ostringstream console;
+    write_font_array(console, words, "example.txt");
+    const std::string text = file_bytes("example.txt");
+    EXPECT_EQ(output_kind_of(text), output_kind::font_text);
+    const decoded_picture picture = decode_font_text(text);
+    ASSERT_EQ(picture.error, decode_error::none);
+    ASSERT_EQ(picture.width, 16u * 17 - 1);
+    ASSERT_EQ(picture.height, 6u * 25 - 1);
+    const auto at = [&](std::size_t x, std::size_t y) { return picture.levels[y * picture.width + x]; };
+    // '!' (glyph 1, cell from x = 17): ink in columns 6..8 of rows 7..14 and 16..18.
+    for (std::size_t y = 0; y < 24; ++y) {
+        for (std::size_t x = 0; x < 16; ++x) {
+            const bool ink = x >= 6 && x <= 8 && ((y >= 7 && y <= 14) || (y >= 16 && y <= 18));
+            EXPECT_EQ(at(17 + x, y), ink ? 0 : 3) << x << "," << y;
+            EXPECT_EQ(at(x, y), 3) << "space " << x << "," << y;
+        }
+    }
+    for (std::size_t y = 0; y < picture.height; ++y) EXPECT_EQ(at(16, y), 2) << "gap column, row " << y;
+    for (std::size_t x = 0; x < picture.width; ++x) EXPECT_EQ(at(x, 24), 2) << "gap row, column " << x;
+    EXPECT_EQ(at(11 * 17, 5 * 25), 2);  // glyph 91: none
+    EXPECT_EQ(at(picture.width - 1, picture.height - 1), 2);
+
+    const std::string one_line = "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ";
+    const std::string head = "This is a line.\nThis is another line.\n\n\nArray [] = {\n";
+    struct {
+        const char* comment;
+        std::string text;
+        decode_error error;
+        std::size_t line;
+    } const cases[] = {
+        {"cut after a glyph", first_lines(text, 6), decode_error::truncated, 7},
+        {"a glyph short", head + one_line + "\n", decode_error::wrong_count, 6},
+        {"hex", head + "0x1, \n", decode_error::bad_number, 6},
+        {"beyond a byte", head + "256, \n", decode_error::bad_number, 6},
+        {"leading zero", head + "07, \n", decode_error::bad_number, 6},
+        {"header changed", "This is a line.\nThis is one more line.\n", decode_error::unexpected_text, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture broken = decode_font_text(c.text);
+        EXPECT_EQ(broken.error, c.error);
+        EXPECT_EQ(broken.line, c.line);
+    }
+}
+
+TEST(decode_c_source, reads_the_pair_with_comments_and_either_layout)
+{
+    const std::vector<std::uint8_t> packed = {0xf, 0x80, 0x9f, 0x30};
+    const c_pair pair = c_pair_of(packed, 6, 2, 4, false);
+    EXPECT_EQ(output_kind_of(pair.source), output_kind::c_source);
+    const auto crlf = [](const std::string& text) {
+        std::string out;
+        for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    for (const c_pair& p : {pair, c_pair{crlf(pair.source), crlf(pair.header)}}) {
+        const decoded_picture picture = decode_c_source(p.source, p.header, {});
+        EXPECT_EQ(picture.error, decode_error::none);
+        EXPECT_EQ(picture.width, 6u);
+        EXPECT_EQ(picture.height, 2u);
+        EXPECT_EQ(picture.level_count, 4u);
+        EXPECT_EQ(picture.levels, worked_levels);
+    }
+
+    // Inverted values 0 0 3 3 2 0 / 2 1 3 3 0 3: plane 1 bits 001110 / 101101,
+    // plane 0 bits 001100 / 011101, padded to a byte with 0 bits.
+    const std::vector<std::uint8_t> planes = {0x38, 0xb4, 0x30, 0x74};
+    const c_pair plane_pair = c_pair_of(planes, 6, 2, 4, true);
+    const decoded_picture from_planes =
+        decode_c_source(plane_pair.source, plane_pair.header, {.planes = true});
+    EXPECT_EQ(from_planes.error, decode_error::none);
+    EXPECT_EQ(from_planes.levels, worked_levels);
+}
+
+TEST(decode_c_source, names_the_line_and_file_of_what_is_wrong)
+{
+    const c_pair good = c_pair_of(std::vector<std::uint8_t>{0xf, 0x80, 0x9f, 0x30}, 6, 2, 4, false);
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    // The source's lines: 1-2 comment, 3 include, 4 empty, 5 definition,
+    // 6 and 7 rows, 8 "};".
+    struct {
+        const char* comment;
+        std::string source, header;
+        decode_error error;
+        std::size_t line;
+        bool in_header;
+    } const cases[] = {
+        {"no width", good.source, replaced(good.header, "PIC_WIDTH", "PIC_BREADTH"),
+         decode_error::missing_size, 0, true},
+        {"width not decimal", good.source, replaced(good.header, "PIC_WIDTH 6", "PIC_WIDTH 6u"),
+         decode_error::bad_number, 5, true},
+        {"row bytes disagree", good.source, replaced(good.header, "PIC_ROW_BYTES 2", "PIC_ROW_BYTES 3"),
+         decode_error::wrong_count, 7, true},
+        {"header comment open", good.source, good.header + "/* ", decode_error::truncated, 13, true},
+        {"bad value", replaced(good.source, "0x9f", "0x9z"), good.header, decode_error::bad_number, 7, false},
+        {"decimal value", replaced(good.source, "0x9f", "159"), good.header, decode_error::bad_number, 7,
+         false},
+        {"word in the data", replaced(good.source, "0x9f,", "x,"), good.header, decode_error::unexpected_text,
+         7, false},
+        {"missing comma", replaced(good.source, "0x9f,", "0x9f"), good.header, decode_error::unexpected_text,
+         7, false},
+        {"one value more", replaced(good.source, "0x30, ", "0x30, 0x1, "), good.header,
+         decode_error::wrong_count, 7, false},
+        {"a row less", replaced(good.source, "    0x9f, 0x30, // row\n", ""), good.header,
+         decode_error::wrong_count, 7, false},
+        {"cut in the data", good.source.substr(0, good.source.find("0x30")), good.header,
+         decode_error::truncated, 7, false},
+        {"other name", replaced(good.source, "uint8_t pic[", "uint8_t pict["), good.header,
+         decode_error::missing_data, 0, false},
+        {"source comment open", replaced(good.source, "// row\n};", "/* row\n};"), good.header,
+         decode_error::truncated, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture picture = decode_c_source(c.source, c.header, {});
+        EXPECT_EQ(picture.error, c.error);
+        EXPECT_EQ(picture.line, c.line);
+        EXPECT_EQ(picture.in_header, c.in_header);
+    }
+}
+
+TEST(decode_bin, reads_packed_bytes_and_planes_of_the_given_size)
+{
+    const std::vector<std::uint8_t> packed = {0xf, 0x80, 0x9f, 0x30};
+    EXPECT_EQ(decode_bin(packed, 6, 2, {}).levels, worked_levels);
+    // 3 x 1, levels 0 1 3: inverted values 3 2 0, plain values 0 1 3.
+    EXPECT_EQ(decode_bin(std::vector<std::uint8_t>{0xC0, 0x80}, 3, 1, {.planes = true}).levels,
+              (std::vector<std::uint16_t>{0, 1, 3}));
+    EXPECT_EQ(
+        decode_bin(std::vector<std::uint8_t>{0x20, 0x60}, 3, 1, {.invert = false, .planes = true}).levels,
+        (std::vector<std::uint16_t>{0, 1, 3}));
+    EXPECT_EQ(decode_bin(packed, 6, 1, {}).error, decode_error::wrong_size);
+    EXPECT_EQ(decode_bin(packed, 6, 3, {}).error, decode_error::wrong_size);
+    EXPECT_EQ(decode_bin(packed, 70000, 1, {}).error, decode_error::size_unsupported);
+    EXPECT_EQ(decode_bin({}, 0, 0, {}).error, decode_error::none);
+}
+
+TEST(decode_output, round_trips_odd_widths_every_level_count_and_layout)
+{
+    for (const std::uint32_t width : {1u, 3u, 5u, 7u, 9u, 13u}) {
+        for (const std::uint32_t height : {1u, 4u}) {
+            for (unsigned level_count = 2; level_count <= 4; ++level_count) {
+                for (const bool invert : {true, false}) {
+                    for (const bool planes : {false, true}) {
+                        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
+                                     std::to_string(level_count) + " levels, invert " +
+                                     std::to_string(invert) + ", planes " + std::to_string(planes));
+                        const std::vector<std::uint16_t> levels = test_levels(width, height, level_count);
+                        const decode_layout layout{invert, planes};
+                        const std::vector<std::uint8_t> bytes =
+                            planes ? plane_bytes(levels, width, height, invert)
+                                   : packed_bytes(levels, width, height, invert);
+                        const std::size_t per_row = planes ? (width + 7) / 8 : (width + 3) / 4;
+                        const c_pair pair = c_pair_of(bytes, width, height, level_count, planes);
+                        const decoded_picture decoded[] = {
+                            decode_bin(bytes, width, height, layout),
+                            decode_image_text(image_text_of(bytes, per_row, height, width), layout),
+                            decode_c_source(pair.source, pair.header, layout),
+                        };
+                        for (const decoded_picture& picture : decoded) {
+                            EXPECT_EQ(picture.error, decode_error::none) << picture.line;
+                            EXPECT_EQ(picture.width, width);
+                            EXPECT_EQ(picture.height, height);
+                            EXPECT_EQ(picture.levels, levels);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(decode_error_text, every_error_has_a_german_text)
+{
+    EXPECT_EQ(decode_error_text(decode_error::truncated), "Datei endet vorzeitig");
+    EXPECT_EQ(decode_error_text(decode_error::wrong_size), "Dateigroesse passt nicht zu Breite und Hoehe");
+    for (int e = 1; e <= static_cast<int>(decode_error::wrong_size); ++e) {
+        EXPECT_FALSE(decode_error_text(static_cast<decode_error>(e)).empty()) << e;
     }
 }
 

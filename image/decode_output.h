@@ -1,0 +1,82 @@
+#pragma once
+
+// Reading an output of either program back into levels 0..3 (3 = brightest),
+// so that it can be shown as a picture. The kinds:
+//   image text  the menu's image array file: height, width, then one row of
+//               bytes per line in printf's "%#x" form
+//   font text   the menu's example.txt: 91 lines of 96 decimal bytes, one
+//               glyph of 16 x 24 pixels per line
+//   C source    the .c of --format c, with the sizes from the macros of its .h
+//   bin         the bytes alone; the size is given by the caller
+//
+// The bytes are laid out as they were written:
+//   packed  4 pixels a byte, the first in bits 7..6; a row takes
+//           ceil(width / 4) bytes, and the pixels filling its last byte are
+//           not read
+//   planes  plane 1 (the high bit of each pixel's value) for all rows, then
+//           plane 0 (the low bit); 8 pixels a byte, the first in bit 7; a
+//           plane row takes ceil(width / 8) bytes
+// and a pixel's value is 3 - level when inverted (the default: dark pixels
+// are set bits), the level itself otherwise. In the text kinds a packed row,
+// or a plane row, is one line.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+enum class decode_error {
+    none,
+    unexpected_text,   // a line or token that this kind of file does not have there
+    bad_number,        // a value that is not a byte in the file's notation
+    wrong_count,       // a row or array with too few or too many values
+    truncated,         // the file ends before the picture does
+    missing_size,      // the header lacks the width, height or row length
+    missing_data,      // the source holds no array of the header's name
+    size_unsupported,  // width or height beyond the tool's size limit
+    wrong_size,        // bin: not the number of bytes the size asks for
+};
+
+/// How the bytes of an output were laid out when it was written.
+struct decode_layout {
+    bool invert = true;   // set bits are dark, as the menu writes them
+    bool planes = false;  // two 1-bit planes instead of packed 2-bit pixels
+};
+
+/// A picture read back, or the reason it could not be.
+struct decoded_picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    unsigned level_count = 0;           // as the C header states it; 0 where the file does not say
+    std::vector<std::uint16_t> levels;  // width x height, rows top first
+    decode_error error = decode_error::none;
+    std::size_t line = 0;    // 1-based line of the error; 0 when it is not on a line
+    bool in_header = false;  // C source: the error is in the header
+};
+
+/// What an output's text looks like it is.
+enum class output_kind { image_text, font_text, c_source, unknown };
+
+/// The kind of output whose text begins `bytes`; bin is never recognised.
+output_kind output_kind_of(std::string_view bytes);
+
+/// Reads the menu's image array text (line ends LF or CR LF).
+decoded_picture decode_image_text(std::string_view text, decode_layout layout);
+
+/// Reads the menu's font array text: all 91 glyphs in a grid of 16 columns
+/// and 6 rows, 1 pixel apart, ink dark. The gaps, and the cells after the
+/// last glyph, are level 2 (light gray), which no glyph pixel has.
+decoded_picture decode_font_text(std::string_view text);
+
+/// Reads the C source of --format c with the sizes from the macros
+/// NAME_WIDTH, NAME_HEIGHT and NAME_ROW_BYTES (packed) or NAME_PLANE_BYTES
+/// (planes, arrays NAME_plane1 and NAME_plane0) of its header.
+decoded_picture decode_c_source(std::string_view source, std::string_view header, decode_layout layout);
+
+/// Reads bin bytes of a width x height picture.
+decoded_picture decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
+                           decode_layout layout);
+
+/// The German text of `error`.
+std::string_view decode_error_text(decode_error error);

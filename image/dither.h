@@ -1,0 +1,56 @@
+#pragma once
+
+// Luminance 0..255 to the levels 0..3 (3 = brightest) of a level set, with or
+// without dithering. The panel shows level L as the gray 85 L, so the shades
+// are 0, 85, 170 and 255. The level sets:
+//   2 levels  {0, 3}        (the menu's choice 0)
+//   3 levels  {0, 1, 3}     (the menu's choice 1)
+//   4 levels  {0, 1, 2, 3}  (the menu's choice 2)
+// Every mode is integer arithmetic only, so every build gives the same levels.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+
+enum class dither_mode {
+    none,             // the menu's thresholds, exactly
+    nearest,          // the level whose shade is nearest, ties to the brighter
+    bayer,            // ordered, 4 x 4 Bayer matrix between the two nearest shades
+    floyd_steinberg,  // error diffusion, 7 3 5 1 sixteenths
+    atkinson,         // error diffusion, 1/8 to each of six neighbours
+};
+
+/// The mode names as users type them, e.g. for an option's choices.
+inline constexpr std::array<std::pair<std::string_view, dither_mode>, 5> dither_mode_names = {{
+    {"none", dither_mode::none},
+    {"nearest", dither_mode::nearest},
+    {"bayer", dither_mode::bayer},
+    {"floyd-steinberg", dither_mode::floyd_steinberg},
+    {"atkinson", dither_mode::atkinson},
+}};
+
+/// The gray shade 0..255 the panel shows for `level` (0..3).
+constexpr unsigned shade_of_level(unsigned level)
+{
+    return 85 * level;
+}
+
+/// The menu's gray-level choice (0, 1, 2) that keeps `level_count` (2, 3, 4) levels.
+constexpr unsigned gray_choice_of(unsigned level_count)
+{
+    return level_count - 2;
+}
+
+/// True for the level counts dither_levels takes: 2, 3 and 4.
+constexpr bool valid_level_count(unsigned level_count)
+{
+    return level_count >= 2 && level_count <= 4;
+}
+
+/// Replaces the luminance (low byte) of every cell of `cells`, width x height,
+/// row-major, top row first, by a level of the `level_count` set (2, 3 or 4)
+/// chosen by `mode`. Error diffusion keeps only a few rows of error state.
+void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                   unsigned level_count, dither_mode mode);

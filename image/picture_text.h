@@ -1,0 +1,26 @@
+#pragma once
+
+// A picture drawn in characters, for the comment of a C source, so that a code
+// review shows the picture. One line per picture row, one character a pixel:
+//   level 3 (brightest) ' ', level 2 '.', level 1 '+', level 0 (darkest) '#'
+// None of them can end a C comment ("*/") or continue a line ('\\').
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// Widest picture that is drawn; wider ones would wrap in an editor.
+inline constexpr std::uint32_t kPictureTextMaxWidth = 128;
+
+/// The character that draws `level` (0..3).
+constexpr char picture_char_of(unsigned level)
+{
+    constexpr std::string_view chars = "#+. ";  // level 0 .. 3
+    return chars[level & 3u];
+}
+
+/// `levels` (width x height) drawn one line per row: `line_prefix`, then one
+/// character a pixel, then "\n". For widths up to kPictureTextMaxWidth.
+std::string picture_text(std::span<const std::uint16_t> levels, std::uint32_t width, std::uint32_t height,
+                         std::string_view line_prefix);
