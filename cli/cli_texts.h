@@ -16,7 +16,8 @@ inline constexpr std::string_view description =
 inline constexpr std::string_view help_flag = "Zeigt diese Hilfe und endet";
 inline constexpr std::string_view version_flag = "Zeigt die Version und endet";
 inline constexpr std::string_view image_command = "Wandelt Bilder (BMP, 24 Bit, unkomprimiert) in C-Daten";
-inline constexpr std::string_view font_command = "Schreibt die eingebaute Schrift (16 x 24 Pixel) als C-Daten";
+inline constexpr std::string_view font_command =
+    "Schreibt die eingebaute Schrift (16 x 24 Pixel) als C-Daten";
 inline constexpr std::string_view inputs_help = "Bilddateien; - liest das Bild von der Standardeingabe";
 inline constexpr std::string_view levels_help = "Graustufen: 2, 3 oder 4 (Vorgabe 4)";
 inline constexpr std::string_view image_format_help =
@@ -33,12 +34,29 @@ inline constexpr std::string_view font_output_help =
     "Ausgabedatei (- fuer die Standardausgabe; Vorgabe example.txt bzw. font_16x24.c)";
 inline constexpr std::string_view font_name_help = "C-Name fuer --format c (Vorgabe font_16x24)";
 inline constexpr std::string_view crop_help = "nur diesen Ausschnitt nehmen (links, oben, Breite, Hoehe)";
-inline constexpr std::string_view resize_help = "auf diese Groesse skalieren; Wx oder xH behaelt das Seitenverhaeltnis";
+inline constexpr std::string_view resize_help =
+    "auf diese Groesse skalieren; Wx oder xH behaelt das Seitenverhaeltnis";
 inline constexpr std::string_view fit_help = "so gross wie moeglich in W x H, Seitenverhaeltnis bleibt";
-inline constexpr std::string_view pad_help = "mit --fit: auf genau W x H auffuellen (Hintergrundfarbe), zentriert";
+inline constexpr std::string_view pad_help =
+    "mit --fit: auf genau W x H auffuellen (Hintergrundfarbe), zentriert";
 inline constexpr std::string_view rotate_help = "im Uhrzeigersinn drehen";
 inline constexpr std::string_view flip_help = "spiegeln: h links/rechts, v oben/unten";
 inline constexpr std::string_view negate_help = "Helligkeit umkehren (255 - Y) vor den Graustufen";
+inline constexpr std::string_view gamma_help =
+    "Gamma 0.1 bis 10 (Vorgabe 1) auf die Helligkeit vor den Graustufen: 255 * (Y / 255)^(1/G)";
+inline constexpr std::string_view dither_help =
+    "none (Vorgabe: die Schwellen des Menues), nearest, bayer, floyd-steinberg, atkinson";
+inline constexpr std::string_view preview_help =
+    "schreibt auch ein PNG dessen, was das Panel zeigt; bei mehreren Bildern ein Verzeichnis";
+inline constexpr std::string_view preview_scale_help = "Vergroesserung der Vorschau, 1 bis 16 (Vorgabe 1)";
+inline constexpr std::string_view decode_command =
+    "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) wieder als PNG";
+inline constexpr std::string_view decode_input_help =
+    "Ausgabe von s1dconv oder s1dpack; bei C die .c-Datei (der Header daneben)";
+inline constexpr std::string_view decode_output_help = "das PNG (Pflicht)";
+inline constexpr std::string_view decode_width_help = "Breite einer bin-Datei";
+inline constexpr std::string_view decode_height_help = "Hoehe einer bin-Datei";
+inline constexpr std::string_view decode_no_invert_help = "die Ausgabe wurde mit --no-invert geschrieben";
 inline constexpr std::string_view footer =
     "Beispiele:\n"
     "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
@@ -47,6 +65,9 @@ inline constexpr std::string_view footer =
     "  s1dpack image -o - logo.bmp             schreibt den Text auf die Standardausgabe\n"
     "  s1dpack font                            schreibt example.txt wie das Menue\n"
     "  s1dpack font -f c -n font_16x24         schreibt font_16x24.c und font_16x24.h\n"
+    "  s1dpack image --dither floyd-steinberg --preview logo.png logo.bmp\n"
+    "                                          mit Fehlerverteilung, dazu die Vorschau\n"
+    "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
     "  s1dpack image --resize 320x240 --rotate 180 foto.bmp\n"
     "                                          640 x 480 auf ein 320 x 240-Panel, kopfueber montiert\n"
     "\n"
@@ -75,6 +96,8 @@ inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";
 inline constexpr std::string_view name_with_several = "-n/--name geht nur mit einem Eingabebild";
 inline constexpr std::string_view output_not_directory =
     "bei mehreren Eingabebildern muss -o/--output ein vorhandenes Verzeichnis sein: ";
+inline constexpr std::string_view preview_not_directory =
+    "bei mehreren Eingabebildern muss --preview ein vorhandenes Verzeichnis sein: ";
 inline constexpr std::string_view stdout_needs_array =
     "-o - (Standardausgabe) geht nur mit --format array oder bin";
 inline constexpr std::string_view stdin_twice = "- (Standardeingabe) ist mehrfach angegeben";
@@ -89,9 +112,20 @@ inline constexpr std::string_view resize_and_fit = "--resize und --fit schliesse
 inline constexpr std::string_view pad_needs_fit = "--pad geht nur mit --fit";
 inline constexpr std::string_view bad_rotate = "ungueltige Drehung (erlaubt: 90, 180, 270): ";
 inline constexpr std::string_view bad_flip = "ungueltige Spiegelung (erlaubt: h, v): ";
+inline constexpr std::string_view bad_gamma =
+    "ungueltiges Gamma (0.1 bis 10, hoechstens zwei Nachkommastellen): ";
+inline constexpr std::string_view bad_dither =
+    "ungueltiges Dithering (erlaubt: none, nearest, bayer, floyd-steinberg, atkinson): ";
+inline constexpr std::string_view bad_preview_scale = "ungueltige Vergroesserung (1 bis 16): ";
+inline constexpr std::string_view bad_dimension = "ungueltige Groesse (0 bis 65535): ";
+inline constexpr std::string_view decode_one_input = "decode nimmt genau eine Eingabe";
+inline constexpr std::string_view decode_needs_output = "decode braucht -o/--output OUT.png";
+inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
+inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";
 
 // Failures of one input (exit status 1).
 inline constexpr std::string_view stdin_name = "(Standardeingabe)";
+inline constexpr std::string_view stdout_name = "(Standardausgabe)";
 inline constexpr std::string_view unreadable = "kann nicht geoeffnet werden";
 inline constexpr std::string_view not_bmp = "keine BMP-Datei";
 inline constexpr std::string_view damaged = "BMP-Datei ist unvollstaendig oder beschaedigt";
@@ -101,5 +135,9 @@ inline constexpr std::string_view too_large = "Bild ist zu gross (hoechstens 655
 inline constexpr std::string_view out_of_memory = "nicht genug Speicher fuer das Bild";
 inline constexpr std::string_view cannot_write = "kann nicht geschrieben werden";
 inline constexpr std::string_view cannot_create = "kann nicht angelegt werden";
+inline constexpr std::string_view line_label = "Zeile ";
+inline constexpr std::string_view header_line_label = "Header, Zeile ";
+inline constexpr std::string_view unknown_output =
+    "keine Ausgabe von s1dconv oder s1dpack (bin braucht --width und --height)";
 
 }  // namespace cli_texts

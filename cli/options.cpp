@@ -1,12 +1,15 @@
 #include "cli/options.h"
 
 #include "cli/cli_texts.h"
+#include "image/picture.h"
+#include "image/preview.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #ifndef S1DCONV_VERSION
 #error "the build defines S1DCONV_VERSION"
@@ -29,6 +32,12 @@ struct raw_options {
     std::optional<std::string> rotate;
     std::optional<std::string> flip;
     bool negate = false;
+    std::optional<std::string> gamma;
+    std::optional<std::string> dither;
+    std::optional<std::string> preview;
+    std::optional<std::string> preview_scale;
+    std::optional<std::string> width;
+    std::optional<std::string> height;
 };
 
 // A decimal number of at most 9 digits (so no overflow), digits only.
@@ -76,7 +85,6 @@ std::optional<resize_step> size_of(std::string_view text, resize_mode mode, bool
     return resize_step{mode, *width, *height};
 }
 
-
 void use_german_labels(CLI::App& app)
 {
     const auto formatter = app.get_formatter();
@@ -94,7 +102,8 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
     CLI::App* image = app.add_subcommand("image", std::string(cli_texts::image_command));
     image->add_option("-l,--levels", raw.levels, std::string(cli_texts::levels_help))->type_name("N");
     image->add_option("-f,--format", raw.format, std::string(cli_texts::image_format_help))->type_name("F");
-    image->add_option("-o,--output", raw.output, std::string(cli_texts::image_output_help))->type_name("PATH");
+    image->add_option("-o,--output", raw.output, std::string(cli_texts::image_output_help))
+        ->type_name("PATH");
     image->add_option("-n,--name", raw.name, std::string(cli_texts::image_name_help))->type_name("NAME");
     image->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
     image->add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
@@ -104,8 +113,27 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
     image->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
     image->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
     image->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
+    image->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
+    image->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
+    image->add_option("--preview", raw.preview, std::string(cli_texts::preview_help))->type_name("PATH.png");
+    image->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
+        ->type_name("N");
     image->add_option("INPUT", raw.inputs, std::string(cli_texts::inputs_help))->type_name("");
     return image;
+}
+
+CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
+{
+    CLI::App* decode = app.add_subcommand("decode", std::string(cli_texts::decode_command));
+    decode->add_option("-o,--output", raw.output, std::string(cli_texts::decode_output_help))
+        ->type_name("OUT.png");
+    decode->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
+        ->type_name("N");
+    decode->add_option("--width", raw.width, std::string(cli_texts::decode_width_help))->type_name("W");
+    decode->add_option("--height", raw.height, std::string(cli_texts::decode_height_help))->type_name("H");
+    decode->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::decode_no_invert_help));
+    decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
+    return decode;
 }
 
 CLI::App* add_font_command(CLI::App& app, raw_options& raw)
@@ -137,7 +165,9 @@ std::optional<std::string> check_transforms_of(const raw_options& raw, options& 
     if (raw.pad && !raw.fit) return std::string(cli_texts::pad_needs_fit);
     if (raw.resize || raw.fit) {
         const std::string& text = raw.resize ? *raw.resize : *raw.fit;
-        const resize_mode mode = raw.resize ? resize_mode::exact : raw.pad ? resize_mode::fit_and_pad : resize_mode::fit;
+        const resize_mode mode = raw.resize ? resize_mode::exact
+                                 : raw.pad  ? resize_mode::fit_and_pad
+                                            : resize_mode::fit;
         steps.resize = size_of(text, mode, raw.resize.has_value());
         if (!steps.resize) return std::string(cli_texts::bad_size) + text;
         const std::uint64_t w = std::max<std::uint64_t>(steps.resize->width, 1);
@@ -168,6 +198,37 @@ std::optional<std::string> check_transforms_of(const raw_options& raw, options& 
     return std::nullopt;
 }
 
+// Gamma, dithering and the preview, or the usage error they make.
+std::optional<std::string> check_levels_of(const raw_options& raw, options& checked_options)
+{
+    if (raw.gamma) {
+        const std::optional<std::uint32_t> hundredths = gamma_hundredths_of(*raw.gamma);
+        if (!hundredths) return std::string(cli_texts::bad_gamma) + *raw.gamma;
+        checked_options.gamma_hundredths = *hundredths;
+    }
+    if (raw.dither) {
+        const auto named = std::find_if(dither_mode_names.begin(), dither_mode_names.end(),
+                                        [&](const auto& entry) { return entry.first == *raw.dither; });
+        if (named == dither_mode_names.end()) return std::string(cli_texts::bad_dither) + *raw.dither;
+        checked_options.dither = named->second;
+    }
+    checked_options.preview = raw.preview;
+    if (raw.preview_scale) {
+        const std::optional<std::uint32_t> scale = whole_number(*raw.preview_scale);
+        if (!scale || *scale < 1 || *scale > kMaxPreviewScale)
+            return std::string(cli_texts::bad_preview_scale) + *raw.preview_scale;
+        checked_options.preview_scale = *scale;
+    }
+    for (const auto& [text, size] :
+         {std::pair{&raw.width, &checked_options.width}, std::pair{&raw.height, &checked_options.height}}) {
+        if (!*text) continue;
+        const std::optional<std::uint32_t> value = whole_number(**text);
+        if (!value || *value > kMaxDimension) return std::string(cli_texts::bad_dimension) + **text;
+        *size = *value;
+    }
+    return std::nullopt;
+}
+
 // The checked options, or the usage error they make.
 parsed_command_line checked(const raw_options& raw, cli_command command)
 {
@@ -193,8 +254,18 @@ parsed_command_line checked(const raw_options& raw, cli_command command)
                                                                      : cli_texts::bad_font_format) +
                            raw.format);
     }
-    if (command == cli_command::image && raw.inputs.empty()) return usage_error(std::string(cli_texts::no_input));
-    if (const std::optional<std::string> error = check_transforms_of(raw, checked_options)) return usage_error(*error);
+    if (command != cli_command::font && raw.inputs.empty())
+        return usage_error(std::string(cli_texts::no_input));
+    if (command == cli_command::decode && raw.inputs.size() > 1)
+        return usage_error(std::string(cli_texts::decode_one_input));
+    if (command == cli_command::decode && !raw.output)
+        return usage_error(std::string(cli_texts::decode_needs_output));
+    if (command == cli_command::decode && raw.width.has_value() != raw.height.has_value())
+        return usage_error(std::string(cli_texts::decode_needs_both_sizes));
+    if (const std::optional<std::string> error = check_levels_of(raw, checked_options))
+        return usage_error(*error);
+    if (const std::optional<std::string> error = check_transforms_of(raw, checked_options))
+        return usage_error(*error);
     parsed_command_line parsed;
     parsed.run = std::move(checked_options);
     return parsed;
@@ -223,7 +294,8 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     raw_options raw;
     CLI::App* image = add_image_command(app, raw);
     CLI::App* font = add_font_command(app, raw);
-    for (CLI::App* command : {image, font}) {
+    CLI::App* decode = add_decode_command(app, raw);
+    for (CLI::App* command : {image, font, decode}) {
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
         command->footer(std::string(cli_texts::footer));
@@ -250,5 +322,6 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     if (!extras.empty()) return usage_error(std::string(cli_texts::unknown_argument) + extras.front());
     if (image->parsed()) return checked(raw, cli_command::image);
     if (font->parsed()) return checked(raw, cli_command::font);
+    if (decode->parsed()) return checked(raw, cli_command::decode);
     return usage_error(std::string(cli_texts::no_command));
 }

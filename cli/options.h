@@ -4,6 +4,8 @@
 // struct. Values are checked here with our own messages; CLI11 sees only the
 // shape of the command line, and none of its texts reaches the user.
 
+#include "image/dither.h"
+#include "image/gamma.h"
 #include "image/transform.h"
 
 #include <optional>
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-enum class cli_command { image, font };
+enum class cli_command { image, font, decode };
 enum class output_format { array, c, bin };
 
 struct options {
@@ -24,6 +26,13 @@ struct options {
     bool invert = true;                 // set bit pairs are dark, as the menu writes them
     transform_steps transforms;         // crop, resize or fit, rotate, flip
     bool negate = false;                // 255 - Y before the levels
+    std::uint32_t gamma_hundredths = kGammaNeutralHundredths;
+    dither_mode dither = dither_mode::none;
+    std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
+    unsigned preview_scale = 1;
+    // decode: the size of a bin input
+    std::optional<std::uint32_t> width;
+    std::optional<std::uint32_t> height;
 };
 
 /// What the command line asks for: options to run with, or a text to print

@@ -21,6 +21,10 @@ std::string comment_of(const image_c_info& info)
     comment += "2 bits a pixel, 4 pixels a byte, the first pixel in the high bits (7..6);\n";
     comment += info.inverted ? "11 is the darkest level, 00 the brightest." : "00 is the darkest level, 11 the brightest.";
     comment += " One picture row a line.";
+    if (!info.picture.empty()) {
+        comment += "\n\nThe picture, brightest to darkest level: ' ' '.' '+' '#'\n\n";
+        comment += info.picture;
+    }
     return comment;
 }
 
@@ -39,7 +43,9 @@ std::string extent_of(const image_c_info& info)
 void put_image_c_header(text_writer& out, const image_c_info& info)
 {
     const std::string macro = macro_prefix(info.name);
-    put_header_start(out, info.name, comment_of(info));
+    image_c_info without_picture = info;  // the picture is for the source's reader
+    without_picture.picture.clear();
+    put_header_start(out, info.name, comment_of(without_picture));
     put_define(out, macro, "WIDTH", info.width);
     put_define(out, macro, "HEIGHT", info.height);
     put_define(out, macro, "ROW_BYTES", packed_row_length(info.width));

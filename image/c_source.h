@@ -27,6 +27,7 @@ struct image_c_info {
     std::uint32_t height = 0;
     unsigned levels = 4;
     bool inverted = true;  // set bit pairs are dark (the menu's sense)
+    std::string picture;   // the picture in characters for the comment, or empty
 };
 
 void put_image_c_header(text_writer& out, const image_c_info& info);

@@ -2,7 +2,9 @@
 #include "tests/test_support.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +179,118 @@ TEST_F(s1dpack, bin_and_no_invert_give_the_bytes_as_the_panel_takes_them)
     EXPECT_NE(file_bytes("pair.c").find(with_platform_eol("  0xf0, 0x7f,\n  0x60, 0xcf,")), std::string::npos);
 }
 
+TEST_F(s1dpack, gamma_and_negate_change_the_luminance_before_the_levels)
+{
+    // Gray 64 has luminance 63: level 0 of 4, the byte 0x00, written 0xff.
+    // Gamma 2.2 makes it 255 * (63/255)^(1/2.2) = 135.07, so 135: level 2,
+    // the byte 0b10101010, written 0x55. Negated it is 192: level 3, 0xff,
+    // written 0.
+    write_file("gray.bmp", make_bmp({.rows = plain_rows(4, 1, {64, 64, 64})}));
+    const struct {
+        std::vector<std::string> args;
+        std::string bytes;
+    } cases[] = {
+        {{}, "\xff"},
+        {{"--gamma", "2.2"}, "\x55"},
+        {{"--gamma", "1"}, "\xff"},
+        {{"--negate"}, std::string(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"image", "-f", "bin", "-o", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("gray.bmp");
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.bytes) << (c.args.empty() ? "plain" : c.args.front());
+    }
+}
+
+// A picture of every kind of pixel: gradients, so that dithering has work.
+std::vector<std::vector<rgb>> ramp_rows(int width, int height)
+{
+    std::vector<std::vector<rgb>> rows = plain_rows(width, height, black);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = {
+                static_cast<std::uint8_t>(x * 255 / std::max(width - 1, 1)),
+                static_cast<std::uint8_t>(y * 255 / std::max(height - 1, 1)), 128};
+        }
+    }
+    return rows;
+}
+
+TEST_F(s1dpack, decoding_an_output_gives_the_preview_of_the_same_run)
+{
+    for (const int width : {1, 5, 6, 7, 13}) {
+        write_file("pic.bmp", make_bmp({.rows = ramp_rows(width, 5)}));
+        for (const char* levels : {"2", "3", "4"}) {
+            for (const char* format : {"array", "c", "bin"}) {
+                for (const bool invert : {true, false}) {
+                    SCOPED_TRACE(std::to_string(width) + " wide, " + levels + " levels, " + format +
+                                 (invert ? "" : ", not inverted"));
+                    std::vector<std::string> args = {"image",     "-l",          levels, "-f",     format,
+                                                     "--dither", "floyd-steinberg", "--preview", "preview.png",
+                                                     "-o",        std::string("out.") + (std::string(format) == "bin" ? "bin" : "c")};
+                    if (!invert) args.push_back("--no-invert");
+                    args.push_back("pic.bmp");
+                    ASSERT_EQ(run(args).status, 0);
+                    std::vector<std::string> decode = {"decode", "-o", "decoded.png"};
+                    if (std::string(format) == "bin") {
+                        decode.insert(decode.end(), {"--width", std::to_string(width), "--height", "5", "out.bin"});
+                    } else {
+                        decode.push_back("out.c");
+                    }
+                    if (!invert) decode.push_back("--no-invert");
+                    const run_result decoded = run(decode);
+                    EXPECT_EQ(decoded.status, 0) << decoded.err;
+                    EXPECT_EQ(file_bytes("decoded.png"), file_bytes("preview.png"));
+                }
+            }
+        }
+    }
+}
+
+// Width and height from a PNG's IHDR chunk, big-endian at bytes 16 and 20.
+std::pair<unsigned, unsigned> png_size(const std::string& png)
+{
+    const auto at = [&](std::size_t i) {
+        return unsigned{static_cast<unsigned char>(png[i])} << 24 | unsigned{static_cast<unsigned char>(png[i + 1])} << 16 |
+               unsigned{static_cast<unsigned char>(png[i + 2])} << 8 | unsigned{static_cast<unsigned char>(png[i + 3])};
+    };
+    return png.size() < 24 ? std::pair{0u, 0u} : std::pair{at(16), at(20)};
+}
+
+TEST_F(s1dpack, decodes_the_menus_files_and_names_the_line_of_a_fault)
+{
+    run_dialogue("a\nc\n");
+    ASSERT_EQ(run({"decode", "-o", "font.png", "--preview-scale", "2", "example.txt"}).status, 0);
+    // 16 glyphs of 16 x 24 a row with one pixel between them, 6 rows for 91
+    // glyphs: 16 * 16 + 15 = 271 by 6 * 24 + 5 = 149, twice that at scale 2.
+    EXPECT_EQ(png_size(file_bytes("font.png")), std::pair(542u, 298u));
+
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    ASSERT_EQ(run({"image", "--preview", "menu.png", "bild.bmp"}).status, 0);
+    ASSERT_EQ(run({"decode", "-o", "decoded.png", "bild.c"}).status, 0);
+    EXPECT_EQ(file_bytes("decoded.png"), file_bytes("menu.png"));
+
+    // The second data row, line 10 of the file, loses a value.
+    std::string text = file_bytes("bild.c");
+    const std::size_t second_row = text.find("0x9f, 0x30, ");
+    ASSERT_NE(second_row, std::string::npos);
+    text.erase(second_row, 6);
+    write_file("cut.c", text);
+    const run_result cut = run({"decode", "-o", "cut.png", "cut.c"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "s1dpack: cut.c: Zeile 10: falsche Anzahl von Werten\n");
+    EXPECT_FALSE(std::filesystem::exists("cut.png"));
+
+    write_file("notes.txt", "nothing to see\n");
+    EXPECT_EQ(run({"decode", "-o", "n.png", "notes.txt"}).err,
+              "s1dpack: notes.txt: keine Ausgabe von s1dconv oder s1dpack (bin braucht --width und --height)\n");
+    EXPECT_EQ(run({"decode", "-o", "b.png", "--width", "5", "--height", "2", "notes.txt"}).err,
+              "s1dpack: notes.txt: Dateigroesse passt nicht zu Breite und Hoehe\n");
+}
+
 TEST_F(s1dpack, usage_errors_write_nothing)
 {
     write_file("a.bmp", make_bmp({.rows = worked_example}));
@@ -191,8 +305,35 @@ TEST_F(s1dpack, usage_errors_write_nothing)
     } const cases[] = {
         {"no command", {}, "s1dpack: kein Befehl angegeben (image oder font)"},
         {"unknown command", {"bild"}, "s1dpack: unbekannte Option oder ueberzaehliges Argument: bild"},
-        {"unknown option", {"image", "--dither", "a.bmp"},
-         "s1dpack: unbekannte Option oder ueberzaehliges Argument: --dither"},
+        {"unknown option", {"image", "--sharpen", "a.bmp"},
+         "s1dpack: unbekannte Option oder ueberzaehliges Argument: --sharpen"},
+        {"dither", {"image", "--dither", "floyd", "a.bmp"},
+         "s1dpack: ungueltiges Dithering (erlaubt: none, nearest, bayer, floyd-steinberg, atkinson): floyd"},
+        {"gamma", {"image", "--gamma", "11", "a.bmp"},
+         "s1dpack: ungueltiges Gamma (0.1 bis 10, hoechstens zwei Nachkommastellen): 11"},
+        {"preview scale", {"image", "--preview", "p.png", "--preview-scale", "17", "a.bmp"},
+         "s1dpack: ungueltige Vergroesserung (1 bis 16): 17"},
+        {"preview, several inputs", {"image", "--preview", "p.png", "a.bmp", "b.bmp"},
+         "s1dpack: bei mehreren Eingabebildern muss --preview ein vorhandenes Verzeichnis sein: p.png"},
+        {"preview replaces its input", {"image", "--preview", "b.bmp", "b.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: b.bmp"},
+        {"crop", {"image", "--crop", "1,2,0,4", "a.bmp"},
+         "s1dpack: ungueltiger Ausschnitt (X,Y,W,H, W und H mindestens 1): 1,2,0,4"},
+        {"resize", {"image", "--resize", "x", "a.bmp"},
+         "s1dpack: ungueltige Groesse (WxH, bei --resize auch Wx oder xH): x"},
+        {"fit needs both sides", {"image", "--fit", "320x", "a.bmp"},
+         "s1dpack: ungueltige Groesse (WxH, bei --resize auch Wx oder xH): 320x"},
+        {"resize over the limit", {"image", "--resize", "70000x10", "a.bmp"},
+         "s1dpack: Groesse ueber der Grenze (hoechstens 65535 x 65535 und 134217728 Pixel): 70000x10"},
+        {"resize and fit", {"image", "--resize", "10x10", "--fit", "5x5", "a.bmp"},
+         "s1dpack: --resize und --fit schliessen sich aus"},
+        {"pad without fit", {"image", "--pad", "a.bmp"}, "s1dpack: --pad geht nur mit --fit"},
+        {"rotate", {"image", "--rotate", "45", "a.bmp"}, "s1dpack: ungueltige Drehung (erlaubt: 90, 180, 270): 45"},
+        {"flip", {"image", "--flip", "x", "a.bmp"}, "s1dpack: ungueltige Spiegelung (erlaubt: h, v): x"},
+        {"decode without output", {"decode", "a.c"}, "s1dpack: decode braucht -o/--output OUT.png"},
+        {"decode, two inputs", {"decode", "-o", "x.png", "a.c", "a.h"}, "s1dpack: decode nimmt genau eine Eingabe"},
+        {"decode, width alone", {"decode", "-o", "x.png", "--width", "4", "a.c"},
+         "s1dpack: --width und --height gehen nur zusammen"},
         {"no input", {"image", "-l", "2"}, "s1dpack: kein Eingabebild angegeben"},
         {"levels 5", {"image", "-l", "5", "a.bmp"}, "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 5"},
         {"levels 1", {"image", "--levels", "1", "a.bmp"},

@@ -1,0 +1,60 @@
+#include "cli/cli_io.h"
+
+#include "cli/cli_texts.h"
+#include "console/std_streams.h"
+
+#include <ostream>
+
+bool is_stdio(const std::string& path)
+{
+    return path == kStdio;
+}
+
+std::string shown_name(const std::string& input)
+{
+    return is_stdio(input) ? std::string(cli_texts::stdin_name) : input;
+}
+
+void report(std::ostream& err, const std::string& file, std::string_view text)
+{
+    err << cli_texts::program << ": " << file << ": " << text << '\n';
+}
+
+made_file text_file(std::string path, std::function<void(text_writer&)> put)
+{
+    return {std::move(path), true, [put = std::move(put)](std::FILE* file) {
+                text_writer writer(file);
+                put(writer);
+                return writer.finish();
+            }};
+}
+
+made_file binary_file(std::string path, std::span<const std::uint8_t> bytes)
+{
+    return {std::move(path), false, [bytes](std::FILE* file) {
+                return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            }};
+}
+
+bool write_made(const std::vector<made_file>& files, const cli_streams& streams)
+{
+    std::vector<output_job> jobs;
+    for (const made_file& file : files) {
+        if (!is_stdio(file.path)) {
+            jobs.push_back({file.path, file.text, file.write});
+            continue;
+        }
+        // Text keeps the platform's line ends, as the files do.
+        if (!file.text) set_binary_mode(streams.out);
+        if (!file.write(streams.out) || std::fflush(streams.out) != 0) {
+            report(streams.err, std::string(cli_texts::stdout_name), cli_texts::cannot_write);
+            return false;
+        }
+    }
+    if (jobs.empty()) return true;
+    const outputs_written written = write_outputs(jobs);
+    if (written.result == write_result::written) return true;
+    report(streams.err, written.failed_path,
+           written.result == write_result::open_failed ? cli_texts::cannot_create : cli_texts::cannot_write);
+    return false;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The three commands of s1dpack, each for one planned conversion; each
+// reports its own failures and says whether everything was written.
+
+#include "cli/options.h"
+#include "cli/plan.h"
+#include "cli/s1dpack.h"
+
+bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams);
+bool convert_font(const options& opts, const planned_output& plan, const cli_streams& streams);
+bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams);

@@ -1,0 +1,119 @@
+#include "cli/cli_io.h"
+#include "cli/cli_texts.h"
+#include "cli/commands.h"
+#include "console/std_streams.h"
+#include "image/decode_output.h"
+#include "image/png_writer.h"
+#include "image/preview.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Outputs are text of a few bytes per pixel at most; beyond this a file is
+// no output of ours.
+constexpr std::uintmax_t kMaxOutputBytes = std::uintmax_t{512} << 20;
+
+std::optional<std::string> file_text(const std::string& path, std::FILE* in)
+{
+    std::FILE* file = stdin;
+    if (is_stdio(path)) {
+        set_binary_mode(in);
+        file = in;
+    } else {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+        file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return std::nullopt;
+    }
+    std::string text;
+    char block[64 * 1024];
+    std::size_t got = 0;
+    bool fits = true;
+    while (fits && (got = std::fread(block, 1, sizeof block, file)) > 0) {
+        text.append(block, got);
+        fits = text.size() <= kMaxOutputBytes;
+    }
+    if (file != in) std::fclose(file);
+    if (!fits) return std::nullopt;
+    return text;
+}
+
+decoded_picture decoded(const options& opts, const std::string& text, const std::string& header)
+{
+    const decode_layout layout{opts.invert, false};
+    if (opts.width && opts.height) {
+        return decode_bin({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, *opts.width,
+                          *opts.height, layout);
+    }
+    switch (output_kind_of(text)) {
+        case output_kind::image_text:
+            return decode_image_text(text, layout);
+        case output_kind::font_text:
+            return decode_font_text(text);
+        case output_kind::c_source:
+            return decode_c_source(text, header, layout);
+        case output_kind::unknown:
+            break;
+    }
+    decoded_picture unknown;
+    unknown.error = decode_error::unexpected_text;
+    return unknown;
+}
+
+std::string failure_text(const decoded_picture& picture)
+{
+    std::string text;
+    if (picture.line != 0) {
+        text += picture.in_header ? cli_texts::header_line_label : cli_texts::line_label;
+        text += std::to_string(picture.line) + ": ";
+    }
+    text += decode_error_text(picture.error);
+    return text;
+}
+
+}  // namespace
+
+bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    const std::optional<std::string> text = file_text(plan.input, streams.in);
+    if (!text) {
+        report(streams.err, shown_name(plan.input), cli_texts::unreadable);
+        return false;
+    }
+    std::string header;
+    const bool c_source = !(opts.width && opts.height) && output_kind_of(*text) == output_kind::c_source;
+    if (c_source) {
+        const std::string header_path = header_name_for(plan.input);
+        const std::optional<std::string> header_text = file_text(header_path, streams.in);
+        if (!header_text) {
+            report(streams.err, header_path, cli_texts::unreadable);
+            return false;
+        }
+        header = *header_text;
+    }
+    if (!(opts.width && opts.height) && output_kind_of(*text) == output_kind::unknown) {
+        report(streams.err, shown_name(plan.input), cli_texts::unknown_output);
+        return false;
+    }
+    const decoded_picture picture = decoded(opts, *text, header);
+    if (picture.error != decode_error::none) {
+        report(streams.err, shown_name(plan.input), failure_text(picture));
+        return false;
+    }
+    if (!preview_fits(picture.width, picture.height, opts.preview_scale)) {
+        report(streams.err, shown_name(plan.input), cli_texts::preview_too_large);
+        return false;
+    }
+    const std::vector<std::uint8_t> png =
+        png_of(preview_of(picture.levels, picture.width, picture.height, opts.preview_scale));
+    if (png.empty()) {
+        report(streams.err, plan.preview, cli_texts::cannot_write);
+        return false;
+    }
+    return write_made({binary_file(plan.preview, png)}, streams);
+}

@@ -1,0 +1,149 @@
+#include "cli/plan.h"
+
+#include "cli/cli_io.h"
+#include "cli/cli_texts.h"
+#include "console/c_source_text.h"
+#include "font/font_texts.h"
+#include "image/convert_bmp.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFontName = "font_16x24";
+
+// Beside the picture, its extension replaced: "c" for the text formats, as
+// the menu names its file, "bin" for the bare bytes, "png" for the preview.
+std::string beside(const std::string& input, std::string_view extension)
+{
+    std::string name = output_name_for(input);
+    name.replace(name.size() - 1, 1, extension);
+    return name;
+}
+
+std::string extension_of(output_format format)
+{
+    return format == output_format::bin ? "bin" : "c";
+}
+
+std::string stem_of(const std::string& input)
+{
+    if (is_stdio(input)) return "stdin";
+    return fs::path(input).stem().string();
+}
+
+// One name for each file, whether it exists yet or not: absolute, with "."
+// and ".." and the links of its existing part resolved. Worked out once per
+// path, so a batch of many pictures costs no more than its length.
+std::string file_key(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return (error ? absolute : resolved).lexically_normal().string();
+}
+
+std::optional<std::string> clash_of(const options& opts, const std::vector<planned_output>& plans)
+{
+    std::set<std::string> inputs;
+    for (const std::string& input : opts.inputs) {
+        if (!is_stdio(input)) inputs.insert(file_key(input));
+    }
+    std::set<std::string> outputs;
+    for (const planned_output& plan : plans) {
+        if (is_stdio(plan.source) && opts.format == output_format::c)
+            return std::string(cli_texts::stdout_needs_array);
+        for (const std::string* output : {&plan.source, &plan.header, &plan.preview}) {
+            if (output->empty() || is_stdio(*output)) continue;
+            const std::string key = file_key(*output);
+            if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
+            if (inputs.count(key) != 0) return std::string(cli_texts::output_is_input) + *output;
+        }
+    }
+    return std::nullopt;
+}
+
+// `given` for one input; the file for `input` in the directory `given` for
+// several; beside the input without it.
+std::string placed(const std::optional<std::string>& given, bool several, const std::string& input,
+                   std::string_view extension)
+{
+    const std::string own = is_stdio(input) ? std::string(kStdio) : beside(input, extension);
+    if (!given) return own;
+    if (!several) return *given;
+    const std::string file_name =
+        is_stdio(input) ? "stdin." + std::string(extension) : fs::path(own).filename().string();
+    return (fs::path(*given) / file_name).string();
+}
+
+planned_output plan_for_image(const options& opts, const std::string& input)
+{
+    const bool several = opts.inputs.size() > 1;
+    planned_output plan;
+    plan.input = input;
+    plan.source = placed(opts.output, several, input, extension_of(opts.format));
+    if (opts.format == output_format::c && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
+    if (opts.preview) plan.preview = placed(opts.preview, several, is_stdio(input) ? "stdin" : input, "png");
+    plan.name = opts.name.value_or(c_identifier_from(stem_of(input)));
+    return plan;
+}
+
+std::optional<std::string> plan_images(const options& opts, std::vector<planned_output>& plans)
+{
+    const bool several = opts.inputs.size() > 1;
+    if (several && opts.name) return std::string(cli_texts::name_with_several);
+    std::error_code error;
+    if (several && opts.output && !fs::is_directory(*opts.output, error))
+        return std::string(cli_texts::output_not_directory) + *opts.output;
+    if (several && opts.preview && !fs::is_directory(*opts.preview, error))
+        return std::string(cli_texts::preview_not_directory) + *opts.preview;
+    if (std::count(opts.inputs.begin(), opts.inputs.end(), std::string(kStdio)) > 1)
+        return std::string(cli_texts::stdin_twice);
+    for (const std::string& input : opts.inputs) plans.push_back(plan_for_image(opts, input));
+    return clash_of(opts, plans);
+}
+
+std::optional<std::string> plan_font(const options& opts, std::vector<planned_output>& plans)
+{
+    planned_output plan;
+    plan.name = opts.name.value_or(std::string(kFontName));
+    const bool c_format = opts.format == output_format::c;
+    plan.source =
+        opts.output.value_or(c_format ? std::string(kFontName) + ".c" : std::string(font_texts::file_name));
+    if (c_format && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
+    plans.push_back(plan);
+    return clash_of(opts, plans);
+}
+
+std::optional<std::string> plan_decode(const options& opts, std::vector<planned_output>& plans)
+{
+    planned_output plan;
+    plan.input = opts.inputs.front();
+    plan.preview = *opts.output;
+    plans.push_back(plan);
+    return clash_of(opts, plans);
+}
+
+}  // namespace
+
+std::string header_name_for(const std::string& source)
+{
+    return beside(source, "h");
+}
+
+std::optional<std::string> plan_outputs(const options& opts, std::vector<planned_output>& plans)
+{
+    switch (opts.command) {
+        case cli_command::image:
+            return plan_images(opts, plans);
+        case cli_command::font:
+            return plan_font(opts, plans);
+        case cli_command::decode:
+            break;
+    }
+    return plan_decode(opts, plans);
+}

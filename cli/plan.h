@@ -1,0 +1,28 @@
+#pragma once
+
+// Where each conversion of s1dpack writes, decided for the whole command line
+// before anything is read or written, so that two inputs can never write the
+// same file and no output can replace an input.
+
+#include "cli/options.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The files of one conversion: `source` (the array text, the C source or
+/// the bytes; "-" for standard output), `header` for the C format, `preview`
+/// when asked for, and the C symbol.
+struct planned_output {
+    std::string input;
+    std::string source;
+    std::string header;
+    std::string preview;
+    std::string name;
+};
+
+/// The outputs of every input of `opts`, or the usage error they make.
+std::optional<std::string> plan_outputs(const options& opts, std::vector<planned_output>& plans);
+
+/// "bild.c" -> "bild.h": the header beside its source.
+std::string header_name_for(const std::string& source);
