@@ -64,7 +64,7 @@ std::optional<std::int32_t> parse_int(std::string_view word)
     std::int32_t value = 0;
     for (const char c : word) {
         if (c < '0' || c > '9') return std::nullopt;
-        value = std::min(value * 10 + (c - '0'), kNumberCeiling);
+        value = value >= kNumberCeiling / 10 ? kNumberCeiling : value * 10 + (c - '0');
     }
     return negative ? -value : value;
 }

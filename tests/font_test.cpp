@@ -223,3 +223,438 @@ TEST_F(font_file, reports_a_failed_write_and_leaves_no_file)
 #endif
 
 }  // namespace
+
+// --- user fonts: character lists, BDF and TrueType readers, cells, writers ---
+
+#include "font/bdf_reader.h"
+#include "font/char_list.h"
+#include "font/font_cells.h"
+#include "font/ttf_reader.h"
+#include "font/user_font_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+std::vector<std::uint32_t> code_points(std::initializer_list<std::uint32_t> list) { return list; }
+
+std::vector<std::uint32_t> range(std::uint32_t first, std::uint32_t last)
+{
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t c = first; c <= last; ++c) out.push_back(c);
+    return out;
+}
+
+TEST(char_list, parses_code_points_and_ranges_in_list_order)
+{
+    struct {
+        const char* text;
+        std::vector<std::uint32_t> expected;
+    } const cases[] = {
+        // the default: the built-in set
+        {"32-122", range(32, 122)},
+        // a German set: ASCII and the umlauts, in the order given
+        {"32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC",
+         [] {
+             auto list = range(32, 126);
+             for (const std::uint32_t c : {0xC4u, 0xD6u, 0xDCu, 0xDFu, 0xE4u, 0xF6u, 0xFCu}) list.push_back(c);
+             return list;
+         }()},
+        // order kept, not sorted
+        {"200,100", code_points({200, 100})},
+        // hex ranges, upper-case prefix and digits, blanks around numbers
+        {" 0X41 - 0x43 , 0xdF ", code_points({0x41, 0x42, 0x43, 0xDF})},
+        // beyond the basic plane, and the very last code point
+        {"0x1F600,1114111", code_points({0x1F600, 0x10FFFF})},
+        // leading zeros are plain decimal, not octal
+        {"010", code_points({10})},
+    };
+    for (const auto& c : cases) {
+        const char_list list = parse_char_list(c.text);
+        EXPECT_EQ(list.error, char_list_error::none) << c.text;
+        EXPECT_EQ(list.code_points, c.expected) << c.text;
+    }
+    EXPECT_EQ(parse_char_list(kDefaultCharList).code_points, range(32, 122));
+    EXPECT_EQ(parse_char_list("0-65535").code_points.size(), 65536u);  // the most a list may hold
+}
+
+TEST(char_list, refuses_malformed_lists)
+{
+    struct {
+        const char* text;
+        char_list_error error;
+    } const cases[] = {
+        {"", char_list_error::malformed},
+        {"65,", char_list_error::malformed},
+        {",65", char_list_error::malformed},
+        {"65-", char_list_error::malformed},
+        {"65--66", char_list_error::malformed},
+        {"x41", char_list_error::malformed},
+        {"0x", char_list_error::malformed},
+        {"0xG", char_list_error::malformed},
+        {"65 66", char_list_error::malformed},
+        {"-5", char_list_error::malformed},
+        {"66-65", char_list_error::reversed},
+        {"0x110000", char_list_error::beyond_unicode},
+        {"65-99999999999999999999", char_list_error::beyond_unicode},
+        {"0-65536", char_list_error::too_long},
+        {"0-65535,70000", char_list_error::too_long},
+        {"65,64-66", char_list_error::duplicate},
+    };
+    for (const auto& c : cases) {
+        const char_list list = parse_char_list(c.text);
+        EXPECT_EQ(list.error, c.error) << c.text;
+        EXPECT_TRUE(list.code_points.empty()) << c.text;
+    }
+    EXPECT_EQ(char_list_message(parse_char_list("65,64-66")), "Zeichenliste: Zeichen U+0041 steht mehrfach darin");
+    EXPECT_EQ(char_list_message(parse_char_list("66-65")), "Zeichenliste: Bereich mit dem groesseren Wert zuerst");
+}
+
+// A glyph drawn as text: '.' for level 0, the digit for levels 1..3.
+std::vector<std::string> drawing_of(const glyph_bitmap& glyph)
+{
+    std::vector<std::string> rows;
+    for (std::int32_t r = 0; r < glyph.height; ++r) {
+        std::string row;
+        for (std::int32_t c = 0; c < glyph.width; ++c) {
+            const std::uint8_t level = glyph.levels[static_cast<std::size_t>(r * glyph.width + c)];
+            row += level == 0 ? '.' : static_cast<char>('0' + level);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct expected_glyph {
+    std::uint32_t code_point;
+    bool present;
+    std::int32_t width, height, x_offset, y_offset, advance;
+    std::vector<std::string> drawing;
+};
+
+void expect_glyphs(const font_bitmaps& font, const std::vector<expected_glyph>& expected)
+{
+    ASSERT_EQ(font.glyphs.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const glyph_bitmap& g = font.glyphs[i];
+        const expected_glyph& e = expected[i];
+        SCOPED_TRACE("glyph " + std::to_string(i) + ", code point " + std::to_string(e.code_point));
+        EXPECT_EQ(g.code_point, e.code_point);
+        EXPECT_EQ(g.present, e.present);
+        if (!e.present) continue;
+        EXPECT_EQ(g.width, e.width);
+        EXPECT_EQ(g.height, e.height);
+        EXPECT_EQ(g.x_offset, e.x_offset);
+        EXPECT_EQ(g.y_offset, e.y_offset);
+        EXPECT_EQ(g.advance, e.advance);
+        EXPECT_EQ(drawing_of(g), e.drawing);
+    }
+}
+
+// A box 6 x 8 reaching 2 rows below the baseline and 1 column left of the
+// pen; an umlaut with negative offsets; a property that looks like the end.
+constexpr std::string_view kSmallBdf =
+    "STARTFONT 2.1\n"                             //  1
+    "FONT -test-squares\n"                        //  2
+    "SIZE 8 75 75\n"                              //  3
+    "FONTBOUNDINGBOX 6 8 -1 -2\n"                 //  4
+    "STARTPROPERTIES 2\n"                         //  5
+    "FONT_ASCENT 6\n"                             //  6
+    "COPYRIGHT \"ENDFONT in a property\"\n"       //  7
+    "ENDPROPERTIES\n"                             //  8
+    "CHARS 3\n"                                   //  9
+    "STARTCHAR A\n"                               // 10
+    "ENCODING 65\n"                               // 11
+    "SWIDTH 500 0\n"                              // 12
+    "DWIDTH 6 0\n"                                // 13
+    "BBX 3 4 0 0\n"                               // 14
+    "BITMAP\n"                                    // 15
+    "E0\n"                                        // 16
+    "A0\n"                                        // 17
+    "E0\n"                                        // 18
+    "A0\n"                                        // 19
+    "ENDCHAR\n"                                   // 20
+    "STARTCHAR Adieresis\n"                       // 21
+    "ENCODING 196\n"                              // 22
+    "DWIDTH 6 0\n"                                // 23
+    "BBX 5 6 -1 -2\n"                             // 24
+    "BITMAP\n"                                    // 25
+    "50\n"                                        // 26
+    "00\n"                                        // 27
+    "70\n"                                        // 28
+    "50\n"                                        // 29
+    "70\n"                                        // 30
+    "F8\n"                                        // 31
+    "ENDCHAR\n"                                   // 32
+    "STARTCHAR space\n"                           // 33
+    "ENCODING 32\n"                               // 34
+    "DWIDTH 4 0\n"                                // 35
+    "BBX 0 0 0 0\n"                               // 36
+    "BITMAP\n"                                    // 37
+    "ENDCHAR\n"                                   // 38
+    "ENDFONT\n";                                  // 39
+
+std::span<const std::uint8_t> bytes_of(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string replaced(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string out(text);
+    const std::size_t at = out.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) out.replace(at, from.size(), to);
+    return out;
+}
+
+const std::vector<expected_glyph> kSmallBdfGlyphs = {
+    {'A', true, 3, 4, 0, 0, 6, {"333", "3.3", "333", "3.3"}},
+    {0xC4, true, 5, 6, -1, -2, 6, {".3.3.", ".....", ".333.", ".3.3.", ".333.", "33333"}},
+    {'Z', false, 0, 0, 0, 0, 0, {}},
+    {' ', true, 0, 0, 0, 0, 4, {}},
+};
+
+TEST(bdf_reader, reads_the_glyphs_asked_for_in_that_order)
+{
+    const std::vector<std::uint32_t> wanted = {'A', 0xC4, 'Z', ' '};
+    struct {
+        const char* name;
+        std::string file;
+    } const cases[] = {
+        {"as written", std::string(kSmallBdf)},
+        {"CR LF line ends", replaced(replaced(kSmallBdf, "E0\n", "E0\r\n"), "ENDCHAR\n", "ENDCHAR\r\n")},
+        {"rows padded beyond their byte, lower-case hex", replaced(kSmallBdf, "F8\n", "f800\n")},
+        {"an absurd CHARS count, which is not needed", replaced(kSmallBdf, "CHARS 3", "CHARS 4000000000")},
+        {"a second 'A' after the first", replaced(kSmallBdf, "ENDFONT", "STARTCHAR A2\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT")},
+        {"an unencoded glyph", replaced(kSmallBdf, "ENCODING 32", "ENCODING -1 32")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bdf_font font = read_bdf(bytes_of(c.file), wanted);
+        ASSERT_EQ(font.error, bdf_error::none);
+        EXPECT_EQ(font.font.box.width, 6);
+        EXPECT_EQ(font.font.box.height, 8);
+        EXPECT_EQ(font.font.box.x_offset, -1);
+        EXPECT_EQ(font.font.box.y_offset, -2);
+        std::vector<expected_glyph> expected = kSmallBdfGlyphs;
+        if (std::string_view(c.name) == "an unencoded glyph") expected[3].present = false;
+        expect_glyphs(font.font, expected);
+    }
+}
+
+TEST(bdf_reader, refuses_damaged_and_absurd_fonts)
+{
+    struct {
+        const char* name;
+        std::string file;
+        bdf_error error;
+        std::uint32_t line;
+    } const cases[] = {
+        {"no font at all", "hello\n", bdf_error::not_bdf, 0},
+        {"empty", "", bdf_error::not_bdf, 0},
+        {"negative width", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX -3 4 0 0"), bdf_error::malformed, 14},
+        {"wider than the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 1025 4 0 0"), bdf_error::too_large, 14},
+        // 1024 is allowed, so the 2-digit rows are too short for it
+        {"as wide as the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 1024 4 0 0"), bdf_error::malformed, 16},
+        {"a number past any integer", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 3 99999999999999999999 0 0"),
+         bdf_error::too_large, 14},
+        {"an offset beyond the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 3 4 4097 0"), bdf_error::too_large, 14},
+        {"an absurd font box", replaced(kSmallBdf, "FONTBOUNDINGBOX 6 8", "FONTBOUNDINGBOX 60000 8"),
+         bdf_error::too_large, 4},
+        {"a BBX short of a number", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 3 4 0"), bdf_error::malformed, 14},
+        {"a row short of a digit", replaced(kSmallBdf, "A0\n", "A\n"), bdf_error::malformed, 17},
+        {"a row that is no hex", replaced(kSmallBdf, "E0\n", "G0\n"), bdf_error::malformed, 16},
+        {"a row too many", replaced(kSmallBdf, "A0\nENDCHAR", "A0\nA0\nENDCHAR"), bdf_error::malformed, 20},
+        {"an encoding beyond Unicode", replaced(kSmallBdf, "ENCODING 65", "ENCODING 1114112"),
+         bdf_error::malformed, 11},
+        {"a glyph before the font box", replaced(kSmallBdf, "FONTBOUNDINGBOX 6 8 -1 -2\n", ""),
+         bdf_error::malformed, 9},
+        {"a bitmap without an encoding", replaced(kSmallBdf, "ENCODING 65\n", ""), bdf_error::malformed, 14},
+        {"a glyph inside a glyph", replaced(kSmallBdf, "SWIDTH 500 0", "STARTCHAR B"), bdf_error::malformed, 12},
+        {"properties that never end", replaced(kSmallBdf, "ENDPROPERTIES\n", ""), bdf_error::truncated, 0},
+        {"cut inside a bitmap", std::string(kSmallBdf.substr(0, kSmallBdf.find("E0\nA0\nENDCHAR"))),
+         bdf_error::truncated, 0},
+        {"no ENDFONT", std::string(kSmallBdf.substr(0, kSmallBdf.find("ENDFONT"))), bdf_error::truncated, 0},
+    };
+    const std::vector<std::uint32_t> wanted = {'A', 0xC4, ' '};
+    for (const auto& c : cases) {
+        const bdf_font font = read_bdf(bytes_of(c.file), wanted);
+        EXPECT_EQ(font.error, c.error) << c.name;
+        EXPECT_EQ(font.line, c.line) << c.name;
+        EXPECT_TRUE(font.font.glyphs.empty()) << c.name;
+    }
+    bdf_font damaged;
+    damaged.error = bdf_error::malformed;
+    damaged.line = 14;
+    EXPECT_EQ(bdf_message(damaged), "BDF-Datei fehlerhaft in Zeile 14");
+}
+
+// --- placing glyphs in cells ---
+
+font_bitmaps small_bdf(const std::vector<std::uint32_t>& wanted)
+{
+    const bdf_font font = read_bdf(bytes_of(kSmallBdf), wanted);
+    EXPECT_EQ(font.error, bdf_error::none);
+    return font.font;
+}
+
+std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The small font's glyphs in its 6 x 8 cell (one strip of 8 columns, two
+// bytes a row, the cell's top 6 rows above the baseline). 'A' starts one
+// column right of the box's left edge, in rows 2..5:
+//   .###....  0x3F 0x00
+//   .#.#....  0x33 0x00
+// The umlaut fills rows 2..7 from column 0; its bottom row ##### is
+// 3 3 3 3 | 3 0 0 0 = 0xFF 0xC0.
+const std::vector<std::uint8_t> kCellA = {0, 0, 0, 0, 0x3F, 0, 0x33, 0, 0x3F, 0, 0x33, 0, 0, 0, 0, 0};
+const std::vector<std::uint8_t> kCellUmlaut = {0, 0, 0, 0, 0x33, 0, 0, 0, 0x3F, 0, 0x33, 0, 0x3F, 0, 0xFF, 0xC0};
+const std::vector<std::uint8_t> kCellBlank(16, 0);
+
+TEST(font_cells, places_glyphs_on_a_common_baseline)
+{
+    struct {
+        const char* name;
+        std::vector<std::uint32_t> wanted;
+        cell_options options;
+        cell_error error;
+        std::uint32_t code_point;
+        std::int32_t width, height;
+        std::vector<std::uint8_t> bytes;
+    } const cases[] = {
+        {"the font's box", {'A', 0xC4, ' '}, {}, cell_error::none, 0, 6, 8, concat({kCellA, kCellUmlaut, kCellBlank})},
+        {"list order", {0xC4, 'A'}, {}, cell_error::none, 0, 6, 8, concat({kCellUmlaut, kCellA})},
+        // a second strip of zeros
+        {"a wider cell", {'A'}, {16, 8}, cell_error::none, 0, 16, 8, concat({kCellA, kCellBlank})},
+        // the umlaut's fifth column lies outside
+        {"too narrow", {'A', 0xC4}, {4, 8}, cell_error::does_not_fit, 0xC4, 4, 8, {}},
+        {"too narrow, clipped", {0xC4}, {4, 8, true}, cell_error::none, 0, 4, 8,
+         {0, 0, 0, 0, 0x33, 0, 0, 0, 0x3F, 0, 0x33, 0, 0x3F, 0, 0xFF, 0x00}},
+        // the umlaut's bottom row, below the baseline, falls off a short cell
+        {"too short", {0xC4}, {6, 7}, cell_error::does_not_fit, 0xC4, 6, 7, {}},
+        {"a missing character", {'A', 'Z'}, {}, cell_error::missing, 'Z', 6, 8, {}},
+        {"a missing character left blank", {'Z', 'A'}, {0, 0, false, true}, cell_error::none, 0, 6, 8,
+         concat({kCellBlank, kCellA})},
+        {"no width", {'A'}, {0, 8}, cell_error::none, 0, 6, 8, kCellA},  // 0 takes the font's
+        {"a cell beyond the limit", {'A'}, {1025, 8}, cell_error::bad_cell, 0, 1025, 8, {}},
+        {"a negative cell", {'A'}, {-1, 8}, cell_error::bad_cell, 0, -1, 8, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const font_cells cells = place_in_cells(small_bdf(c.wanted), c.options);
+        EXPECT_EQ(cells.error, c.error);
+        EXPECT_EQ(cells.code_point, c.code_point);
+        EXPECT_EQ(cells.width, c.width);
+        EXPECT_EQ(cells.height, c.height);
+        EXPECT_EQ(cells.bytes, c.bytes);
+        if (c.error == cell_error::none) {
+            EXPECT_EQ(cells.ascent, 6);
+            EXPECT_EQ(cells.code_points, c.wanted);
+            EXPECT_EQ(cells.glyph_bytes * c.wanted.size(), c.bytes.size());
+        }
+    }
+    EXPECT_EQ(cell_message(cell_error::does_not_fit, 0xC4), "Zeichen U+00C4 passt nicht in die Zelle");
+    EXPECT_EQ(cell_message(cell_error::missing, 'Z'), "Zeichen U+005A fehlt in der Schrift");
+}
+
+TEST(font_cells, packs_proportional_glyphs_at_their_own_size)
+{
+    const proportional_font font = pack_proportional(small_bdf({'A', 0xC4, 'Z', ' '}), {0, 0, false, true});
+    ASSERT_EQ(font.error, cell_error::none);
+    // 'A' at its own 3 columns: ### is 3 3 3 0 = 0xFC, #.# is 3 0 3 0 = 0xCC.
+    const std::vector<std::uint8_t> a = {0xFC, 0, 0xCC, 0, 0xFC, 0, 0xCC, 0};
+    const std::vector<std::uint8_t> umlaut = {0x33, 0, 0, 0, 0x3F, 0, 0x33, 0, 0x3F, 0, 0xFF, 0xC0};
+    EXPECT_EQ(font.bytes, concat({a, umlaut}));
+    struct {
+        std::uint32_t code_point;
+        std::int32_t width, height, x_offset, y_offset, advance;
+        std::uint32_t byte_offset;
+    } const expected[] = {
+        {'A', 3, 4, 0, 0, 6, 0},
+        {0xC4, 5, 6, -1, -2, 6, 8},
+        {'Z', 0, 0, 0, 0, 6, 20},  // blank, advancing by the box's width
+        {' ', 0, 0, 0, 0, 4, 20},
+    };
+    ASSERT_EQ(font.glyphs.size(), std::size(expected));
+    for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
+        const glyph_metrics& m = font.glyphs[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.code_point, expected[i].code_point);
+        EXPECT_EQ(m.width, expected[i].width);
+        EXPECT_EQ(m.height, expected[i].height);
+        EXPECT_EQ(m.x_offset, expected[i].x_offset);
+        EXPECT_EQ(m.y_offset, expected[i].y_offset);
+        EXPECT_EQ(m.advance, expected[i].advance);
+        EXPECT_EQ(m.byte_offset, expected[i].byte_offset);
+    }
+    EXPECT_EQ(pack_proportional(small_bdf({'Z'}), {}).error, cell_error::missing);
+}
+
+// --- the built-in font as BDF ---
+
+// The built-in font as a BDF file, each glyph in the tight box of its ink,
+// as a bitmap font editor saves it: the baseline lies below row 18, so the
+// box reaches 5 rows below it.
+std::string builtin_font_as_bdf()
+{
+    std::string bdf = "STARTFONT 2.1\nFONT -s1dconv-builtin\nSIZE 24 75 75\nFONTBOUNDINGBOX 16 24 0 -5\n"
+                      "STARTPROPERTIES 1\nFONT_ASCENT 19\nENDPROPERTIES\nCHARS 91\n";
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (char c = ' '; c <= 'z'; ++c) {
+        const ink_box box = box_of(c);
+        const bool empty = box.bottom < 0;
+        const int width = empty ? 0 : box.right - box.left + 1;
+        const int height = empty ? 0 : box.bottom - box.top + 1;
+        bdf += "STARTCHAR U" + std::to_string(int{c}) + "\nENCODING " + std::to_string(int{c}) +
+               "\nSWIDTH 667 0\nDWIDTH 16 0\nBBX " + std::to_string(width) + " " + std::to_string(height) + " " +
+               std::to_string(empty ? 0 : box.left) + " " + std::to_string(empty ? 0 : 18 - box.bottom) + "\nBITMAP\n";
+        for (int row = 0; row < height; ++row) {
+            for (int byte = 0; byte < (width + 7) / 8; ++byte) {
+                unsigned bits = 0;
+                for (int k = 0; k < 8; ++k) {
+                    const int column = box.left + byte * 8 + k;
+                    if (byte * 8 + k < width && ink(c, box.top + row, column)) bits |= 0x80u >> k;
+                }
+                bdf += hex[bits >> 4];
+                bdf += hex[bits & 15];
+            }
+            bdf += '\n';
+        }
+        bdf += "ENDCHAR\n";
+    }
+    return bdf + "ENDFONT\n";
+}
+
+using user_font_file = in_scratch_dir;
+
+TEST_F(user_font_file, builtin_font_through_bdf_gives_exactly_the_font_export)
+{
+    std::ostringstream console;
+    write_font_array(console, widened_font(), "example.txt");
+
+    const std::string bdf = builtin_font_as_bdf();
+    const char_list list = parse_char_list(kDefaultCharList);
+    const bdf_font font = read_bdf(bytes_of(bdf), list.code_points);
+    ASSERT_EQ(font.error, bdf_error::none);
+    const font_cells cells = place_in_cells(font.font, {});
+    ASSERT_EQ(cells.error, cell_error::none);
+    EXPECT_EQ(cells.glyph_bytes, 96u);
+    std::FILE* file = std::fopen("from_bdf.txt", "w");
+    ASSERT_NE(file, nullptr);
+    text_writer out(file);
+    put_cells_array(out, cells);
+    EXPECT_TRUE(out.finish());
+    std::fclose(file);
+    EXPECT_EQ(file_bytes("from_bdf.txt"), file_bytes("example.txt"));
+    EXPECT_NE(bdf.find("BBX 3 12 6 0\n"), std::string::npos);  // '!': columns 6..8, rows 7..18
+}
+
+}  // namespace
