@@ -148,7 +148,8 @@ ENDFONT
 def write_dir(path, files):
     path.mkdir(parents=True, exist_ok=True)
     for old in path.iterdir():
-        old.unlink()
+        if not old.name.startswith("."):  # keeps .gitattributes
+            old.unlink()
     for name, data in files.items():
         (path / name).write_bytes(data)
 
