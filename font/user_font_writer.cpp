@@ -21,13 +21,13 @@ std::string upper(std::string_view name)
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
-// "0x0f, ": two hex digits, so that rows of bytes line up.
+// "0x0f, 0x3c": two hex digits each, so that rows of bytes line up.
 void put_hex_bytes(text_writer& out, std::span<const std::uint8_t> bytes)
 {
     constexpr std::string_view digits = "0123456789abcdef";
-    for (const std::uint8_t byte : bytes) {
-        const char text[] = {'0', 'x', digits[byte >> 4], digits[byte & 0xF], ',', ' '};
-        out.put({text, sizeof text});
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char text[] = {',', ' ', '0', 'x', digits[bytes[i] >> 4], digits[bytes[i] & 0xF]};
+        out.put(std::string_view(text, sizeof text).substr(i == 0 ? 2 : 0));
     }
 }
 
@@ -63,12 +63,29 @@ char_range range_of(std::span<const std::uint32_t> code_points)
 // A C array needs at least one element.
 std::size_t array_size(std::size_t count) { return std::max<std::size_t>(count, 1); }
 
+constexpr std::string_view kLayoutNote =
+    " *\n"
+    " * Glyph bytes, 2 bits a pixel (0 background .. 3 ink): vertical strips\n"
+    " * of 8 columns, left strip first; in each strip the rows top first, two\n"
+    " * bytes a row, the first for the strip's columns 0..3, the second for\n"
+    " * 4..7, the leftmost pixel in bits 7..6. Columns beyond the glyph's width\n"
+    " * in its last strip are 0.\n"
+    " *\n"
+    " * The glyphs are in the order of the character list. The char map holds\n"
+    " * { code point, glyph index } pairs sorted by code point, for a binary\n"
+    " * search; when the list was FIRST_CHAR to LAST_CHAR in order, glyph i\n"
+    " * is simply the character FIRST_CHAR + i.\n";
+
+// The header's opening: its comment (`about`, then the layout), the include
+// guard, the storage macro and the start of the C linkage block.
 void put_head(text_writer& out, std::string_view name, std::string_view about)
 {
     const std::string guard = upper(name) + "_H";
     out.put("/* ");
     out.put(name);
     out.put(about);
+    out.put(kLayoutNote);
+    out.put(" */\n\n");
     out.put("#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n");
     out.put(
         "/* Where the tables go: define it as an attribute or storage class\n"
@@ -94,18 +111,6 @@ void put_char_macros(text_writer& out, std::string_view name, std::span<const st
     put_define(out, name, "LAST_CHAR", range.last);
     put_define(out, name, "GLYPH_COUNT", static_cast<std::int64_t>(code_points.size()));
 }
-
-constexpr std::string_view kLayoutNote =
-    " * Glyph bytes, 2 bits a pixel (0 background .. 3 ink): vertical strips\n"
-    " * of 8 columns, left strip first; in each strip the rows top first, two\n"
-    " * bytes a row, the first for the strip's columns 0..3, the second for\n"
-    " * 4..7, the leftmost pixel in bits 7..6. Columns beyond the glyph's width\n"
-    " * in its last strip are 0.\n"
-    " *\n"
-    " * The glyphs are in the order of the character list. The char map holds\n"
-    " * { code point, glyph index } pairs sorted by code point, for a binary\n"
-    " * search; when the list was FIRST_CHAR to LAST_CHAR in order, glyph i\n"
-    " * is simply the character FIRST_CHAR + i.\n";
 
 void put_char_map_declaration(text_writer& out, std::string_view name, std::size_t count)
 {
@@ -149,8 +154,6 @@ void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_v
              " *\n"
              " * Every glyph fills one cell of GLYPH_WIDTH x GLYPH_HEIGHT pixels,\n"
              " * GLYPH_BYTES bytes; the baseline lies below cell row ASCENT - 1.\n");
-    out.put(kLayoutNote);
-    out.put(" */\n\n");  // closes the comment put_head opened
     put_char_macros(out, name, cells.code_points);
     put_define(out, name, "GLYPH_WIDTH", cells.width);
     put_define(out, name, "GLYPH_HEIGHT", cells.height);
@@ -194,8 +197,6 @@ void put_proportional_c_header(text_writer& out, const proportional_font& font, 
              " * left pixel is x_offset to the right of the pen and its bottom row\n"
              " * y_offset above the baseline (negative: below). A line is LINE_HEIGHT\n"
              " * rows, ASCENT of them above the baseline.\n");
-    out.put(kLayoutNote);
-    out.put(" */\n\n");
     put_char_macros(out, name, code_points);
     put_define(out, name, "LINE_HEIGHT", font.box.height);
     put_define(out, name, "ASCENT", font.box.y_offset + font.box.height);
@@ -240,7 +241,7 @@ void put_proportional_c_source(text_writer& out, const proportional_font& font, 
         if (start == end) continue;
         out.put("    " + character_note(font.glyphs[i].code_point));
         put_hex_bytes(out, std::span(font.bytes).subspan(start, end - start));
-        out.put("\n");
+        out.put(",\n");
     }
     if (font.bytes.empty()) out.put("    0\n");
     out.put("};\n");

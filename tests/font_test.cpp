@@ -787,3 +787,141 @@ TEST(ttf_reader, refuses_broken_tables_before_rendering)
 }
 
 }  // namespace
+
+// --- a real TrueType font, the same on every platform ---
+
+namespace {
+
+// From Debian's fonts-dejavu-core; under Wine the same path names the same
+// file through the Z: drive.
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::uint64_t fnv1a(std::span<const std::uint8_t> bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3u;
+    return hash;
+}
+
+// The checksums were taken from the Linux build; the 32-bit Windows build
+// under Wine must give the same bytes, which is what this test is for: the
+// rendering uses floats, and only exact IEEE arithmetic keeps them equal.
+TEST(ttf_reader, dejavu_sans_at_24_px_gives_the_same_bytes_everywhere)
+{
+    const std::string file = file_bytes(kDejaVuSans);
+    ASSERT_NE(file, "<missing>") << kDejaVuSans << ": apt-get install fonts-dejavu-core";
+    const char_list list = parse_char_list("32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC");
+    struct {
+        int levels;
+        std::uint64_t checksum;
+    } const cases[] = {
+        {4, 15595501264633326265u},
+        {2, 13888278118285982631u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.levels) + " levels");
+        const ttf_font font = read_ttf(bytes_of(file), list.code_points, 24, c.levels);
+        ASSERT_EQ(font.error, ttf_error::none);
+        const font_cells cells = place_in_cells(font.font, {});
+        ASSERT_EQ(cells.error, cell_error::none);
+        EXPECT_EQ(cells.code_points.size(), 102u);
+        // The line is 24 px, 19 of them above the baseline (ascent 1901 of
+        // 2384 units); the widest glyph reaches one pixel left of the pen.
+        EXPECT_EQ(font.font.box.width, 22);
+        EXPECT_EQ(font.font.box.height, 24);
+        EXPECT_EQ(font.font.box.x_offset, -1);
+        EXPECT_EQ(font.font.box.y_offset, -5);
+        EXPECT_EQ(fnv1a(cells.bytes), c.checksum);
+        // Anti-aliased edges have gray levels; one-bit glyphs have none.
+        bool gray = false;
+        for (const std::uint8_t byte : cells.bytes) {
+            for (int pixel = 0; pixel < 4; ++pixel) {
+                const int level = byte >> (2 * pixel) & 3;
+                gray = gray || level == 1 || level == 2;
+            }
+        }
+        EXPECT_EQ(gray, c.levels == 4);
+    }
+}
+
+}  // namespace
+
+// --- writing user fonts ---
+
+namespace {
+
+void write_text(const char* path, const std::function<void(text_writer&)>& put)
+{
+    std::FILE* file = std::fopen(path, "w");
+    ASSERT_NE(file, nullptr) << path;
+    text_writer out(file);
+    put(out);
+    EXPECT_TRUE(out.finish());
+    std::fclose(file);
+}
+
+TEST_F(user_font_file, array_text_has_one_glyph_a_line_for_any_cell)
+{
+    const font_cells cells = place_in_cells(small_bdf({'A', 0xC4}), {});
+    write_text("font.txt", [&](text_writer& out) { put_cells_array(out, cells); });
+    EXPECT_EQ(file_bytes("font.txt"),
+              with_platform_eol("This is a line.\nThis is another line.\n\n\nArray [] = {\n"
+                                "0, 0, 0, 0, 63, 0, 51, 0, 63, 0, 51, 0, 0, 0, 0, 0, \n"
+                                "0, 0, 0, 0, 51, 0, 0, 0, 63, 0, 51, 0, 63, 0, 255, 192, \n"
+                                "};\n"));
+}
+
+#ifndef _WIN32
+// The C pair of a font in cells and of a proportional font, compiled and run
+// as C99 and as C++17 with every warning an error, by a program that checks
+// the tables against the small font's glyphs worked out above.
+constexpr std::string_view kCheckProgram = R"(#include "font.h"
+#include "pfont.h"
+int main(void)
+{
+    if (FONT_GLYPH_COUNT != 3 || FONT_GLYPH_WIDTH != 6 || FONT_GLYPH_HEIGHT != 8 || FONT_GLYPH_BYTES != 16) return 1;
+    if (FONT_FIRST_CHAR != 32 || FONT_LAST_CHAR != 196 || FONT_ASCENT != 6) return 2;
+    if (font[0][4] != 0x3F || font[1][14] != 0xFF || font[1][15] != 0xC0 || font[2][4] != 0) return 3;
+    /* sorted by code point: space (glyph 2), A (0), A-umlaut (1) */
+    if (font_char_map[0][0] != 32 || font_char_map[0][1] != 2 || font_char_map[1][0] != 65 ||
+        font_char_map[1][1] != 0 || font_char_map[2][0] != 196 || font_char_map[2][1] != 1) return 4;
+    if (PFONT_GLYPH_COUNT != 3 || PFONT_DATA_BYTES != 20 || PFONT_LINE_HEIGHT != 8 || PFONT_ASCENT != 6) return 5;
+    if (pfont_glyphs[1].width != 5 || pfont_glyphs[1].height != 6 || pfont_glyphs[1].x_offset != -1 ||
+        pfont_glyphs[1].y_offset != -2 || pfont_glyphs[1].advance != 6 || pfont_glyphs[1].byte_offset != 8) return 6;
+    if (pfont[0] != 0xFC || pfont[8 + 10] != 0xFF || pfont[8 + 11] != 0xC0 || pfont_glyphs[2].advance != 4) return 7;
+    return 0;
+}
+)";
+
+TEST_F(user_font_file, c_pair_compiles_as_c99_and_cpp17_without_warnings)
+{
+    const font_bitmaps font = small_bdf({'A', 0xC4, ' '});
+    const font_cells cells = place_in_cells(font, {});
+    const proportional_font packed = pack_proportional(font, {});
+    write_text("font.h", [&](text_writer& out) { put_cells_c_header(out, cells, "font"); });
+    write_text("font.c", [&](text_writer& out) { put_cells_c_source(out, cells, "font", "font.h"); });
+    write_text("pfont.h", [&](text_writer& out) { put_proportional_c_header(out, packed, "pfont"); });
+    write_text("pfont.c", [&](text_writer& out) { put_proportional_c_source(out, packed, "pfont", "pfont.h"); });
+    write_file("main.c", kCheckProgram);
+
+    const std::string header = file_bytes("font.h");
+    EXPECT_NE(header.find("#ifndef FONT_H\n#define FONT_H\n"), std::string::npos);
+    EXPECT_NE(header.find("#include <stdint.h>\n"), std::string::npos);
+    EXPECT_NE(header.find("#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n"), std::string::npos);
+    EXPECT_NE(header.find("#ifdef __cplusplus\nextern \"C\" {\n#endif\n"), std::string::npos);
+    EXPECT_NE(header.find("#define FONT_GLYPH_BYTES 16\n"), std::string::npos);
+    EXPECT_NE(header.find("extern const uint8_t font[3][FONT_GLYPH_BYTES];\n"), std::string::npos);
+    EXPECT_NE(file_bytes("font.c").find("const uint8_t font[3][FONT_GLYPH_BYTES] S1DPACK_STORAGE = {\n"
+                                        "    /* U+0041 A */ {0x00, 0x00, 0x00, 0x00, 0x3f, 0x00, "),
+              std::string::npos);
+
+    const char* const builds[] = {
+        "gcc -std=c99 -Wall -Wextra -pedantic -Werror font.c pfont.c main.c -o check_c 2>&1 && ./check_c",
+        "g++ -std=c++17 -Wall -Wextra -pedantic -Werror -x c++ font.c pfont.c main.c -o check_cpp 2>&1 && "
+        "./check_cpp",
+    };
+    for (const char* build : builds) EXPECT_EQ(std::system(build), 0) << build;
+}
+#endif
+
+}  // namespace
