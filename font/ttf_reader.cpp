@@ -135,8 +135,8 @@ ttf_error read_char_map(sfnt& font)
         if (!(platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))) continue;
         const std::uint64_t at = cmap + std::uint64_t{f.u32(record + 4)};
         if (at + 2 > end) return ttf_error::malformed;
-        const std::uint32_t format = f.u16(at);
         const auto start = static_cast<std::size_t>(at);
+        const std::uint32_t format = f.u16(start);
         if (format == 4) {
             if (start + 14 > end) return ttf_error::malformed;
             const std::uint32_t segments_x2 = f.u16(start + 6);
