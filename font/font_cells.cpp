@@ -76,8 +76,8 @@ font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
         return cells;
     }
     cells.glyph_bytes = strip_bytes(cells.width, cells.height);
-    if (font.glyphs.size() * strip_count(cells.width) * kStripColumns * static_cast<std::size_t>(cells.height) >
-        kMaxFontPixels) {
+    const std::uint64_t cell_pixels = std::uint64_t{strip_count(cells.width)} * kStripColumns * static_cast<std::uint64_t>(cells.height);
+    if (font.glyphs.size() * cell_pixels > kMaxFontPixels) {
         cells.error = cell_error::too_large;
         return cells;
     }

@@ -216,6 +216,11 @@ constexpr int kMaxComponentDepth = 8;
 constexpr int kMaxComponents = 256;
 constexpr std::uint32_t kMaxGlyphPoints = 1u << 17;
 
+// Most points all glyphs of a font may have together, counting a component
+// each time it is used: they bound the time that checking and rendering
+// take, far beyond what a font of 65536 glyphs needs.
+constexpr std::uint64_t kMaxFontPoints = std::uint64_t{1} << 24;
+
 // stb_truetype stores coordinates in 16 bits and converts a component's
 // transformed floats to them unchecked: every coordinate must stay below
 // this in magnitude, with room for rounding.
@@ -534,6 +539,7 @@ ttf_font read_ttf(std::span<const std::uint8_t> file, std::span<const std::uint3
     r.scale = stbtt_ScaleForPixelHeight(&r.info, static_cast<float>(pixel_height));
 
     ttf_font result;
+    std::uint64_t points = 0;
     for (const std::uint32_t code_point : wanted) {
         glyph_bitmap& g = result.font.glyphs.emplace_back();
         g.code_point = code_point;
@@ -541,6 +547,8 @@ ttf_font read_ttf(std::span<const std::uint8_t> file, std::span<const std::uint3
         if (glyph == 0) continue;
         glyph_check check{font};
         if (!check_glyph(check, glyph, 0)) return refused(ttf_error::glyph_malformed, code_point);
+        points += check.points;
+        if (points > kMaxFontPoints) return refused(ttf_error::too_complex, code_point);
         ttf_error error = ttf_error::none;
         if (!render_glyph(r, glyph, g, error)) return refused(error, code_point);
         g.present = true;
@@ -560,6 +568,7 @@ std::string ttf_message(const ttf_font& font)
         case ttf_error::glyph_too_large: return with_value(t::ttf_glyph_too_large, code_point_name(font.code_point));
         case ttf_error::bad_size: return std::string(t::ttf_bad_size);
         case ttf_error::too_large: return std::string(t::font_too_large);
+        case ttf_error::too_complex: return with_value(t::ttf_too_complex, code_point_name(font.code_point));
     }
     return {};
 }

@@ -27,8 +27,19 @@ inline constexpr std::int32_t kMaxPixelHeight = 1024;
 /// "malformed": the tables contradict the file; "unsupported": a valid font
 /// of a kind not read (CFF outlines, a collection, no Unicode map);
 /// "glyph_malformed" and "glyph_too_large" name `code_point`; "bad_size":
-/// a height outside the range above; "too_large": more than kMaxFontPixels.
-enum class ttf_error { none, malformed, unsupported, glyph_malformed, glyph_too_large, bad_size, too_large };
+/// a height outside the range above; "too_large": more than kMaxFontPixels;
+/// "too_complex": the outlines asked for have more points together than the
+/// reader takes (16 Mi), `code_point` being where the count went over.
+enum class ttf_error {
+    none,
+    malformed,
+    unsupported,
+    glyph_malformed,
+    glyph_too_large,
+    bad_size,
+    too_large,
+    too_complex
+};
 
 struct ttf_font {
     ttf_error error = ttf_error::none;

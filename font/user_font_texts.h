@@ -28,6 +28,7 @@ inline constexpr std::string_view ttf_unsupported =
     "Schriftart wird nicht unterstuetzt (nur TrueType-Umrisse, keine Sammlungen)";
 inline constexpr std::string_view ttf_glyph_malformed = "TrueType-Datei: Glyphe fuer % beschaedigt";
 inline constexpr std::string_view ttf_glyph_too_large = "TrueType-Datei: Glyphe fuer % zu gross";
+inline constexpr std::string_view ttf_too_complex = "TrueType-Datei: zu viele Umrisspunkte, zuletzt bei %";
 inline constexpr std::string_view ttf_bad_size = "Schriftgroesse muss zwischen 1 und 1024 Pixeln liegen";
 
 // Both kinds: the fonts' size limit.
