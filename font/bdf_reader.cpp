@@ -40,7 +40,10 @@ struct line_source {
     }
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view take_word(std::string_view& rest)
 {
@@ -216,7 +219,8 @@ struct reader {
                 if (!encoding || !have_bbx) return fail(bdf_error::malformed);
                 glyph_bitmap* const keep = slot_for(*encoding);
                 if (keep != nullptr) {
-                    pixels_kept += static_cast<std::uint64_t>(glyph.width) * static_cast<std::uint64_t>(glyph.height);
+                    pixels_kept +=
+                        static_cast<std::uint64_t>(glyph.width) * static_cast<std::uint64_t>(glyph.height);
                     if (pixels_kept > kMaxFontPixels) return fail(bdf_error::too_large);
                 }
                 if (!read_bitmap_rows(glyph, keep)) return false;
@@ -288,11 +292,16 @@ std::string bdf_message(const bdf_font& font)
 {
     namespace t = user_font_texts;
     switch (font.error) {
-        case bdf_error::none: return {};
-        case bdf_error::malformed: return with_value(t::bdf_malformed, std::to_string(font.line));
-        case bdf_error::not_bdf: return std::string(t::bdf_not_bdf);
-        case bdf_error::truncated: return std::string(t::bdf_truncated);
-        case bdf_error::too_large: return with_value(t::bdf_too_large, std::to_string(font.line));
+        case bdf_error::none:
+            return {};
+        case bdf_error::malformed:
+            return with_value(t::bdf_malformed, std::to_string(font.line));
+        case bdf_error::not_bdf:
+            return std::string(t::bdf_not_bdf);
+        case bdf_error::truncated:
+            return std::string(t::bdf_truncated);
+        case bdf_error::too_large:
+            return with_value(t::bdf_too_large, std::to_string(font.line));
     }
     return {};
 }

@@ -105,12 +105,18 @@ std::string char_list_message(const char_list& list)
 {
     namespace t = user_font_texts;
     switch (list.error) {
-        case char_list_error::none: return {};
-        case char_list_error::malformed: return std::string(t::list_malformed);
-        case char_list_error::beyond_unicode: return std::string(t::list_beyond_unicode);
-        case char_list_error::reversed: return std::string(t::list_reversed);
-        case char_list_error::duplicate: return with_value(t::list_duplicate, code_point_name(list.duplicate));
-        case char_list_error::too_long: return std::string(t::list_too_long);
+        case char_list_error::none:
+            return {};
+        case char_list_error::malformed:
+            return std::string(t::list_malformed);
+        case char_list_error::beyond_unicode:
+            return std::string(t::list_beyond_unicode);
+        case char_list_error::reversed:
+            return std::string(t::list_reversed);
+        case char_list_error::duplicate:
+            return with_value(t::list_duplicate, code_point_name(list.duplicate));
+        case char_list_error::too_long:
+            return std::string(t::list_too_long);
     }
     return {};
 }

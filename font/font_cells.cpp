@@ -10,7 +10,10 @@ namespace {
 
 constexpr std::size_t kStripColumns = 8;
 
-std::size_t strip_count(std::int32_t width) { return (static_cast<std::size_t>(width) + kStripColumns - 1) / kStripColumns; }
+std::size_t strip_count(std::int32_t width)
+{
+    return (static_cast<std::size_t>(width) + kStripColumns - 1) / kStripColumns;
+}
 
 // Appends `grid` (width x height levels, rows top first) in the strip layout.
 void put_strips(std::span<const std::uint8_t> grid, std::size_t width, std::size_t height,
@@ -32,7 +35,10 @@ void put_strips(std::span<const std::uint8_t> grid, std::size_t width, std::size
     }
 }
 
-bool valid_side(std::int32_t side) { return side >= 1 && side <= kMaxGlyphSide; }
+bool valid_side(std::int32_t side)
+{
+    return side >= 1 && side <= kMaxGlyphSide;
+}
 
 // Draws `glyph` into the cell grid; false when ink falls outside and
 // clipping is off.
@@ -76,7 +82,8 @@ font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
         return cells;
     }
     cells.glyph_bytes = strip_bytes(cells.width, cells.height);
-    const std::uint64_t cell_pixels = std::uint64_t{strip_count(cells.width)} * kStripColumns * static_cast<std::uint64_t>(cells.height);
+    const std::uint64_t cell_pixels =
+        std::uint64_t{strip_count(cells.width)} * kStripColumns * static_cast<std::uint64_t>(cells.height);
     if (font.glyphs.size() * cell_pixels > kMaxFontPixels) {
         cells.error = cell_error::too_large;
         return cells;
@@ -85,7 +92,8 @@ font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
     std::vector<std::uint8_t> grid(static_cast<std::size_t>(cells.width * cells.height));
     for (const glyph_bitmap& glyph : font.glyphs) {
         std::fill(grid.begin(), grid.end(), std::uint8_t{0});
-        const bool fits = glyph.present && draw_in_cell(glyph, font.box, cells.width, cells.height, options.clip, grid);
+        const bool fits =
+            glyph.present && draw_in_cell(glyph, font.box, cells.width, cells.height, options.clip, grid);
         if (!fits && (glyph.present || !options.missing_blank)) {
             cells.error = glyph.present ? cell_error::does_not_fit : cell_error::missing;
             cells.code_point = glyph.code_point;
@@ -93,7 +101,8 @@ font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
             return cells;
         }
         cells.code_points.push_back(glyph.code_point);
-        put_strips(grid, static_cast<std::size_t>(cells.width), static_cast<std::size_t>(cells.height), cells.bytes);
+        put_strips(grid, static_cast<std::size_t>(cells.width), static_cast<std::size_t>(cells.height),
+                   cells.bytes);
     }
     return cells;
 }
@@ -123,8 +132,8 @@ proportional_font pack_proportional(const font_bitmaps& font, const cell_options
             m.width = glyph.width, m.height = glyph.height;
             m.x_offset = glyph.x_offset, m.y_offset = glyph.y_offset;
             m.advance = glyph.advance;
-            put_strips(glyph.levels, static_cast<std::size_t>(glyph.width), static_cast<std::size_t>(glyph.height),
-                       out.bytes);
+            put_strips(glyph.levels, static_cast<std::size_t>(glyph.width),
+                       static_cast<std::size_t>(glyph.height), out.bytes);
         } else {
             m.advance = font.box.width;
         }
@@ -137,11 +146,16 @@ std::string cell_message(cell_error error, std::uint32_t code_point)
 {
     namespace t = user_font_texts;
     switch (error) {
-        case cell_error::none: return {};
-        case cell_error::missing: return with_value(t::glyph_missing, code_point_name(code_point));
-        case cell_error::does_not_fit: return with_value(t::glyph_does_not_fit, code_point_name(code_point));
-        case cell_error::bad_cell: return std::string(t::bad_cell);
-        case cell_error::too_large: return std::string(t::font_too_large);
+        case cell_error::none:
+            return {};
+        case cell_error::missing:
+            return with_value(t::glyph_missing, code_point_name(code_point));
+        case cell_error::does_not_fit:
+            return with_value(t::glyph_does_not_fit, code_point_name(code_point));
+        case cell_error::bad_cell:
+            return std::string(t::bad_cell);
+        case cell_error::too_large:
+            return std::string(t::font_too_large);
     }
     return {};
 }

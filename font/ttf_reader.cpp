@@ -113,7 +113,8 @@ ttf_error read_metrics(sfnt& font)
     if (font.ascent - font.descent <= 0) return ttf_error::malformed;
     font.long_metrics = f.u16(font.hhea.offset + 34);
     if (font.long_metrics == 0 || font.long_metrics > font.glyph_count) return ttf_error::malformed;
-    const std::size_t hmtx_needed = 4 * std::size_t{font.long_metrics} + 2 * (font.glyph_count - font.long_metrics);
+    const std::size_t hmtx_needed =
+        4 * std::size_t{font.long_metrics} + 2 * (font.glyph_count - font.long_metrics);
     if (font.hmtx.length < hmtx_needed) return ttf_error::malformed;
     return ttf_error::none;
 }
@@ -201,7 +202,8 @@ std::uint32_t glyph_index(const sfnt& font, std::uint32_t code_point)
     const std::uint32_t delta = f.u16(deltas + 2 * low);
     const std::uint32_t range_offset = f.u16(range_offsets + 2 * low);
     if (range_offset == 0) return (code_point + delta) & 0xFFFF;
-    const std::uint64_t at = range_offsets + 2 * low + range_offset + 2 * std::uint64_t{code_point - f.u16(starts + 2 * low)};
+    const std::uint64_t at =
+        range_offsets + 2 * low + range_offset + 2 * std::uint64_t{code_point - f.u16(starts + 2 * low)};
     if (at + 2 > font.char_map_end) return 0;
     const std::uint32_t glyph = f.u16(static_cast<std::size_t>(at));
     return glyph == 0 ? 0 : (glyph + delta) & 0xFFFF;
@@ -561,14 +563,22 @@ std::string ttf_message(const ttf_font& font)
 {
     namespace t = user_font_texts;
     switch (font.error) {
-        case ttf_error::none: return {};
-        case ttf_error::malformed: return std::string(t::ttf_malformed);
-        case ttf_error::unsupported: return std::string(t::ttf_unsupported);
-        case ttf_error::glyph_malformed: return with_value(t::ttf_glyph_malformed, code_point_name(font.code_point));
-        case ttf_error::glyph_too_large: return with_value(t::ttf_glyph_too_large, code_point_name(font.code_point));
-        case ttf_error::bad_size: return std::string(t::ttf_bad_size);
-        case ttf_error::too_large: return std::string(t::font_too_large);
-        case ttf_error::too_complex: return with_value(t::ttf_too_complex, code_point_name(font.code_point));
+        case ttf_error::none:
+            return {};
+        case ttf_error::malformed:
+            return std::string(t::ttf_malformed);
+        case ttf_error::unsupported:
+            return std::string(t::ttf_unsupported);
+        case ttf_error::glyph_malformed:
+            return with_value(t::ttf_glyph_malformed, code_point_name(font.code_point));
+        case ttf_error::glyph_too_large:
+            return with_value(t::ttf_glyph_too_large, code_point_name(font.code_point));
+        case ttf_error::bad_size:
+            return std::string(t::ttf_bad_size);
+        case ttf_error::too_large:
+            return std::string(t::font_too_large);
+        case ttf_error::too_complex:
+            return with_value(t::ttf_too_complex, code_point_name(font.code_point));
     }
     return {};
 }

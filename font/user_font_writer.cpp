@@ -19,7 +19,10 @@ std::string upper(std::string_view name)
     return out;
 }
 
-std::string number(std::int64_t value) { return std::to_string(value); }
+std::string number(std::int64_t value)
+{
+    return std::to_string(value);
+}
 
 // "0x0f, 0x3c": two hex digits each, so that rows of bytes line up.
 void put_hex_bytes(text_writer& out, std::span<const std::uint8_t> bytes)
@@ -41,7 +44,8 @@ std::string character_note(std::uint32_t code_point)
         hex.insert(hex.begin(), digits[rest % 16]);
     }
     std::string note = "/* U+" + hex;
-    if (code_point > 0x20 && code_point < 0x7F && code_point != '*' && code_point != '/' && code_point != '\\') {
+    if (code_point > 0x20 && code_point < 0x7F && code_point != '*' && code_point != '/' &&
+        code_point != '\\') {
         note += ' ';
         note += static_cast<char>(code_point);
     }
@@ -61,7 +65,10 @@ char_range range_of(std::span<const std::uint32_t> code_points)
 }
 
 // A C array needs at least one element.
-std::size_t array_size(std::size_t count) { return std::max<std::size_t>(count, 1); }
+std::size_t array_size(std::size_t count)
+{
+    return std::max<std::size_t>(count, 1);
+}
 
 constexpr std::string_view kLayoutNote =
     " *\n"
@@ -114,7 +121,8 @@ void put_char_macros(text_writer& out, std::string_view name, std::span<const st
 
 void put_char_map_declaration(text_writer& out, std::string_view name, std::size_t count)
 {
-    out.put("extern const uint32_t " + std::string(name) + "_char_map[" + number(static_cast<std::int64_t>(array_size(count))) + "][2];\n");
+    out.put("extern const uint32_t " + std::string(name) + "_char_map[" +
+            number(static_cast<std::int64_t>(array_size(count))) + "][2];\n");
 }
 
 void put_char_map(text_writer& out, std::string_view name, std::span<const std::uint32_t> code_points)
@@ -159,7 +167,8 @@ void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_v
     put_define(out, name, "GLYPH_HEIGHT", cells.height);
     put_define(out, name, "GLYPH_BYTES", static_cast<std::int64_t>(cells.glyph_bytes));
     put_define(out, name, "ASCENT", cells.ascent);
-    out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" + upper(name) + "_GLYPH_BYTES];\n");
+    out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" + upper(name) +
+            "_GLYPH_BYTES];\n");
     put_char_map_declaration(out, name, cells.code_points.size());
     put_tail(out);
 }
@@ -170,8 +179,9 @@ void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_v
     const std::size_t count = cells.code_points.size();
     out.put("/* " + std::string(name) + ": the glyphs, made by s1dpack; see " + std::string(header_file) +
             ". */\n\n#include \"" + std::string(header_file) + "\"\n\n");
-    out.put("const uint8_t " + std::string(name) + "[" + number(static_cast<std::int64_t>(array_size(count))) +
-            "][" + upper(name) + "_GLYPH_BYTES] S1DPACK_STORAGE = {\n");
+    out.put("const uint8_t " + std::string(name) + "[" +
+            number(static_cast<std::int64_t>(array_size(count))) + "][" + upper(name) +
+            "_GLYPH_BYTES] S1DPACK_STORAGE = {\n");
     for (std::size_t i = 0; i < count; ++i) {
         out.put("    " + character_note(cells.code_points[i]) + "{");
         put_hex_bytes(out, std::span(cells.bytes).subspan(i * cells.glyph_bytes, cells.glyph_bytes));
@@ -191,28 +201,34 @@ void put_proportional_c_header(text_writer& out, const proportional_font& font, 
              ": a proportional font for S1D13700 displays, made by s1dpack.\n"
              " *\n"
              " * Each glyph is stored at its own size; " +
-                 n + "_glyphs[i] says where glyph i lies in\n"
-             " * " + n + " and how it is placed. Coordinates are pixels from the pen\n"
-             " * position on the baseline, x to the right, y up: the glyph's bottom\n"
-             " * left pixel is x_offset to the right of the pen and its bottom row\n"
-             " * y_offset above the baseline (negative: below). A line is LINE_HEIGHT\n"
-             " * rows, ASCENT of them above the baseline.\n");
+                 n +
+                 "_glyphs[i] says where glyph i lies in\n"
+                 " * " +
+                 n +
+                 " and how it is placed. Coordinates are pixels from the pen\n"
+                 " * position on the baseline, x to the right, y up: the glyph's bottom\n"
+                 " * left pixel is x_offset to the right of the pen and its bottom row\n"
+                 " * y_offset above the baseline (negative: below). A line is LINE_HEIGHT\n"
+                 " * rows, ASCENT of them above the baseline.\n");
     put_char_macros(out, name, code_points);
     put_define(out, name, "LINE_HEIGHT", font.box.height);
     put_define(out, name, "ASCENT", font.box.y_offset + font.box.height);
     put_define(out, name, "DATA_BYTES", static_cast<std::int64_t>(font.bytes.size()));
-    out.put("\nstruct " + n + "_glyph {\n"
+    out.put("\nstruct " + n +
+            "_glyph {\n"
             "    uint16_t width;       /* pixels */\n"
             "    uint16_t height;      /* rows */\n"
             "    int16_t x_offset;     /* left edge, right of the pen position */\n"
             "    int16_t y_offset;     /* bottom row, above the baseline */\n"
             "    int16_t advance;      /* pen movement to the next glyph */\n"
-            "    uint32_t byte_offset; /* first byte in " + n + " */\n"
+            "    uint32_t byte_offset; /* first byte in " +
+            n +
+            " */\n"
             "};\n\n");
     out.put("extern const struct " + n + "_glyph " + n + "_glyphs[" +
             number(static_cast<std::int64_t>(array_size(code_points.size()))) + "];\n");
-    out.put("extern const uint8_t " + n + "[" + number(static_cast<std::int64_t>(array_size(font.bytes.size()))) +
-            "];\n");
+    out.put("extern const uint8_t " + n + "[" +
+            number(static_cast<std::int64_t>(array_size(font.bytes.size()))) + "];\n");
     put_char_map_declaration(out, name, code_points.size());
     put_tail(out);
 }
@@ -221,23 +237,24 @@ void put_proportional_c_source(text_writer& out, const proportional_font& font, 
                                std::string_view header_file)
 {
     const std::string n(name);
-    out.put("/* " + n + ": the glyphs, made by s1dpack; see " + std::string(header_file) + ". */\n\n#include \"" +
-            std::string(header_file) + "\"\n\n");
+    out.put("/* " + n + ": the glyphs, made by s1dpack; see " + std::string(header_file) +
+            ". */\n\n#include \"" + std::string(header_file) + "\"\n\n");
     out.put("const struct " + n + "_glyph " + n + "_glyphs[" +
             number(static_cast<std::int64_t>(array_size(font.glyphs.size()))) + "] S1DPACK_STORAGE = {\n");
     std::vector<std::uint32_t> code_points;
     for (const glyph_metrics& g : font.glyphs) {
         code_points.push_back(g.code_point);
-        out.put("    " + character_note(g.code_point) + "{" + number(g.width) + ", " + number(g.height) + ", " +
-                number(g.x_offset) + ", " + number(g.y_offset) + ", " + number(g.advance) + ", " +
+        out.put("    " + character_note(g.code_point) + "{" + number(g.width) + ", " + number(g.height) +
+                ", " + number(g.x_offset) + ", " + number(g.y_offset) + ", " + number(g.advance) + ", " +
                 number(g.byte_offset) + "},\n");
     }
     if (font.glyphs.empty()) out.put("    {0, 0, 0, 0, 0, 0},\n");
-    out.put("};\n\nconst uint8_t " + n + "[" + number(static_cast<std::int64_t>(array_size(font.bytes.size()))) +
-            "] S1DPACK_STORAGE = {\n");
+    out.put("};\n\nconst uint8_t " + n + "[" +
+            number(static_cast<std::int64_t>(array_size(font.bytes.size()))) + "] S1DPACK_STORAGE = {\n");
     for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
         const std::size_t start = font.glyphs[i].byte_offset;
-        const std::size_t end = i + 1 < font.glyphs.size() ? font.glyphs[i + 1].byte_offset : font.bytes.size();
+        const std::size_t end =
+            i + 1 < font.glyphs.size() ? font.glyphs[i + 1].byte_offset : font.bytes.size();
         if (start == end) continue;
         out.put("    " + character_note(font.glyphs[i].code_point));
         put_hex_bytes(out, std::span(font.bytes).subspan(start, end - start));

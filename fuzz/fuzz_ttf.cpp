@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<std::uint32_t> wanted = [] {
         std::vector<std::uint32_t> list;
         for (std::uint32_t c = 32; c <= 126; ++c) list.push_back(c);
-        for (const std::uint32_t c : {0xC4u, 0xD6u, 0xDCu, 0xDFu, 0xE4u, 0xF6u, 0xFCu, 0x1F600u}) list.push_back(c);
+        for (const std::uint32_t c : {0xC4u, 0xD6u, 0xDCu, 0xDFu, 0xE4u, 0xF6u, 0xFCu, 0x1F600u})
+            list.push_back(c);
         return list;
     }();
     const auto pixel_height = static_cast<std::int32_t>(1 + size % 48);

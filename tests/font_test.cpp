@@ -238,7 +238,10 @@ TEST_F(font_file, reports_a_failed_write_and_leaves_no_file)
 
 namespace {
 
-std::vector<std::uint32_t> code_points(std::initializer_list<std::uint32_t> list) { return list; }
+std::vector<std::uint32_t> code_points(std::initializer_list<std::uint32_t> list)
+{
+    return list;
+}
 
 std::vector<std::uint32_t> range(std::uint32_t first, std::uint32_t last)
 {
@@ -259,7 +262,8 @@ TEST(char_list, parses_code_points_and_ranges_in_list_order)
         {"32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC",
          [] {
              auto list = range(32, 126);
-             for (const std::uint32_t c : {0xC4u, 0xD6u, 0xDCu, 0xDFu, 0xE4u, 0xF6u, 0xFCu}) list.push_back(c);
+             for (const std::uint32_t c : {0xC4u, 0xD6u, 0xDCu, 0xDFu, 0xE4u, 0xF6u, 0xFCu})
+                 list.push_back(c);
              return list;
          }()},
         // order kept, not sorted
@@ -308,8 +312,10 @@ TEST(char_list, refuses_malformed_lists)
         EXPECT_EQ(list.error, c.error) << c.text;
         EXPECT_TRUE(list.code_points.empty()) << c.text;
     }
-    EXPECT_EQ(char_list_message(parse_char_list("65,64-66")), "Zeichenliste: Zeichen U+0041 steht mehrfach darin");
-    EXPECT_EQ(char_list_message(parse_char_list("66-65")), "Zeichenliste: Bereich mit dem groesseren Wert zuerst");
+    EXPECT_EQ(char_list_message(parse_char_list("65,64-66")),
+              "Zeichenliste: Zeichen U+0041 steht mehrfach darin");
+    EXPECT_EQ(char_list_message(parse_char_list("66-65")),
+              "Zeichenliste: Bereich mit dem groesseren Wert zuerst");
 }
 
 // A glyph drawn as text: '.' for level 0, the digit for levels 1..3.
@@ -356,45 +362,45 @@ void expect_glyphs(const font_bitmaps& font, const std::vector<expected_glyph>& 
 // A box 6 x 8 reaching 2 rows below the baseline and 1 column left of the
 // pen; an umlaut with negative offsets; a property that looks like the end.
 constexpr std::string_view kSmallBdf =
-    "STARTFONT 2.1\n"                             //  1
-    "FONT -test-squares\n"                        //  2
-    "SIZE 8 75 75\n"                              //  3
-    "FONTBOUNDINGBOX 6 8 -1 -2\n"                 //  4
-    "STARTPROPERTIES 2\n"                         //  5
-    "FONT_ASCENT 6\n"                             //  6
-    "COPYRIGHT \"ENDFONT in a property\"\n"       //  7
-    "ENDPROPERTIES\n"                             //  8
-    "CHARS 3\n"                                   //  9
-    "STARTCHAR A\n"                               // 10
-    "ENCODING 65\n"                               // 11
-    "SWIDTH 500 0\n"                              // 12
-    "DWIDTH 6 0\n"                                // 13
-    "BBX 3 4 0 0\n"                               // 14
-    "BITMAP\n"                                    // 15
-    "E0\n"                                        // 16
-    "A0\n"                                        // 17
-    "E0\n"                                        // 18
-    "A0\n"                                        // 19
-    "ENDCHAR\n"                                   // 20
-    "STARTCHAR Adieresis\n"                       // 21
-    "ENCODING 196\n"                              // 22
-    "DWIDTH 6 0\n"                                // 23
-    "BBX 5 6 -1 -2\n"                             // 24
-    "BITMAP\n"                                    // 25
-    "50\n"                                        // 26
-    "00\n"                                        // 27
-    "70\n"                                        // 28
-    "50\n"                                        // 29
-    "70\n"                                        // 30
-    "F8\n"                                        // 31
-    "ENDCHAR\n"                                   // 32
-    "STARTCHAR space\n"                           // 33
-    "ENCODING 32\n"                               // 34
-    "DWIDTH 4 0\n"                                // 35
-    "BBX 0 0 0 0\n"                               // 36
-    "BITMAP\n"                                    // 37
-    "ENDCHAR\n"                                   // 38
-    "ENDFONT\n";                                  // 39
+    "STARTFONT 2.1\n"                        //  1
+    "FONT -test-squares\n"                   //  2
+    "SIZE 8 75 75\n"                         //  3
+    "FONTBOUNDINGBOX 6 8 -1 -2\n"            //  4
+    "STARTPROPERTIES 2\n"                    //  5
+    "FONT_ASCENT 6\n"                        //  6
+    "COPYRIGHT \"ENDFONT in a property\"\n"  //  7
+    "ENDPROPERTIES\n"                        //  8
+    "CHARS 3\n"                              //  9
+    "STARTCHAR A\n"                          // 10
+    "ENCODING 65\n"                          // 11
+    "SWIDTH 500 0\n"                         // 12
+    "DWIDTH 6 0\n"                           // 13
+    "BBX 3 4 0 0\n"                          // 14
+    "BITMAP\n"                               // 15
+    "E0\n"                                   // 16
+    "A0\n"                                   // 17
+    "E0\n"                                   // 18
+    "A0\n"                                   // 19
+    "ENDCHAR\n"                              // 20
+    "STARTCHAR Adieresis\n"                  // 21
+    "ENCODING 196\n"                         // 22
+    "DWIDTH 6 0\n"                           // 23
+    "BBX 5 6 -1 -2\n"                        // 24
+    "BITMAP\n"                               // 25
+    "50\n"                                   // 26
+    "00\n"                                   // 27
+    "70\n"                                   // 28
+    "50\n"                                   // 29
+    "70\n"                                   // 30
+    "F8\n"                                   // 31
+    "ENDCHAR\n"                              // 32
+    "STARTCHAR space\n"                      // 33
+    "ENCODING 32\n"                          // 34
+    "DWIDTH 4 0\n"                           // 35
+    "BBX 0 0 0 0\n"                          // 36
+    "BITMAP\n"                               // 37
+    "ENDCHAR\n"                              // 38
+    "ENDFONT\n";                             // 39
 
 std::span<const std::uint8_t> bytes_of(std::string_view text)
 {
@@ -428,7 +434,9 @@ TEST(bdf_reader, reads_the_glyphs_asked_for_in_that_order)
         {"CR LF line ends", replaced(replaced(kSmallBdf, "E0\n", "E0\r\n"), "ENDCHAR\n", "ENDCHAR\r\n")},
         {"rows padded beyond their byte, lower-case hex", replaced(kSmallBdf, "F8\n", "f800\n")},
         {"an absurd CHARS count, which is not needed", replaced(kSmallBdf, "CHARS 3", "CHARS 4000000000")},
-        {"a second 'A' after the first", replaced(kSmallBdf, "ENDFONT", "STARTCHAR A2\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT")},
+        {"a second 'A' after the first",
+         replaced(kSmallBdf, "ENDFONT",
+                  "STARTCHAR A2\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT")},
         {"an unencoded glyph", replaced(kSmallBdf, "ENCODING 32", "ENCODING -1 32")},
     };
     for (const auto& c : cases) {
@@ -456,15 +464,19 @@ TEST(bdf_reader, refuses_damaged_and_absurd_fonts)
         {"no font at all", "hello\n", bdf_error::not_bdf, 0},
         {"empty", "", bdf_error::not_bdf, 0},
         {"negative width", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX -3 4 0 0"), bdf_error::malformed, 14},
-        {"wider than the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 1025 4 0 0"), bdf_error::too_large, 14},
+        {"wider than the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 1025 4 0 0"), bdf_error::too_large,
+         14},
         // 1024 is allowed, so the 2-digit rows are too short for it
-        {"as wide as the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 1024 4 0 0"), bdf_error::malformed, 16},
+        {"as wide as the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 1024 4 0 0"), bdf_error::malformed,
+         16},
         {"a number past any integer", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 3 99999999999999999999 0 0"),
          bdf_error::too_large, 14},
-        {"an offset beyond the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 3 4 4097 0"), bdf_error::too_large, 14},
+        {"an offset beyond the limit", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 3 4 4097 0"),
+         bdf_error::too_large, 14},
         {"an absurd font box", replaced(kSmallBdf, "FONTBOUNDINGBOX 6 8", "FONTBOUNDINGBOX 60000 8"),
          bdf_error::too_large, 4},
-        {"a BBX short of a number", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 3 4 0"), bdf_error::malformed, 14},
+        {"a BBX short of a number", replaced(kSmallBdf, "BBX 3 4 0 0", "BBX 3 4 0"), bdf_error::malformed,
+         14},
         {"a row short of a digit", replaced(kSmallBdf, "A0\n", "A\n"), bdf_error::malformed, 17},
         {"a row that is no hex", replaced(kSmallBdf, "E0\n", "G0\n"), bdf_error::malformed, 16},
         {"a row too many", replaced(kSmallBdf, "A0\nENDCHAR", "A0\nA0\nENDCHAR"), bdf_error::malformed, 20},
@@ -473,7 +485,8 @@ TEST(bdf_reader, refuses_damaged_and_absurd_fonts)
         {"a glyph before the font box", replaced(kSmallBdf, "FONTBOUNDINGBOX 6 8 -1 -2\n", ""),
          bdf_error::malformed, 9},
         {"a bitmap without an encoding", replaced(kSmallBdf, "ENCODING 65\n", ""), bdf_error::malformed, 14},
-        {"a glyph inside a glyph", replaced(kSmallBdf, "SWIDTH 500 0", "STARTCHAR B"), bdf_error::malformed, 12},
+        {"a glyph inside a glyph", replaced(kSmallBdf, "SWIDTH 500 0", "STARTCHAR B"), bdf_error::malformed,
+         12},
         {"properties that never end", replaced(kSmallBdf, "ENDPROPERTIES\n", ""), bdf_error::truncated, 0},
         {"cut inside a bitmap", std::string(kSmallBdf.substr(0, kSmallBdf.find("E0\nA0\nENDCHAR"))),
          bdf_error::truncated, 0},
@@ -516,7 +529,8 @@ std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>
 // The umlaut fills rows 2..7 from column 0; its bottom row ##### is
 // 3 3 3 3 | 3 0 0 0 = 0xFF 0xC0.
 const std::vector<std::uint8_t> kCellA = {0, 0, 0, 0, 0x3F, 0, 0x33, 0, 0x3F, 0, 0x33, 0, 0, 0, 0, 0};
-const std::vector<std::uint8_t> kCellUmlaut = {0, 0, 0, 0, 0x33, 0, 0, 0, 0x3F, 0, 0x33, 0, 0x3F, 0, 0xFF, 0xC0};
+const std::vector<std::uint8_t> kCellUmlaut = {0,    0, 0,    0, 0x33, 0, 0,    0,
+                                               0x3F, 0, 0x33, 0, 0x3F, 0, 0xFF, 0xC0};
 const std::vector<std::uint8_t> kCellBlank(16, 0);
 
 TEST(font_cells, places_glyphs_on_a_common_baseline)
@@ -530,18 +544,37 @@ TEST(font_cells, places_glyphs_on_a_common_baseline)
         std::int32_t width, height;
         std::vector<std::uint8_t> bytes;
     } const cases[] = {
-        {"the font's box", {'A', 0xC4, ' '}, {}, cell_error::none, 0, 6, 8, concat({kCellA, kCellUmlaut, kCellBlank})},
+        {"the font's box",
+         {'A', 0xC4, ' '},
+         {},
+         cell_error::none,
+         0,
+         6,
+         8,
+         concat({kCellA, kCellUmlaut, kCellBlank})},
         {"list order", {0xC4, 'A'}, {}, cell_error::none, 0, 6, 8, concat({kCellUmlaut, kCellA})},
         // a second strip of zeros
         {"a wider cell", {'A'}, {16, 8}, cell_error::none, 0, 16, 8, concat({kCellA, kCellBlank})},
         // the umlaut's fifth column lies outside
         {"too narrow", {'A', 0xC4}, {4, 8}, cell_error::does_not_fit, 0xC4, 4, 8, {}},
-        {"too narrow, clipped", {0xC4}, {4, 8, true}, cell_error::none, 0, 4, 8,
+        {"too narrow, clipped",
+         {0xC4},
+         {4, 8, true},
+         cell_error::none,
+         0,
+         4,
+         8,
          {0, 0, 0, 0, 0x33, 0, 0, 0, 0x3F, 0, 0x33, 0, 0x3F, 0, 0xFF, 0x00}},
         // the umlaut's bottom row, below the baseline, falls off a short cell
         {"too short", {0xC4}, {6, 7}, cell_error::does_not_fit, 0xC4, 6, 7, {}},
         {"a missing character", {'A', 'Z'}, {}, cell_error::missing, 'Z', 6, 8, {}},
-        {"a missing character left blank", {'Z', 'A'}, {0, 0, false, true}, cell_error::none, 0, 6, 8,
+        {"a missing character left blank",
+         {'Z', 'A'},
+         {0, 0, false, true},
+         cell_error::none,
+         0,
+         6,
+         8,
          concat({kCellBlank, kCellA})},
         {"no width", {'A'}, {0, 8}, cell_error::none, 0, 6, 8, kCellA},  // 0 takes the font's
         {"a cell beyond the limit", {'A'}, {1025, 8}, cell_error::bad_cell, 0, 1025, 8, {}},
@@ -605,8 +638,9 @@ TEST(font_cells, packs_proportional_glyphs_at_their_own_size)
 // box reaches 5 rows below it.
 std::string builtin_font_as_bdf()
 {
-    std::string bdf = "STARTFONT 2.1\nFONT -s1dconv-builtin\nSIZE 24 75 75\nFONTBOUNDINGBOX 16 24 0 -5\n"
-                      "STARTPROPERTIES 1\nFONT_ASCENT 19\nENDPROPERTIES\nCHARS 91\n";
+    std::string bdf =
+        "STARTFONT 2.1\nFONT -s1dconv-builtin\nSIZE 24 75 75\nFONTBOUNDINGBOX 16 24 0 -5\n"
+        "STARTPROPERTIES 1\nFONT_ASCENT 19\nENDPROPERTIES\nCHARS 91\n";
     constexpr char hex[] = "0123456789ABCDEF";
     for (char c = ' '; c <= 'z'; ++c) {
         const ink_box box = box_of(c);
@@ -614,8 +648,9 @@ std::string builtin_font_as_bdf()
         const int width = empty ? 0 : box.right - box.left + 1;
         const int height = empty ? 0 : box.bottom - box.top + 1;
         bdf += "STARTCHAR U" + std::to_string(int{c}) + "\nENCODING " + std::to_string(int{c}) +
-               "\nSWIDTH 667 0\nDWIDTH 16 0\nBBX " + std::to_string(width) + " " + std::to_string(height) + " " +
-               std::to_string(empty ? 0 : box.left) + " " + std::to_string(empty ? 0 : 18 - box.bottom) + "\nBITMAP\n";
+               "\nSWIDTH 667 0\nDWIDTH 16 0\nBBX " + std::to_string(width) + " " + std::to_string(height) +
+               " " + std::to_string(empty ? 0 : box.left) + " " +
+               std::to_string(empty ? 0 : 18 - box.bottom) + "\nBITMAP\n";
         for (int row = 0; row < height; ++row) {
             for (int byte = 0; byte < (width + 7) / 8; ++byte) {
                 unsigned bits = 0;
@@ -663,12 +698,17 @@ TEST_F(user_font_file, builtin_font_through_bdf_gives_exactly_the_font_export)
 
 namespace {
 
-std::string squares_ttf() { return file_bytes(std::string(S1DCONV_TEST_DATA) + "/squares.ttf"); }
+std::string squares_ttf()
+{
+    return file_bytes(std::string(S1DCONV_TEST_DATA) + "/squares.ttf");
+}
 
 // Where a table starts, from the font's directory.
 std::size_t table_at(const std::string& font, std::string_view tag)
 {
-    const auto u16 = [&](std::size_t at) { return std::size_t{std::uint8_t(font[at])} << 8 | std::uint8_t(font[at + 1]); };
+    const auto u16 = [&](std::size_t at) {
+        return std::size_t{std::uint8_t(font[at])} << 8 | std::uint8_t(font[at + 1]);
+    };
     for (std::size_t i = 0; i < u16(4); ++i) {
         const std::size_t record = 12 + 16 * i;
         if (font.compare(record, 4, tag) == 0) return u16(record + 8) << 16 | u16(record + 10);
@@ -741,7 +781,8 @@ TEST(ttf_reader, refuses_broken_tables_before_rendering)
     const std::size_t cmap = table_at(good, "cmap");
     // The umlaut is glyph 4; its first component's glyph index follows the
     // glyph header (10 bytes) and the component's flags.
-    const std::size_t umlaut = glyf + 2 * (std::size_t{std::uint8_t(good[loca + 8])} << 8 | std::uint8_t(good[loca + 9]));
+    const std::size_t umlaut =
+        glyf + 2 * (std::size_t{std::uint8_t(good[loca + 8])} << 8 | std::uint8_t(good[loca + 9]));
     struct {
         const char* name;
         std::string file;
@@ -758,16 +799,19 @@ TEST(ttf_reader, refuses_broken_tables_before_rendering)
         {"more tables than the file holds", patched(good, 4, {0xFF, 0xFF}), 16, ttf_error::malformed, 0},
         {"a table past the end", patched(good, 12 + 16 * 1 + 12, {0x00, 0xFF, 0xFF, 0xFF}), 16,
          ttf_error::malformed, 0},  // record 1 is glyf
-        {"an unknown loca format", patched(good, table_at(good, "head") + 50, {0, 2}), 16, ttf_error::malformed, 0},
-        {"no horizontal metrics", patched(good, table_at(good, "hhea") + 34, {0, 0}), 16, ttf_error::malformed, 0},
+        {"an unknown loca format", patched(good, table_at(good, "head") + 50, {0, 2}), 16,
+         ttf_error::malformed, 0},
+        {"no horizontal metrics", patched(good, table_at(good, "hhea") + 34, {0, 0}), 16,
+         ttf_error::malformed, 0},
         {"more glyphs than loca holds", patched(good, table_at(good, "maxp") + 4, {0x01, 0x00}), 16,
          ttf_error::malformed, 0},
         {"no Unicode map", patched(good, cmap + 4, {0, 1}), 16, ttf_error::unsupported, 0},
         {"a map past its table", patched(good, cmap + 8, {0, 0, 0xFF, 0}), 16, ttf_error::malformed, 0},
         {"a glyph past glyf", patched(good, loca + 4, {0xFF, 0xFF}), 16, ttf_error::glyph_malformed, 'A'},
-        {"a glyph that contains itself", patched(good, umlaut + 12, {0, 4}), 16, ttf_error::glyph_malformed, 0xC4},
-        {"a component that does not exist", patched(good, umlaut + 12, {0, 99}), 16, ttf_error::glyph_malformed,
+        {"a glyph that contains itself", patched(good, umlaut + 12, {0, 4}), 16, ttf_error::glyph_malformed,
          0xC4},
+        {"a component that does not exist", patched(good, umlaut + 12, {0, 99}), 16,
+         ttf_error::glyph_malformed, 0xC4},
         {"more points than the glyph holds", patched(good, glyf + 10, {0x01, 0x00}), 16,
          ttf_error::glyph_malformed, 'A'},  // glyph 1 ('A') starts glyf, .notdef being empty
         {"no height", good, 0, ttf_error::bad_size, 0},
@@ -901,7 +945,8 @@ TEST_F(user_font_file, c_pair_compiles_as_c99_and_cpp17_without_warnings)
     write_text("font.h", [&](text_writer& out) { put_cells_c_header(out, cells, "font"); });
     write_text("font.c", [&](text_writer& out) { put_cells_c_source(out, cells, "font", "font.h"); });
     write_text("pfont.h", [&](text_writer& out) { put_proportional_c_header(out, packed, "pfont"); });
-    write_text("pfont.c", [&](text_writer& out) { put_proportional_c_source(out, packed, "pfont", "pfont.h"); });
+    write_text("pfont.c",
+               [&](text_writer& out) { put_proportional_c_source(out, packed, "pfont", "pfont.h"); });
     write_file("main.c", kCheckProgram);
 
     const std::string header = file_bytes("font.h");
