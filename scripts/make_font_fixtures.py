@@ -39,6 +39,26 @@ def rectangle(x0, y0, x1, y1):
     return data + xs + ys
 
 
+def outline(points, box):
+    """A simple glyph of one contour of (x, y, on_curve) points, 16-bit deltas."""
+    data = struct.pack(">hhhhh", 1, *box)
+    data += struct.pack(">HH", len(points) - 1, 0)
+    data += bytes(0x01 if on else 0x00 for _, _, on in points)
+    x = y = 0
+    xs = ys = b""
+    for px, py, _ in points:
+        xs += struct.pack(">h", px - x)
+        ys += struct.pack(">h", py - y)
+        x, y = px, py
+    return data + xs + ys
+
+
+def scaled(glyph, scale, dx, dy):
+    """A composite of one part scaled by `scale` (2.14 fixed point), word offsets."""
+    flags = 0x0001 | 0x0002 | 0x0008  # word arguments, x/y values, one scale
+    return struct.pack(">hhhhhHHhhh", -1, 0, 0, 512, 512, flags, glyph, dx, dy, round(scale * 16384))
+
+
 def composite(parts, box):
     """A composite glyph of (glyph, dx, dy) parts, offsets as bytes."""
     data = struct.pack(">hhhhh", -1, *box)
@@ -61,6 +81,12 @@ GLYPHS = [  # (outline, advance in units)
 CHAR_MAP = {0x20: 5, 0x41: 1, 0x42: 2, 0xC4: 4}
 
 
+def cmap_format12(mapping):
+    groups = b"".join(struct.pack(">III", c, c, g) for c, g in sorted(mapping.items()))
+    subtable = struct.pack(">HHIII", 12, 0, 16 + len(groups), 0, len(mapping)) + groups
+    return struct.pack(">HHHHI", 0, 1, 3, 10, 12) + subtable
+
+
 def cmap_format4(mapping):
     segments = [(c, c, (g - c) & 0xFFFF) for c, g in sorted(mapping.items())] + [(0xFFFF, 0xFFFF, 1)]
     n = len(segments)
@@ -73,25 +99,25 @@ def cmap_format4(mapping):
     return struct.pack(">HHHHI", 0, 1, 3, 1, 12) + subtable
 
 
-def font(glyphs=GLYPHS, mapping=CHAR_MAP):
+def font(glyphs=GLYPHS, mapping=CHAR_MAP, long_loca=False, cmap=cmap_format4):
     glyf = b""
     loca = []
-    for outline, _ in glyphs:
-        loca.append(len(glyf) // 2)
-        glyf += outline + bytes(len(outline) % 2)
-    loca.append(len(glyf) // 2)
+    for data, _ in glyphs:
+        loca.append(len(glyf) if long_loca else len(glyf) // 2)
+        glyf += data + bytes(len(data) % 2)
+    loca.append(len(glyf) if long_loca else len(glyf) // 2)
     head = struct.pack(">IIIIHHQQhhhhHHhhh", 0x00010000, 0, 0, 0x5F0F3CF5, 0, 1024, 0, 0,
-                       0, -256, 6 * UNIT, 768, 0, 8, 2, 0, 0)
+                       0, -256, 6 * UNIT, 768, 0, 8, 2, int(long_loca), 0)
     hhea = struct.pack(">Ihhh", 0x00010000, 768, -256, 0) + bytes(24) + struct.pack(">H", len(glyphs))
     maxp = struct.pack(">IH", 0x00005000, len(glyphs))
     hmtx = b"".join(struct.pack(">Hh", advance, 0) for _, advance in glyphs)
     tables = {
-        b"cmap": cmap_format4(mapping),
+        b"cmap": cmap(mapping),
         b"glyf": glyf,
         b"head": head,
         b"hhea": hhea,
         b"hmtx": hmtx,
-        b"loca": b"".join(struct.pack(">H", x) for x in loca),
+        b"loca": b"".join(struct.pack(">I" if long_loca else ">H", x) for x in loca),
         b"maxp": maxp,
     }
     offset = 12 + 16 * len(tables)
@@ -164,6 +190,21 @@ def main():
     self_reference = list(GLYPHS)
     self_reference[4] = (composite([(4, 0, 0)], (0, 0, 1, 1)), 0)
     ttf["composite_loop.ttf"] = font(self_reference)
+    # Curves (points off the curve, a contour starting off it), a scaled
+    # component, long loca offsets and a format 12 map: what the rectangles
+    # leave out.
+    round_shape = [(0, 128, True), (0, 256, False), (128, 256, True), (256, 256, False),
+                   (256, 128, True), (256, 0, False), (128, 0, True), (0, 0, False)]
+    off_start = [(0, 0, False), (0, 256, True), (256, 256, False), (256, 0, True)]
+    curves = list(GLYPHS) + [
+        (outline(round_shape, (0, 0, 256, 256)), 5 * UNIT),  # 6 C
+        (scaled(1, 0.5, 32, -16), 4 * UNIT),                  # 7 D
+        (outline(off_start, (0, 0, 256, 256)), 5 * UNIT),     # 8 E
+    ]
+    mapping = dict(CHAR_MAP, **{"C": 6, "D": 7, "E": 8})
+    mapping = {ord(k) if isinstance(k, str) else k: v for k, v in mapping.items()}
+    ttf["curves.ttf"] = font(curves, mapping)
+    ttf["curves_long_loca_format12.ttf"] = font(curves, mapping, long_loca=True, cmap=cmap_format12)
     write_dir(ROOT / "fuzz/corpus/ttf", ttf)
 
     bdf = BDF.encode()
