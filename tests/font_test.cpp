@@ -814,6 +814,9 @@ TEST(ttf_reader, refuses_broken_tables_before_rendering)
          ttf_error::glyph_malformed, 0xC4},
         {"more points than the glyph holds", patched(good, glyf + 10, {0x01, 0x00}), 16,
          ttf_error::glyph_malformed, 'A'},  // glyph 1 ('A') starts glyf, .notdef being empty
+        // A's first point moved 32767 units right: at 1024 px, one unit a pixel
+        {"a glyph beyond the size limit", patched(good, glyf + 18, {0x7F, 0xFF}), 1024,
+         ttf_error::glyph_too_large, 'A'},
         {"no height", good, 0, ttf_error::bad_size, 0},
         {"too high", good, 1025, ttf_error::bad_size, 0},
     };
