@@ -1,0 +1,161 @@
+#include "font/font_cells.h"
+
+#include "font/font_message.h"
+#include "font/user_font_texts.h"
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+constexpr std::size_t kStripColumns = 8;
+
+std::size_t strip_count(std::int32_t width)
+{
+    return (static_cast<std::size_t>(width) + kStripColumns - 1) / kStripColumns;
+}
+
+// Appends `grid` (width x height levels, rows top first) in the strip layout.
+void put_strips(std::span<const std::uint8_t> grid, std::size_t width, std::size_t height,
+                std::vector<std::uint8_t>& out)
+{
+    const std::size_t strips = (width + kStripColumns - 1) / kStripColumns;
+    for (std::size_t s = 0; s < strips; ++s) {
+        for (std::size_t row = 0; row < height; ++row) {
+            for (std::size_t half = 0; half < 2; ++half) {
+                unsigned byte = 0;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    const std::size_t column = s * kStripColumns + half * 4 + k;
+                    const unsigned level = column < width ? grid[row * width + column] : 0u;
+                    byte |= level << (6 - 2 * k);  // leftmost pixel in bits 7..6
+                }
+                out.push_back(static_cast<std::uint8_t>(byte));
+            }
+        }
+    }
+}
+
+bool valid_side(std::int32_t side)
+{
+    return side >= 1 && side <= kMaxGlyphSide;
+}
+
+// Draws `glyph` into the cell grid; false when ink falls outside and
+// clipping is off.
+bool draw_in_cell(const glyph_bitmap& glyph, const font_box& box, std::int32_t width, std::int32_t height,
+                  bool clip, std::vector<std::uint8_t>& grid)
+{
+    // Row 0 of the cell is the top row of the font's box.
+    const std::int32_t top = box.y_offset + box.height - glyph.y_offset - glyph.height;
+    const std::int32_t left = glyph.x_offset - box.x_offset;
+    for (std::int32_t r = 0; r < glyph.height; ++r) {
+        for (std::int32_t c = 0; c < glyph.width; ++c) {
+            const std::uint8_t level = glyph.levels[static_cast<std::size_t>(r * glyph.width + c)];
+            if (level == 0) continue;
+            const std::int32_t row = top + r;
+            const std::int32_t column = left + c;
+            if (row < 0 || row >= height || column < 0 || column >= width) {
+                if (clip) continue;
+                return false;
+            }
+            grid[static_cast<std::size_t>(row * width + column)] = level;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t strip_bytes(std::int32_t width, std::int32_t height)
+{
+    return strip_count(width) * 2 * static_cast<std::size_t>(height);
+}
+
+font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
+{
+    font_cells cells;
+    cells.width = options.cell_width != 0 ? options.cell_width : font.box.width;
+    cells.height = options.cell_height != 0 ? options.cell_height : font.box.height;
+    cells.ascent = font.box.y_offset + font.box.height;
+    if (!valid_side(cells.width) || !valid_side(cells.height)) {
+        cells.error = cell_error::bad_cell;
+        return cells;
+    }
+    cells.glyph_bytes = strip_bytes(cells.width, cells.height);
+    const std::uint64_t cell_pixels =
+        std::uint64_t{strip_count(cells.width)} * kStripColumns * static_cast<std::uint64_t>(cells.height);
+    if (font.glyphs.size() * cell_pixels > kMaxFontPixels) {
+        cells.error = cell_error::too_large;
+        return cells;
+    }
+    cells.bytes.reserve(font.glyphs.size() * cells.glyph_bytes);
+    std::vector<std::uint8_t> grid(static_cast<std::size_t>(cells.width * cells.height));
+    for (const glyph_bitmap& glyph : font.glyphs) {
+        std::fill(grid.begin(), grid.end(), std::uint8_t{0});
+        const bool fits =
+            glyph.present && draw_in_cell(glyph, font.box, cells.width, cells.height, options.clip, grid);
+        if (!fits && (glyph.present || !options.missing_blank)) {
+            cells.error = glyph.present ? cell_error::does_not_fit : cell_error::missing;
+            cells.code_point = glyph.code_point;
+            cells.bytes.clear();
+            return cells;
+        }
+        cells.code_points.push_back(glyph.code_point);
+        put_strips(grid, static_cast<std::size_t>(cells.width), static_cast<std::size_t>(cells.height),
+                   cells.bytes);
+    }
+    return cells;
+}
+
+proportional_font pack_proportional(const font_bitmaps& font, const cell_options& options)
+{
+    proportional_font out;
+    out.box = font.box;
+    std::uint64_t pixels = 0;
+    for (const glyph_bitmap& glyph : font.glyphs) {
+        if (!glyph.present && !options.missing_blank) {
+            out.error = cell_error::missing;
+            out.code_point = glyph.code_point;
+            return out;
+        }
+        pixels += strip_count(glyph.width) * kStripColumns * static_cast<std::uint64_t>(glyph.height);
+    }
+    if (pixels > kMaxFontPixels) {
+        out.error = cell_error::too_large;
+        return out;
+    }
+    for (const glyph_bitmap& glyph : font.glyphs) {
+        glyph_metrics m;
+        m.code_point = glyph.code_point;
+        m.byte_offset = static_cast<std::uint32_t>(out.bytes.size());
+        if (glyph.present) {
+            m.width = glyph.width, m.height = glyph.height;
+            m.x_offset = glyph.x_offset, m.y_offset = glyph.y_offset;
+            m.advance = glyph.advance;
+            put_strips(glyph.levels, static_cast<std::size_t>(glyph.width),
+                       static_cast<std::size_t>(glyph.height), out.bytes);
+        } else {
+            m.advance = font.box.width;
+        }
+        out.glyphs.push_back(m);
+    }
+    return out;
+}
+
+std::string cell_message(cell_error error, std::uint32_t code_point)
+{
+    namespace t = user_font_texts;
+    switch (error) {
+        case cell_error::none:
+            return {};
+        case cell_error::missing:
+            return with_value(t::glyph_missing, code_point_name(code_point));
+        case cell_error::does_not_fit:
+            return with_value(t::glyph_does_not_fit, code_point_name(code_point));
+        case cell_error::bad_cell:
+            return std::string(t::bad_cell);
+        case cell_error::too_large:
+            return std::string(t::font_too_large);
+    }
+    return {};
+}

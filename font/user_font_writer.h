@@ -1,0 +1,33 @@
+#pragma once
+
+// Writing a user's font: the array text of the built-in font's export (one
+// glyph a line, decimal bytes) and a C header and source pair. The glyph
+// bytes are those of font_cells.h; the pair's header documents them for the
+// firmware developer who includes it.
+
+#include "console/output_file.h"
+#include "font/font_cells.h"
+
+#include <string_view>
+
+/// The array text: the font array file's head, one line per glyph, each
+/// byte in decimal followed by ", ", then its tail. A 16 x 24 cell font
+/// gives the layout of the built-in font's file.
+void put_cells_array(text_writer& out, const font_cells& cells);
+
+/// The header of a font in cells named `name` (a C identifier): its macros
+/// (NAME_FIRST_CHAR, NAME_LAST_CHAR, NAME_GLYPH_COUNT, NAME_GLYPH_WIDTH,
+/// NAME_GLYPH_HEIGHT, NAME_GLYPH_BYTES, NAME_ASCENT) and declarations.
+void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_view name);
+
+/// The source that defines what put_cells_c_header declares; it includes
+/// `header_file`.
+void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_view name,
+                        std::string_view header_file);
+
+/// The header of a proportional font: macros, the metrics struct, declarations.
+void put_proportional_c_header(text_writer& out, const proportional_font& font, std::string_view name);
+
+/// The source that defines what put_proportional_c_header declares.
+void put_proportional_c_source(text_writer& out, const proportional_font& font, std::string_view name,
+                               std::string_view header_file);
