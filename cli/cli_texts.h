@@ -49,6 +49,16 @@ inline constexpr std::string_view dither_help =
 inline constexpr std::string_view preview_help =
     "schreibt auch ein PNG dessen, was das Panel zeigt; bei mehreren Bildern ein Verzeichnis";
 inline constexpr std::string_view preview_scale_help = "Vergroesserung der Vorschau, 1 bis 16 (Vorgabe 1)";
+inline constexpr std::string_view bdf_help = "eine eigene Bitmap-Schrift (BDF) statt der eingebauten";
+inline constexpr std::string_view ttf_help = "eine eigene TrueType-/OpenType-Schrift, mit --size";
+inline constexpr std::string_view size_help = "Pixelhoehe fuer --ttf, 1 bis 1024";
+inline constexpr std::string_view font_levels_help = "--ttf: 4 Graustufen (Kantenglaettung, Vorgabe) oder 2";
+inline constexpr std::string_view chars_help =
+    "Zeichen als Unicode-Nummern und Bereiche, z. B. 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC (Vorgabe 32-122)";
+inline constexpr std::string_view missing_help = "fehlendes Zeichen: error (Vorgabe) oder blank (leer)";
+inline constexpr std::string_view cell_help = "Zellgroesse (Vorgabe: der Rahmen der Schrift)";
+inline constexpr std::string_view clip_help = "was nicht in die Zelle passt abschneiden statt abzulehnen";
+inline constexpr std::string_view proportional_help = "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
 inline constexpr std::string_view decode_command =
     "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) wieder als PNG";
 inline constexpr std::string_view decode_input_help =
@@ -56,6 +66,8 @@ inline constexpr std::string_view decode_input_help =
 inline constexpr std::string_view decode_output_help = "das PNG (Pflicht)";
 inline constexpr std::string_view decode_width_help = "Breite einer bin-Datei";
 inline constexpr std::string_view decode_height_help = "Hoehe einer bin-Datei";
+inline constexpr std::string_view decode_cell_help =
+    "Zellgroesse eines Schrift-Textes von s1dpack font (Vorgabe 16x24, die eingebaute Schrift)";
 inline constexpr std::string_view decode_no_invert_help = "die Ausgabe wurde mit --no-invert geschrieben";
 inline constexpr std::string_view footer =
     "Beispiele:\n"
@@ -65,6 +77,8 @@ inline constexpr std::string_view footer =
     "  s1dpack image -o - logo.bmp             schreibt den Text auf die Standardausgabe\n"
     "  s1dpack font                            schreibt example.txt wie das Menue\n"
     "  s1dpack font -f c -n font_16x24         schreibt font_16x24.c und font_16x24.h\n"
+    "  s1dpack font --ttf DejaVuSans.ttf --size 24 --chars 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC -f c\n"
+    "                                          eigene Schrift mit Umlauten, 4 Graustufen\n"
     "  s1dpack image --dither floyd-steinberg --preview logo.png logo.bmp\n"
     "                                          mit Fehlerverteilung, dazu die Vorschau\n"
     "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
@@ -122,6 +136,16 @@ inline constexpr std::string_view decode_one_input = "decode nimmt genau eine Ei
 inline constexpr std::string_view decode_needs_output = "decode braucht -o/--output OUT.png";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";
+inline constexpr std::string_view bdf_and_ttf = "--bdf und --ttf schliessen sich aus";
+inline constexpr std::string_view needs_font_file =
+    "--size, --levels, --chars, --missing, --cell, --clip und --proportional gehen nur mit --bdf oder --ttf";
+inline constexpr std::string_view ttf_needs_size = "--ttf braucht --size PX";
+inline constexpr std::string_view size_needs_ttf = "--size geht nur mit --ttf";
+inline constexpr std::string_view bad_font_size = "ungueltige Pixelhoehe (1 bis 1024): ";
+inline constexpr std::string_view bad_font_levels = "ungueltige Anzahl Graustufen fuer Schriften (erlaubt: 2, 4): ";
+inline constexpr std::string_view bad_missing = "ungueltiger Wert fuer --missing (erlaubt: error, blank): ";
+inline constexpr std::string_view bad_cell = "ungueltige Zellgroesse (WxH, je 1 bis 1024): ";
+inline constexpr std::string_view proportional_needs_c = "--proportional geht nur mit -f c";
 
 // Failures of one input (exit status 1).
 inline constexpr std::string_view stdin_name = "(Standardeingabe)";

@@ -54,6 +54,10 @@ decoded_picture decoded(const options& opts, const std::string& text, const std:
         case output_kind::image_text:
             return decode_image_text(text, layout);
         case output_kind::font_text:
+            if (opts.cell_width != 0) {
+                return decode_font_text(text, static_cast<std::uint32_t>(opts.cell_width),
+                                        static_cast<std::uint32_t>(opts.cell_height));
+            }
             return decode_font_text(text);
         case output_kind::c_source:
             return decode_c_source(text, header, layout);

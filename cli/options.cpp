@@ -38,6 +38,15 @@ struct raw_options {
     std::optional<std::string> preview_scale;
     std::optional<std::string> width;
     std::optional<std::string> height;
+    std::optional<std::string> font_levels;
+    std::optional<std::string> bdf;
+    std::optional<std::string> ttf;
+    std::optional<std::string> size;
+    std::optional<std::string> chars;
+    std::optional<std::string> missing;
+    std::optional<std::string> cell;
+    bool clip = false;
+    bool proportional = false;
 };
 
 // A decimal number of at most 9 digits (so no overflow), digits only.
@@ -132,6 +141,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--width", raw.width, std::string(cli_texts::decode_width_help))->type_name("W");
     decode->add_option("--height", raw.height, std::string(cli_texts::decode_height_help))->type_name("H");
     decode->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::decode_no_invert_help));
+    decode->add_option("--cell", raw.cell, std::string(cli_texts::decode_cell_help))->type_name("WxH");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -142,6 +152,15 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_option("-f,--format", raw.format, std::string(cli_texts::font_format_help))->type_name("F");
     font->add_option("-o,--output", raw.output, std::string(cli_texts::font_output_help))->type_name("PATH");
     font->add_option("-n,--name", raw.name, std::string(cli_texts::font_name_help))->type_name("NAME");
+    font->add_option("--bdf", raw.bdf, std::string(cli_texts::bdf_help))->type_name("FILE");
+    font->add_option("--ttf", raw.ttf, std::string(cli_texts::ttf_help))->type_name("FILE");
+    font->add_option("--size", raw.size, std::string(cli_texts::size_help))->type_name("PX");
+    font->add_option("-l,--levels", raw.font_levels, std::string(cli_texts::font_levels_help))->type_name("N");
+    font->add_option("--chars", raw.chars, std::string(cli_texts::chars_help))->type_name("LIST");
+    font->add_option("--missing", raw.missing, std::string(cli_texts::missing_help))->type_name("error|blank");
+    font->add_option("--cell", raw.cell, std::string(cli_texts::cell_help))->type_name("WxH");
+    font->add_flag("--clip", raw.clip, std::string(cli_texts::clip_help));
+    font->add_flag("--proportional", raw.proportional, std::string(cli_texts::proportional_help));
     return font;
 }
 
@@ -229,6 +248,45 @@ std::optional<std::string> check_levels_of(const raw_options& raw, options& chec
     return std::nullopt;
 }
 
+// The user's font and how its glyphs are laid out, or the usage error.
+std::optional<std::string> check_font_of(const raw_options& raw, options& checked_options)
+{
+    checked_options.bdf = raw.bdf;
+    checked_options.ttf = raw.ttf;
+    const bool user_font = raw.bdf || raw.ttf;
+    if (raw.bdf && raw.ttf) return std::string(cli_texts::bdf_and_ttf);
+    const bool needs_font = raw.size || raw.font_levels || raw.chars || raw.missing || raw.cell || raw.clip ||
+                            raw.proportional;
+    if (needs_font && !user_font) return std::string(cli_texts::needs_font_file);
+    if (raw.ttf && !raw.size) return std::string(cli_texts::ttf_needs_size);
+    if (raw.size && !raw.ttf) return std::string(cli_texts::size_needs_ttf);
+    if (raw.size) {
+        const std::optional<std::uint32_t> size = whole_number(*raw.size);
+        if (!size || *size < 1 || *size > 1024) return std::string(cli_texts::bad_font_size) + *raw.size;
+        checked_options.size = static_cast<std::int32_t>(*size);
+    }
+    if (raw.font_levels) {
+        if (*raw.font_levels != "2" && *raw.font_levels != "4")
+            return std::string(cli_texts::bad_font_levels) + *raw.font_levels;
+        checked_options.levels = static_cast<unsigned>((*raw.font_levels)[0] - '0');
+    }
+    if (raw.chars) checked_options.chars = *raw.chars;
+    if (raw.missing) {
+        if (*raw.missing != "error" && *raw.missing != "blank") return std::string(cli_texts::bad_missing) + *raw.missing;
+        checked_options.missing_blank = *raw.missing == "blank";
+    }
+    if (raw.cell) {
+        const std::optional<resize_step> cell = size_of(*raw.cell, resize_mode::exact, false);
+        if (!cell || cell->width > 1024 || cell->height > 1024) return std::string(cli_texts::bad_cell) + *raw.cell;
+        checked_options.cell_width = static_cast<std::int32_t>(cell->width);
+        checked_options.cell_height = static_cast<std::int32_t>(cell->height);
+    }
+    checked_options.clip = raw.clip;
+    checked_options.proportional = raw.proportional;
+    if (raw.proportional && raw.format != "c") return std::string(cli_texts::proportional_needs_c);
+    return std::nullopt;
+}
+
 // The checked options, or the usage error they make.
 parsed_command_line checked(const raw_options& raw, cli_command command)
 {
@@ -264,6 +322,15 @@ parsed_command_line checked(const raw_options& raw, cli_command command)
         return usage_error(std::string(cli_texts::decode_needs_both_sizes));
     if (const std::optional<std::string> error = check_levels_of(raw, checked_options))
         return usage_error(*error);
+    if (command == cli_command::font) {
+        if (const std::optional<std::string> error = check_font_of(raw, checked_options)) return usage_error(*error);
+    }
+    if (command == cli_command::decode && raw.cell) {
+        const std::optional<resize_step> cell = size_of(*raw.cell, resize_mode::exact, false);
+        if (!cell || cell->width > 1024 || cell->height > 1024) return usage_error(std::string(cli_texts::bad_cell) + *raw.cell);
+        checked_options.cell_width = static_cast<std::int32_t>(cell->width);
+        checked_options.cell_height = static_cast<std::int32_t>(cell->height);
+    }
     if (const std::optional<std::string> error = check_transforms_of(raw, checked_options))
         return usage_error(*error);
     parsed_command_line parsed;

@@ -30,6 +30,16 @@ struct options {
     dither_mode dither = dither_mode::none;
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
     unsigned preview_scale = 1;
+    // font: a font file of the user's instead of the built-in one
+    std::optional<std::string> bdf;
+    std::optional<std::string> ttf;
+    std::int32_t size = 0;  // --ttf: pixel height
+    std::string chars = "32-122";
+    bool missing_blank = false;
+    std::int32_t cell_width = 0;  // 0: the font's box
+    std::int32_t cell_height = 0;
+    bool clip = false;
+    bool proportional = false;
     // decode: the size of a bin input
     std::optional<std::uint32_t> width;
     std::optional<std::uint32_t> height;

@@ -53,6 +53,9 @@ std::optional<std::string> clash_of(const options& opts, const std::vector<plann
     for (const std::string& input : opts.inputs) {
         if (!is_stdio(input)) inputs.insert(file_key(input));
     }
+    for (const std::optional<std::string>& font : {opts.bdf, opts.ttf}) {
+        if (font) inputs.insert(file_key(*font));
+    }
     std::set<std::string> outputs;
     for (const planned_output& plan : plans) {
         if (is_stdio(plan.source) && opts.format == output_format::c)
@@ -107,13 +110,25 @@ std::optional<std::string> plan_images(const options& opts, std::vector<planned_
     return clash_of(opts, plans);
 }
 
+// The built-in font's name, or one made from the font file's (with the
+// pixel height of an outline font): "DejaVuSans.ttf" at 24 gives DejaVuSans_24.
+std::string font_name_of(const options& opts)
+{
+    if (opts.bdf) return c_identifier_from(stem_of(*opts.bdf));
+    if (opts.ttf) return c_identifier_from(stem_of(*opts.ttf) + "_" + std::to_string(opts.size));
+    return std::string(kFontName);
+}
+
 std::optional<std::string> plan_font(const options& opts, std::vector<planned_output>& plans)
 {
     planned_output plan;
-    plan.name = opts.name.value_or(std::string(kFontName));
+    plan.input = opts.bdf.value_or(opts.ttf.value_or(""));
+    plan.name = opts.name.value_or(font_name_of(opts));
     const bool c_format = opts.format == output_format::c;
-    plan.source =
-        opts.output.value_or(c_format ? std::string(kFontName) + ".c" : std::string(font_texts::file_name));
+    // The built-in font's array file keeps the menu's name.
+    const std::string array_name =
+        plan.input.empty() ? std::string(font_texts::file_name) : font_name_of(opts) + ".txt";
+    plan.source = opts.output.value_or(c_format ? font_name_of(opts) + ".c" : array_name);
     if (c_format && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
     plans.push_back(plan);
     return clash_of(opts, plans);

@@ -11,11 +11,9 @@ namespace {
 
 // The font array's glyphs: 91 of 16 x 24 pixels, 96 bytes each. Written out
 // here rather than taken from font/, which is a sibling of image/, not below.
-constexpr std::uint32_t kGlyphCount = 91;
-constexpr std::uint32_t kGlyphWidth = 16;
-constexpr std::uint32_t kGlyphHeight = 24;
-constexpr std::size_t kGlyphLineBytes = 96;
-constexpr std::size_t kStripBytes = kGlyphLineBytes / 2;  // columns 0..7, then 8..15
+// A font sheet is drawn for at most this many glyphs of at most this side.
+constexpr std::size_t kMaxFontGlyphs = 65536;
+constexpr std::uint32_t kMaxGlyphSide = 1024;
 
 // The font picture: a grid of glyphs 16 to a row, 1 pixel apart, the gaps in
 // a level no glyph pixel has.
@@ -479,34 +477,51 @@ decoded_picture decode_image_text(std::string_view text, decode_layout layout)
     return picture;
 }
 
-decoded_picture decode_font_text(std::string_view text)
+decoded_picture decode_font_text(std::string_view text, std::uint32_t glyph_width, std::uint32_t glyph_height)
 {
     line_reader lines{text};
     for (const std::string_view fixed :
          {"This is a line.", "This is another line.", "", "", "Array [] = {"}) {
         if (auto error = expect_line(lines, fixed)) return *error;
     }
+    if (glyph_width == 0 || glyph_height == 0 || glyph_width > kMaxGlyphSide || glyph_height > kMaxGlyphSide)
+        return failure(decode_error::size_unsupported, 0);
+    // Each glyph line: vertical strips of 8 columns, left strip first, each
+    // its rows top first at two bytes a row; 4 pixels a byte, the first in
+    // bits 7..6, ink the value 3. The built-in font: two strips of 24 rows.
+    const std::size_t strips = (glyph_width + 7) / 8;
+    const std::size_t strip_bytes = std::size_t{glyph_height} * 2;
+    const std::size_t line_bytes = strips * strip_bytes;
     std::vector<std::uint8_t> bytes;
-    if (auto error = read_rows(lines, kGlyphCount, kGlyphLineBytes, decimal_byte, bytes)) return *error;
+    std::size_t glyph_count = 0;
+    for (;;) {
+        const auto line = lines.next();
+        if (!line) return failure(decode_error::truncated, lines.number + 1);
+        if (trimmed(*line) == "};") break;
+        const auto count = values_of_line(*line, decimal_byte, bytes);
+        if (!count) return failure(decode_error::bad_number, lines.number);
+        if (*count != line_bytes) return failure(decode_error::wrong_count, lines.number);
+        if (++glyph_count > kMaxFontGlyphs) return failure(decode_error::size_unsupported, lines.number);
+    }
+    if (glyph_count == 0) return failure(decode_error::missing_data, lines.number);
+    if (auto error = expect_end(lines)) return *error;
 
-    // Each glyph line: 48 bytes for columns 0..7 of rows 0..23 (two a row),
-    // then 48 for columns 8..15; 4 pixels a byte, the first in bits 7..6,
-    // ink the value 3.
-    constexpr std::uint32_t cell_width = kGlyphWidth + kFontGridGap;
-    constexpr std::uint32_t cell_height = kGlyphHeight + kFontGridGap;
-    constexpr std::uint32_t grid_rows = (kGlyphCount + kFontGridColumns - 1) / kFontGridColumns;
+    const std::uint32_t cell_width = glyph_width + kFontGridGap;
+    const std::uint32_t cell_height = glyph_height + kFontGridGap;
+    const auto grid_rows = static_cast<std::uint32_t>((glyph_count + kFontGridColumns - 1) / kFontGridColumns);
     decoded_picture picture;
     picture.width = kFontGridColumns * cell_width - kFontGridGap;
     picture.height = grid_rows * cell_height - kFontGridGap;
+    if (!within_size_limit(picture.width, picture.height)) return failure(decode_error::size_unsupported, 0);
     picture.levels.assign(std::size_t{picture.width} * picture.height, kFontGridGapLevel);
-    for (std::size_t glyph = 0; glyph < kGlyphCount; ++glyph) {
-        const std::uint8_t* glyph_bytes = bytes.data() + glyph * kGlyphLineBytes;
+    for (std::size_t glyph = 0; glyph < glyph_count; ++glyph) {
+        const std::uint8_t* glyph_bytes = bytes.data() + glyph * line_bytes;
         const std::size_t left = glyph % kFontGridColumns * cell_width;
         const std::size_t top = glyph / kFontGridColumns * cell_height;
-        for (std::size_t row = 0; row < kGlyphHeight; ++row) {
-            for (std::size_t column = 0; column < kGlyphWidth; ++column) {
+        for (std::size_t row = 0; row < glyph_height; ++row) {
+            for (std::size_t column = 0; column < glyph_width; ++column) {
                 const std::size_t strip = column / 8;
-                const std::size_t byte = strip * kStripBytes + row * 2 + column % 8 / 4;
+                const std::size_t byte = strip * strip_bytes + row * 2 + column % 8 / 4;
                 const unsigned value = unsigned{glyph_bytes[byte]} >> (6 - 2 * (column % 4)) & 3u;
                 picture.levels[(top + row) * picture.width + left + column] =
                     static_cast<std::uint16_t>(3 - value);

@@ -64,10 +64,12 @@ output_kind output_kind_of(std::string_view bytes);
 /// Reads the menu's image array text (line ends LF or CR LF).
 decoded_picture decode_image_text(std::string_view text, decode_layout layout);
 
-/// Reads the menu's font array text: all 91 glyphs in a grid of 16 columns
-/// and 6 rows, 1 pixel apart, ink dark. The gaps, and the cells after the
-/// last glyph, are level 2 (light gray), which no glyph pixel has.
-decoded_picture decode_font_text(std::string_view text);
+/// Reads a font array text, the menu's (91 glyphs of 16 x 24) or s1dpack's
+/// for a font of glyph_width x glyph_height cells: the glyphs in a grid of 16
+/// columns, 1 pixel apart, ink dark. The gaps, and the cells after the last
+/// glyph, are level 2 (light gray), which no glyph pixel has.
+decoded_picture decode_font_text(std::string_view text, std::uint32_t glyph_width = 16,
+                                 std::uint32_t glyph_height = 24);
 
 /// Reads the C source of --format c with the sizes from the macros
 /// NAME_WIDTH, NAME_HEIGHT and NAME_ROW_BYTES (packed) or NAME_PLANE_BYTES
