@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package made by CPack from this build: its name, its control
 # fields and, by dpkg -c, that it puts both programs, their man pages, the
-# README and the CMake package under /usr; the s1dpack inside it tells the
-# package's version.
+# README and the CMake package under /usr; the s1dpack inside it and the man
+# pages tell the package's version.
 #
 #   deb_package_test.sh CPACK BUILD_DIR CONFIG SCRATCH_DIR
 set -euo pipefail
@@ -50,4 +50,8 @@ echo "ok: programs, man pages, README and CMake package in /usr"
 dpkg-deb -x "$deb" unpacked
 [ "$(unpacked/usr/bin/s1dpack --version)" = "s1dpack $version" ] ||
     fail "the packed s1dpack says '$(unpacked/usr/bin/s1dpack --version)', the package $version"
-echo "ok: version $version"
+for page in s1dconv.1 s1dpack.1; do
+    head -n 1 "unpacked/usr/share/man/man1/$page" | grep -qF "\"s1dconv $version\"" ||
+        fail "$page is not for version $version: $(head -n 1 "unpacked/usr/share/man/man1/$page")"
+done
+echo "ok: version $version, in s1dpack and in the man pages"
