@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the tool in Release (configuring on first use) and starts it in the
-# current directory, where it writes its files.
+# current directory, where it writes its files. On a fresh Debian machine it
+# first installs what the build needs. The tests are not built here, so
+# GoogleTest is not needed: scripts/test.sh installs it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-if [ ! -f "$root/build/release/CMakeCache.txt" ]; then
-    cmake --preset release -S "$root" >/dev/null
+source "$root/scripts/debian_packages.sh"
+# The configure step looks for CLI11 and stb even when only the menu is built.
+need_debian_packages run.sh cmake make g++ libcli11-dev libstb-dev
+if [ ! -f "$root/build/menu/CMakeCache.txt" ]; then
+    (cd "$root" && cmake --preset menu >/dev/null)
 fi
-cmake --build "$root/build/release" --target s1dconv >/dev/null
-exec "$root/build/release/s1dconv"
+cmake --build "$root/build/menu" --target s1dconv >/dev/null
+exec "$root/build/menu/s1dconv"

@@ -3,10 +3,16 @@
 #
 # Legs: the native debug build and the sanitizer build always; the 32-bit
 # Windows build under Wine when its cross compiler and Wine are installed
-# (.ci/run installs them). Warnings are errors under CI.
+# (.ci/run installs them). Warnings are errors under CI. On a fresh Debian
+# machine it first installs what the native legs need.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+source scripts/debian_packages.sh
+# The compiler and the libraries; python3 draws the pictures of the firmware
+# example; file and dpkg-dev (dpkg-shlibdeps) let CPack give the Debian
+# package its dependencies.
+need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 file dpkg-dev
 jobs=$(nproc 2>/dev/null || echo 2)
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
@@ -28,7 +34,7 @@ run_leg asan
 if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
     run_leg windows-x86
 else
-    skipped+=("windows-x86 (needs g++-mingw-w64-i686 and wine)")
+    skipped+=("windows-x86 (needs: dpkg --add-architecture i386 && apt-get update && apt-get install g++-mingw-w64-i686 wine wine32:i386)")
 fi
 
 echo

@@ -459,7 +459,7 @@ TEST_F(s1dpack, help_and_version_go_to_standard_output)
     EXPECT_NE(run({"image", "--help"}).out.find("-l,--levels N"), std::string::npos);
     const run_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, with_platform_eol("s1dpack 1.0.0\n"));
+    EXPECT_EQ(version.out, with_platform_eol("s1dpack 1.1.0\n"));
 }
 
 }  // namespace

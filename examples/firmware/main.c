@@ -1,0 +1,48 @@
+/* Prints the size and the CRC-32 of every array the build made from the
+ * pictures and the font, one line each, so that a change of a picture shows
+ * in the output of the next build. */
+
+#include "battery.h"
+#include "font_16x24.h"
+#include "logo.h"
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+/* CRC-32 as zip and PNG use it: reflected, polynomial 0xEDB88320, the
+ * register starting at and finally inverted with all ones. */
+static uint32_t crc32_update(uint32_t crc, const uint8_t* bytes, size_t count)
+{
+    size_t i;
+    int bit;
+    for (i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (bit = 0; bit < 8; ++bit) crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc;
+}
+
+static uint32_t crc32_of(const uint8_t* bytes, size_t count)
+{
+    return ~crc32_update(0xFFFFFFFFu, bytes, count);
+}
+
+static void print_picture(const char* name, int width, int height, int row_bytes, int levels,
+                          const uint8_t* bytes, size_t count)
+{
+    printf("%s: %d x %d pixels, %d levels, %d bytes a row, %lu bytes, crc32 %08lx\n", name, width, height,
+           levels, row_bytes, (unsigned long)count, (unsigned long)crc32_of(bytes, count));
+}
+
+int main(void)
+{
+    print_picture("logo", LOGO_WIDTH, LOGO_HEIGHT, LOGO_ROW_BYTES, LOGO_LEVELS, logo, sizeof logo);
+    print_picture("battery", BATTERY_WIDTH, BATTERY_HEIGHT, BATTERY_ROW_BYTES, BATTERY_LEVELS, battery,
+                  sizeof battery);
+    printf("font_16x24: characters %d to %d, %d x %d pixels, %lu glyphs of %d bytes, %lu bytes, crc32 %08lx\n",
+           FONT_16X24_FIRST_CHAR, FONT_16X24_LAST_CHAR, FONT_16X24_GLYPH_WIDTH, FONT_16X24_GLYPH_HEIGHT,
+           (unsigned long)(sizeof font_16x24 / sizeof font_16x24[0]), FONT_16X24_GLYPH_BYTES,
+           (unsigned long)sizeof font_16x24, (unsigned long)crc32_of(&font_16x24[0][0], sizeof font_16x24));
+    return 0;
+}
