@@ -43,7 +43,7 @@ std::optional<std::string> file_text(const std::string& path, std::FILE* in)
     return text;
 }
 
-decoded_picture decoded(const options& opts, const std::string& text, const std::string& header)
+decoded_output decoded(const options& opts, const std::string& text, const std::string& header)
 {
     const decode_layout layout{opts.invert, false};
     if (opts.width && opts.height) {
@@ -64,12 +64,12 @@ decoded_picture decoded(const options& opts, const std::string& text, const std:
         case output_kind::unknown:
             break;
     }
-    decoded_picture unknown;
+    decoded_output unknown;
     unknown.error = decode_error::unexpected_text;
     return unknown;
 }
 
-std::string failure_text(const decoded_picture& picture)
+std::string failure_text(const decoded_output& picture)
 {
     std::string text;
     if (picture.line != 0) {
@@ -104,7 +104,7 @@ bool decode_output(const options& opts, const planned_output& plan, const cli_st
         report(streams.err, shown_name(plan.input), cli_texts::unknown_output);
         return false;
     }
-    const decoded_picture picture = decoded(opts, *text, header);
+    const decoded_output picture = decoded(opts, *text, header);
     if (picture.error != decode_error::none) {
         report(streams.err, shown_name(plan.input), failure_text(picture));
         return false;

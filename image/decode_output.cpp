@@ -58,9 +58,9 @@ std::vector<std::uint16_t> levels_of(std::span<const std::uint8_t> bytes, std::u
     return levels;
 }
 
-decoded_picture failure(decode_error error, std::size_t line, bool in_header = false)
+decoded_output failure(decode_error error, std::size_t line, bool in_header = false)
 {
-    decoded_picture picture;
+    decoded_output picture;
     picture.error = error;
     picture.line = line;
     picture.in_header = in_header;
@@ -162,7 +162,7 @@ struct line_reader {
 
 // Reads the next line and checks it against `expected`, blanks around ignored.
 // The error, if any.
-std::optional<decoded_picture> expect_line(line_reader& lines, std::string_view expected)
+std::optional<decoded_output> expect_line(line_reader& lines, std::string_view expected)
 {
     const auto line = lines.next();
     if (!line) return failure(decode_error::truncated, lines.number + 1);
@@ -180,7 +180,7 @@ std::optional<std::uint32_t> header_number(std::string_view line, std::string_vi
 }
 
 // Everything after the closing line may only be blank.
-std::optional<decoded_picture> expect_end(line_reader& lines)
+std::optional<decoded_output> expect_end(line_reader& lines)
 {
     while (const auto line = lines.next()) {
         if (!trimmed(*line).empty()) return failure(decode_error::unexpected_text, lines.number);
@@ -189,7 +189,7 @@ std::optional<decoded_picture> expect_end(line_reader& lines)
 }
 
 // `rows` lines of exactly `per_row` values each, then the closing "};".
-std::optional<decoded_picture> read_rows(line_reader& lines, std::size_t rows, std::size_t per_row,
+std::optional<decoded_output> read_rows(line_reader& lines, std::size_t rows, std::size_t per_row,
                                          byte_parser parse, std::vector<std::uint8_t>& bytes)
 {
     bytes.reserve(rows * per_row);
@@ -339,7 +339,7 @@ struct c_sizes {
     std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
 };
 
-std::optional<decoded_picture> sizes_of(std::string_view header, decode_layout layout, c_sizes& sizes)
+std::optional<decoded_output> sizes_of(std::string_view header, decode_layout layout, c_sizes& sizes)
 {
     const c_tokens tokens = tokens_of(header);
     if (tokens.unterminated_comment_line != 0) {
@@ -386,7 +386,7 @@ struct c_array {
 
 // Every "uint8_t NAME[...] ... = { values }" definition of the source; an
 // error if a definition's values are not hex bytes or it is cut short.
-std::optional<decoded_picture> arrays_of(const c_tokens& tokens, std::size_t expected_count,
+std::optional<decoded_output> arrays_of(const c_tokens& tokens, std::size_t expected_count,
                                          std::vector<c_array>& arrays)
 {
     const std::vector<c_token>& t = tokens.tokens;
@@ -443,7 +443,7 @@ output_kind output_kind_of(std::string_view bytes)
     return output_kind::unknown;
 }
 
-decoded_picture decode_image_text(std::string_view text, decode_layout layout)
+decoded_output decode_image_text(std::string_view text, decode_layout layout)
 {
     line_reader lines{text};
     for (const std::string_view fixed : {"", "", "Bild-Array [] = {"}) {
@@ -470,14 +470,14 @@ decoded_picture decode_image_text(std::string_view text, decode_layout layout)
             read_rows(lines, byte_rows_of(height, layout), row_bytes_of(width, layout), hex_byte, bytes)) {
         return *error;
     }
-    decoded_picture picture;
+    decoded_output picture;
     picture.width = width;
     picture.height = height;
     picture.levels = levels_of(bytes, width, height, layout);
     return picture;
 }
 
-decoded_picture decode_font_text(std::string_view text, std::uint32_t glyph_width, std::uint32_t glyph_height)
+decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width, std::uint32_t glyph_height)
 {
     line_reader lines{text};
     for (const std::string_view fixed :
@@ -509,7 +509,7 @@ decoded_picture decode_font_text(std::string_view text, std::uint32_t glyph_widt
     const std::uint32_t cell_width = glyph_width + kFontGridGap;
     const std::uint32_t cell_height = glyph_height + kFontGridGap;
     const auto grid_rows = static_cast<std::uint32_t>((glyph_count + kFontGridColumns - 1) / kFontGridColumns);
-    decoded_picture picture;
+    decoded_output picture;
     picture.width = kFontGridColumns * cell_width - kFontGridGap;
     picture.height = grid_rows * cell_height - kFontGridGap;
     if (!within_size_limit(picture.width, picture.height)) return failure(decode_error::size_unsupported, 0);
@@ -531,7 +531,7 @@ decoded_picture decode_font_text(std::string_view text, std::uint32_t glyph_widt
     return picture;
 }
 
-decoded_picture decode_c_source(std::string_view source, std::string_view header, decode_layout layout)
+decoded_output decode_c_source(std::string_view source, std::string_view header, decode_layout layout)
 {
     c_sizes sizes;
     if (auto error = sizes_of(header, layout, sizes)) return *error;
@@ -561,7 +561,7 @@ decoded_picture decode_c_source(std::string_view source, std::string_view header
         }
         bytes.insert(bytes.end(), found->bytes.begin(), found->bytes.end());
     }
-    decoded_picture picture;
+    decoded_output picture;
     picture.width = sizes.width;
     picture.height = sizes.height;
     picture.level_count = sizes.level_count;
@@ -569,14 +569,14 @@ decoded_picture decode_c_source(std::string_view source, std::string_view header
     return picture;
 }
 
-decoded_picture decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
+decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
                            decode_layout layout)
 {
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, 0);
     if (bytes.size() != byte_rows_of(height, layout) * row_bytes_of(width, layout)) {
         return failure(decode_error::wrong_size, 0);
     }
-    decoded_picture picture;
+    decoded_output picture;
     picture.width = width;
     picture.height = height;
     picture.levels = levels_of(bytes, width, height, layout);

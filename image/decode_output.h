@@ -45,7 +45,7 @@ struct decode_layout {
 };
 
 /// A picture read back, or the reason it could not be.
-struct decoded_picture {
+struct decoded_output {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     unsigned level_count = 0;           // as the C header states it; 0 where the file does not say
@@ -62,22 +62,22 @@ enum class output_kind { image_text, font_text, c_source, unknown };
 output_kind output_kind_of(std::string_view bytes);
 
 /// Reads the menu's image array text (line ends LF or CR LF).
-decoded_picture decode_image_text(std::string_view text, decode_layout layout);
+decoded_output decode_image_text(std::string_view text, decode_layout layout);
 
 /// Reads a font array text, the menu's (91 glyphs of 16 x 24) or s1dpack's
 /// for a font of glyph_width x glyph_height cells: the glyphs in a grid of 16
 /// columns, 1 pixel apart, ink dark. The gaps, and the cells after the last
 /// glyph, are level 2 (light gray), which no glyph pixel has.
-decoded_picture decode_font_text(std::string_view text, std::uint32_t glyph_width = 16,
+decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width = 16,
                                  std::uint32_t glyph_height = 24);
 
 /// Reads the C source of --format c with the sizes from the macros
 /// NAME_WIDTH, NAME_HEIGHT and NAME_ROW_BYTES (packed) or NAME_PLANE_BYTES
 /// (planes, arrays NAME_plane1 and NAME_plane0) of its header.
-decoded_picture decode_c_source(std::string_view source, std::string_view header, decode_layout layout);
+decoded_output decode_c_source(std::string_view source, std::string_view header, decode_layout layout);
 
 /// Reads bin bytes of a width x height picture.
-decoded_picture decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
+decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
                            decode_layout layout);
 
 /// The German text of `error`.

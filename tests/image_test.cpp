@@ -1720,13 +1720,13 @@ TEST(decode_image_text, reads_the_menus_file_with_either_line_end)
     std::string crlf;
     for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     for (const std::string& t : {text, crlf}) {
-        const decoded_picture picture = decode_image_text(t, {});
+        const decoded_output picture = decode_image_text(t, {});
         EXPECT_EQ(picture.error, decode_error::none);
         EXPECT_EQ(picture.width, 6u);
         EXPECT_EQ(picture.height, 2u);
         EXPECT_EQ(picture.levels, worked_levels);
     }
-    const decoded_picture plain = decode_image_text(text, {.invert = false});
+    const decoded_output plain = decode_image_text(text, {.invert = false});
     EXPECT_EQ(rows_of(plain.levels, 6), (std::vector<std::string>{"003320", "213303"}));
     EXPECT_EQ(output_kind_of(text), output_kind::image_text);
 }
@@ -1767,7 +1767,7 @@ TEST(decode_image_text, names_the_line_of_what_is_wrong)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
-        const decoded_picture picture = decode_image_text(c.text, {});
+        const decoded_output picture = decode_image_text(c.text, {});
         EXPECT_EQ(picture.error, c.error);
         EXPECT_EQ(picture.line, c.line);
         EXPECT_TRUE(picture.levels.empty());
@@ -1795,7 +1795,7 @@ TEST_F(decode_file, reads_back_what_the_menus_writer_wrote)
             pack_2bpp(cells, width, 3);
             std::ostringstream console;
             write_image_array(console, cells, 3, width, "out.c");
-            const decoded_picture picture = decode_image_text(file_bytes("out.c"), {});
+            const decoded_output picture = decode_image_text(file_bytes("out.c"), {});
             EXPECT_EQ(picture.error, decode_error::none);
             EXPECT_EQ(picture.width, width);
             EXPECT_EQ(picture.height, 3u);
@@ -1812,7 +1812,7 @@ TEST_F(decode_file, draws_the_font_in_a_grid_of_16_columns)
     write_font_array(console, words, "example.txt");
     const std::string text = file_bytes("example.txt");
     EXPECT_EQ(output_kind_of(text), output_kind::font_text);
-    const decoded_picture picture = decode_font_text(text);
+    const decoded_output picture = decode_font_text(text);
     ASSERT_EQ(picture.error, decode_error::none);
     ASSERT_EQ(picture.width, 16u * 17 - 1);
     ASSERT_EQ(picture.height, 6u * 25 - 1);
@@ -1847,7 +1847,7 @@ TEST_F(decode_file, draws_the_font_in_a_grid_of_16_columns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
-        const decoded_picture broken = decode_font_text(c.text);
+        const decoded_output broken = decode_font_text(c.text);
         EXPECT_EQ(broken.error, c.error);
         EXPECT_EQ(broken.line, c.line);
     }
@@ -1864,7 +1864,7 @@ TEST(decode_c_source, reads_the_pair_with_comments_and_either_layout)
         return out;
     };
     for (const c_pair& p : {pair, c_pair{crlf(pair.source), crlf(pair.header)}}) {
-        const decoded_picture picture = decode_c_source(p.source, p.header, {});
+        const decoded_output picture = decode_c_source(p.source, p.header, {});
         EXPECT_EQ(picture.error, decode_error::none);
         EXPECT_EQ(picture.width, 6u);
         EXPECT_EQ(picture.height, 2u);
@@ -1876,7 +1876,7 @@ TEST(decode_c_source, reads_the_pair_with_comments_and_either_layout)
     // plane 0 bits 001100 / 011101, padded to a byte with 0 bits.
     const std::vector<std::uint8_t> planes = {0x38, 0xb4, 0x30, 0x74};
     const c_pair plane_pair = c_pair_of(planes, 6, 2, 4, true);
-    const decoded_picture from_planes =
+    const decoded_output from_planes =
         decode_c_source(plane_pair.source, plane_pair.header, {.planes = true});
     EXPECT_EQ(from_planes.error, decode_error::none);
     EXPECT_EQ(from_planes.levels, worked_levels);
@@ -1926,7 +1926,7 @@ TEST(decode_c_source, names_the_line_and_file_of_what_is_wrong)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
-        const decoded_picture picture = decode_c_source(c.source, c.header, {});
+        const decoded_output picture = decode_c_source(c.source, c.header, {});
         EXPECT_EQ(picture.error, c.error);
         EXPECT_EQ(picture.line, c.line);
         EXPECT_EQ(picture.in_header, c.in_header);
@@ -1966,12 +1966,12 @@ TEST(decode_output, round_trips_odd_widths_every_level_count_and_layout)
                                    : packed_bytes(levels, width, height, invert);
                         const std::size_t per_row = planes ? (width + 7) / 8 : (width + 3) / 4;
                         const c_pair pair = c_pair_of(bytes, width, height, level_count, planes);
-                        const decoded_picture decoded[] = {
+                        const decoded_output decoded[] = {
                             decode_bin(bytes, width, height, layout),
                             decode_image_text(image_text_of(bytes, per_row, height, width), layout),
                             decode_c_source(pair.source, pair.header, layout),
                         };
-                        for (const decoded_picture& picture : decoded) {
+                        for (const decoded_output& picture : decoded) {
                             EXPECT_EQ(picture.error, decode_error::none) << picture.line;
                             EXPECT_EQ(picture.width, width);
                             EXPECT_EQ(picture.height, height);
