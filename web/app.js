@@ -1,0 +1,511 @@
+'use strict';
+// The page: the form becomes an s1dpack command line, which worker.js runs
+// with s1dpack's own code; the files it writes are shown and offered for
+// download as they are, so the page gives s1dpack's bytes.
+
+// Controls for options that s1dpack does not take yet: hidden, and never put
+// on the command line. Take a name out once s1dpack has the option. Besides
+// control ids: 'format-bin' (the bin format), 'png' (PNG input) and
+// 'preview-png' (the preview drawn by s1dpack itself, --preview).
+const NOT_YET_IN_S1DPACK = [
+  'dither', 'gamma', 'background', 'crop', 'resize', 'fit', 'pad', 'rotate', 'flip', 'negate',
+  'layout', 'no-invert', 'format-bin', 'png', 'preview-png',
+  'font-input-file', 'font-size', 'font-chars', 'font-levels', 'font-dither',
+];
+
+// Each control and its s1dpack option, in command line order. A select or a
+// text field gives "FLAG VALUE" unless empty; a checkbox gives FLAG when set.
+const IMAGE_OPTIONS = [
+  {id: 'levels', flag: '--levels'},
+  {id: 'dither', flag: '--dither'},
+  {id: 'gamma', flag: '--gamma'},
+  {id: 'background', flag: '--background'},
+  {id: 'crop', flag: '--crop'},
+  {id: 'resize', flag: '--resize'},
+  {id: 'fit', flag: '--fit'},
+  {id: 'pad', flag: '--pad'},
+  {id: 'rotate', flag: '--rotate'},
+  {id: 'flip', flag: '--flip'},
+  {id: 'negate', flag: '--negate'},
+  {id: 'format', flag: '--format'},
+  {id: 'layout', flag: '--layout'},
+  {id: 'no-invert', flag: '--no-invert'},
+  {id: 'name', flag: '--name'},
+];
+const FONT_OPTIONS = [
+  {id: 'font-size', flag: '--size'},
+  {id: 'font-chars', flag: '--chars'},
+  {id: 'font-levels', flag: '--levels'},
+  {id: 'font-dither', flag: '--dither'},
+  {id: 'font-format', flag: '--format'},
+  {id: 'font-name', flag: '--name'},
+];
+// A chosen font file is read by the option its kind needs.
+const FONT_FILE_FLAGS = {bdf: '--bdf', ttf: '--ttf', otf: '--ttf'};
+
+// Where s1dpack draws the preview itself: its PNG, one file pixel a panel
+// pixel, enlarged by the page.
+const PREVIEW_FILE = 'preview.png';
+
+// Text fields run when left or confirmed; everything else on each change.
+const TEXT_TYPES = new Set(['text', 'number']);
+
+function $(id) {
+  return document.getElementById(id);
+}
+
+function available(name) {
+  return !NOT_YET_IN_S1DPACK.includes(name);
+}
+
+// --- command line --------------------------------------------------------------
+
+function option_args(options) {
+  const args = [];
+  for (const {id, flag} of options) {
+    if (!available(id)) continue;
+    const control = $(id);
+    if (control.type === 'checkbox') {
+      if (control.checked) args.push(flag);
+    } else if (control.value.trim() !== '') {
+      args.push(flag, control.value.trim());
+    }
+  }
+  return args;
+}
+
+function preview_args() {
+  return available('preview-png') ? ['--preview', PREVIEW_FILE, '--preview-scale', '1'] : [];
+}
+
+// A file name as s1dpack should see it: a leading "-" would read as an option.
+function path_arg(name) {
+  return name.startsWith('-') ? './' + name : name;
+}
+
+// The name the file gets in the worker's folder: the browser's file name,
+// which never holds a "/", without line breaks (they separate arguments).
+function folder_name(name) {
+  return name.replace(/[\r\n/]/g, '_') || 'eingabe';
+}
+
+function image_request(tab) {
+  const input = tab.input;
+  return {
+    inputs: [input],
+    args: ['image', ...option_args(IMAGE_OPTIONS), ...preview_args(), path_arg(input.name)],
+  };
+}
+
+function font_request(tab) {
+  const args = ['font'];
+  const inputs = [];
+  if (tab.input) {
+    const kind = tab.input.name.split('.').pop().toLowerCase();
+    args.push(FONT_FILE_FLAGS[kind] || '--bdf', path_arg(tab.input.name));
+    inputs.push(tab.input);
+  }
+  args.push(...option_args(FONT_OPTIONS), ...preview_args());
+  return {inputs, args};
+}
+
+function shown_command(args) {
+  const quoted = args.map((arg) => (/^[\w.,:/+=-]+$/.test(arg) ? arg : "'" + arg.replace(/'/g, "'\\''") + "'"));
+  return 's1dpack ' + quoted.join(' ');
+}
+
+// --- the worker ----------------------------------------------------------------
+
+// One worker for both tabs; requests are answered in order. A crashed module
+// is replaced before the next request.
+const runner = {worker: null, next_id: 1, waiting: new Map()};
+
+function start_worker() {
+  runner.worker = new Worker('worker.js');
+  runner.worker.onmessage = (event) => {
+    const reply = event.data;
+    const done = runner.waiting.get(reply.id);
+    runner.waiting.delete(reply.id);
+    if (reply.crashed) restart_worker(reply.crashed);
+    if (done) done(reply);
+  };
+  runner.worker.onerror = (event) => {
+    event.preventDefault();
+    restart_worker(event.message || 'worker.js');
+  };
+}
+
+function restart_worker(why) {
+  runner.worker.terminate();
+  const pending = runner.waiting;
+  runner.waiting = new Map();
+  start_worker();
+  for (const [id, done] of pending) done({id, crashed: why});
+}
+
+function run_in_worker(request) {
+  return new Promise((resolve) => {
+    const id = runner.next_id++;
+    runner.waiting.set(id, resolve);
+    runner.worker.postMessage({id, ...request});
+  });
+}
+
+// --- running a tab ---------------------------------------------------------------
+
+// A tab runs one request at a time. A change while it runs marks the tab
+// stale; when the run ends its result is dropped and the form is run again,
+// so what the page shows always belongs to the form as it is. The section's
+// data-requested and data-shown count requests and shown results (equal when
+// the page is up to date); data-ms is the time from the oldest change that
+// the shown result answers to its preview being drawn.
+function request_run(tab) {
+  if (!tab.ready()) return;
+  tab.requested += 1;
+  tab.section.dataset.requested = String(tab.requested);
+  if (tab.first_change_at === null) tab.first_change_at = performance.now();
+  if (tab.running) {
+    tab.stale = true;
+    return;
+  }
+  run_tab(tab);
+}
+
+async function run_tab(tab) {
+  tab.running = true;
+  tab.stale = false;
+  const answered = tab.requested;
+  const started_for = tab.first_change_at;
+  tab.section.dataset.state = 'busy';
+  const request = tab.make_request(tab);
+  $(tab.prefix + 'command').textContent = shown_command(request.args);
+  const reply = await run_in_worker(request);
+  tab.running = false;
+  if (tab.stale) {
+    run_tab(tab);
+    return;
+  }
+  await show_reply(tab, reply);
+  tab.first_change_at = null;
+  tab.shown = answered;
+  tab.section.dataset.ms = String(Math.round(performance.now() - started_for));
+  tab.section.dataset.shown = String(answered);
+  tab.section.dataset.state = reply.status === 0 ? 'done' : 'failed';
+}
+
+// --- showing a result ------------------------------------------------------------
+
+function show_error(tab, text) {
+  const box = $(tab.prefix + 'error');
+  box.textContent = text;
+  box.hidden = text === '';
+}
+
+function clear_result(tab) {
+  for (const url of tab.urls) URL.revokeObjectURL(url);
+  tab.urls = [];
+  tab.outputs = [];
+  $(tab.prefix + 'download').replaceChildren();
+  $(tab.prefix + 'output-file').replaceChildren();
+  $(tab.prefix + 'output').value = '';
+  const canvas = $(tab.prefix + 'preview');
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+function is_text_file(name) {
+  return !/\.(bin|png)$/i.test(name);
+}
+
+function hex_dump(bytes) {
+  const lines = [];
+  for (let at = 0; at < bytes.length; at += 16) {
+    const row = Array.from(bytes.subarray(at, at + 16), (b) => b.toString(16).padStart(2, '0'));
+    lines.push(at.toString(16).padStart(8, '0') + '  ' + row.join(' '));
+  }
+  return lines.join('\n');
+}
+
+function show_output_file(tab) {
+  const chosen = tab.outputs.find((output) => output.name === $(tab.prefix + 'output-file').value);
+  if (!chosen) {
+    $(tab.prefix + 'output').value = '';
+    return;
+  }
+  $(tab.prefix + 'output').value =
+    is_text_file(chosen.name) ? new TextDecoder().decode(chosen.bytes) : hex_dump(chosen.bytes);
+}
+
+function offer_downloads(tab) {
+  const links = $(tab.prefix + 'download');
+  const chooser = $(tab.prefix + 'output-file');
+  for (const output of tab.outputs) {
+    const url = URL.createObjectURL(new Blob([output.bytes], {type: 'application/octet-stream'}));
+    tab.urls.push(url);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = output.name;
+    link.dataset.file = output.name;
+    link.textContent = output.name + ' herunterladen';
+    links.append(link);
+    chooser.append(new Option(output.name, output.name));
+  }
+}
+
+// Everything is prepared first and put on the page in one step, so a result
+// is shown whole or not at all.
+async function show_reply(tab, reply) {
+  if (reply.crashed) {
+    clear_result(tab);
+    show_error(tab, 'Fehler im Programm: ' + reply.crashed);
+    return;
+  }
+  if (reply.status !== 0) {
+    clear_result(tab);
+    show_error(tab, (reply.err || reply.out).trimEnd());
+    return;
+  }
+  const outputs = reply.outputs.filter((output) => output.name !== PREVIEW_FILE);
+  const preview_png = reply.outputs.find((output) => output.name === PREVIEW_FILE);
+  const picture = preview_png ? await picture_from_png(preview_png.bytes) : tab.picture_from(outputs);
+  clear_result(tab);
+  tab.outputs = outputs;
+  offer_downloads(tab);
+  show_output_file(tab);
+  draw_preview(tab, picture);
+  show_error(tab, reply.err.trimEnd());
+}
+
+// --- the preview -----------------------------------------------------------------
+
+// A picture for the canvas: {width, height, image (ImageData or ImageBitmap)}.
+async function picture_from_png(bytes) {
+  const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+  return {width: image.width, height: image.height, image};
+}
+
+function draw_preview(tab, picture) {
+  const canvas = $(tab.prefix + 'preview');
+  if (!picture) return;
+  canvas.width = picture.width;
+  canvas.height = picture.height;
+  const context = canvas.getContext('2d');
+  if (picture.image instanceof ImageData) context.putImageData(picture.image, 0, 0);
+  else context.drawImage(picture.image, 0, 0);
+  apply_zoom(tab);
+}
+
+// Until s1dpack draws the preview (preview-png), the page reads the panel's
+// bytes back from the text it wrote: two bits a pixel, the first pixel in
+// bits 7..6, 11 the darkest level and 00 the brightest.
+function shade_of(bits) {
+  return 255 - 85 * bits;
+}
+
+function put_pixel(data, at, bits) {
+  const shade = shade_of(bits);
+  data[at] = shade;
+  data[at + 1] = shade;
+  data[at + 2] = shade;
+  data[at + 3] = 255;
+}
+
+function numbers_after(text, marker, pattern) {
+  const start = text.indexOf(marker);
+  if (start < 0) return [];
+  return (text.slice(start + marker.length).match(pattern) || []).map(Number);
+}
+
+function header_define(outputs, suffix) {
+  for (const output of outputs) {
+    if (!output.name.endsWith('.h')) continue;
+    const found = new TextDecoder().decode(output.bytes).match(new RegExp('#define \\w+_' + suffix + ' (\\d+)'));
+    if (found) return Number(found[1]);
+  }
+  return null;
+}
+
+// The array text: height, width, then the rows' bytes; the C source: the
+// rows' bytes, the size in the header.
+function image_panel(outputs) {
+  const source = outputs.find((output) => is_text_file(output.name) && !output.name.endsWith('.h'));
+  if (!source) return null;
+  const text = new TextDecoder().decode(source.bytes);
+  let width = header_define(outputs, 'WIDTH');
+  let height = header_define(outputs, 'HEIGHT');
+  let bytes;
+  if (width === null || height === null) {
+    const numbers = numbers_after(text, '{', /0x[0-9a-fA-F]+|\b\d+\b/g);
+    [height, width] = numbers;
+    bytes = numbers.slice(2);
+  } else {
+    bytes = numbers_after(text, 'S1DPACK_STORAGE = {', /0x[0-9a-fA-F]+/g);
+  }
+  const row_bytes = Math.ceil(width / 4);
+  if (!(width > 0 && height > 0) || bytes.length < row_bytes * height) return null;
+  const image = new ImageData(width, height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const byte = bytes[y * row_bytes + (x >> 2)];
+      put_pixel(image.data, (y * width + x) * 4, (byte >> (6 - 2 * (x & 3))) & 3);
+    }
+  }
+  return {width, height, image};
+}
+
+// The font: glyphs of 16 x 24 pixels, each stored as two strips of eight
+// columns (rows top to bottom, two bytes a row), drawn 16 glyphs a line.
+const kGlyph = {width: 16, height: 24, strip_bytes: 48, per_line: 16, gap: 2};
+
+function font_bytes(outputs) {
+  const source = outputs.find((output) => is_text_file(output.name) && !output.name.endsWith('.h'));
+  if (!source) return [];
+  const text = new TextDecoder().decode(source.bytes);
+  if (source.name.endsWith('.c')) return numbers_after(text, 'S1DPACK_STORAGE = {', /0x[0-9a-fA-F]+/g);
+  return numbers_after(text, 'Array [] = {', /\b\d+\b/g);
+}
+
+function font_sheet(outputs) {
+  const bytes = font_bytes(outputs);
+  const glyph_bytes = 2 * kGlyph.strip_bytes;
+  const count = Math.floor(bytes.length / glyph_bytes);
+  if (count === 0) return null;
+  const cell_w = kGlyph.width + kGlyph.gap;
+  const cell_h = kGlyph.height + kGlyph.gap;
+  const width = Math.min(count, kGlyph.per_line) * cell_w;
+  const height = Math.ceil(count / kGlyph.per_line) * cell_h;
+  const image = new ImageData(width, height);
+  image.data.fill(255);
+  for (let g = 0; g < count; ++g) {
+    const left = (g % kGlyph.per_line) * cell_w + kGlyph.gap / 2;
+    const top = Math.floor(g / kGlyph.per_line) * cell_h + kGlyph.gap / 2;
+    for (let y = 0; y < kGlyph.height; ++y) {
+      for (let x = 0; x < kGlyph.width; ++x) {
+        const strip = x >> 3;
+        const byte = bytes[g * glyph_bytes + strip * kGlyph.strip_bytes + y * 2 + ((x & 7) >> 2)];
+        // Ink is 11: draw it dark, as on the panel.
+        const bits = (byte >> (6 - 2 * (x & 3))) & 3;
+        put_pixel(image.data, ((top + y) * width + left + x) * 4, bits);
+      }
+    }
+  }
+  return {width, height, image};
+}
+
+function apply_zoom(tab) {
+  const zoom = Number($(tab.prefix + 'zoom').value);
+  for (const id of tab.zoomed) {
+    const element = $(id);
+    const width = element.naturalWidth !== undefined ? element.naturalWidth : element.width;
+    element.style.width = width ? width * zoom + 'px' : '';
+  }
+}
+
+// --- the form --------------------------------------------------------------------
+
+function hide_missing_options() {
+  for (const element of document.querySelectorAll('[data-option]')) {
+    if (!available(element.dataset.option)) element.hidden = true;
+  }
+  const image_kinds = available('png') ? '.bmp,.png,image/bmp,image/png' : '.bmp,image/bmp';
+  $('input-file').accept = image_kinds;
+}
+
+async function read_file(file) {
+  return {name: folder_name(file.name), bytes: new Uint8Array(await file.arrayBuffer())};
+}
+
+function watch_controls(tab, options) {
+  for (const {id} of options) {
+    const control = $(id);
+    const event = TEXT_TYPES.has(control.type) ? 'change' : 'input';
+    control.addEventListener(event, () => request_run(tab));
+  }
+  $(tab.prefix + 'zoom').addEventListener('input', () => apply_zoom(tab));
+  $(tab.prefix + 'output-file').addEventListener('input', () => show_output_file(tab));
+}
+
+// Files come from the picker or are dropped anywhere on the tab, which
+// `marked` shows while a file is dragged over it.
+function accept_files(tab, marked, on_file) {
+  const drop_zone = tab.section;
+  const input = $(tab.prefix + 'input-file');
+  input.addEventListener('change', () => {
+    if (input.files.length > 0) on_file(input.files[0]);
+  });
+  drop_zone.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    marked.classList.add('over');
+  });
+  drop_zone.addEventListener('dragleave', () => marked.classList.remove('over'));
+  drop_zone.addEventListener('drop', (event) => {
+    event.preventDefault();
+    marked.classList.remove('over');
+    if (event.dataTransfer.files.length > 0) on_file(event.dataTransfer.files[0]);
+  });
+}
+
+function new_tab(section_id, prefix, make_request, picture_from, zoomed) {
+  return {
+    section: $(section_id), prefix, make_request, picture_from, zoomed,
+    input: null, outputs: [], urls: [], original_url: null,
+    running: false, stale: false, requested: 0, shown: 0, first_change_at: null,
+    ready: () => true,
+  };
+}
+
+function set_up_image_tab() {
+  const tab = new_tab('image', '', image_request, image_panel, ['original', 'preview']);
+  tab.ready = () => tab.input !== null;
+  watch_controls(tab, IMAGE_OPTIONS);
+  const original = $('original');
+  original.addEventListener('load', () => apply_zoom(tab));
+  accept_files(tab, $('drop'), async (file) => {
+    tab.input = await read_file(file);
+    if (tab.original_url) URL.revokeObjectURL(tab.original_url);
+    tab.original_url = URL.createObjectURL(file);
+    original.src = tab.original_url;
+    request_run(tab);
+  });
+  return tab;
+}
+
+function set_up_font_tab() {
+  const tab = new_tab('font', 'font-', font_request, font_sheet, ['font-preview']);
+  watch_controls(tab, FONT_OPTIONS);
+  accept_files(tab, $('font-drop'), async (file) => {
+    if (!available('font-input-file')) return;
+    tab.input = await read_file(file);
+    request_run(tab);
+  });
+  $('font-builtin').addEventListener('click', () => {
+    tab.input = null;
+    $('font-input-file').value = '';
+    request_run(tab);
+  });
+  return tab;
+}
+
+function set_up_tabs(font_tab) {
+  const buttons = [$('tab-image'), $('tab-font')];
+  for (const button of buttons) {
+    button.addEventListener('click', () => {
+      for (const other of buttons) {
+        const chosen = other === button;
+        other.setAttribute('aria-selected', String(chosen));
+        $(other.getAttribute('aria-controls')).hidden = !chosen;
+      }
+      if (button.id === 'tab-font' && font_tab.requested === 0) request_run(font_tab);
+    });
+  }
+}
+
+function main() {
+  hide_missing_options();
+  start_worker();
+  set_up_image_tab();
+  const font_tab = set_up_font_tab();
+  set_up_tabs(font_tab);
+}
+
+main();
