@@ -117,11 +117,10 @@ def scene_pixel(width, height):
         if sun:
             return (250, 230, 120)
         if v > 0.85:
-            stripe = (x // 6 + y // 6) % 2
-            return (90 + 60 * stripe, 70 + 40 * stripe, 40)
+            return (200, 170, 90) if (x // 6 + y // 6) % 2 else (60, 45, 20)
         if hill:
-            shade = int(60 + 120 * u)
+            shade = int(80 + 150 * u)
             return (30, shade, 40)
-        sky = int(40 + 200 * v)
-        return (sky // 2, sky // 2 + 30, min(255, sky + 40))
+        sky = 30 + 225 * v
+        return (int(sky * 0.7), int(sky * 0.9) + 10, min(255, int(sky) + 30))
     return pixel
