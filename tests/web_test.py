@@ -38,6 +38,10 @@ class Case:
     tab: str = 'image'
 
 
+# Options that s1dpack takes later get a line each here once the page shows
+# their controls (web/app.js, NOT_YET_IN_S1DPACK), for example:
+#   Case('png with alpha', 'alpha.png', {'background': 'black'}, ['--background', 'black']),
+#   Case('floyd-steinberg', 'scene-1022x40.bmp', {'dither': 'floyd-steinberg'}, ['--dither', 'floyd-steinberg']),
 CASES = [
     # 24-bit BMP: black and white (the menu's choice 0)
     Case('bmp, 2 levels', 'editor.bmp', {'levels': '2'}, ['-l', '2']),
@@ -48,6 +52,10 @@ CASES = [
     # C source and header, with a C name of our own
     Case('bmp, --format c', 'editor.bmp', {'levels': '3', 'format': 'c', 'name': 'panel_logo'},
          ['-l', '3', '-f', 'c', '-n', 'panel_logo']),
+    # a file name that is no C name: the symbol made from it
+    Case('name with a space', 'my logo.bmp', {'format': 'c'}, ['-f', 'c']),
+    # a C name that s1dpack refuses: its usage error
+    Case('bad C name', 'editor.bmp', {'name': 'not-a-name'}, ['-n', 'not-a-name']),
     # a larger picture, every width class: 1022 = 4k + 2 leaves a half byte
     Case('scene 1022 x 40', 'scene-1022x40.bmp', {'levels': '4', 'format': 'c'}, ['-f', 'c']),
     # a file that ends inside the pixel rows
@@ -63,7 +71,7 @@ CASES = [
 # The picture and settings of the speed measurement; the levels then change
 # back and forth and each change is timed to the drawn preview.
 TIMED_PICTURE = 'scene-1024x768.bmp'
-TIMED_SETTINGS = {}
+TIMED_SETTINGS = {}  # {'dither': 'floyd-steinberg'} once s1dpack dithers
 TIMED_LEVELS = ['3', '2', '4', '3', '2', '4']
 
 
@@ -76,6 +84,7 @@ def make_fixtures(folder):
                                lambda x, y: (200, 40 * y, 30 * x, 255 * x // 5))
     with open(os.path.join(DATA, 'editor.bmp'), 'rb') as good:
         whole = good.read()
+    shutil.copy(os.path.join(DATA, 'editor.bmp'), os.path.join(folder, 'my logo.bmp'))
     with open(os.path.join(folder, 'cut.bmp'), 'wb') as out:
         out.write(whole[:len(whole) - 40])
     with open(os.path.join(folder, 'note.bmp'), 'wb') as out:

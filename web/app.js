@@ -15,6 +15,8 @@ const NOT_YET_IN_S1DPACK = [
 
 // Each control and its s1dpack option, in command line order. A select or a
 // text field gives "FLAG VALUE" unless empty; a checkbox gives FLAG when set.
+// `needs` names the font file kind an option is for ('ttf', or 'file' for
+// any): without it the option is left out.
 const IMAGE_OPTIONS = [
   {id: 'levels', flag: '--levels'},
   {id: 'dither', flag: '--dither'},
@@ -33,8 +35,8 @@ const IMAGE_OPTIONS = [
   {id: 'name', flag: '--name'},
 ];
 const FONT_OPTIONS = [
-  {id: 'font-size', flag: '--size'},
-  {id: 'font-chars', flag: '--chars'},
+  {id: 'font-size', flag: '--size', needs: 'ttf'},
+  {id: 'font-chars', flag: '--chars', needs: 'file'},
   {id: 'font-levels', flag: '--levels'},
   {id: 'font-dither', flag: '--dither'},
   {id: 'font-format', flag: '--format'},
@@ -60,10 +62,11 @@ function available(name) {
 
 // --- command line --------------------------------------------------------------
 
-function option_args(options) {
+function option_args(options, file_kind) {
   const args = [];
-  for (const {id, flag} of options) {
+  for (const {id, flag, needs} of options) {
     if (!available(id)) continue;
+    if (needs && !(file_kind && (needs === 'file' || needs === file_kind))) continue;
     const control = $(id);
     if (control.type === 'checkbox') {
       if (control.checked) args.push(flag);
@@ -100,12 +103,14 @@ function image_request(tab) {
 function font_request(tab) {
   const args = ['font'];
   const inputs = [];
+  let kind = null;
   if (tab.input) {
-    const kind = tab.input.name.split('.').pop().toLowerCase();
-    args.push(FONT_FILE_FLAGS[kind] || '--bdf', path_arg(tab.input.name));
+    const flag = FONT_FILE_FLAGS[tab.input.name.split('.').pop().toLowerCase()] || '--bdf';
+    kind = flag.slice(2);
+    args.push(flag, path_arg(tab.input.name));
     inputs.push(tab.input);
   }
-  args.push(...option_args(FONT_OPTIONS), ...preview_args());
+  args.push(...option_args(FONT_OPTIONS, kind), ...preview_args());
   return {inputs, args};
 }
 
@@ -226,14 +231,19 @@ function hex_dump(bytes) {
   return lines.join('\n');
 }
 
+// Beyond this a text area slows the page down; the download has it all.
+const kShownBytes = 8 << 20;
+
+function shown_text(output) {
+  const bytes = output.bytes.subarray(0, is_text_file(output.name) ? kShownBytes : kShownBytes / 4);
+  const text = is_text_file(output.name) ? new TextDecoder().decode(bytes) : hex_dump(bytes);
+  if (bytes.length === output.bytes.length) return text;
+  return text + '\n[... gekuerzt: die ganze Datei (' + output.bytes.length + ' Bytes) ueber den Download]';
+}
+
 function show_output_file(tab) {
   const chosen = tab.outputs.find((output) => output.name === $(tab.prefix + 'output-file').value);
-  if (!chosen) {
-    $(tab.prefix + 'output').value = '';
-    return;
-  }
-  $(tab.prefix + 'output').value =
-    is_text_file(chosen.name) ? new TextDecoder().decode(chosen.bytes) : hex_dump(chosen.bytes);
+  $(tab.prefix + 'output').value = chosen ? shown_text(chosen) : '';
 }
 
 function offer_downloads(tab) {
