@@ -12,6 +12,7 @@ Runs with Debian's python3-selenium, chromium and chromium-driver."""
 import argparse
 import base64
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -130,8 +131,39 @@ Promise.all(links.map(async (link) => {
 """
 
 
+READ_PREVIEW = """
+const canvas = document.getElementById(arguments[0]);
+if (canvas.width === 0) return [0, 0, ''];
+const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+let reds = '';
+for (let at = 0; at < rgba.length; at += 4) reds += String.fromCharCode(rgba[at]);
+return [canvas.width, canvas.height, btoa(reds)];
+"""
+
+
+def panel_shades(files):
+    """(width, height, the shade of each pixel) from s1dpack's image files,
+    read by a second, plain decoder: two bits a pixel, the first in bits
+    7..6, 00 shown white (255) and 11 black (0)."""
+    header = next((data.decode() for name, data in files.items() if name.endswith('.h')), None)
+    source = next(data.decode() for name, data in files.items() if not name.endswith('.h'))
+    if header:
+        width = int(re.search(r'_WIDTH (\d+)', header).group(1))
+        height = int(re.search(r'_HEIGHT (\d+)', header).group(1))
+        cells = [int(t, 16) for t in re.findall(r'0x([0-9a-f]{2})', source.split('S1DPACK_STORAGE = {')[1])]
+    else:
+        tokens = re.findall(r'0x[0-9a-f]+|\d+', source.split('{', 1)[1])
+        height, width = int(tokens[0]), int(tokens[1])
+        cells = [int(t, 16) for t in tokens[2:]]
+    row_bytes = (width + 3) // 4
+    shades = bytes(255 - 85 * (cells[y * row_bytes + x // 4] >> (6 - 2 * (x % 4)) & 3)
+                   for y in range(height) for x in range(width))
+    return width, height, shades
+
+
 def run_page(driver, url, case, fixtures):
-    """The same conversion on the page: (error text, {file: bytes}, {file: shown text})."""
+    """The same conversion on the page: (error text, {file: bytes}, {file:
+    shown text}, (preview width, height, red of each pixel))."""
     driver.get(url)
     prefix = '' if case.tab == 'image' else 'font-'
     if case.tab == 'font':
@@ -149,13 +181,14 @@ def run_page(driver, url, case, fixtures):
     for name in files:
         web_support.set_control(driver, prefix + 'output-file', name)
         shown[name] = driver.find_element('id', prefix + 'output').get_property('value')
-    return error, files, shown
+    width, height, reds = driver.execute_script(READ_PREVIEW, prefix + 'preview')
+    return error, files, shown, (width, height, base64.b64decode(reds))
 
 
 def check_case(driver, url, s1dpack, case, fixtures):
     """The differences between the page and s1dpack, as lines of text."""
     status, stderr, native = run_native(s1dpack, case, fixtures)
-    error, files, shown = run_page(driver, url, case, fixtures)
+    error, files, shown, preview = run_page(driver, url, case, fixtures)
     faults = []
     if status != 0:
         if error != stderr.rstrip():
@@ -174,6 +207,8 @@ def check_case(driver, url, s1dpack, case, fixtures):
             faults.append('%s: download differs from s1dpack\'s file' % name)
         if shown.get(name) != data.decode():
             faults.append('%s: shown text differs from s1dpack\'s file' % name)
+    if case.tab == 'image' and native and preview != panel_shades(native):
+        faults.append('preview %d x %d does not show the levels of s1dpack\'s file' % preview[:2])
     return faults
 
 

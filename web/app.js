@@ -95,6 +95,7 @@ function folder_name(name) {
 function image_request(tab) {
   const input = tab.input;
   return {
+    panel: 'image',
     inputs: [input],
     args: ['image', ...option_args(IMAGE_OPTIONS), ...preview_args(), path_arg(input.name)],
   };
@@ -111,7 +112,7 @@ function font_request(tab) {
     inputs.push(tab.input);
   }
   args.push(...option_args(FONT_OPTIONS, kind), ...preview_args());
-  return {inputs, args};
+  return {panel: 'font', inputs, args};
 }
 
 function shown_command(args) {
@@ -125,8 +126,16 @@ function shown_command(args) {
 // is replaced before the next request.
 const runner = {worker: null, next_id: 1, waiting: new Map()};
 
+// Opened as a file, the browser refuses the worker.
+const kNeedsServer = 'Die Seite laeuft nur von einem Webserver, z. B. python3 -m http.server in ihrem Ordner';
+
 function start_worker() {
-  runner.worker = new Worker('worker.js');
+  try {
+    runner.worker = new Worker('worker.js');
+  } catch (error) {
+    runner.worker = null;
+    return;
+  }
   runner.worker.onmessage = (event) => {
     const reply = event.data;
     const done = runner.waiting.get(reply.id);
@@ -141,7 +150,7 @@ function start_worker() {
 }
 
 function restart_worker(why) {
-  runner.worker.terminate();
+  if (runner.worker) runner.worker.terminate();
   const pending = runner.waiting;
   runner.waiting = new Map();
   start_worker();
@@ -151,6 +160,10 @@ function restart_worker(why) {
 function run_in_worker(request) {
   return new Promise((resolve) => {
     const id = runner.next_id++;
+    if (!runner.worker) {
+      resolve({id, crashed: kNeedsServer});
+      return;
+    }
     runner.waiting.set(id, resolve);
     runner.worker.postMessage({id, ...request});
   });
@@ -267,7 +280,7 @@ function offer_downloads(tab) {
 async function show_reply(tab, reply) {
   if (reply.crashed) {
     clear_result(tab);
-    show_error(tab, 'Fehler im Programm: ' + reply.crashed);
+    show_error(tab, reply.crashed === kNeedsServer ? kNeedsServer : 'Fehler im Programm: ' + reply.crashed);
     return;
   }
   if (reply.status !== 0) {
@@ -277,7 +290,7 @@ async function show_reply(tab, reply) {
   }
   const outputs = reply.outputs.filter((output) => output.name !== PREVIEW_FILE);
   const preview_png = reply.outputs.find((output) => output.name === PREVIEW_FILE);
-  const picture = preview_png ? await picture_from_png(preview_png.bytes) : tab.picture_from(outputs);
+  const picture = preview_png ? await picture_from_png(preview_png.bytes) : picture_from_panel(reply.panel);
   clear_result(tab);
   tab.outputs = outputs;
   offer_downloads(tab);
@@ -294,6 +307,13 @@ async function picture_from_png(bytes) {
   return {width: image.width, height: image.height, image};
 }
 
+// The panel as worker.js read it back from s1dpack's text (panel.js).
+function picture_from_panel(panel) {
+  if (!panel) return null;
+  const image = new ImageData(new Uint8ClampedArray(panel.rgba), panel.width, panel.height);
+  return {width: panel.width, height: panel.height, image};
+}
+
 function draw_preview(tab, picture) {
   const canvas = $(tab.prefix + 'preview');
   if (!picture) return;
@@ -303,103 +323,6 @@ function draw_preview(tab, picture) {
   if (picture.image instanceof ImageData) context.putImageData(picture.image, 0, 0);
   else context.drawImage(picture.image, 0, 0);
   apply_zoom(tab);
-}
-
-// Until s1dpack draws the preview (preview-png), the page reads the panel's
-// bytes back from the text it wrote: two bits a pixel, the first pixel in
-// bits 7..6, 11 the darkest level and 00 the brightest.
-function shade_of(bits) {
-  return 255 - 85 * bits;
-}
-
-function put_pixel(data, at, bits) {
-  const shade = shade_of(bits);
-  data[at] = shade;
-  data[at + 1] = shade;
-  data[at + 2] = shade;
-  data[at + 3] = 255;
-}
-
-function numbers_after(text, marker, pattern) {
-  const start = text.indexOf(marker);
-  if (start < 0) return [];
-  return (text.slice(start + marker.length).match(pattern) || []).map(Number);
-}
-
-function header_define(outputs, suffix) {
-  for (const output of outputs) {
-    if (!output.name.endsWith('.h')) continue;
-    const found = new TextDecoder().decode(output.bytes).match(new RegExp('#define \\w+_' + suffix + ' (\\d+)'));
-    if (found) return Number(found[1]);
-  }
-  return null;
-}
-
-// The array text: height, width, then the rows' bytes; the C source: the
-// rows' bytes, the size in the header.
-function image_panel(outputs) {
-  const source = outputs.find((output) => is_text_file(output.name) && !output.name.endsWith('.h'));
-  if (!source) return null;
-  const text = new TextDecoder().decode(source.bytes);
-  let width = header_define(outputs, 'WIDTH');
-  let height = header_define(outputs, 'HEIGHT');
-  let bytes;
-  if (width === null || height === null) {
-    const numbers = numbers_after(text, '{', /0x[0-9a-fA-F]+|\b\d+\b/g);
-    [height, width] = numbers;
-    bytes = numbers.slice(2);
-  } else {
-    bytes = numbers_after(text, 'S1DPACK_STORAGE = {', /0x[0-9a-fA-F]+/g);
-  }
-  const row_bytes = Math.ceil(width / 4);
-  if (!(width > 0 && height > 0) || bytes.length < row_bytes * height) return null;
-  const image = new ImageData(width, height);
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const byte = bytes[y * row_bytes + (x >> 2)];
-      put_pixel(image.data, (y * width + x) * 4, (byte >> (6 - 2 * (x & 3))) & 3);
-    }
-  }
-  return {width, height, image};
-}
-
-// The font: glyphs of 16 x 24 pixels, each stored as two strips of eight
-// columns (rows top to bottom, two bytes a row), drawn 16 glyphs a line.
-const kGlyph = {width: 16, height: 24, strip_bytes: 48, per_line: 16, gap: 2};
-
-function font_bytes(outputs) {
-  const source = outputs.find((output) => is_text_file(output.name) && !output.name.endsWith('.h'));
-  if (!source) return [];
-  const text = new TextDecoder().decode(source.bytes);
-  if (source.name.endsWith('.c')) return numbers_after(text, 'S1DPACK_STORAGE = {', /0x[0-9a-fA-F]+/g);
-  return numbers_after(text, 'Array [] = {', /\b\d+\b/g);
-}
-
-function font_sheet(outputs) {
-  const bytes = font_bytes(outputs);
-  const glyph_bytes = 2 * kGlyph.strip_bytes;
-  const count = Math.floor(bytes.length / glyph_bytes);
-  if (count === 0) return null;
-  const cell_w = kGlyph.width + kGlyph.gap;
-  const cell_h = kGlyph.height + kGlyph.gap;
-  const width = Math.min(count, kGlyph.per_line) * cell_w;
-  const height = Math.ceil(count / kGlyph.per_line) * cell_h;
-  const image = new ImageData(width, height);
-  image.data.fill(255);
-  for (let g = 0; g < count; ++g) {
-    const left = (g % kGlyph.per_line) * cell_w + kGlyph.gap / 2;
-    const top = Math.floor(g / kGlyph.per_line) * cell_h + kGlyph.gap / 2;
-    for (let y = 0; y < kGlyph.height; ++y) {
-      for (let x = 0; x < kGlyph.width; ++x) {
-        const strip = x >> 3;
-        const byte = bytes[g * glyph_bytes + strip * kGlyph.strip_bytes + y * 2 + ((x & 7) >> 2)];
-        // Ink is 11: draw it dark, as on the panel.
-        const bits = (byte >> (6 - 2 * (x & 3))) & 3;
-        put_pixel(image.data, ((top + y) * width + left + x) * 4, bits);
-      }
-    }
-  }
-  return {width, height, image};
 }
 
 function apply_zoom(tab) {
@@ -455,9 +378,9 @@ function accept_files(tab, marked, on_file) {
   });
 }
 
-function new_tab(section_id, prefix, make_request, picture_from, zoomed) {
+function new_tab(section_id, prefix, make_request, zoomed) {
   return {
-    section: $(section_id), prefix, make_request, picture_from, zoomed,
+    section: $(section_id), prefix, make_request, zoomed,
     input: null, outputs: [], urls: [], original_url: null,
     running: false, stale: false, requested: 0, shown: 0, first_change_at: null,
     ready: () => true,
@@ -465,7 +388,7 @@ function new_tab(section_id, prefix, make_request, picture_from, zoomed) {
 }
 
 function set_up_image_tab() {
-  const tab = new_tab('image', '', image_request, image_panel, ['original', 'preview']);
+  const tab = new_tab('image', '', image_request, ['original', 'preview']);
   tab.ready = () => tab.input !== null;
   watch_controls(tab, IMAGE_OPTIONS);
   const original = $('original');
@@ -481,7 +404,7 @@ function set_up_image_tab() {
 }
 
 function set_up_font_tab() {
-  const tab = new_tab('font', 'font-', font_request, font_sheet, ['font-preview']);
+  const tab = new_tab('font', 'font-', font_request, ['font-preview']);
   watch_controls(tab, FONT_OPTIONS);
   accept_files(tab, $('font-drop'), async (file) => {
     if (!available('font-input-file')) return;
@@ -513,9 +436,12 @@ function set_up_tabs(font_tab) {
 function main() {
   hide_missing_options();
   start_worker();
-  set_up_image_tab();
+  const image_tab = set_up_image_tab();
   const font_tab = set_up_font_tab();
   set_up_tabs(font_tab);
+  if (!runner.worker) {
+    for (const tab of [image_tab, font_tab]) show_error(tab, kNeedsServer);
+  }
 }
 
 main();

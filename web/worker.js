@@ -5,11 +5,13 @@
 // A request: {id, inputs: [{name, bytes}], args: [...]}. The inputs are put
 // into an empty folder of the in-memory file system, s1dpack runs there with
 // `args` as if typed in that folder, and every file it made comes back:
-// {id, status, out, err, outputs: [{name, bytes}]}. A request that s1dpack
+// {id, status, out, err, outputs: [{name, bytes}], panel}, where panel is the
+// preview read back from the outputs (panel.js) when the request names its
+// kind (panel: 'image' or 'font'). A request that s1dpack
 // cannot finish (the module aborted) comes back as {id, crashed: text}; the
 // page then starts a new worker.
 
-importScripts('s1dpack_web.js');
+importScripts('s1dpack_web.js', 'panel.js');
 
 const kFolder = '/run';
 const ready = create_s1dpack({
@@ -42,7 +44,8 @@ function run(module, request) {
   const result = module.run_s1dpack(request.args.join('\n'));
   const outputs = made_files(fs, new Set(request.inputs.map((input) => input.name)));
   empty_folder(fs);
-  return {id: request.id, status: result.status, out: result.out, err: result.err, outputs};
+  const panel = result.status === 0 && request.panel ? panel_of(request.panel, outputs) : null;
+  return {id: request.id, status: result.status, out: result.out, err: result.err, outputs, panel};
 }
 
 onmessage = async (event) => {
@@ -54,5 +57,6 @@ onmessage = async (event) => {
     reply = {id: request.id, crashed: String(error)};
   }
   const buffers = (reply.outputs || []).map((output) => output.bytes.buffer);
+  if (reply.panel) buffers.push(reply.panel.rgba);
   postMessage(reply, buffers);
 };
