@@ -81,6 +81,11 @@ function preview_args() {
   return available('preview-png') ? ['--preview', PREVIEW_FILE, '--preview-scale', '1'] : [];
 }
 
+// What the worker reads the preview from when s1dpack does not draw it.
+function panel_kind(kind) {
+  return available('preview-png') ? null : kind;
+}
+
 // A file name as s1dpack should see it: a leading "-" would read as an option.
 function path_arg(name) {
   return name.startsWith('-') ? './' + name : name;
@@ -95,7 +100,7 @@ function folder_name(name) {
 function image_request(tab) {
   const input = tab.input;
   return {
-    panel: 'image',
+    panel: panel_kind('image'),
     inputs: [input],
     args: ['image', ...option_args(IMAGE_OPTIONS), ...preview_args(), path_arg(input.name)],
   };
@@ -112,7 +117,7 @@ function font_request(tab) {
     inputs.push(tab.input);
   }
   args.push(...option_args(FONT_OPTIONS, kind), ...preview_args());
-  return {panel: 'font', inputs, args};
+  return {panel: panel_kind('font'), inputs, args};
 }
 
 function shown_command(args) {
@@ -191,24 +196,23 @@ function request_run(tab) {
 
 async function run_tab(tab) {
   tab.running = true;
-  tab.stale = false;
-  const answered = tab.requested;
-  const started_for = tab.first_change_at;
   tab.section.dataset.state = 'busy';
-  const request = tab.make_request(tab);
-  $(tab.prefix + 'command').textContent = shown_command(request.args);
-  const reply = await run_in_worker(request);
-  tab.running = false;
-  if (tab.stale) {
-    run_tab(tab);
+  for (;;) {
+    tab.stale = false;
+    const answered = tab.requested;
+    const started_for = tab.first_change_at;
+    const request = tab.make_request(tab);
+    $(tab.prefix + 'command').textContent = shown_command(request.args);
+    const result = await prepared_result(await run_in_worker(request));
+    if (tab.stale) continue;
+    show_result(tab, result);
+    tab.running = false;
+    tab.first_change_at = null;
+    tab.section.dataset.ms = String(Math.round(performance.now() - started_for));
+    tab.section.dataset.shown = String(answered);
+    tab.section.dataset.state = result.error === '' ? 'done' : 'failed';
     return;
   }
-  await show_reply(tab, reply);
-  tab.first_change_at = null;
-  tab.shown = answered;
-  tab.section.dataset.ms = String(Math.round(performance.now() - started_for));
-  tab.section.dataset.shown = String(answered);
-  tab.section.dataset.state = reply.status === 0 ? 'done' : 'failed';
 }
 
 // --- showing a result ------------------------------------------------------------
@@ -275,28 +279,34 @@ function offer_downloads(tab) {
   }
 }
 
-// Everything is prepared first and put on the page in one step, so a result
-// is shown whole or not at all.
-async function show_reply(tab, reply) {
+// A reply made ready to show: {error, outputs, picture}. Everything that
+// takes time happens here, before the page changes.
+async function prepared_result(reply) {
   if (reply.crashed) {
-    clear_result(tab);
-    show_error(tab, reply.crashed === kNeedsServer ? kNeedsServer : 'Fehler im Programm: ' + reply.crashed);
-    return;
+    const error = reply.crashed === kNeedsServer ? kNeedsServer : 'Fehler im Programm: ' + reply.crashed;
+    return {error, outputs: [], picture: null};
   }
-  if (reply.status !== 0) {
-    clear_result(tab);
-    show_error(tab, (reply.err || reply.out).trimEnd());
-    return;
-  }
+  if (reply.status !== 0) return {error: (reply.err || reply.out).trimEnd(), outputs: [], picture: null};
   const outputs = reply.outputs.filter((output) => output.name !== PREVIEW_FILE);
   const preview_png = reply.outputs.find((output) => output.name === PREVIEW_FILE);
-  const picture = preview_png ? await picture_from_png(preview_png.bytes) : picture_from_panel(reply.panel);
+  let picture = null;
+  try {
+    picture = preview_png ? await picture_from_png(preview_png.bytes) : picture_from_panel(reply.panel);
+  } catch (error) {
+    // No preview, but the files are still s1dpack's.
+  }
+  return {error: reply.err.trimEnd(), outputs, picture};
+}
+
+// Puts a prepared result on the page in one step, so that it is shown whole
+// or not at all.
+function show_result(tab, result) {
   clear_result(tab);
-  tab.outputs = outputs;
+  tab.outputs = result.outputs;
   offer_downloads(tab);
   show_output_file(tab);
-  draw_preview(tab, picture);
-  show_error(tab, reply.err.trimEnd());
+  draw_preview(tab, result.picture);
+  show_error(tab, result.error);
 }
 
 // --- the preview -----------------------------------------------------------------
@@ -382,7 +392,7 @@ function new_tab(section_id, prefix, make_request, zoomed) {
   return {
     section: $(section_id), prefix, make_request, zoomed,
     input: null, outputs: [], urls: [], original_url: null,
-    running: false, stale: false, requested: 0, shown: 0, first_change_at: null,
+    running: false, stale: false, requested: 0, first_change_at: null,
     ready: () => true,
   };
 }
