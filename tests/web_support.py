@@ -50,7 +50,7 @@ def start_chromium(width=1400, height=1000):
     return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
 
-def wait_until_shown(driver, section, timeout=60):
+def wait_until_shown(driver, section, timeout=30):
     """Waits until the tab `section` ('image' or 'font') shows the result of
     its latest request; returns the tab's data-ms."""
     script = ('const s = document.getElementById(arguments[0]).dataset;'
@@ -59,15 +59,24 @@ def wait_until_shown(driver, section, timeout=60):
     return int(driver.execute_script('return document.getElementById(arguments[0]).dataset.ms;', section))
 
 
-def set_control(driver, element_id, value):
-    """Sets a select, a text field or a checkbox (True/False) as a user would."""
+def set_controls(driver, changes):
+    """Sets selects, text fields and checkboxes (True/False) as a user would,
+    one after the other: [(element id, value), ...], all in one go, so that
+    the page sees them faster than it converts."""
     driver.execute_script("""
-        const control = document.getElementById(arguments[0]);
-        if (control.type === 'checkbox') control.checked = arguments[1];
-        else control.value = arguments[1];
-        control.dispatchEvent(new Event('input', {bubbles: true}));
-        control.dispatchEvent(new Event('change', {bubbles: true}));
-    """, element_id, value)
+        for (const [id, value] of arguments[0]) {
+            const control = document.getElementById(id);
+            if (control.type === 'checkbox') control.checked = value;
+            else control.value = value;
+            control.dispatchEvent(new Event('input', {bubbles: true}));
+            control.dispatchEvent(new Event('change', {bubbles: true}));
+        }
+    """, [list(change) for change in changes])
+
+
+def set_control(driver, element_id, value):
+    """Sets one control as a user would."""
+    set_controls(driver, [(element_id, value)])
 
 
 # --- pictures -------------------------------------------------------------------------

@@ -22,6 +22,8 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_support  # noqa: E402
+from selenium.common.exceptions import TimeoutException  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, 'tests', 'data')
@@ -31,13 +33,22 @@ DATA = os.path.join(ROOT, 'tests', 'data')
 class Case:
     """One conversion: `fixture` (in tests/data, or made by make_fixtures)
     with `settings` (control id: value) on the page and `args` for s1dpack;
-    `tab` is 'image' or 'font' (the font tab takes no fixture)."""
+    `tab` is 'image' or 'font' (the font tab takes no fixture); `then`:
+    (control id, value) changes made in quick succession while the first
+    conversion runs."""
     name: str
     fixture: str
     settings: dict
     args: list = field(default_factory=list)
     tab: str = 'image'
+    then: list = field(default_factory=list)
 
+
+# The picture and settings of the speed measurement; the levels then change
+# back and forth and each change is timed to the drawn preview.
+TIMED_PICTURE = 'scene-1024x768.bmp'
+TIMED_SETTINGS = {}  # {'dither': 'floyd-steinberg'} once s1dpack dithers
+TIMED_LEVELS = ['3', '2', '4', '3', '2', '4']
 
 # Options that s1dpack takes later get a line each here once the page shows
 # their controls (web/app.js, NOT_YET_IN_S1DPACK), for example:
@@ -59,6 +70,9 @@ CASES = [
     Case('bad C name', 'editor.bmp', {'name': 'not-a-name'}, ['-n', 'not-a-name']),
     # a larger picture, every width class: 1022 = 4k + 2 leaves a half byte
     Case('scene 1022 x 40', 'scene-1022x40.bmp', {'levels': '4', 'format': 'c'}, ['-f', 'c']),
+    # changes while a large picture converts: the result of the last one
+    Case('changes while running', TIMED_PICTURE, {}, ['-l', '3'],
+         then=[('levels', '2'), ('format', 'c'), ('levels', '3'), ('format', 'array')]),
     # a file that ends inside the pixel rows
     Case('broken bmp', 'cut.bmp', {}, []),
     # a file that is no BMP at all
@@ -68,12 +82,6 @@ CASES = [
     # the built-in font as C source and header
     Case('font, --format c', None, {'font-format': 'c'}, ['font', '-f', 'c'], tab='font'),
 ]
-
-# The picture and settings of the speed measurement; the levels then change
-# back and forth and each change is timed to the drawn preview.
-TIMED_PICTURE = 'scene-1024x768.bmp'
-TIMED_SETTINGS = {}  # {'dither': 'floyd-steinberg'} once s1dpack dithers
-TIMED_LEVELS = ['3', '2', '4', '3', '2', '4']
 
 
 def make_fixtures(folder):
@@ -172,6 +180,10 @@ def run_page(driver, url, case, fixtures):
         web_support.set_control(driver, element_id, value)
     if case.tab == 'image':
         driver.find_element('id', 'input-file').send_keys(fixture_path(fixtures, case.fixture))
+    if case.then:
+        WebDriverWait(driver, 30, poll_frequency=0.005).until(lambda d: d.execute_script(
+            'return document.getElementById(arguments[0]).dataset.state === "busy";', case.tab))
+    web_support.set_controls(driver, case.then)
     web_support.wait_until_shown(driver, case.tab)
     error = driver.execute_script('const e = document.getElementById(arguments[0]);'
                                   'return e.hidden ? "" : e.textContent;', prefix + 'error')
@@ -188,7 +200,10 @@ def run_page(driver, url, case, fixtures):
 def check_case(driver, url, s1dpack, case, fixtures):
     """The differences between the page and s1dpack, as lines of text."""
     status, stderr, native = run_native(s1dpack, case, fixtures)
-    error, files, shown, preview = run_page(driver, url, case, fixtures)
+    try:
+        error, files, shown, preview = run_page(driver, url, case, fixtures)
+    except TimeoutException:
+        return ['the page shows no result for its last change']
     faults = []
     if status != 0:
         if error != stderr.rstrip():
