@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -75,6 +76,8 @@ CASES = [
          then=[('levels', '2'), ('format', 'c'), ('levels', '3'), ('format', 'array')]),
     # a file that ends inside the pixel rows
     Case('broken bmp', 'cut.bmp', {}, []),
+    # a header beyond the size limit (70000 x 1 pixels), no pixels
+    Case('too large', 'wide.bmp', {}, []),
     # a file that is no BMP at all
     Case('not a bmp', 'note.bmp', {}, []),
     # the built-in font as the menu writes it
@@ -96,6 +99,8 @@ def make_fixtures(folder):
     shutil.copy(os.path.join(DATA, 'editor.bmp'), os.path.join(folder, 'my logo.bmp'))
     with open(os.path.join(folder, 'cut.bmp'), 'wb') as out:
         out.write(whole[:len(whole) - 40])
+    with open(os.path.join(folder, 'wide.bmp'), 'wb') as out:
+        out.write(struct.pack('<2sIHHIIiiHHIIiiII', b'BM', 54, 0, 0, 54, 40, 70000, 1, 1, 24, 0, 0, 2835, 2835, 0, 0))
     with open(os.path.join(folder, 'note.bmp'), 'wb') as out:
         out.write(b'no picture here\n')
 
