@@ -2,10 +2,12 @@
 waiting for a result, and the pictures the browser test and the screenshot
 script make for themselves."""
 
+import atexit
 import functools
 import math
 import http.server
 import os
+import shutil
 import struct
 import tempfile
 import threading
@@ -40,6 +42,7 @@ def start_chromium(width=1400, height=1000):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     profile = tempfile.mkdtemp(prefix='s1dconv-chromium-')
+    atexit.register(shutil.rmtree, profile, True)
     for flag in ('--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
                  '--window-size=%d,%d' % (width, height)):
