@@ -36,13 +36,15 @@ class Case:
     with `settings` (control id: value) on the page and `args` for s1dpack;
     `tab` is 'image' or 'font' (the font tab takes no fixture); `then`:
     (control id, value) changes made in quick succession while the first
-    conversion runs."""
+    conversion runs; `drop`: the fixture is dropped on the tab instead of
+    chosen in the file input."""
     name: str
     fixture: str
     settings: dict
     args: list = field(default_factory=list)
     tab: str = 'image'
     then: list = field(default_factory=list)
+    drop: bool = False
 
 
 # The picture and settings of the speed measurement; the levels then change
@@ -65,6 +67,8 @@ CASES = [
     # C source and header, with a C name of our own
     Case('bmp, --format c', 'editor.bmp', {'levels': '3', 'format': 'c', 'name': 'panel_logo'},
          ['-l', '3', '-f', 'c', '-n', 'panel_logo']),
+    # a picture dropped on the page
+    Case('dropped bmp', 'editor.bmp', {'levels': '3'}, ['-l', '3'], drop=True),
     # a file name that is no C name: the symbol made from it
     Case('name with a space', 'my logo.bmp', {'format': 'c'}, ['-f', 'c']),
     # a C name that s1dpack refuses: its usage error
@@ -144,6 +148,13 @@ Promise.all(links.map(async (link) => {
 """
 
 
+DROP_FILE = """
+const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
+const files = new DataTransfer();
+files.items.add(new File([bytes], arguments[1]));
+document.getElementById(arguments[0]).dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));
+"""
+
 READ_PREVIEW = """
 const canvas = document.getElementById(arguments[0]);
 if (canvas.width === 0) return [0, 0, ''];
@@ -183,7 +194,10 @@ def run_page(driver, url, case, fixtures):
         driver.find_element('id', 'tab-font').click()
     for element_id, value in case.settings.items():
         web_support.set_control(driver, element_id, value)
-    if case.tab == 'image':
+    if case.drop:
+        with open(fixture_path(fixtures, case.fixture), 'rb') as fixture:
+            driver.execute_script(DROP_FILE, case.tab, case.fixture, base64.b64encode(fixture.read()).decode())
+    elif case.tab == 'image':
         driver.find_element('id', 'input-file').send_keys(fixture_path(fixtures, case.fixture))
     if case.then:
         WebDriverWait(driver, 30, poll_frequency=0.005).until(lambda d: d.execute_script(

@@ -443,8 +443,14 @@ function set_up_tabs(font_tab) {
   }
 }
 
+// A file dropped beside the tabs would make the browser leave the page.
+function keep_stray_drops() {
+  for (const kind of ['dragover', 'drop']) document.addEventListener(kind, (event) => event.preventDefault());
+}
+
 function main() {
   hide_missing_options();
+  keep_stray_drops();
   start_worker();
   const image_tab = set_up_image_tab();
   const font_tab = set_up_font_tab();
