@@ -5,12 +5,14 @@
 
 // Controls for options that s1dpack does not take yet: hidden, and never put
 // on the command line. Take a name out once s1dpack has the option. Besides
-// control ids: 'format-bin' (the bin format), 'png' (PNG input) and
-// 'preview-png' (the preview drawn by s1dpack itself, --preview).
+// control ids: 'format-bin' (the bin format), 'png' (PNG input),
+// 'preview-png' (the picture's preview drawn by s1dpack, --preview) and
+// 'font-decode' (the glyph sheet drawn by s1dpack decode).
 const NOT_YET_IN_S1DPACK = [
   'dither', 'gamma', 'background', 'crop', 'resize', 'fit', 'pad', 'rotate', 'flip', 'negate',
   'layout', 'no-invert', 'format-bin', 'png', 'preview-png',
-  'font-input-file', 'font-size', 'font-chars', 'font-levels', 'font-dither',
+  'font-input-file', 'font-size', 'font-chars', 'font-levels', 'font-dither', 'font-missing', 'font-cell',
+  'font-clip', 'font-proportional', 'font-decode',
 ];
 
 // Each control and its s1dpack option, in command line order. A select or a
@@ -36,10 +38,14 @@ const IMAGE_OPTIONS = [
 ];
 const FONT_OPTIONS = [
   {id: 'font-size', flag: '--size', needs: 'ttf'},
+  {id: 'font-levels', flag: '--levels', needs: 'ttf'},
   {id: 'font-chars', flag: '--chars', needs: 'file'},
-  {id: 'font-levels', flag: '--levels'},
-  {id: 'font-dither', flag: '--dither'},
+  {id: 'font-missing', flag: '--missing', needs: 'file'},
+  {id: 'font-cell', flag: '--cell', needs: 'file'},
+  {id: 'font-clip', flag: '--clip', needs: 'file'},
+  {id: 'font-dither', flag: '--dither', needs: 'file'},
   {id: 'font-format', flag: '--format'},
+  {id: 'font-proportional', flag: '--proportional', needs: 'file'},
   {id: 'font-name', flag: '--name'},
 ];
 // A chosen font file is read by the option its kind needs.
@@ -81,9 +87,10 @@ function preview_args() {
   return available('preview-png') ? ['--preview', PREVIEW_FILE, '--preview-scale', '1'] : [];
 }
 
-// What the worker reads the preview from when s1dpack does not draw it.
-function panel_kind(kind) {
-  return available('preview-png') ? null : kind;
+// What the worker reads the picture's preview from when s1dpack does not
+// draw it.
+function panel_kind() {
+  return available('preview-png') ? null : 'image';
 }
 
 // A file name as s1dpack should see it: a leading "-" would read as an option.
@@ -100,7 +107,7 @@ function folder_name(name) {
 function image_request(tab) {
   const input = tab.input;
   return {
-    panel: panel_kind('image'),
+    panel: panel_kind(),
     inputs: [input],
     args: ['image', ...option_args(IMAGE_OPTIONS), ...preview_args(), path_arg(input.name)],
   };
@@ -116,8 +123,12 @@ function font_request(tab) {
     args.push(flag, path_arg(tab.input.name));
     inputs.push(tab.input);
   }
-  args.push(...option_args(FONT_OPTIONS, kind), ...preview_args());
-  return {panel: panel_kind('font'), inputs, args};
+  args.push(...option_args(FONT_OPTIONS, kind));
+  if (!available('font-decode')) return {panel: 'font', inputs, args};
+  // s1dpack decode draws the sheet; a font text says nothing of its cells.
+  const cell = available('font-cell') && kind ? $('font-cell').value.trim() : '';
+  const decode = ['decode', '-o', PREVIEW_FILE, ...(cell ? ['--cell', cell] : [])];
+  return {panel: null, decode, inputs, args};
 }
 
 function shown_command(args) {

@@ -7,7 +7,8 @@
 // `args` as if typed in that folder, and every file it made comes back:
 // {id, status, out, err, outputs: [{name, bytes}], panel}, where panel is the
 // preview read back from the outputs (panel.js) when the request names its
-// kind (panel: 'image' or 'font'). A request that s1dpack
+// kind (panel: 'image' or 'font'). With `decode` (arguments), s1dpack runs
+// once more on the source file it wrote, to draw the preview. A request that s1dpack
 // cannot finish (the module aborted) comes back as {id, crashed: text}; the
 // page then starts a new worker.
 
@@ -42,7 +43,14 @@ function run(module, request) {
   for (const input of request.inputs) fs.writeFile(kFolder + '/' + input.name, input.bytes);
   fs.chdir(kFolder);
   const result = module.run_s1dpack(request.args.join('\n'));
-  const outputs = made_files(fs, new Set(request.inputs.map((input) => input.name)));
+  const input_names = new Set(request.inputs.map((input) => input.name));
+  if (result.status === 0 && request.decode) {
+    // The preview is s1dpack's second run on the first one's output; where
+    // it fails there is no preview, the outputs stand.
+    const source = source_of(made_files(fs, input_names));
+    if (source) module.run_s1dpack([...request.decode, source.name].join('\n'));
+  }
+  const outputs = made_files(fs, input_names);
   empty_folder(fs);
   const panel = result.status === 0 && request.panel ? panel_of(request.panel, outputs) : null;
   return {id: request.id, status: result.status, out: result.out, err: result.err, outputs, panel};
