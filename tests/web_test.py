@@ -33,8 +33,10 @@ DATA = os.path.join(ROOT, 'tests', 'data')
 @dataclass
 class Case:
     """One conversion: `fixture` (in tests/data, or made by make_fixtures)
-    with `settings` (control id: value) on the page and `args` for s1dpack;
-    `tab` is 'image' or 'font' (the font tab takes no fixture); `then`:
+    with `settings` (control id: value) on the page and `args` for s1dpack
+    (after `image`, and before the picture; for the font tab the whole
+    command line); `tab` is 'image' or 'font' (a fixture there is a font
+    file); `then`:
     (control id, value) changes made in quick succession while the first
     conversion runs; `drop`: the fixture is dropped on the tab instead of
     chosen in the file input."""
@@ -119,8 +121,9 @@ def run_native(s1dpack, case, fixtures):
     folder = tempfile.mkdtemp(prefix='s1dconv-web-native-')
     try:
         args = list(case.args)
-        if case.tab == 'image':
+        if case.fixture:
             shutil.copy(fixture_path(fixtures, case.fixture), os.path.join(folder, case.fixture))
+        if case.tab == 'image':
             args = ['image'] + args + [case.fixture]
         done = subprocess.run([s1dpack] + args, cwd=folder, capture_output=True, check=False)
         files = {}
@@ -147,6 +150,9 @@ Promise.all(links.map(async (link) => {
 })).then(done);
 """
 
+
+# Outputs that the page shows as a hex dump, not as text.
+BINARY = ('.bin', '.png')
 
 DROP_FILE = """
 const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
@@ -197,8 +203,8 @@ def run_page(driver, url, case, fixtures):
     if case.drop:
         with open(fixture_path(fixtures, case.fixture), 'rb') as fixture:
             driver.execute_script(DROP_FILE, case.tab, case.fixture, base64.b64encode(fixture.read()).decode())
-    elif case.tab == 'image':
-        driver.find_element('id', 'input-file').send_keys(fixture_path(fixtures, case.fixture))
+    elif case.fixture:
+        driver.find_element('id', prefix + 'input-file').send_keys(fixture_path(fixtures, case.fixture))
     if case.then:
         WebDriverWait(driver, 30, poll_frequency=0.005).until(lambda d: d.execute_script(
             'return document.getElementById(arguments[0]).dataset.state === "busy";', case.tab))
@@ -239,9 +245,11 @@ def check_case(driver, url, s1dpack, case, fixtures):
     for name, data in native.items():
         if files.get(name) != data:
             faults.append('%s: download differs from s1dpack\'s file' % name)
-        if shown.get(name) != data.decode():
+        if not name.endswith(BINARY) and shown.get(name) != data.decode():
             faults.append('%s: shown text differs from s1dpack\'s file' % name)
-    if case.tab == 'image' and native and preview != panel_shades(native):
+    # The second decoder reads the text of the default layout only.
+    readable = not any(name.endswith(BINARY) for name in native) and '--no-invert' not in case.args
+    if case.tab == 'image' and native and readable and preview != panel_shades(native):
         faults.append('preview %d x %d does not show the levels of s1dpack\'s file' % preview[:2])
     return faults
 

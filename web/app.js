@@ -51,8 +51,8 @@ const FONT_OPTIONS = [
 // A chosen font file is read by the option its kind needs.
 const FONT_FILE_FLAGS = {bdf: '--bdf', ttf: '--ttf', otf: '--ttf'};
 
-// Where s1dpack draws the preview itself: its PNG, one file pixel a panel
-// pixel, enlarged by the page.
+// Where s1dpack draws the preview itself: its PNG at the default scale, one
+// file pixel a panel pixel, enlarged by the page.
 const PREVIEW_FILE = 'preview.png';
 
 // Text fields run when left or confirmed; everything else on each change.
@@ -84,7 +84,7 @@ function option_args(options, file_kind) {
 }
 
 function preview_args() {
-  return available('preview-png') ? ['--preview', PREVIEW_FILE, '--preview-scale', '1'] : [];
+  return available('preview-png') ? ['--preview', PREVIEW_FILE] : [];
 }
 
 // What the worker reads the picture's preview from when s1dpack does not
