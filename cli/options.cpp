@@ -347,7 +347,7 @@ std::string usage_error_text(const std::string& text)
 
 parsed_command_line parse_command_line(std::span<const std::string> args)
 {
-    CLI::App app(std::string(cli_texts::description), std::string(cli_texts::program));
+    CLI::App app{std::string(cli_texts::description), std::string(cli_texts::program)};
     use_german_labels(app);
     app.option_defaults()->group(std::string(cli_texts::options_group));
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

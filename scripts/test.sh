@@ -2,8 +2,10 @@
 # Builds and runs every test suite. Exits non-zero when anything fails.
 #
 # Legs: the native debug build and the sanitizer build always; the 32-bit
-# Windows build under Wine when its cross compiler and Wine are installed
-# (.ci/run installs them). Warnings are errors under CI. On a fresh Debian
+# Windows build under Wine when its cross compiler and Wine are installed;
+# the page (WebAssembly) against the debug build's s1dpack in headless
+# Chromium when Emscripten, Chromium and Selenium are installed (.ci/run
+# installs them all). Warnings are errors under CI. On a fresh Debian
 # machine it first installs what the native legs need.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -35,6 +37,16 @@ if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/nul
     run_leg windows-x86
 else
     skipped+=("windows-x86 (needs: dpkg --add-architecture i386 && apt-get update && apt-get install g++-mingw-w64-i686 wine wine32:i386)")
+fi
+if command -v emcc >/dev/null && command -v chromium >/dev/null && command -v chromedriver >/dev/null \
+    && /usr/bin/python3 -c 'import selenium' 2>/dev/null; then
+    echo "=== wasm: configure, build, browser test"
+    cmake --preset wasm -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror >/dev/null
+    cmake --build --preset wasm -j "$jobs"
+    tests/web_test.py --web build/wasm/web --s1dpack build/debug/s1dpack
+    ran+=(wasm)
+else
+    skipped+=("wasm (needs emscripten, chromium, chromium-driver and python3-selenium)")
 fi
 
 echo

@@ -1,0 +1,308 @@
+#!/usr/bin/python3
+"""The page against s1dpack: for each case the page, in headless Chromium,
+converts a file with some options, and every file it offers (and the text it
+shows) must be byte for byte what the native s1dpack writes for the same file
+and options; where s1dpack refuses the file, the page must show its message.
+Last, the time from an option change to the updated preview of a 1024 x 768
+picture is printed (a measurement, not a check).
+
+Usage: tests/web_test.py [--web build/wasm/web] [--s1dpack build/debug/s1dpack]
+Runs with Debian's python3-selenium, chromium and chromium-driver."""
+
+import argparse
+import base64
+import os
+import re
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass, field
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_support  # noqa: E402
+from selenium.common.exceptions import TimeoutException  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, 'tests', 'data')
+
+
+@dataclass
+class Case:
+    """One conversion: `fixture` (in tests/data, or made by make_fixtures)
+    with `settings` (control id: value) on the page and `args` for s1dpack
+    (after `image`, and before the picture; for the font tab the whole
+    command line); `tab` is 'image' or 'font' (a fixture there is a font
+    file); `then`:
+    (control id, value) changes made in quick succession while the first
+    conversion runs; `drop`: the fixture is dropped on the tab instead of
+    chosen in the file input."""
+    name: str
+    fixture: str
+    settings: dict
+    args: list = field(default_factory=list)
+    tab: str = 'image'
+    then: list = field(default_factory=list)
+    drop: bool = False
+
+
+# The picture and settings of the speed measurement; the levels then change
+# back and forth and each change is timed to the drawn preview.
+TIMED_PICTURE = 'scene-1024x768.bmp'
+TIMED_SETTINGS = {}  # {'dither': 'floyd-steinberg'} once s1dpack dithers
+TIMED_LEVELS = ['3', '2', '4', '3', '2', '4']
+
+# Options that s1dpack takes later get a line each here once the page shows
+# their controls (web/app.js, NOT_YET_IN_S1DPACK), for example:
+#   Case('png with alpha', 'alpha.png', {'background': 'black'}, ['--background', 'black']),
+#   Case('floyd-steinberg', 'scene-1022x40.bmp', {'dither': 'floyd-steinberg'}, ['--dither', 'floyd-steinberg']),
+CASES = [
+    # 24-bit BMP: black and white (the menu's choice 0)
+    Case('bmp, 2 levels', 'editor.bmp', {'levels': '2'}, ['-l', '2']),
+    # 24-bit BMP: one gray (choice 1)
+    Case('bmp, 3 levels', 'editor.bmp', {'levels': '3'}, ['-l', '3']),
+    # 24-bit BMP: two grays (choice 2), the default
+    Case('bmp, 4 levels', 'editor.bmp', {'levels': '4'}, []),
+    # C source and header, with a C name of our own
+    Case('bmp, --format c', 'editor.bmp', {'levels': '3', 'format': 'c', 'name': 'panel_logo'},
+         ['-l', '3', '-f', 'c', '-n', 'panel_logo']),
+    # a picture dropped on the page
+    Case('dropped bmp', 'editor.bmp', {'levels': '3'}, ['-l', '3'], drop=True),
+    # a file name that is no C name: the symbol made from it
+    Case('name with a space', 'my logo.bmp', {'format': 'c'}, ['-f', 'c']),
+    # a C name that s1dpack refuses: its usage error
+    Case('bad C name', 'editor.bmp', {'name': 'not-a-name'}, ['-n', 'not-a-name']),
+    # a larger picture, every width class: 1022 = 4k + 2 leaves a half byte
+    Case('scene 1022 x 40', 'scene-1022x40.bmp', {'levels': '4', 'format': 'c'}, ['-f', 'c']),
+    # changes while a large picture converts: the result of the last one
+    Case('changes while running', TIMED_PICTURE, {}, ['-l', '3'],
+         then=[('levels', '2'), ('format', 'c'), ('levels', '3'), ('format', 'array')]),
+    # a file that ends inside the pixel rows
+    Case('broken bmp', 'cut.bmp', {}, []),
+    # a header beyond the size limit (70000 x 1 pixels), no pixels
+    Case('too large', 'wide.bmp', {}, []),
+    # a file that is no BMP at all
+    Case('not a bmp', 'note.bmp', {}, []),
+    # the built-in font as the menu writes it
+    Case('font, array', None, {}, ['font'], tab='font'),
+    # the built-in font as C source and header
+    Case('font, --format c', None, {'font-format': 'c'}, ['font', '-f', 'c'], tab='font'),
+]
+
+
+def make_fixtures(folder):
+    """The pictures the cases need beyond tests/data."""
+    scene = web_support.scene_pixel
+    web_support.write_bmp(os.path.join(folder, 'scene-1022x40.bmp'), 1022, 40, scene(1022, 40))
+    web_support.write_bmp(os.path.join(folder, TIMED_PICTURE), 1024, 768, scene(1024, 768))
+    web_support.write_png_rgba(os.path.join(folder, 'alpha.png'), 6, 4,
+                               lambda x, y: (200, 40 * y, 30 * x, 255 * x // 5))
+    with open(os.path.join(DATA, 'editor.bmp'), 'rb') as good:
+        whole = good.read()
+    shutil.copy(os.path.join(DATA, 'editor.bmp'), os.path.join(folder, 'my logo.bmp'))
+    with open(os.path.join(folder, 'cut.bmp'), 'wb') as out:
+        out.write(whole[:len(whole) - 40])
+    with open(os.path.join(folder, 'wide.bmp'), 'wb') as out:
+        out.write(struct.pack('<2sIHHIIiiHHIIiiII', b'BM', 54, 0, 0, 54, 40, 70000, 1, 1, 24, 0, 0, 2835, 2835, 0, 0))
+    with open(os.path.join(folder, 'note.bmp'), 'wb') as out:
+        out.write(b'no picture here\n')
+
+
+def fixture_path(fixtures, name):
+    made = os.path.join(fixtures, name)
+    return made if os.path.exists(made) else os.path.join(DATA, name)
+
+
+def run_native(s1dpack, case, fixtures):
+    """s1dpack in a fresh folder holding the fixture: (status, stderr, {file: bytes})."""
+    folder = tempfile.mkdtemp(prefix='s1dconv-web-native-')
+    try:
+        args = list(case.args)
+        if case.fixture:
+            shutil.copy(fixture_path(fixtures, case.fixture), os.path.join(folder, case.fixture))
+        if case.tab == 'image':
+            args = ['image'] + args + [case.fixture]
+        done = subprocess.run([s1dpack] + args, cwd=folder, capture_output=True, check=False)
+        files = {}
+        for name in sorted(os.listdir(folder)):
+            if name != case.fixture:
+                with open(os.path.join(folder, name), 'rb') as made:
+                    files[name] = made.read()
+        return done.returncode, done.stderr.decode(), files
+    finally:
+        shutil.rmtree(folder)
+
+
+READ_DOWNLOADS = """
+const done = arguments[arguments.length - 1];
+const links = [...document.querySelectorAll('#' + arguments[0] + ' a')];
+Promise.all(links.map(async (link) => {
+  const blob = await (await fetch(link.href)).blob();
+  const url = await new Promise((resolve) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result);
+    reader.readAsDataURL(blob);
+  });
+  return [link.dataset.file, url.slice(url.indexOf(',') + 1)];
+})).then(done);
+"""
+
+
+# Outputs that the page shows as a hex dump, not as text.
+BINARY = ('.bin', '.png')
+
+DROP_FILE = """
+const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
+const files = new DataTransfer();
+files.items.add(new File([bytes], arguments[1]));
+document.getElementById(arguments[0]).dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));
+"""
+
+READ_PREVIEW = """
+const canvas = document.getElementById(arguments[0]);
+if (canvas.width === 0) return [0, 0, ''];
+const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+let reds = '';
+for (let at = 0; at < rgba.length; at += 4) reds += String.fromCharCode(rgba[at]);
+return [canvas.width, canvas.height, btoa(reds)];
+"""
+
+
+def panel_shades(files):
+    """(width, height, the shade of each pixel) from s1dpack's image files,
+    read by a second, plain decoder: two bits a pixel, the first in bits
+    7..6, 00 shown white (255) and 11 black (0)."""
+    header = next((data.decode() for name, data in files.items() if name.endswith('.h')), None)
+    source = next(data.decode() for name, data in files.items() if not name.endswith('.h'))
+    if header:
+        width = int(re.search(r'_WIDTH (\d+)', header).group(1))
+        height = int(re.search(r'_HEIGHT (\d+)', header).group(1))
+        cells = [int(t, 16) for t in re.findall(r'0x([0-9a-f]{2})', source.split('S1DPACK_STORAGE = {')[1])]
+    else:
+        tokens = re.findall(r'0x[0-9a-f]+|\d+', source.split('{', 1)[1])
+        height, width = int(tokens[0]), int(tokens[1])
+        cells = [int(t, 16) for t in tokens[2:]]
+    row_bytes = (width + 3) // 4
+    shades = bytes(255 - 85 * (cells[y * row_bytes + x // 4] >> (6 - 2 * (x % 4)) & 3)
+                   for y in range(height) for x in range(width))
+    return width, height, shades
+
+
+def run_page(driver, url, case, fixtures):
+    """The same conversion on the page: (error text, {file: bytes}, {file:
+    shown text}, (preview width, height, red of each pixel))."""
+    driver.get(url)
+    prefix = '' if case.tab == 'image' else 'font-'
+    if case.tab == 'font':
+        driver.find_element('id', 'tab-font').click()
+    for element_id, value in case.settings.items():
+        web_support.set_control(driver, element_id, value)
+    if case.drop:
+        with open(fixture_path(fixtures, case.fixture), 'rb') as fixture:
+            driver.execute_script(DROP_FILE, case.tab, case.fixture, base64.b64encode(fixture.read()).decode())
+    elif case.fixture:
+        driver.find_element('id', prefix + 'input-file').send_keys(fixture_path(fixtures, case.fixture))
+    if case.then:
+        WebDriverWait(driver, 30, poll_frequency=0.005).until(lambda d: d.execute_script(
+            'return document.getElementById(arguments[0]).dataset.state === "busy";', case.tab))
+    web_support.set_controls(driver, case.then)
+    web_support.wait_until_shown(driver, case.tab)
+    error = driver.execute_script('const e = document.getElementById(arguments[0]);'
+                                  'return e.hidden ? "" : e.textContent;', prefix + 'error')
+    downloads = driver.execute_async_script(READ_DOWNLOADS, prefix + 'download')
+    files = {name: base64.b64decode(data) for name, data in downloads}
+    shown = {}
+    for name in files:
+        web_support.set_control(driver, prefix + 'output-file', name)
+        shown[name] = driver.find_element('id', prefix + 'output').get_property('value')
+    width, height, reds = driver.execute_script(READ_PREVIEW, prefix + 'preview')
+    return error, files, shown, (width, height, base64.b64decode(reds))
+
+
+def check_case(driver, url, s1dpack, case, fixtures):
+    """The differences between the page and s1dpack, as lines of text."""
+    status, stderr, native = run_native(s1dpack, case, fixtures)
+    try:
+        error, files, shown, preview = run_page(driver, url, case, fixtures)
+    except TimeoutException:
+        return ['the page shows no result for its last change']
+    faults = []
+    if status != 0:
+        if error != stderr.rstrip():
+            faults.append('error shown %r, s1dpack says %r' % (error, stderr))
+        if files:
+            faults.append('offers %s for a failed conversion' % sorted(files))
+        if not error:
+            faults.append('no message in the error element')
+        return faults
+    if error:
+        faults.append('unexpected error %r' % error)
+    if sorted(files) != sorted(native):
+        faults.append('files %s, s1dpack writes %s' % (sorted(files), sorted(native)))
+    for name, data in native.items():
+        if files.get(name) != data:
+            faults.append('%s: download differs from s1dpack\'s file' % name)
+        if not name.endswith(BINARY) and shown.get(name) != data.decode():
+            faults.append('%s: shown text differs from s1dpack\'s file' % name)
+    # The second decoder reads the text of the default layout only.
+    readable = not any(name.endswith(BINARY) for name in native) and '--no-invert' not in case.args
+    if case.tab == 'image' and native and readable and preview != panel_shades(native):
+        faults.append('preview %d x %d does not show the levels of s1dpack\'s file' % preview[:2])
+    return faults
+
+
+def measure_preview(driver, url, fixtures):
+    """Milliseconds from each level change to the redrawn preview, as the page measures them."""
+    driver.get(url)
+    for element_id, value in TIMED_SETTINGS.items():
+        web_support.set_control(driver, element_id, value)
+    driver.find_element('id', 'input-file').send_keys(fixture_path(fixtures, TIMED_PICTURE))
+    web_support.wait_until_shown(driver, 'image')
+    times = []
+    for levels in TIMED_LEVELS:
+        web_support.set_control(driver, 'levels', levels)
+        times.append(web_support.wait_until_shown(driver, 'image'))
+    return times
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    parser.add_argument('--web', default=os.path.join(ROOT, 'build', 'wasm', 'web'),
+                        help='the built page (default: build/wasm/web)')
+    parser.add_argument('--s1dpack', default=os.path.join(ROOT, 'build', 'debug', 's1dpack'),
+                        help='the native s1dpack to compare with (default: build/debug/s1dpack)')
+    options = parser.parse_args()
+    for needed in (os.path.join(options.web, 'index.html'), os.path.join(options.web, 's1dpack_web.wasm'),
+                   options.s1dpack):
+        if not os.path.exists(needed):
+            sys.exit('web_test: missing %s (build the wasm and debug presets first)' % needed)
+
+    fixtures = tempfile.mkdtemp(prefix='s1dconv-web-fixtures-')
+    server, url = web_support.serve(options.web)
+    driver = web_support.start_chromium()
+    failed = 0
+    try:
+        make_fixtures(fixtures)
+        for case in CASES:
+            faults = check_case(driver, url, os.path.abspath(options.s1dpack), case, fixtures)
+            print('%-5s %s' % ('ok' if not faults else 'FAIL', case.name))
+            for fault in faults:
+                print('      ' + fault)
+            failed += bool(faults)
+        times = measure_preview(driver, url, fixtures)
+        print('1024 x 768, %s: preview redrawn %d ms (median of %d; %s) after a change of the levels'
+              % (TIMED_SETTINGS or 'no other options', statistics.median(times), len(times),
+                 ', '.join(map(str, times))))
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(fixtures)
+    print('%d of %d cases failed' % (failed, len(CASES)) if failed else 'all %d cases passed' % len(CASES))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

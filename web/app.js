@@ -1,0 +1,474 @@
+'use strict';
+// The page: the form becomes an s1dpack command line, which worker.js runs
+// with s1dpack's own code; the files it writes are shown and offered for
+// download as they are, so the page gives s1dpack's bytes.
+
+// Controls for options that s1dpack does not take yet: hidden, and never put
+// on the command line. Take a name out once s1dpack has the option. Besides
+// control ids: 'format-bin' (the bin format), 'png' (PNG input),
+// 'preview-png' (the picture's preview drawn by s1dpack, --preview) and
+// 'font-decode' (the glyph sheet drawn by s1dpack decode).
+const NOT_YET_IN_S1DPACK = [
+  'dither', 'gamma', 'background', 'crop', 'resize', 'fit', 'pad', 'rotate', 'flip', 'negate',
+  'layout', 'no-invert', 'format-bin', 'png', 'preview-png',
+  'font-input-file', 'font-size', 'font-chars', 'font-levels', 'font-dither', 'font-missing', 'font-cell',
+  'font-clip', 'font-proportional', 'font-decode',
+];
+
+// Each control and its s1dpack option, in command line order. A select or a
+// text field gives "FLAG VALUE" unless empty; a checkbox gives FLAG when set.
+// `needs` names the font file kind an option is for ('ttf', or 'file' for
+// any): without it the option is left out.
+const IMAGE_OPTIONS = [
+  {id: 'levels', flag: '--levels'},
+  {id: 'dither', flag: '--dither'},
+  {id: 'gamma', flag: '--gamma'},
+  {id: 'background', flag: '--background'},
+  {id: 'crop', flag: '--crop'},
+  {id: 'resize', flag: '--resize'},
+  {id: 'fit', flag: '--fit'},
+  {id: 'pad', flag: '--pad'},
+  {id: 'rotate', flag: '--rotate'},
+  {id: 'flip', flag: '--flip'},
+  {id: 'negate', flag: '--negate'},
+  {id: 'format', flag: '--format'},
+  {id: 'layout', flag: '--layout'},
+  {id: 'no-invert', flag: '--no-invert'},
+  {id: 'name', flag: '--name'},
+];
+const FONT_OPTIONS = [
+  {id: 'font-size', flag: '--size', needs: 'ttf'},
+  {id: 'font-levels', flag: '--levels', needs: 'ttf'},
+  {id: 'font-chars', flag: '--chars', needs: 'file'},
+  {id: 'font-missing', flag: '--missing', needs: 'file'},
+  {id: 'font-cell', flag: '--cell', needs: 'file'},
+  {id: 'font-clip', flag: '--clip', needs: 'file'},
+  {id: 'font-dither', flag: '--dither', needs: 'file'},
+  {id: 'font-format', flag: '--format'},
+  {id: 'font-proportional', flag: '--proportional', needs: 'file'},
+  {id: 'font-name', flag: '--name'},
+];
+// A chosen font file is read by the option its kind needs.
+const FONT_FILE_FLAGS = {bdf: '--bdf', ttf: '--ttf', otf: '--ttf'};
+
+// Where s1dpack draws the preview itself: its PNG at the default scale, one
+// file pixel a panel pixel, enlarged by the page.
+const PREVIEW_FILE = 'preview.png';
+
+// Text fields run when left or confirmed; everything else on each change.
+const TEXT_TYPES = new Set(['text', 'number']);
+
+function $(id) {
+  return document.getElementById(id);
+}
+
+function available(name) {
+  return !NOT_YET_IN_S1DPACK.includes(name);
+}
+
+// --- command line --------------------------------------------------------------
+
+function option_args(options, file_kind) {
+  const args = [];
+  for (const {id, flag, needs} of options) {
+    if (!available(id)) continue;
+    if (needs && !(file_kind && (needs === 'file' || needs === file_kind))) continue;
+    const control = $(id);
+    if (control.type === 'checkbox') {
+      if (control.checked) args.push(flag);
+    } else if (control.value.trim() !== '') {
+      args.push(flag, control.value.trim());
+    }
+  }
+  return args;
+}
+
+function preview_args() {
+  return available('preview-png') ? ['--preview', PREVIEW_FILE] : [];
+}
+
+// What the worker reads the picture's preview from when s1dpack does not
+// draw it.
+function panel_kind() {
+  return available('preview-png') ? null : 'image';
+}
+
+// A file name as s1dpack should see it: a leading "-" would read as an option.
+function path_arg(name) {
+  return name.startsWith('-') ? './' + name : name;
+}
+
+// The name the file gets in the worker's folder: the browser's file name,
+// which never holds a "/", without line breaks (they separate arguments).
+function folder_name(name) {
+  return name.replace(/[\r\n/]/g, '_') || 'eingabe';
+}
+
+function image_request(tab) {
+  const input = tab.input;
+  return {
+    panel: panel_kind(),
+    inputs: [input],
+    args: ['image', ...option_args(IMAGE_OPTIONS), ...preview_args(), path_arg(input.name)],
+  };
+}
+
+function font_request(tab) {
+  const args = ['font'];
+  const inputs = [];
+  let kind = null;
+  if (tab.input) {
+    const flag = FONT_FILE_FLAGS[tab.input.name.split('.').pop().toLowerCase()] || '--bdf';
+    kind = flag.slice(2);
+    args.push(flag, path_arg(tab.input.name));
+    inputs.push(tab.input);
+  }
+  args.push(...option_args(FONT_OPTIONS, kind));
+  if (!available('font-decode')) return {panel: 'font', inputs, args};
+  // s1dpack decode draws the sheet; a font text says nothing of its cells.
+  const cell = available('font-cell') && kind ? $('font-cell').value.trim() : '';
+  const decode = ['decode', '-o', PREVIEW_FILE, ...(cell ? ['--cell', cell] : [])];
+  return {panel: null, decode, inputs, args};
+}
+
+function shown_command(args) {
+  const quoted = args.map((arg) => (/^[\w.,:/+=-]+$/.test(arg) ? arg : "'" + arg.replace(/'/g, "'\\''") + "'"));
+  return 's1dpack ' + quoted.join(' ');
+}
+
+// --- the worker ----------------------------------------------------------------
+
+// One worker for both tabs; requests are answered in order. A crashed module
+// is replaced before the next request.
+const runner = {worker: null, next_id: 1, waiting: new Map()};
+
+// Opened as a file, the browser refuses the worker.
+const kNeedsServer = 'Die Seite laeuft nur von einem Webserver, z. B. python3 -m http.server in ihrem Ordner';
+
+function start_worker() {
+  try {
+    runner.worker = new Worker('worker.js');
+  } catch (error) {
+    runner.worker = null;
+    return;
+  }
+  runner.worker.onmessage = (event) => {
+    const reply = event.data;
+    const done = runner.waiting.get(reply.id);
+    runner.waiting.delete(reply.id);
+    if (reply.crashed) restart_worker(reply.crashed);
+    if (done) done(reply);
+  };
+  runner.worker.onerror = (event) => {
+    event.preventDefault();
+    restart_worker(event.message || 'worker.js');
+  };
+}
+
+function restart_worker(why) {
+  if (runner.worker) runner.worker.terminate();
+  const pending = runner.waiting;
+  runner.waiting = new Map();
+  start_worker();
+  for (const [id, done] of pending) done({id, crashed: why});
+}
+
+function run_in_worker(request) {
+  return new Promise((resolve) => {
+    const id = runner.next_id++;
+    if (!runner.worker) {
+      resolve({id, crashed: kNeedsServer});
+      return;
+    }
+    runner.waiting.set(id, resolve);
+    runner.worker.postMessage({id, ...request});
+  });
+}
+
+// --- running a tab ---------------------------------------------------------------
+
+// A tab runs one request at a time. A change while it runs marks the tab
+// stale; when the run ends its result is dropped and the form is run again,
+// so what the page shows always belongs to the form as it is. The section's
+// data-requested and data-shown count requests and shown results (equal when
+// the page is up to date); data-ms is the time from the oldest change that
+// the shown result answers to its preview being drawn.
+function request_run(tab) {
+  if (!tab.ready()) return;
+  tab.requested += 1;
+  tab.section.dataset.requested = String(tab.requested);
+  if (tab.first_change_at === null) tab.first_change_at = performance.now();
+  if (tab.running) {
+    tab.stale = true;
+    return;
+  }
+  run_tab(tab);
+}
+
+async function run_tab(tab) {
+  tab.running = true;
+  tab.section.dataset.state = 'busy';
+  for (;;) {
+    tab.stale = false;
+    const answered = tab.requested;
+    const started_for = tab.first_change_at;
+    const request = tab.make_request(tab);
+    $(tab.prefix + 'command').textContent = shown_command(request.args);
+    const result = await prepared_result(await run_in_worker(request));
+    if (tab.stale) continue;
+    show_result(tab, result);
+    tab.running = false;
+    tab.first_change_at = null;
+    tab.section.dataset.ms = String(Math.round(performance.now() - started_for));
+    tab.section.dataset.shown = String(answered);
+    tab.section.dataset.state = result.error === '' ? 'done' : 'failed';
+    return;
+  }
+}
+
+// --- showing a result ------------------------------------------------------------
+
+function show_error(tab, text) {
+  const box = $(tab.prefix + 'error');
+  box.textContent = text;
+  box.hidden = text === '';
+}
+
+function clear_result(tab) {
+  for (const url of tab.urls) URL.revokeObjectURL(url);
+  tab.urls = [];
+  tab.outputs = [];
+  $(tab.prefix + 'download').replaceChildren();
+  $(tab.prefix + 'output-file').replaceChildren();
+  $(tab.prefix + 'output').value = '';
+  const canvas = $(tab.prefix + 'preview');
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+function is_text_file(name) {
+  return !/\.(bin|png)$/i.test(name);
+}
+
+function hex_dump(bytes) {
+  const lines = [];
+  for (let at = 0; at < bytes.length; at += 16) {
+    const row = Array.from(bytes.subarray(at, at + 16), (b) => b.toString(16).padStart(2, '0'));
+    lines.push(at.toString(16).padStart(8, '0') + '  ' + row.join(' '));
+  }
+  return lines.join('\n');
+}
+
+// Beyond this a text area slows the page down; the download has it all.
+const kShownBytes = 8 << 20;
+
+function shown_text(output) {
+  const bytes = output.bytes.subarray(0, is_text_file(output.name) ? kShownBytes : kShownBytes / 4);
+  const text = is_text_file(output.name) ? new TextDecoder().decode(bytes) : hex_dump(bytes);
+  if (bytes.length === output.bytes.length) return text;
+  return text + '\n[... gekuerzt: die ganze Datei (' + output.bytes.length + ' Bytes) ueber den Download]';
+}
+
+function show_output_file(tab) {
+  const chosen = tab.outputs.find((output) => output.name === $(tab.prefix + 'output-file').value);
+  $(tab.prefix + 'output').value = chosen ? shown_text(chosen) : '';
+}
+
+function offer_downloads(tab) {
+  const links = $(tab.prefix + 'download');
+  const chooser = $(tab.prefix + 'output-file');
+  for (const output of tab.outputs) {
+    const url = URL.createObjectURL(new Blob([output.bytes], {type: 'application/octet-stream'}));
+    tab.urls.push(url);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = output.name;
+    link.dataset.file = output.name;
+    link.textContent = output.name + ' herunterladen';
+    links.append(link);
+    chooser.append(new Option(output.name, output.name));
+  }
+}
+
+// A reply made ready to show: {error, outputs, picture}. Everything that
+// takes time happens here, before the page changes.
+async function prepared_result(reply) {
+  if (reply.crashed) {
+    const error = reply.crashed === kNeedsServer ? kNeedsServer : 'Fehler im Programm: ' + reply.crashed;
+    return {error, outputs: [], picture: null};
+  }
+  if (reply.status !== 0) return {error: (reply.err || reply.out).trimEnd(), outputs: [], picture: null};
+  const outputs = reply.outputs.filter((output) => output.name !== PREVIEW_FILE);
+  const preview_png = reply.outputs.find((output) => output.name === PREVIEW_FILE);
+  let picture = null;
+  try {
+    picture = preview_png ? await picture_from_png(preview_png.bytes) : picture_from_panel(reply.panel);
+  } catch (error) {
+    // No preview, but the files are still s1dpack's.
+  }
+  return {error: reply.err.trimEnd(), outputs, picture};
+}
+
+// Puts a prepared result on the page in one step, so that it is shown whole
+// or not at all.
+function show_result(tab, result) {
+  clear_result(tab);
+  tab.outputs = result.outputs;
+  offer_downloads(tab);
+  show_output_file(tab);
+  draw_preview(tab, result.picture);
+  show_error(tab, result.error);
+}
+
+// --- the preview -----------------------------------------------------------------
+
+// A picture for the canvas: {width, height, image (ImageData or ImageBitmap)}.
+async function picture_from_png(bytes) {
+  const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+  return {width: image.width, height: image.height, image};
+}
+
+// The panel as worker.js read it back from s1dpack's text (panel.js).
+function picture_from_panel(panel) {
+  if (!panel) return null;
+  const image = new ImageData(new Uint8ClampedArray(panel.rgba), panel.width, panel.height);
+  return {width: panel.width, height: panel.height, image};
+}
+
+function draw_preview(tab, picture) {
+  const canvas = $(tab.prefix + 'preview');
+  if (!picture) return;
+  canvas.width = picture.width;
+  canvas.height = picture.height;
+  const context = canvas.getContext('2d');
+  if (picture.image instanceof ImageData) context.putImageData(picture.image, 0, 0);
+  else context.drawImage(picture.image, 0, 0);
+  apply_zoom(tab);
+}
+
+function apply_zoom(tab) {
+  const zoom = Number($(tab.prefix + 'zoom').value);
+  for (const id of tab.zoomed) {
+    const element = $(id);
+    const width = element.naturalWidth !== undefined ? element.naturalWidth : element.width;
+    element.style.width = width ? width * zoom + 'px' : '';
+  }
+}
+
+// --- the form --------------------------------------------------------------------
+
+function hide_missing_options() {
+  for (const element of document.querySelectorAll('[data-option]')) {
+    if (!available(element.dataset.option)) element.hidden = true;
+  }
+  const image_kinds = available('png') ? '.bmp,.png,image/bmp,image/png' : '.bmp,image/bmp';
+  $('input-file').accept = image_kinds;
+}
+
+async function read_file(file) {
+  return {name: folder_name(file.name), bytes: new Uint8Array(await file.arrayBuffer())};
+}
+
+function watch_controls(tab, options) {
+  for (const {id} of options) {
+    const control = $(id);
+    const event = TEXT_TYPES.has(control.type) ? 'change' : 'input';
+    control.addEventListener(event, () => request_run(tab));
+  }
+  $(tab.prefix + 'zoom').addEventListener('input', () => apply_zoom(tab));
+  $(tab.prefix + 'output-file').addEventListener('input', () => show_output_file(tab));
+}
+
+// Files come from the picker or are dropped anywhere on the tab, which
+// `marked` shows while a file is dragged over it.
+function accept_files(tab, marked, on_file) {
+  const drop_zone = tab.section;
+  const input = $(tab.prefix + 'input-file');
+  input.addEventListener('change', () => {
+    if (input.files.length > 0) on_file(input.files[0]);
+  });
+  drop_zone.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    marked.classList.add('over');
+  });
+  drop_zone.addEventListener('dragleave', () => marked.classList.remove('over'));
+  drop_zone.addEventListener('drop', (event) => {
+    event.preventDefault();
+    marked.classList.remove('over');
+    if (event.dataTransfer.files.length > 0) on_file(event.dataTransfer.files[0]);
+  });
+}
+
+function new_tab(section_id, prefix, make_request, zoomed) {
+  return {
+    section: $(section_id), prefix, make_request, zoomed,
+    input: null, outputs: [], urls: [], original_url: null,
+    running: false, stale: false, requested: 0, first_change_at: null,
+    ready: () => true,
+  };
+}
+
+function set_up_image_tab() {
+  const tab = new_tab('image', '', image_request, ['original', 'preview']);
+  tab.ready = () => tab.input !== null;
+  watch_controls(tab, IMAGE_OPTIONS);
+  const original = $('original');
+  original.addEventListener('load', () => apply_zoom(tab));
+  accept_files(tab, $('drop'), async (file) => {
+    tab.input = await read_file(file);
+    if (tab.original_url) URL.revokeObjectURL(tab.original_url);
+    tab.original_url = URL.createObjectURL(file);
+    original.src = tab.original_url;
+    request_run(tab);
+  });
+  return tab;
+}
+
+function set_up_font_tab() {
+  const tab = new_tab('font', 'font-', font_request, ['font-preview']);
+  watch_controls(tab, FONT_OPTIONS);
+  accept_files(tab, $('font-drop'), async (file) => {
+    if (!available('font-input-file')) return;
+    tab.input = await read_file(file);
+    request_run(tab);
+  });
+  $('font-builtin').addEventListener('click', () => {
+    tab.input = null;
+    $('font-input-file').value = '';
+    request_run(tab);
+  });
+  return tab;
+}
+
+function set_up_tabs(font_tab) {
+  const buttons = [$('tab-image'), $('tab-font')];
+  for (const button of buttons) {
+    button.addEventListener('click', () => {
+      for (const other of buttons) {
+        const chosen = other === button;
+        other.setAttribute('aria-selected', String(chosen));
+        $(other.getAttribute('aria-controls')).hidden = !chosen;
+      }
+      if (button.id === 'tab-font' && font_tab.requested === 0) request_run(font_tab);
+    });
+  }
+}
+
+// A file dropped beside the tabs would make the browser leave the page.
+function keep_stray_drops() {
+  for (const kind of ['dragover', 'drop']) document.addEventListener(kind, (event) => event.preventDefault());
+}
+
+function main() {
+  hide_missing_options();
+  keep_stray_drops();
+  start_worker();
+  const image_tab = set_up_image_tab();
+  const font_tab = set_up_font_tab();
+  set_up_tabs(font_tab);
+  if (!runner.worker) {
+    for (const tab of [image_tab, font_tab]) show_error(tab, kNeedsServer);
+  }
+}
+
+main();

@@ -1,0 +1,70 @@
+'use strict';
+// Runs s1dpack (s1dpack_web.js, its code as WebAssembly) away from the page,
+// so that a long conversion never stops the page from answering.
+//
+// A request: {id, inputs: [{name, bytes}], args: [...]}. The inputs are put
+// into an empty folder of the in-memory file system, s1dpack runs there with
+// `args` as if typed in that folder, and every file it made comes back:
+// {id, status, out, err, outputs: [{name, bytes}], panel}, where panel is the
+// preview read back from the outputs (panel.js) when the request names its
+// kind (panel: 'image' or 'font'). With `decode` (arguments), s1dpack runs
+// once more on the source file it wrote, to draw the preview. A request that s1dpack
+// cannot finish (the module aborted) comes back as {id, crashed: text}; the
+// page then starts a new worker.
+
+importScripts('s1dpack_web.js', 'panel.js');
+
+const kFolder = '/run';
+const ready = create_s1dpack({
+  print: () => {},
+  printErr: () => {},
+});
+
+function empty_folder(fs) {
+  if (!fs.analyzePath(kFolder).exists) fs.mkdir(kFolder);
+  for (const name of fs.readdir(kFolder)) {
+    if (name !== '.' && name !== '..') fs.unlink(kFolder + '/' + name);
+  }
+}
+
+function made_files(fs, input_names) {
+  const outputs = [];
+  for (const name of fs.readdir(kFolder).sort()) {
+    if (name === '.' || name === '..' || input_names.has(name)) continue;
+    const path = kFolder + '/' + name;
+    if (fs.isFile(fs.stat(path).mode)) outputs.push({name, bytes: fs.readFile(path)});
+  }
+  return outputs;
+}
+
+function run(module, request) {
+  const fs = module.FS;
+  empty_folder(fs);
+  for (const input of request.inputs) fs.writeFile(kFolder + '/' + input.name, input.bytes);
+  fs.chdir(kFolder);
+  const result = module.run_s1dpack(request.args.join('\n'));
+  const input_names = new Set(request.inputs.map((input) => input.name));
+  if (result.status === 0 && request.decode) {
+    // The preview is s1dpack's second run on the first one's output; where
+    // it fails there is no preview, the outputs stand.
+    const source = source_of(made_files(fs, input_names));
+    if (source) module.run_s1dpack([...request.decode, source.name].join('\n'));
+  }
+  const outputs = made_files(fs, input_names);
+  empty_folder(fs);
+  const panel = result.status === 0 && request.panel ? panel_of(request.panel, outputs) : null;
+  return {id: request.id, status: result.status, out: result.out, err: result.err, outputs, panel};
+}
+
+onmessage = async (event) => {
+  const request = event.data;
+  let reply;
+  try {
+    reply = run(await ready, request);
+  } catch (error) {
+    reply = {id: request.id, crashed: String(error)};
+  }
+  const buffers = (reply.outputs || []).map((output) => output.bytes.buffer);
+  if (reply.panel) buffers.push(reply.panel.rgba);
+  postMessage(reply, buffers);
+};
