@@ -1142,3 +1142,334 @@ TEST(bmp_reader, refuses_missing_pixels_before_allocating_and_reports_a_failed_a
 #endif
 
 }  // namespace
+
+namespace {
+
+// --- png_reader --------------------------------------------------------------------
+
+// PNG files built here byte by byte: chunks with their CRC, the image data as
+// a zlib stream of stored (uncompressed) deflate blocks, so the filtered
+// scanlines in a test are exactly the bytes the decoder inflates.
+std::string big_endian(std::uint32_t value)
+{
+    return bytes({value >> 24, value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF});
+}
+
+std::uint32_t crc32_of(const std::string& data)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string png_chunk(const std::string& type, const std::string& data)
+{
+    return big_endian(static_cast<std::uint32_t>(data.size())) + type + data +
+           big_endian(crc32_of(type + data));
+}
+
+std::string zlib_stored(const std::string& raw)
+{
+    std::string out = bytes({0x78, 0x01});
+    std::size_t at = 0;
+    do {
+        const auto length = static_cast<unsigned>(std::min<std::size_t>(raw.size() - at, 65535));
+        const bool last = at + length == raw.size();
+        out += bytes({last ? 1u : 0u, length & 0xFF, length >> 8, ~length & 0xFF, ~length >> 8 & 0xFF});
+        out += raw.substr(at, length);
+        at += length;
+    } while (at < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (const char c : raw) {
+        a = (a + static_cast<std::uint8_t>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    return out + big_endian(b << 16 | a);
+}
+
+struct png_fields {
+    std::uint32_t width, height;
+    unsigned depth, colour_type;
+    std::string scanlines;      // each row: filter type byte, then the row's bytes
+    std::string before_data{};  // chunks between IHDR and IDAT (PLTE, tRNS)
+    bool interlaced = false;
+};
+
+// Colour types: 0 gray, 2 RGB, 3 palette, 4 gray + alpha, 6 RGBA.
+std::string make_png(const png_fields& f)
+{
+    const std::string header = big_endian(f.width) + big_endian(f.height) +
+                               bytes({f.depth, f.colour_type, 0, 0, f.interlaced ? 1u : 0u});
+    return bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}) + png_chunk("IHDR", header) + f.before_data +
+           png_chunk("IDAT", zlib_stored(f.scanlines)) + png_chunk("IEND", "");
+}
+
+std::string plte(std::initializer_list<rgb> colours)
+{
+    std::string data;
+    for (const rgb c : colours) data += bytes({c.r, c.g, c.b});
+    return png_chunk("PLTE", data);
+}
+
+TEST(png_reader, decodes_every_colour_type_and_depth)
+{
+    const rgb k = black, w = white;
+    const std::string red_green_blue_white = plte({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, w});
+    const std::string alpha_128_0 = png_chunk("tRNS", bytes({0x80, 0x00}));
+    const std::string scanlines_rgba8 = bytes({0, 10, 20, 30, 255, 100, 150, 200, 0});
+    // Narrow gray samples widen by 255 / (2^depth - 1); 16-bit samples keep
+    // their high byte (0x80FF gives 0x80, not 0x81); alpha is put on as
+    // (c * a + bg * (255 - a) + 127) / 255, worked out by hand.
+    const picture_case cases[] = {
+        {"gray 1 bit", make_png({3, 1, 1, 0, bytes({0, 0xA0})}), kWhiteBackground, {{w, k, w}}},
+        {"gray 2 bits",
+         make_png({4, 1, 2, 0, bytes({0, 0x1B})}),
+         kWhiteBackground,
+         {{k, {85, 85, 85}, {170, 170, 170}, w}}},
+        {"gray 4 bits",
+         make_png({3, 1, 4, 0, bytes({0, 0x07, 0xF0})}),
+         kWhiteBackground,
+         {{k, {119, 119, 119}, w}}},
+        {"gray 8 bits, the second row with the Sub filter",
+         make_png({3, 2, 8, 0, bytes({0, 0x00, 0x80, 0xFF, 1, 10, 5, 5})}),
+         kWhiteBackground,
+         {{k, {128, 128, 128}, w}, {{10, 10, 10}, {15, 15, 15}, {20, 20, 20}}}},
+        {"gray 16 bits",
+         make_png({2, 1, 16, 0, bytes({0, 0x12, 0xFF, 0x80, 0xFF})}),
+         kWhiteBackground,
+         {{{18, 18, 18}, {128, 128, 128}}}},
+        {"RGB 8 bits",
+         make_png({2, 1, 8, 2, bytes({0, 10, 20, 30, 200, 100, 50})}),
+         kWhiteBackground,
+         {{{10, 20, 30}, {200, 100, 50}}}},
+        {"RGB 16 bits",
+         make_png({1, 1, 16, 2, bytes({0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC})}),
+         kWhiteBackground,
+         {{{0x12, 0x56, 0x9A}}}},
+        {"palette 2 bits",
+         make_png({4, 1, 2, 3, bytes({0, 0xE4}), red_green_blue_white}),
+         kWhiteBackground,
+         {{w, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}}}},
+        {"palette 4 bits",
+         make_png({2, 1, 4, 3, bytes({0, 0x21}), red_green_blue_white}),
+         kWhiteBackground,
+         {{{0, 0, 255}, {0, 255, 0}}}},
+        {"palette 8 bits with transparency, on white",
+         make_png({3, 1, 8, 3, bytes({0, 0, 1, 2}), red_green_blue_white + alpha_128_0}),
+         kWhiteBackground,
+         {{{255, 127, 127}, w, {0, 0, 255}}}},
+        {"palette 8 bits with transparency, on black",
+         make_png({3, 1, 8, 3, bytes({0, 0, 1, 2}), red_green_blue_white + alpha_128_0}),
+         kBlackBackground,
+         {{{128, 0, 0}, k, {0, 0, 255}}}},
+        {"gray + alpha 8 bits, on black",
+         make_png({3, 1, 8, 4, bytes({0, 200, 0, 100, 255, 255, 51})}),
+         kBlackBackground,
+         {{k, {100, 100, 100}, {51, 51, 51}}}},
+        {"gray + alpha 16 bits, on white",
+         make_png({1, 1, 16, 4, bytes({0, 0xC8, 0xFF, 0x80, 0xFF})}),
+         kWhiteBackground,
+         {{{227, 227, 227}}}},
+        {"RGBA 8 bits, on white",
+         make_png({2, 1, 8, 6, scanlines_rgba8}),
+         kWhiteBackground,
+         {{{10, 20, 30}, w}}},
+        {"RGBA 8 bits, on black",
+         make_png({2, 1, 8, 6, scanlines_rgba8}),
+         kBlackBackground,
+         {{{10, 20, 30}, k}}},
+        {"RGBA 16 bits",
+         make_png({1, 1, 16, 6, bytes({0, 0x0A, 0xFF, 0x14, 0xFF, 0x1E, 0xFF, 0xFF, 0x00})}),
+         kBlackBackground,
+         {{{10, 20, 30}}}},
+        {"gray 8 bits with a transparent gray",
+         make_png({2, 1, 8, 0, bytes({0, 128, 127}), png_chunk("tRNS", bytes({0, 128}))}),
+         kBlackBackground,
+         {{k, {127, 127, 127}}}},
+        {"RGB 8 bits with a transparent colour",
+         make_png({2, 1, 8, 2, bytes({0, 1, 2, 3, 1, 2, 4}), png_chunk("tRNS", bytes({0, 1, 0, 2, 0, 3}))}),
+         kWhiteBackground,
+         {{w, {1, 2, 4}}}},
+        // Adam7 passes of a 3 x 3 picture, pixel (x, y) = 10 y + x + 1:
+        // 1: (0,0); 2, 3: none; 4: (2,0); 5: (0,2) (2,2); 6: (1,0), (1,2);
+        // 7: row 1 whole.
+        {"interlaced gray 8 bits",
+         make_png({.width = 3,
+                   .height = 3,
+                   .depth = 8,
+                   .colour_type = 0,
+                   .scanlines = bytes({0, 1, 0, 3, 0, 21, 23, 0, 2, 0, 22, 0, 11, 12, 13}),
+                   .interlaced = true}),
+         kWhiteBackground,
+         {{{1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+          {{11, 11, 11}, {12, 12, 12}, {13, 13, 13}},
+          {{21, 21, 21}, {22, 22, 22}, {23, 23, 23}}}},
+    };
+    for (const auto& c : cases) expect_decoded(read_png(bytes_of(c.file), c.background), c);
+}
+
+TEST(png_reader, refuses_damaged_and_oversized_files)
+{
+    const std::string good = make_png({2, 1, 8, 0, bytes({0, 1, 2})});
+    std::string bad_signature = good;
+    bad_signature[3] = 'X';
+    std::string bad_filter = good;
+    bad_filter[good.find("IDAT") + 4 + 7] = 9;  // the filter byte of the only row
+    struct {
+        const char* comment;
+        std::string file;
+        picture_error error;
+    } const cases[] = {
+        {"no signature", bad_signature, picture_error::unknown_format},
+        {"signature only", good.substr(0, 8), picture_error::malformed},
+        {"cut inside the image data", good.substr(0, good.find("IDAT") + 10), picture_error::malformed},
+        {"unknown filter", bad_filter, picture_error::malformed},
+        {"row missing", make_png({2, 2, 8, 0, bytes({0, 1, 2})}), picture_error::malformed},
+        {"palette index without a palette", make_png({2, 1, 8, 3, bytes({0, 0, 1})}),
+         picture_error::malformed},
+        {"11586 x 11586, no image data", make_png({11586, 11586, 8, 0, ""}), picture_error::too_large},
+        {"65536 x 1, no image data", make_png({65536, 1, 8, 0, ""}), picture_error::too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture decoded = read_png(bytes_of(c.file), kWhiteBackground);
+        EXPECT_EQ(decoded.error, c.error);
+        EXPECT_TRUE(decoded.picture.rgb.empty());
+    }
+}
+
+// --- picture_reader ----------------------------------------------------------------
+
+TEST(decode_picture, tells_the_format_by_its_signature)
+{
+    const std::string bmp = make_bmp({.rows = {{red, green}}});
+    const std::string png = make_png({1, 1, 8, 2, bytes({0, 1, 2, 3})});
+    struct {
+        const char* comment;
+        std::string file;
+        picture_error error;
+        std::vector<std::uint8_t> rgb;
+    } const cases[] = {
+        {"BMP", bmp, picture_error::none, {200, 10, 20, 10, 200, 30}},
+        {"PNG", png, picture_error::none, {1, 2, 3}},
+        {"BMP refused by the BMP reader", bmp.substr(0, 20), picture_error::truncated, {}},
+        {"PNG refused by the PNG reader", png.substr(0, 20), picture_error::malformed, {}},
+        {"empty", "", picture_error::unknown_format, {}},
+        {"B alone", "B", picture_error::unknown_format, {}},
+        {"GIF", "GIF89a\x01\0\x01\0", picture_error::unknown_format, {}},
+        {"PNG signature, one byte wrong",
+         "\x89PNG\r\n\x1A\r" + png.substr(8),
+         picture_error::unknown_format,
+         {}},
+        {"text", "P2\n1 1\n255\n0\n", picture_error::unknown_format, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture decoded = decode_picture(bytes_of(c.file), kWhiteBackground);
+        EXPECT_EQ(decoded.error, c.error);
+        EXPECT_EQ(decoded.picture.rgb, c.rgb);
+    }
+}
+
+TEST(decode_picture, has_one_text_for_each_refusal)
+{
+    EXPECT_EQ(picture_error_text(picture_error::none), "");
+    EXPECT_EQ(picture_error_text(picture_error::truncated),
+              "Datei endet vor dem Ende der Palette oder der Bilddaten");
+    std::set<std::string_view> texts;
+    for (int e = static_cast<int>(picture_error::unknown_format);
+         e <= static_cast<int>(picture_error::out_of_memory); ++e) {
+        const std::string_view text = picture_error_text(static_cast<picture_error>(e));
+        EXPECT_FALSE(text.empty()) << e;
+        EXPECT_EQ(text.find('\n'), std::string_view::npos) << e;
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; })) << e;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(picture_error::out_of_memory));
+}
+
+// --- layouts -----------------------------------------------------------------------
+
+TEST(layouts, output_values_with_and_without_inversion)
+{
+    struct {
+        unsigned level;
+        bool invert;
+        unsigned value;
+    } const cases[] = {{0, false, 0}, {3, false, 3}, {1, false, 1}, {0, true, 3}, {1, true, 2}, {3, true, 0}};
+    for (const auto& c : cases) EXPECT_EQ(output_value(c.level, c.invert), c.value) << c.level << c.invert;
+}
+
+TEST(layouts, packs_rows_of_any_width)
+{
+    struct {
+        const char* comment;
+        std::uint32_t width, height;
+        std::vector<std::uint16_t> levels;
+        bool invert;
+        std::vector<std::uint8_t> packed;
+    } const cases[] = {
+        {"width 5: last byte filled with level 3",
+         5,
+         2,
+         {0, 1, 2, 3, 0, 3, 3, 3, 3, 1},
+         false,
+         {0x1B, 0x3F, 0xFF, 0x7F}},
+        {"width 5 inverted: the fill becomes 0 bits",
+         5,
+         2,
+         {0, 1, 2, 3, 0, 3, 3, 3, 3, 1},
+         true,
+         {0xE4, 0xC0, 0x00, 0x80}},
+        {"width 1", 1, 2, {2, 0}, false, {0xBF, 0x3F}},
+        {"width 3 inverted", 3, 1, {0, 0, 0}, true, {0xFC}},
+        {"width 6 as the menu packs it", 6, 1, {3, 3, 0, 0, 1, 3}, false, {240, 127}},
+        {"width 0", 0, 3, {}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        EXPECT_EQ(packed_layout(c.levels, c.width, c.height, c.invert), c.packed);
+        EXPECT_EQ(std::size_t{packed_row_bytes(c.width)} * c.height, c.packed.size());
+    }
+}
+
+TEST(layouts, splits_output_values_into_two_planes)
+{
+    struct {
+        const char* comment;
+        std::uint32_t width, height;
+        std::vector<std::uint16_t> levels;
+        bool invert;
+        std::vector<std::uint8_t> plane1, plane0;
+    } const cases[] = {
+        {"width 10: rows padded with 0 bits",
+         10,
+         2,
+         {0, 1, 2, 3, 0, 1, 2, 3, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+         false,
+         {0x33, 0x80, 0xFF, 0xC0},
+         {0x55, 0x80, 0xFF, 0xC0}},
+        {"width 10 inverted: padding still 0 bits",
+         10,
+         2,
+         {0, 1, 2, 3, 0, 1, 2, 3, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+         true,
+         {0xCC, 0x40, 0x00, 0x00},
+         {0xAA, 0x40, 0x00, 0x00}},
+        {"width 8, one byte a row", 8, 1, {2, 2, 2, 2, 1, 1, 1, 1}, false, {0xF0}, {0x0F}},
+        {"width 1", 1, 3, {1, 2, 3}, false, {0x00, 0x80, 0x80}, {0x80, 0x00, 0x80}},
+        {"height 0", 7, 0, {}, true, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const bit_planes planes = planes_layout(c.levels, c.width, c.height, c.invert);
+        EXPECT_EQ(planes.plane1, c.plane1);
+        EXPECT_EQ(planes.plane0, c.plane0);
+        EXPECT_EQ(std::size_t{plane_row_bytes(c.width)} * c.height, c.plane1.size());
+    }
+}
+
+}  // namespace
