@@ -21,12 +21,12 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 build=$root/build/fuzz
 work=$build/fuzz-work
-targets=(convert dialogue)
+targets=(convert dialogue picture)
 
 # Pictures up to a few thousand pixels reach every branch; larger inputs
 # only slow the runs down. Dialogue inputs need room for a few long lines.
-declare -A max_len=([convert]=16384 [dialogue]=4096)
-declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict")
+declare -A max_len=([convert]=16384 [dialogue]=4096 [picture]=16384)
+declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict" [picture]="")
 
 start_target() {  # target
     local target=$1 dir=$work/$1
