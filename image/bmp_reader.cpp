@@ -281,6 +281,7 @@ std::uint32_t picture_row(const bmp_header& h, std::uint32_t stored)
 std::uint8_t to_8_bits(std::uint32_t pixel, const channel& c)
 {
     const std::uint32_t value = (pixel & c.mask) >> c.shift;
+    if (c.max == 0) return 0;  // no bits for the channel: it is dark
     if (c.max == 255) return static_cast<std::uint8_t>(value);
     return static_cast<std::uint8_t>((std::uint64_t{value} * 255 + c.max / 2) / c.max);
 }
