@@ -1302,6 +1302,10 @@ TEST(png_reader, decodes_every_colour_type_and_depth)
          make_png({2, 1, 8, 2, bytes({0, 1, 2, 3, 1, 2, 4}), png_chunk("tRNS", bytes({0, 1, 0, 2, 0, 3}))}),
          kWhiteBackground,
          {{w, {1, 2, 4}}}},
+        {"an empty image data chunk first",
+         make_png({2, 1, 8, 0, bytes({0, 1, 2}), png_chunk("IDAT", "")}),
+         kWhiteBackground,
+         {{{1, 1, 1}, {2, 2, 2}}}},
         // Adam7 passes of a 3 x 3 picture, pixel (x, y) = 10 y + x + 1:
         // 1: (0,0); 2, 3: none; 4: (2,0); 5: (0,2) (2,2); 6: (1,0), (1,2);
         // 7: row 1 whole.
