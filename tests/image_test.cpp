@@ -634,8 +634,10 @@ std::vector<std::uint8_t> rgb_of(const std::vector<std::vector<rgb>>& rows)
 std::string shown(const std::vector<std::uint8_t>& rgb_bytes)
 {
     std::string text;
-    for (std::size_t i = 0; i < rgb_bytes.size(); ++i)
-        text += (i % 3 == 0 ? " " : ",") + std::to_string(rgb_bytes[i]);
+    for (std::size_t i = 0; i < rgb_bytes.size(); ++i) {
+        text += i % 3 == 0 ? ' ' : ',';
+        text += std::to_string(rgb_bytes[i]);
+    }
     return text;
 }
 
