@@ -327,7 +327,7 @@ picture_error decode_rows(std::span<const std::uint8_t> file, const bmp_header& 
 {
     const std::uint64_t stride = stride_of(h);
     for (std::uint32_t stored = 0; stored < h.height; ++stored) {
-        const std::uint8_t* src = file.data() + h.pixel_offset + stored * stride;
+        const std::uint8_t* src = file.data() + static_cast<std::size_t>(h.pixel_offset + stored * stride);
         std::uint8_t* out = picture.rgb.data() + std::size_t{picture_row(h, stored)} * h.width * 3;
         if (!has_palette(h)) {
             put_direct_row(src, h, background, out);
