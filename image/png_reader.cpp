@@ -29,6 +29,33 @@ bool has_signature(std::span<const std::uint8_t> file)
            std::equal(std::begin(kSignature), std::end(kSignature), file.begin());
 }
 
+std::uint32_t u32_big_endian(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// A chunk is u32 length (big-endian), 4-byte type, data, u32 CRC. stb_image
+// reserves room for a chunk's data by its declared length before it looks
+// whether the file holds as much, so a few bytes could make it ask for
+// gigabytes: every chunk before IEND must lie inside the file. (stb reads
+// no further than IEND's type, and refuses a file without IEND itself.)
+bool chunks_inside(std::span<const std::uint8_t> file)
+{
+    constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
+    constexpr std::uint8_t kEnd[] = {'I', 'E', 'N', 'D'};
+    std::size_t at = sizeof kSignature;
+    while (file.size() - at >= 8) {
+        if (std::equal(std::begin(kEnd), std::end(kEnd), file.begin() + static_cast<std::ptrdiff_t>(at + 4)))
+            return true;
+        const std::uint32_t length = u32_big_endian(file, at);
+        if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return false;
+        at += kChunkFrame + length;
+    }
+    return false;
+}
+
 }  // namespace
 
 decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t background)
@@ -43,6 +70,8 @@ decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t backgr
         return refused(picture_error::malformed);
     if (!within_size_limit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
         return refused(picture_error::too_large);
+
+    if (!chunks_inside(file)) return refused(picture_error::malformed);
 
     // Any failure now, a short file included, is a fault of the data: stb
     // keeps no reason we could tell apart.
