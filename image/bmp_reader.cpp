@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -375,7 +375,7 @@ unsigned absolute_index(const bmp_header& h, const std::uint8_t* data, unsigned 
 // The stream is pairs of bytes: (n > 0, v) is a run of n pixels from v;
 // (0, 0) ends the row, (0, 1) the picture, (0, 2, dx, dy) moves right and
 // down, (0, n >= 3) is followed by n literal indexes, padded to 16 bits.
-// A stream that ends before the picture does is cut short.
+// A stream that ends before its end code and its last row is refused.
 picture_error decode_rle(std::span<const std::uint8_t> file, const bmp_header& h, const palette& p,
                          rgb_picture& picture)
 {
