@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/.
 
-convert/ holds BMP file images around every check of the loader; dialogue/
-holds typed sessions. Both directories are rewritten from scratch, so the
+convert/ holds BMP file images around every check of the loader; picture/
+holds BMP and PNG files of every variant the picture readers decode and
+refuse; dialogue/ holds typed sessions. Both directories are rewritten from scratch, so the
 committed seeds are exactly what this script makes. Run it again after
 editing; the fuzz runs themselves never write here.
 """
 
 import pathlib
 import struct
+import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 INT_MAX = 0x7FFFFFFF
@@ -115,6 +117,141 @@ def convert_seeds():
     return seeds
 
 
+def palette_bytes(count, entry=4):
+    """`count` distinct palette entries, B G R (and a fourth byte)."""
+    return b"".join(bytes(((i * 37) & 0xFF, (i * 91 + 5) & 0xFF, (255 - i * 13) & 0xFF))
+                    + bytes(entry - 3) for i in range(count))
+
+
+def packed_rows(width, height, bits, pattern=0x5A):
+    """Rows of `bits`-bit pixels padded to 32 bits, varied by row."""
+    stride = (width * bits + 31) // 32 * 4
+    return b"".join(bytes((pattern + 17 * row + 3 * i) & 0xFF for i in range(stride)) for row in range(height))
+
+
+def masked_bmp(width, height, bit_count, masks, header_size=40, compression=3):
+    """Direct-colour BMP with masks at byte 54 (after a 40-byte header or inside a larger one)."""
+    mask_bytes = b"".join(struct.pack("<I", m) for m in masks)
+    if header_size == 40:
+        return bmp(width, height, bit_count=bit_count, compression=compression, gap=mask_bytes,
+                   pixels=packed_rows(width, height, bit_count))
+    info_tail = mask_bytes + bytes(header_size - 40 - len(mask_bytes))
+    data = bmp(width, height, bit_count=bit_count, compression=compression, header_size=header_size,
+               pixels=packed_rows(width, height, bit_count))
+    return data[:54] + info_tail + data[54 + len(info_tail):]
+
+
+def core_bmp(width, height, bit_count, pixels):
+    """OS/2 1.x BMP: 12-byte header, 3-byte palette entries."""
+    palette = palette_bytes(1 << bit_count, 3) if bit_count <= 8 else b""
+    core = struct.pack("<IHHHH", 12, width, height, 1, bit_count) + palette + pixels
+    return b"BM" + struct.pack("<IHHI", 14 + len(core), 0, 0, 26 + len(palette)) + core
+
+
+def png(width, height, depth, colour_type, rows, extra=b"", interlace=0, compress=True):
+    """A PNG of already filtered scanlines `rows` (filter byte first in each)."""
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace)
+    idat = zlib.compress(rows, 9) if compress else zlib.compress(rows, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + extra + png_chunk(b"IDAT", idat)
+            + png_chunk(b"IEND", b""))
+
+
+def png_rows(width, height, depth, channels, filters=(0, 1, 2, 3, 4)):
+    """Scanlines with every filter type in turn and varied samples."""
+    row_bytes = (width * depth * channels + 7) // 8
+    return b"".join(bytes((filters[row % len(filters)],))
+                    + bytes((row * 29 + i * 11 + 1) & 0xFF for i in range(row_bytes))
+                    for row in range(height))
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def picture_seeds():
+    seeds = {}
+    # BMP: every depth with a palette, full and short.
+    for bits in (1, 2, 4, 8):
+        full = 1 << bits
+        short = max(1, full // 2 - 1)
+        pixels = packed_rows(7, 3, bits)
+        seeds[f"bmp_{bits}bit_full_palette.bmp"] = bmp(7, 3, bit_count=bits, gap=palette_bytes(full),
+                                                       pixels=pixels)
+        seeds[f"bmp_{bits}bit_short_palette.bmp"] = _with_colours_used(
+            bmp(7, 3, bit_count=bits, gap=palette_bytes(short), pixels=pixels), short)
+    seeds["bmp_16bit_555.bmp"] = bmp(5, 3, bit_count=16, pixels=packed_rows(5, 3, 16))
+    seeds["bmp_32bit_rgb.bmp"] = bmp(5, 3, bit_count=32, pixels=packed_rows(5, 3, 32))
+    seeds["bmp_16bit_565_h40.bmp"] = masked_bmp(5, 3, 16, (0xF800, 0x07E0, 0x001F))
+    seeds["bmp_16bit_565_h52.bmp"] = masked_bmp(5, 3, 16, (0xF800, 0x07E0, 0x001F), header_size=52)
+    seeds["bmp_16bit_4444_h56.bmp"] = masked_bmp(5, 3, 16, (0x0F00, 0x00F0, 0x000F, 0xF000), header_size=56)
+    seeds["bmp_32bit_argb_h108.bmp"] = masked_bmp(5, 3, 32, (0xFF0000, 0xFF00, 0xFF, 0xFF000000), header_size=108)
+    seeds["bmp_32bit_argb_h124.bmp"] = masked_bmp(5, 3, 32, (0xFF0000, 0xFF00, 0xFF, 0xFF000000), header_size=124)
+    seeds["bmp_32bit_10bit_h56.bmp"] = masked_bmp(4, 2, 32, (0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000), header_size=56)
+    seeds["bmp_32bit_alphabitfields_h40.bmp"] = masked_bmp(4, 2, 32, (0xFF, 0xFF00, 0xFF0000, 0xFF000000),
+                                                           compression=6)
+    seeds["bmp_24bit_bitfields.bmp"] = masked_bmp(4, 2, 24, (0xFF0000, 0xFF00, 0xFF))
+    seeds["bmp_overlapping_masks.bmp"] = masked_bmp(4, 2, 16, (0xFF00, 0x0FF0, 0x000F))
+    seeds["bmp_24bit_h40.bmp"] = bmp(6, 3)
+    seeds["bmp_24bit_h124_topdown.bmp"] = bmp(6, 3, header_size=124, top_down=True)
+    seeds["bmp_24bit_h64_os2.bmp"] = bmp(6, 3, header_size=64)
+    seeds["bmp_core_1bit.bmp"] = core_bmp(9, 2, 1, packed_rows(9, 2, 1))
+    seeds["bmp_core_8bit.bmp"] = core_bmp(3, 2, 8, packed_rows(3, 2, 8, 0x40))
+    seeds["bmp_core_24bit.bmp"] = core_bmp(3, 2, 24, pixel_bytes(3, 2, False))
+    # RLE: runs, end of line, delta, absolute runs (odd, with pad), end.
+    rle8 = bytes((3, 1, 0, 2, 1, 1, 2, 2, 0, 0, 0, 3, 1, 2, 3, 0, 4, 3, 0, 0, 0, 2, 0, 1, 0, 1))
+    rle4 = bytes((5, 0x12, 0, 0, 0, 2, 2, 0, 0, 5, 0x31, 0x23, 0x10, 0, 0, 0, 0, 1))
+    seeds["bmp_rle8.bmp"] = _with_colours_used(
+        bmp(6, 4, bit_count=8, compression=1, gap=palette_bytes(4), pixels=rle8), 4)
+    seeds["bmp_rle4.bmp"] = bmp(7, 3, bit_count=4, compression=2, gap=palette_bytes(16), pixels=rle4)
+    seeds["bmp_rle8_no_end.bmp"] = _with_colours_used(
+        bmp(6, 4, bit_count=8, compression=1, gap=palette_bytes(4), pixels=rle8[:-6]), 4)
+    seeds["bmp_rle8_large.bmp"] = _with_colours_used(
+        bmp(1000, 1000, bit_count=8, compression=1, gap=palette_bytes(2), pixels=bytes((2, 1, 0, 1))), 2)
+    for name, comp, depth in (("jpeg", 4, 0), ("png", 5, 0), ("huffman", 3, 1), ("cmyk", 11, 24)):
+        seeds[f"bmp_refused_{name}.bmp"] = bmp(4, 2, bit_count=depth, compression=comp)
+    seeds["bmp_refused_64bit.bmp"] = bmp(2, 1, bit_count=64, pixels=bytes(16))
+    seeds["bmp_refused_size.bmp"] = bmp(11586, 11586)
+    seeds["bmp_refused_palette_past_end.bmp"] = _with_colours_used(bmp(2, 1, bit_count=8, pixels=bytes(4)), 200)
+
+    # PNG: every colour type and depth, palettes with transparency, Adam7.
+    for colour_type, channels, depths in ((0, 1, (1, 2, 4, 8, 16)), (2, 3, (8, 16)), (3, 1, (1, 2, 4, 8)),
+                                          (4, 2, (8, 16)), (6, 4, (8, 16))):
+        for depth in depths:
+            extra = png_chunk(b"PLTE", palette_bytes(1 << depth, 3)) if colour_type == 3 else b""
+            for interlace in (0, 1):
+                name = f"png_type{colour_type}_{depth}bit{'_interlaced' if interlace else ''}.png"
+                seeds[name] = png(5, 4, depth, colour_type, _adam7(5, 4, depth, channels) if interlace
+                                  else png_rows(5, 4, depth, channels), extra, interlace)
+    seeds["png_palette_trns.png"] = png(4, 2, 8, 3, png_rows(4, 2, 8, 1, (0,)),
+                                        png_chunk(b"PLTE", palette_bytes(256, 3)) + png_chunk(b"tRNS", bytes(range(0, 256, 16))))
+    seeds["png_gray_trns.png"] = png(4, 2, 8, 0, png_rows(4, 2, 8, 1), png_chunk(b"tRNS", bytes((0, 12))))
+    seeds["png_rgb16_trns.png"] = png(2, 2, 16, 2, png_rows(2, 2, 16, 3), png_chunk(b"tRNS", bytes(6)))
+    seeds["png_stored_blocks.png"] = png(3, 3, 8, 2, png_rows(3, 3, 8, 3), compress=False)
+    seeds["png_huge_no_data.png"] = png(11585, 11585, 8, 0, b"")
+    seeds["png_refused_size.png"] = png(11586, 11586, 8, 0, b"")
+    good = png(3, 2, 8, 6, png_rows(3, 2, 8, 4))
+    seeds["png_cut.png"] = good[:len(good) // 2]
+    return seeds
+
+
+def _with_colours_used(data, count):
+    """`data` with biClrUsed set to `count`."""
+    return data[:46] + struct.pack("<I", count) + data[50:]
+
+
+def _adam7(width, height, depth, channels):
+    """Filtered scanlines (filter 0) of the seven Adam7 passes."""
+    passes = ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2))
+    out = b""
+    for x0, y0, dx, dy in passes:
+        columns = len(range(x0, width, dx))
+        rows = len(range(y0, height, dy))
+        if columns == 0 or rows == 0:
+            continue
+        out += png_rows(columns, rows, depth, channels, (0,))
+    return out
+
+
 def dialogue_seeds():
     long_name = "x" * 300
     sessions = {
@@ -174,6 +311,7 @@ def rewrite(directory, seeds):
 
 def main():
     rewrite(HERE / "corpus" / "convert", convert_seeds())
+    rewrite(HERE / "corpus" / "picture", picture_seeds())
     rewrite(HERE / "corpus" / "dialogue", dialogue_seeds())
 
 

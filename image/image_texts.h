@@ -62,5 +62,21 @@ inline constexpr std::string_view decode_missing_size = "Angabe von Breite oder 
 inline constexpr std::string_view decode_missing_data = "Bilddaten fehlen";
 inline constexpr std::string_view decode_size_unsupported = "Bildgroesse wird nicht unterstuetzt";
 inline constexpr std::string_view decode_wrong_size = "Dateigroesse passt nicht zu Breite und Hoehe";
+// s1dpack's picture readers, one text per picture_error: short phrases in
+// plain ASCII, without a line end, printed as "s1dpack: FILE: text".
+inline constexpr std::string_view read_unknown_format = "Dateiformat unbekannt (weder BMP noch PNG)";
+inline constexpr std::string_view read_malformed = "Datei ist beschaedigt oder unvollstaendig";
+inline constexpr std::string_view read_truncated = "Datei endet vor dem Ende der Palette oder der Bilddaten";
+inline constexpr std::string_view read_palette_index = "Farbindex ausserhalb der Palette";
+inline constexpr std::string_view read_invalid_masks =
+    "Farbmasken ueberlappen, haben Luecken oder passen nicht zur Farbtiefe";
+inline constexpr std::string_view read_unsupported_header = "BMP-Kopf dieser Groesse wird nicht unterstuetzt";
+inline constexpr std::string_view read_unsupported_depth = "Farbtiefe wird nicht unterstuetzt";
+inline constexpr std::string_view read_unsupported_compression = "Kompressionsart wird nicht unterstuetzt";
+inline constexpr std::string_view read_embedded_jpeg = "BMP mit eingebettetem JPEG wird nicht unterstuetzt";
+inline constexpr std::string_view read_embedded_png = "BMP mit eingebettetem PNG wird nicht unterstuetzt";
+inline constexpr std::string_view read_huffman = "BMP mit Huffman-1D-Kompression wird nicht unterstuetzt";
+inline constexpr std::string_view read_too_large = "Bild ist zu gross";
+inline constexpr std::string_view read_out_of_memory = "nicht genug Speicher fuer das Bild";
 
 }  // namespace image_texts

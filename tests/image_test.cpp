@@ -1,13 +1,17 @@
 #include "font/font_array.h"
 #include "font/glyph_table.h"
+#include "image/bmp_reader.h"
 #include "image/convert_bmp.h"
 #include "image/decode_output.h"
 #include "image/dither.h"
 #include "image/gamma.h"
+#include "image/layouts.h"
 #include "image/load_bmp.h"
 #include "image/luminance.h"
 #include "image/pack_2bpp.h"
+#include "image/picture_reader.h"
 #include "image/picture_text.h"
+#include "image/png_reader.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
 #include "image/quantise_levels.h"
@@ -1990,6 +1994,904 @@ TEST(decode_error_text, every_error_has_a_german_text)
     EXPECT_EQ(decode_error_text(decode_error::wrong_size), "Dateigroesse passt nicht zu Breite und Hoehe");
     for (int e = 1; e <= static_cast<int>(decode_error::wrong_size); ++e) {
         EXPECT_FALSE(decode_error_text(static_cast<decode_error>(e)).empty()) << e;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// --- picture readers: shared pieces ------------------------------------------------
+
+constexpr rgb red{200, 10, 20};
+constexpr rgb green{10, 200, 30};
+constexpr rgb blue{5, 6, 250};
+
+// Bytes spelled out as numbers, for pixel data and whole files.
+std::string bytes(std::initializer_list<unsigned> values)
+{
+    std::string out;
+    for (const unsigned v : values) out += static_cast<char>(v);
+    return out;
+}
+
+// The picture's R G B bytes, rows top first.
+std::vector<std::uint8_t> rgb_of(const std::vector<std::vector<rgb>>& rows)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& row : rows) {
+        for (const rgb p : row) out.insert(out.end(), {p.r, p.g, p.b});
+    }
+    return out;
+}
+
+std::string shown(const std::vector<std::uint8_t>& rgb_bytes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < rgb_bytes.size(); ++i) {
+        text += i % 3 == 0 ? ' ' : ',';
+        text += std::to_string(rgb_bytes[i]);
+    }
+    return text;
+}
+
+struct picture_case {
+    const char* comment;
+    std::string file;
+    std::uint8_t background;
+    std::vector<std::vector<rgb>> expected;  // top row first
+};
+
+void expect_decoded(const decoded_picture& decoded, const picture_case& c)
+{
+    SCOPED_TRACE(c.comment);
+    ASSERT_EQ(decoded.error, picture_error::none);
+    EXPECT_EQ(decoded.picture.height, c.expected.size());
+    EXPECT_EQ(decoded.picture.width, c.expected.empty() ? 0u : c.expected[0].size());
+    EXPECT_EQ(shown(decoded.picture.rgb), shown(rgb_of(c.expected)));
+}
+
+// --- bmp_reader --------------------------------------------------------------------
+
+decoded_picture read_bmp_file(const std::string& file, std::uint8_t background = kWhiteBackground)
+{
+    return read_bmp(bytes_of(file), background);
+}
+
+// Sixteen entries for the core header, which always has 2^bits of them.
+std::vector<rgb> core_palette()
+{
+    std::vector<rgb> palette(16, black);
+    palette[1] = white;
+    palette[2] = red;
+    palette[3] = green;
+    palette[4] = blue;
+    return palette;
+}
+
+TEST(bmp_reader, decodes_every_depth_and_header)
+{
+    const rgb k = black, w = white, r = red, g = green, b = blue;
+    const std::vector<rgb> kwrg = {k, w, r, g};
+    const std::vector<std::uint32_t> masks_565 = {0xF800, 0x07E0, 0x001F};
+    const std::vector<std::uint32_t> masks_4444 = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    const std::vector<std::uint32_t> masks_8888 = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    const std::vector<std::uint32_t> masks_2_10_10_10 = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000};
+    const std::vector<std::vector<rgb>> two_by_two = {{r, g}, {b, w}};
+    // Values of channels narrower or wider than 8 bits: (v * 255 + m / 2) / m,
+    // alpha put on by (c * a + bg * (255 - a) + 127) / 255, worked out by hand.
+    const picture_case cases[] = {
+        {"1 bit, a row across two bytes, colours used 0 meaning 2^bits, unused bits set",
+         make_bmp({.width = 10,
+                   .height = 2,
+                   .bit_count = 1,
+                   .palette = {k, w},
+                   .colours_used = 0,
+                   .pixels = bytes({0x00, 0x40, 0, 0, 0xAA, 0xFF, 0, 0})}),
+         kWhiteBackground,
+         {{w, k, w, k, w, k, w, k, w, w}, {k, k, k, k, k, k, k, k, k, w}}},
+        {"1 bit, colours used beyond 2^bits: only 2 entries read",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 1,
+                   .palette = {k, w},
+                   .colours_used = 300,
+                   .pixels = bytes({0x40, 0, 0, 0})}),
+         kWhiteBackground,
+         {{k, w}}},
+        {"2 bits",
+         make_bmp(
+             {.width = 5, .height = 1, .bit_count = 2, .palette = kwrg, .pixels = bytes({0xE4, 0xC0, 0, 0})}),
+         kWhiteBackground,
+         {{g, r, w, k, g}}},
+        {"4 bits, palette of 3 entries",
+         make_bmp({.width = 3,
+                   .height = 1,
+                   .bit_count = 4,
+                   .palette = {r, g, b},
+                   .pixels = bytes({0x20, 0x10, 0, 0})}),
+         kWhiteBackground,
+         {{b, r, g}}},
+        {"8 bits, top-down, a fill byte after each row",
+         make_bmp({.top_down = true,
+                   .width = 3,
+                   .height = -2,
+                   .bit_count = 8,
+                   .palette = kwrg,
+                   .pixels = bytes({3, 2, 1, 0, 0, 0, 3, 0})}),
+         kWhiteBackground,
+         {{g, r, w}, {k, k, g}}},
+        {"16 bits 5-5-5, the top bit unused",
+         make_bmp({.width = 4,
+                   .height = 1,
+                   .bit_count = 16,
+                   .pixels = bytes({0xFF, 0xFF, 0x00, 0x7C, 0x10, 0x00, 0x21, 0x04})}),
+         kWhiteBackground,
+         {{w, {255, 0, 0}, {0, 0, 132}, {8, 8, 8}}}},
+        {"16 bits 5-6-5, masks after a 40-byte header",
+         make_bmp({.width = 3,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .masks = masks_565,
+                   .pixels = bytes({0xE0, 0x07, 0x20, 0x00, 0x1F, 0xF8, 0, 0})}),
+         kWhiteBackground,
+         {{{0, 255, 0}, {0, 4, 0}, {255, 0, 255}}}},
+        {"16 bits, no bits for red",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .masks = {0, 0x07E0, 0x001F},
+                   .pixels = bytes({0xFF, 0xFF, 0, 0})}),
+         kWhiteBackground,
+         {{{0, 255, 255}}}},
+        {"16 bits 5-6-5, 52-byte header",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .header_size = 52,
+                   .masks = masks_565,
+                   .pixels = bytes({0x20, 0x00, 0, 0})}),
+         kWhiteBackground,
+         {{{0, 4, 0}}}},
+        {"16 bits 4-4-4-4, 56-byte header, alpha on white",
+         make_bmp({.width = 3,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .header_size = 56,
+                   .masks = masks_4444,
+                   .pixels = bytes({0x00, 0x8F, 0xF0, 0xF0, 0xFF, 0x0F, 0, 0})}),
+         kWhiteBackground,
+         {{{255, 119, 119}, {0, 255, 0}, w}}},
+        {"16 bits 4-4-4-4, 56-byte header, alpha on black",
+         make_bmp({.width = 3,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .header_size = 56,
+                   .masks = masks_4444,
+                   .pixels = bytes({0x00, 0x8F, 0xF0, 0xF0, 0xFF, 0x0F, 0, 0})}),
+         kBlackBackground,
+         {{{136, 0, 0}, {0, 255, 0}, k}}},
+        {"24 bits, 124-byte header, top-down",
+         make_bmp({.rows = two_by_two, .top_down = true, .header_size = 124}), kWhiteBackground, two_by_two},
+        {"24 bits, 108-byte header", make_bmp({.rows = two_by_two, .header_size = 108}), kWhiteBackground,
+         two_by_two},
+        {"24 bits, 52-byte header", make_bmp({.rows = two_by_two, .header_size = 52}), kWhiteBackground,
+         two_by_two},
+        {"32 bits BI_RGB, the fourth byte ignored",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 32,
+                   .pixels = bytes({0x10, 0x20, 0x30, 0x00, 0x40, 0x50, 0x60, 0x7F})}),
+         kBlackBackground,
+         {{{0x30, 0x20, 0x10}, {0x60, 0x50, 0x40}}}},
+        {"32 bits with alpha, 124-byte header, on white",
+         make_bmp({.width = 4,
+                   .height = 1,
+                   .bit_count = 32,
+                   .compression = 3,
+                   .header_size = 124,
+                   .masks = masks_8888,
+                   .pixels = bytes(
+                       {0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0x80, 50, 100, 200, 0xFF, 200, 200, 200, 200})}),
+         kWhiteBackground,
+         {{{127, 127, 127}, w, {200, 100, 50}, {212, 212, 212}}}},
+        {"32 bits with alpha, 108-byte header, on black",
+         make_bmp({.width = 4,
+                   .height = 1,
+                   .bit_count = 32,
+                   .compression = 3,
+                   .header_size = 108,
+                   .masks = masks_8888,
+                   .pixels = bytes(
+                       {0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0x80, 50, 100, 200, 0xFF, 200, 200, 200, 200})}),
+         kBlackBackground,
+         {{k, {128, 128, 128}, {200, 100, 50}, {157, 157, 157}}}},
+        {"32 bits BI_ALPHABITFIELDS, four masks after a 40-byte header, R in the low byte",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 32,
+                   .compression = 6,
+                   .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+                   .pixels = bytes({10, 20, 30, 0xFF})}),
+         kBlackBackground,
+         {{{10, 20, 30}}}},
+        {"32 bits 2-10-10-10, wide masks rounded",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 32,
+                   .compression = 3,
+                   .header_size = 56,
+                   .masks = masks_2_10_10_10,
+                   .pixels = bytes({0x03, 0xFC, 0x0F, 0xE0, 0xFF, 0xFF, 0xFF, 0x7F})}),
+         kBlackBackground,
+         {{{128, 255, 1}, {85, 85, 85}}}},
+        {"OS/2 core header, 4 bits, 3-byte palette entries",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 4,
+                   .header_size = 12,
+                   .palette = core_palette(),
+                   .pixels = bytes({0x42, 0, 0, 0})}),
+         kWhiteBackground,
+         {{b, r}}},
+        {"OS/2 core header, 24 bits", make_bmp({.rows = two_by_two, .header_size = 12}), kWhiteBackground,
+         two_by_two},
+        {"OS/2 2.x 64-byte header, 8 bits",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 8,
+                   .header_size = 64,
+                   .palette = {k, w},
+                   .pixels = bytes({1, 0, 0, 0})}),
+         kWhiteBackground,
+         {{w, k}}},
+    };
+    for (const auto& c : cases) expect_decoded(read_bmp_file(c.file, c.background), c);
+}
+
+TEST(bmp_reader, decodes_rle_with_end_of_line_delta_and_early_end)
+{
+    const rgb k = black, w = white, r = red, g = green, b = blue;
+    // Pixels never written keep the background, black here; the stored
+    // rows run bottom-up.
+    const picture_case cases[] = {
+        {"RLE8: run, delta, end of line, absolute run with its pad byte, end before the top row",
+         make_bmp({.width = 4,
+                   .height = 4,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = {w, r, g, b},
+                   .pixels = bytes({2, 0, 0, 2, 1, 1, 1, 1, 0, 0, 0, 3, 2, 1, 2, 0, 0, 1})}),
+         kBlackBackground,
+         {{k, k, k, k}, {g, r, g, k}, {k, k, k, r}, {w, w, k, k}}},
+        {"RLE4: alternating nibbles, delta, absolute run of 3",
+         make_bmp({.width = 5,
+                   .height = 2,
+                   .bit_count = 4,
+                   .compression = 2,
+                   .palette = {w, r, g, b},
+                   .pixels = bytes({5, 0x12, 0, 0, 0, 2, 2, 0, 0, 3, 0x30, 0x10, 0, 1})}),
+         kBlackBackground,
+         {{k, k, b, w, r}, {r, g, r, g, r}}},
+        {"RLE8: a run past the row end is cut, the last end of line ends the picture",
+         make_bmp({.width = 2,
+                   .height = 2,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = {w, r, g, b},
+                   .pixels = bytes({5, 1, 0, 0, 1, 2, 0, 0})}),
+         kWhiteBackground,
+         {{g, w}, {r, r}}},
+        {"RLE8: delta below the last row ends the picture, top-down",
+         make_bmp({.top_down = true,
+                   .width = 2,
+                   .height = -2,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = {w, r, g, b},
+                   .pixels = bytes({1, 3, 0, 2, 0, 5})}),
+         kBlackBackground,
+         {{b, k}, {k, k}}},
+    };
+    for (const auto& c : cases) expect_decoded(read_bmp_file(c.file, c.background), c);
+}
+
+TEST(bmp_reader, refuses_malformed_and_unsupported_files)
+{
+    const auto rows = numbered_rows(3, 2);  // 54 header + 2 x 12 bytes = 78
+    std::string no_signature = make_bmp({.rows = rows});
+    no_signature[0] = 'X';
+    const std::vector<rgb> kw = {black, white};
+    const std::vector<std::uint32_t> masks_565 = {0xF800, 0x07E0, 0x001F};
+    struct {
+        const char* comment;
+        std::string file;
+        picture_error error;
+    } const cases[] = {
+        {"empty", "", picture_error::unknown_format},
+        {"no BM", no_signature, picture_error::unknown_format},
+        {"file header only", make_bmp({.rows = rows, .cut_to = 16}), picture_error::truncated},
+        {"info header cut", make_bmp({.rows = rows, .cut_to = 40}), picture_error::truncated},
+        {"header of 41 bytes", make_bmp({.rows = rows, .header_size = 41}),
+         picture_error::unsupported_header},
+        {"header of 0 bytes", make_bmp({.rows = rows, .header_size = 0}), picture_error::unsupported_header},
+        {"embedded JPEG", make_bmp({.rows = rows, .bit_count = 0, .compression = 4}),
+         picture_error::embedded_jpeg},
+        {"embedded PNG", make_bmp({.rows = rows, .bit_count = 0, .compression = 5}),
+         picture_error::embedded_png},
+        {"Huffman 1D", make_bmp({.rows = rows, .bit_count = 1, .compression = 3}), picture_error::huffman},
+        {"Huffman 1D, OS/2 2.x header",
+         make_bmp({.rows = rows, .bit_count = 1, .compression = 3, .header_size = 64}),
+         picture_error::huffman},
+        {"RLE24, OS/2 2.x header", make_bmp({.rows = rows, .compression = 4, .header_size = 64}),
+         picture_error::unsupported_compression},
+        {"64 bits", make_bmp({.rows = rows, .bit_count = 64}), picture_error::unsupported_depth},
+        {"0 bits, uncompressed", make_bmp({.rows = rows, .bit_count = 0}), picture_error::unsupported_depth},
+        {"CMYK", make_bmp({.rows = rows, .compression = 11}), picture_error::unsupported_compression},
+        {"RLE8 of 4 bits", make_bmp({.rows = rows, .bit_count = 4, .compression = 1}),
+         picture_error::malformed},
+        {"RLE4 of 8 bits", make_bmp({.rows = rows, .bit_count = 8, .compression = 2}),
+         picture_error::malformed},
+        {"masks for 8 bits", make_bmp({.rows = rows, .bit_count = 8, .compression = 3}),
+         picture_error::malformed},
+        {"negative width", make_bmp({.rows = rows, .width = -3}), picture_error::malformed},
+        {"height -2^31", make_bmp({.rows = rows, .height = INT32_MIN}), picture_error::malformed},
+        {"overlapping masks",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .masks = {0xFF00, 0x0FF0, 0x000F},
+                   .pixels = bytes({0, 0, 0, 0})}),
+         picture_error::invalid_masks},
+        {"mask with a gap",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .masks = {0xF0F0, 0x0F00, 0x000F},
+                   .pixels = bytes({0, 0, 0, 0})}),
+         picture_error::invalid_masks},
+        {"alpha mask overlapping red",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 32,
+                   .compression = 6,
+                   .masks = {0xFF0000, 0xFF00, 0xFF, 0x01000000 | 0x800000},
+                   .pixels = bytes({0, 0, 0, 0})}),
+         picture_error::invalid_masks},
+        {"mask beyond 16 bits",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .masks = {0x1F0000, 0x07E0, 0x001F},
+                   .pixels = bytes({0, 0, 0, 0})}),
+         picture_error::invalid_masks},
+        {"masks past the end",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 16,
+                   .compression = 3,
+                   .cut_to = 60,
+                   .masks = masks_565,
+                   .pixels = bytes({0, 0, 0, 0})}),
+         picture_error::truncated},
+        {"palette past the end",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 8,
+                   .palette = kw,
+                   .colours_used = 200,
+                   .pixels = bytes({0, 0, 0, 0})}),
+         picture_error::truncated},
+        {"core palette past the end",
+         make_bmp({.width = 1,
+                   .height = 1,
+                   .bit_count = 8,
+                   .header_size = 12,
+                   .palette = kw,
+                   .pixels = bytes({0, 0, 0, 0})}),
+         picture_error::truncated},
+        {"index past the end of a short palette",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 8,
+                   .palette = {black, white, red},
+                   .pixels = bytes({2, 3, 0, 0})}),
+         picture_error::palette_index},
+        {"1 bit, palette of one",
+         make_bmp(
+             {.width = 2, .height = 1, .bit_count = 1, .palette = {white}, .pixels = bytes({0x40, 0, 0, 0})}),
+         picture_error::palette_index},
+        {"RLE index past the palette",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = kw,
+                   .pixels = bytes({1, 2, 0, 1})}),
+         picture_error::palette_index},
+        {"last pixel byte missing", make_bmp({.rows = rows, .cut_to = 54 + 12 + 8}),
+         picture_error::truncated},
+        {"offset beyond the end", make_bmp({.rows = rows, .off_bits = 0xFFFFFFF0}), picture_error::truncated},
+        {"RLE offset beyond the end",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .off_bits = 100,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = kw,
+                   .pixels = bytes({0, 1})}),
+         picture_error::truncated},
+        {"RLE stream ends without an end",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = kw,
+                   .pixels = bytes({2, 1})}),
+         picture_error::truncated},
+        {"RLE stream ends inside a code",
+         make_bmp({.width = 2,
+                   .height = 1,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = kw,
+                   .pixels = bytes({2})}),
+         picture_error::truncated},
+        {"RLE absolute run cut",
+         make_bmp({.width = 4,
+                   .height = 1,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = kw,
+                   .pixels = bytes({0, 4, 1, 1, 1})}),
+         picture_error::truncated},
+        {"RLE delta cut",
+         make_bmp({.width = 4,
+                   .height = 1,
+                   .bit_count = 8,
+                   .compression = 1,
+                   .palette = kw,
+                   .pixels = bytes({0, 2, 1})}),
+         picture_error::truncated},
+        {"11586 x 11586, size before the end of the file",
+         make_bmp({.rows = rows, .width = 11586, .height = 11586}), picture_error::too_large},
+        {"65536 x 1", make_bmp({.rows = rows, .width = 65536, .height = 1}), picture_error::too_large},
+        {"core header, 65535 x 65535",
+         make_bmp({.rows = rows, .width = 65535, .height = 65535, .header_size = 12}),
+         picture_error::too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture decoded = read_bmp_file(c.file);
+        EXPECT_EQ(decoded.error, c.error);
+        EXPECT_TRUE(decoded.picture.rgb.empty());
+    }
+}
+
+TEST(bmp_reader, accepts_empty_pictures)
+{
+    for (const std::int64_t width : {0, 5}) {
+        const decoded_picture decoded =
+            read_bmp_file(make_bmp({.width = width, .height = 0, .off_bits = 0xFFFFFFFF}));
+        EXPECT_EQ(decoded.error, picture_error::none) << width;
+        EXPECT_TRUE(decoded.picture.rgb.empty());
+    }
+}
+
+// Luminance cells of a decoded picture, as load_bmp stores them.
+std::vector<std::uint16_t> luminance_of(const rgb_picture& picture)
+{
+    std::vector<std::uint16_t> cells;
+    for (std::size_t i = 0; i < picture.rgb.size(); i += 3)
+        cells.push_back(luminance(picture.rgb[i + 2], picture.rgb[i + 1], picture.rgb[i]));
+    return cells;
+}
+
+TEST(bmp_reader, gives_the_menu_its_luminance_for_every_bmp_the_menu_accepts)
+{
+    std::vector<std::string> files;
+    for (int width = 1; width <= 9; ++width) {
+        for (const bool top_down : {false, true}) {
+            files.push_back(make_bmp({.rows = numbered_rows(width, 3), .top_down = top_down}));
+            files.push_back(make_bmp(
+                {.rows = numbered_rows(width, 2), .top_down = top_down, .gap = 17, .last_row_fill = false}));
+        }
+    }
+    files.push_back(make_bmp({.rows = numbered_rows(6, 4), .off_bits = 20}));  // pixels inside the header
+    files.push_back(make_bmp({.rows = numbered_rows(6, 4), .header_size = 124}));
+    files.push_back(make_bmp({.rows = numbered_rows(4, 3), .header_size = 108, .palette = {red, green}}));
+    files.push_back(make_bmp(256, 2, [](std::uint32_t x, std::uint32_t y) {
+        const auto v = static_cast<std::uint8_t>(x);
+        return y == 0 ? rgb{v, v, v}
+                      : rgb{v, static_cast<std::uint8_t>(255 - x), static_cast<std::uint8_t>(x * 7)};
+    }));
+    files.push_back(file_bytes(std::filesystem::path(S1DCONV_TEST_DATA) / "editor.bmp"));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE("file " + std::to_string(i));
+        const bmp_picture menu = load_bmp(bytes_of(files[i]));
+        ASSERT_EQ(menu.error, bmp_error::none);
+        for (const std::uint8_t background : {kWhiteBackground, kBlackBackground}) {
+            const decoded_picture decoded = read_bmp_file(files[i], background);
+            ASSERT_EQ(decoded.error, picture_error::none);
+            EXPECT_EQ(decoded.picture.width, menu.width);
+            EXPECT_EQ(decoded.picture.height, menu.height);
+            EXPECT_EQ(luminance_of(decoded.picture), menu.pixel_array);
+        }
+    }
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Reads `file` with at most 256 MiB of address space; exits 0 if it is
+// refused with `expected`.
+[[noreturn]] void read_in_small_address_space(const std::string& file, picture_error expected)
+{
+    const rlimit limit{rlim_t{1} << 28, rlim_t{1} << 28};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    std::_Exit(read_bmp(bytes_of(file), kWhiteBackground).error == expected ? 0 : 1);
+}
+
+TEST(bmp_reader, refuses_missing_pixels_before_allocating_and_reports_a_failed_allocation)
+{
+    // 11585 x 11585 pixels need 384 MiB, more than the limit allows: missing
+    // uncompressed pixels are found before, while an RLE stream can only be
+    // judged after the allocation.
+    const std::string uncompressed = make_bmp({.rows = numbered_rows(4, 4), .width = 11585, .height = 11585});
+    EXPECT_EXIT(read_in_small_address_space(uncompressed, picture_error::truncated),
+                ::testing::ExitedWithCode(0), "");
+    const std::string rle = make_bmp({.width = 11585,
+                                      .height = 11585,
+                                      .bit_count = 8,
+                                      .compression = 1,
+                                      .palette = {white},
+                                      .pixels = bytes({0, 1})});
+    EXPECT_EXIT(read_in_small_address_space(rle, picture_error::out_of_memory), ::testing::ExitedWithCode(0),
+                "");
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+// --- png_reader --------------------------------------------------------------------
+
+// PNG files built here byte by byte: chunks with their CRC, the image data as
+// a zlib stream of stored (uncompressed) deflate blocks, so the filtered
+// scanlines in a test are exactly the bytes the decoder inflates.
+std::string big_endian(std::uint32_t value)
+{
+    return bytes({value >> 24, value >> 16 & 0xFF, value >> 8 & 0xFF, value & 0xFF});
+}
+
+std::uint32_t crc32_of(const std::string& data)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string png_chunk(const std::string& type, const std::string& data)
+{
+    return big_endian(static_cast<std::uint32_t>(data.size())) + type + data +
+           big_endian(crc32_of(type + data));
+}
+
+std::string zlib_stored(const std::string& raw)
+{
+    std::string out = bytes({0x78, 0x01});
+    std::size_t at = 0;
+    do {
+        const auto length = static_cast<unsigned>(std::min<std::size_t>(raw.size() - at, 65535));
+        const bool last = at + length == raw.size();
+        out += bytes({last ? 1u : 0u, length & 0xFF, length >> 8, ~length & 0xFF, ~length >> 8 & 0xFF});
+        out += raw.substr(at, length);
+        at += length;
+    } while (at < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (const char c : raw) {
+        a = (a + static_cast<std::uint8_t>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    return out + big_endian(b << 16 | a);
+}
+
+struct png_fields {
+    std::uint32_t width, height;
+    unsigned depth, colour_type;
+    std::string scanlines;      // each row: filter type byte, then the row's bytes
+    std::string before_data{};  // chunks between IHDR and IDAT (PLTE, tRNS)
+    bool interlaced = false;
+};
+
+// Colour types: 0 gray, 2 RGB, 3 palette, 4 gray + alpha, 6 RGBA.
+std::string make_png(const png_fields& f)
+{
+    const std::string header = big_endian(f.width) + big_endian(f.height) +
+                               bytes({f.depth, f.colour_type, 0, 0, f.interlaced ? 1u : 0u});
+    return bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}) + png_chunk("IHDR", header) + f.before_data +
+           png_chunk("IDAT", zlib_stored(f.scanlines)) + png_chunk("IEND", "");
+}
+
+std::string plte(std::initializer_list<rgb> colours)
+{
+    std::string data;
+    for (const rgb c : colours) data += bytes({c.r, c.g, c.b});
+    return png_chunk("PLTE", data);
+}
+
+TEST(png_reader, decodes_every_colour_type_and_depth)
+{
+    const rgb k = black, w = white;
+    const std::string red_green_blue_white = plte({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, w});
+    const std::string alpha_128_0 = png_chunk("tRNS", bytes({0x80, 0x00}));
+    const std::string scanlines_rgba8 = bytes({0, 10, 20, 30, 255, 100, 150, 200, 0});
+    // Narrow gray samples widen by 255 / (2^depth - 1); 16-bit samples keep
+    // their high byte (0x80FF gives 0x80, not 0x81); alpha is put on as
+    // (c * a + bg * (255 - a) + 127) / 255, worked out by hand.
+    const picture_case cases[] = {
+        {"gray 1 bit", make_png({3, 1, 1, 0, bytes({0, 0xA0})}), kWhiteBackground, {{w, k, w}}},
+        {"gray 2 bits",
+         make_png({4, 1, 2, 0, bytes({0, 0x1B})}),
+         kWhiteBackground,
+         {{k, {85, 85, 85}, {170, 170, 170}, w}}},
+        {"gray 4 bits",
+         make_png({3, 1, 4, 0, bytes({0, 0x07, 0xF0})}),
+         kWhiteBackground,
+         {{k, {119, 119, 119}, w}}},
+        {"gray 8 bits, the second row with the Sub filter",
+         make_png({3, 2, 8, 0, bytes({0, 0x00, 0x80, 0xFF, 1, 10, 5, 5})}),
+         kWhiteBackground,
+         {{k, {128, 128, 128}, w}, {{10, 10, 10}, {15, 15, 15}, {20, 20, 20}}}},
+        {"gray 16 bits",
+         make_png({2, 1, 16, 0, bytes({0, 0x12, 0xFF, 0x80, 0xFF})}),
+         kWhiteBackground,
+         {{{18, 18, 18}, {128, 128, 128}}}},
+        {"RGB 8 bits",
+         make_png({2, 1, 8, 2, bytes({0, 10, 20, 30, 200, 100, 50})}),
+         kWhiteBackground,
+         {{{10, 20, 30}, {200, 100, 50}}}},
+        {"RGB 16 bits",
+         make_png({1, 1, 16, 2, bytes({0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC})}),
+         kWhiteBackground,
+         {{{0x12, 0x56, 0x9A}}}},
+        {"palette 2 bits",
+         make_png({4, 1, 2, 3, bytes({0, 0xE4}), red_green_blue_white}),
+         kWhiteBackground,
+         {{w, {0, 0, 255}, {0, 255, 0}, {255, 0, 0}}}},
+        {"palette 4 bits",
+         make_png({2, 1, 4, 3, bytes({0, 0x21}), red_green_blue_white}),
+         kWhiteBackground,
+         {{{0, 0, 255}, {0, 255, 0}}}},
+        {"palette 8 bits with transparency, on white",
+         make_png({3, 1, 8, 3, bytes({0, 0, 1, 2}), red_green_blue_white + alpha_128_0}),
+         kWhiteBackground,
+         {{{255, 127, 127}, w, {0, 0, 255}}}},
+        {"palette 8 bits with transparency, on black",
+         make_png({3, 1, 8, 3, bytes({0, 0, 1, 2}), red_green_blue_white + alpha_128_0}),
+         kBlackBackground,
+         {{{128, 0, 0}, k, {0, 0, 255}}}},
+        {"gray + alpha 8 bits, on black",
+         make_png({4, 1, 8, 4, bytes({0, 200, 0, 100, 255, 255, 51, 200, 200})}),
+         kBlackBackground,
+         {{k, {100, 100, 100}, {51, 51, 51}, {157, 157, 157}}}},
+        {"gray + alpha 16 bits, on white",
+         make_png({1, 1, 16, 4, bytes({0, 0xC8, 0xFF, 0x80, 0xFF})}),
+         kWhiteBackground,
+         {{{227, 227, 227}}}},
+        {"RGBA 8 bits, on white",
+         make_png({2, 1, 8, 6, scanlines_rgba8}),
+         kWhiteBackground,
+         {{{10, 20, 30}, w}}},
+        {"RGBA 8 bits, on black",
+         make_png({2, 1, 8, 6, scanlines_rgba8}),
+         kBlackBackground,
+         {{{10, 20, 30}, k}}},
+        {"RGBA 16 bits",
+         make_png({1, 1, 16, 6, bytes({0, 0x0A, 0xFF, 0x14, 0xFF, 0x1E, 0xFF, 0xFF, 0x00})}),
+         kBlackBackground,
+         {{{10, 20, 30}}}},
+        {"gray 8 bits with a transparent gray",
+         make_png({2, 1, 8, 0, bytes({0, 128, 127}), png_chunk("tRNS", bytes({0, 128}))}),
+         kBlackBackground,
+         {{k, {127, 127, 127}}}},
+        {"RGB 8 bits with a transparent colour",
+         make_png({2, 1, 8, 2, bytes({0, 1, 2, 3, 1, 2, 4}), png_chunk("tRNS", bytes({0, 1, 0, 2, 0, 3}))}),
+         kWhiteBackground,
+         {{w, {1, 2, 4}}}},
+        {"an empty image data chunk first",
+         make_png({2, 1, 8, 0, bytes({0, 1, 2}), png_chunk("IDAT", "")}),
+         kWhiteBackground,
+         {{{1, 1, 1}, {2, 2, 2}}}},
+        // Adam7 passes of a 3 x 3 picture, pixel (x, y) = 10 y + x + 1:
+        // 1: (0,0); 2, 3: none; 4: (2,0); 5: (0,2) (2,2); 6: (1,0), (1,2);
+        // 7: row 1 whole.
+        {"interlaced gray 8 bits",
+         make_png({.width = 3,
+                   .height = 3,
+                   .depth = 8,
+                   .colour_type = 0,
+                   .scanlines = bytes({0, 1, 0, 3, 0, 21, 23, 0, 2, 0, 22, 0, 11, 12, 13}),
+                   .interlaced = true}),
+         kWhiteBackground,
+         {{{1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+          {{11, 11, 11}, {12, 12, 12}, {13, 13, 13}},
+          {{21, 21, 21}, {22, 22, 22}, {23, 23, 23}}}},
+    };
+    for (const auto& c : cases) expect_decoded(read_png(bytes_of(c.file), c.background), c);
+}
+
+TEST(png_reader, refuses_damaged_and_oversized_files)
+{
+    const std::string good = make_png({2, 1, 8, 0, bytes({0, 1, 2})});
+    std::string bad_signature = good;
+    bad_signature[3] = 'X';
+    std::string bad_filter = good;
+    bad_filter[good.find("IDAT") + 4 + 7] = 9;  // the filter byte of the only row
+    struct {
+        const char* comment;
+        std::string file;
+        picture_error error;
+    } const cases[] = {
+        {"no signature", bad_signature, picture_error::unknown_format},
+        {"signature only", good.substr(0, 8), picture_error::malformed},
+        {"cut inside the image data", good.substr(0, good.find("IDAT") + 10), picture_error::malformed},
+        {"unknown filter", bad_filter, picture_error::malformed},
+        {"a chunk longer than the file",
+         good.substr(0, 33) + big_endian(0x7FFFFFFF) + "IDAT" + good.substr(41), picture_error::malformed},
+        {"no end chunk", good.substr(0, good.find("IEND") - 4), picture_error::malformed},
+        {"row missing", make_png({2, 2, 8, 0, bytes({0, 1, 2})}), picture_error::malformed},
+        {"palette index without a palette", make_png({2, 1, 8, 3, bytes({0, 0, 1})}),
+         picture_error::malformed},
+        {"11586 x 11586, no image data", make_png({11586, 11586, 8, 0, ""}), picture_error::too_large},
+        {"65536 x 1, no image data", make_png({65536, 1, 8, 0, ""}), picture_error::too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture decoded = read_png(bytes_of(c.file), kWhiteBackground);
+        EXPECT_EQ(decoded.error, c.error);
+        EXPECT_TRUE(decoded.picture.rgb.empty());
+    }
+}
+
+// --- picture_reader ----------------------------------------------------------------
+
+TEST(decode_picture, tells_the_format_by_its_signature)
+{
+    const std::string bmp = make_bmp({.rows = {{red, green}}});
+    const std::string png = make_png({1, 1, 8, 2, bytes({0, 1, 2, 3})});
+    struct {
+        const char* comment;
+        std::string file;
+        picture_error error;
+        std::vector<std::uint8_t> rgb;
+    } const cases[] = {
+        {"BMP", bmp, picture_error::none, {200, 10, 20, 10, 200, 30}},
+        {"PNG", png, picture_error::none, {1, 2, 3}},
+        {"BMP refused by the BMP reader", bmp.substr(0, 20), picture_error::truncated, {}},
+        {"PNG refused by the PNG reader", png.substr(0, 20), picture_error::malformed, {}},
+        {"empty", "", picture_error::unknown_format, {}},
+        {"B alone", "B", picture_error::unknown_format, {}},
+        {"GIF", "GIF89a\x01\0\x01\0", picture_error::unknown_format, {}},
+        {"PNG signature, one byte wrong",
+         "\x89PNG\r\n\x1A\r" + png.substr(8),
+         picture_error::unknown_format,
+         {}},
+        {"text", "P2\n1 1\n255\n0\n", picture_error::unknown_format, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture decoded = decode_picture(bytes_of(c.file), kWhiteBackground);
+        EXPECT_EQ(decoded.error, c.error);
+        EXPECT_EQ(decoded.picture.rgb, c.rgb);
+    }
+}
+
+TEST(decode_picture, has_one_text_for_each_refusal)
+{
+    EXPECT_EQ(picture_error_text(picture_error::none), "");
+    EXPECT_EQ(picture_error_text(picture_error::truncated),
+              "Datei endet vor dem Ende der Palette oder der Bilddaten");
+    std::set<std::string_view> texts;
+    for (int e = static_cast<int>(picture_error::unknown_format);
+         e <= static_cast<int>(picture_error::out_of_memory); ++e) {
+        const std::string_view text = picture_error_text(static_cast<picture_error>(e));
+        EXPECT_FALSE(text.empty()) << e;
+        EXPECT_EQ(text.find('\n'), std::string_view::npos) << e;
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; })) << e;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(picture_error::out_of_memory));
+}
+
+// --- layouts -----------------------------------------------------------------------
+
+TEST(layouts, output_values_with_and_without_inversion)
+{
+    struct {
+        unsigned level;
+        bool invert;
+        unsigned value;
+    } const cases[] = {{0, false, 0}, {3, false, 3}, {1, false, 1}, {0, true, 3}, {1, true, 2}, {3, true, 0}};
+    for (const auto& c : cases) EXPECT_EQ(output_value(c.level, c.invert), c.value) << c.level << c.invert;
+}
+
+TEST(layouts, packs_rows_of_any_width)
+{
+    struct {
+        const char* comment;
+        std::uint32_t width, height;
+        std::vector<std::uint16_t> levels;
+        bool invert;
+        std::vector<std::uint8_t> packed;
+    } const cases[] = {
+        {"width 5: last byte filled with level 3",
+         5,
+         2,
+         {0, 1, 2, 3, 0, 3, 3, 3, 3, 1},
+         false,
+         {0x1B, 0x3F, 0xFF, 0x7F}},
+        {"width 5 inverted: the fill becomes 0 bits",
+         5,
+         2,
+         {0, 1, 2, 3, 0, 3, 3, 3, 3, 1},
+         true,
+         {0xE4, 0xC0, 0x00, 0x80}},
+        {"width 1", 1, 2, {2, 0}, false, {0xBF, 0x3F}},
+        {"width 3 inverted", 3, 1, {0, 0, 0}, true, {0xFC}},
+        {"width 6 as the menu packs it", 6, 1, {3, 3, 0, 0, 1, 3}, false, {240, 127}},
+        {"width 0", 0, 3, {}, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        EXPECT_EQ(packed_layout(c.levels, c.width, c.height, c.invert), c.packed);
+        EXPECT_EQ(std::size_t{packed_row_bytes(c.width)} * c.height, c.packed.size());
+    }
+}
+
+TEST(layouts, splits_output_values_into_two_planes)
+{
+    struct {
+        const char* comment;
+        std::uint32_t width, height;
+        std::vector<std::uint16_t> levels;
+        bool invert;
+        std::vector<std::uint8_t> plane1, plane0;
+    } const cases[] = {
+        {"width 10: rows padded with 0 bits",
+         10,
+         2,
+         {0, 1, 2, 3, 0, 1, 2, 3, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+         false,
+         {0x33, 0x80, 0xFF, 0xC0},
+         {0x55, 0x80, 0xFF, 0xC0}},
+        {"width 10 inverted: padding still 0 bits",
+         10,
+         2,
+         {0, 1, 2, 3, 0, 1, 2, 3, 3, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+         true,
+         {0xCC, 0x40, 0x00, 0x00},
+         {0xAA, 0x40, 0x00, 0x00}},
+        {"width 8, one byte a row", 8, 1, {2, 2, 2, 2, 1, 1, 1, 1}, false, {0xF0}, {0x0F}},
+        {"width 1", 1, 3, {1, 2, 3}, false, {0x00, 0x80, 0x80}, {0x80, 0x00, 0x80}},
+        {"height 0", 7, 0, {}, true, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const bit_planes planes = planes_layout(c.levels, c.width, c.height, c.invert);
+        EXPECT_EQ(planes.plane1, c.plane1);
+        EXPECT_EQ(planes.plane0, c.plane0);
+        EXPECT_EQ(std::size_t{plane_row_bytes(c.width)} * c.height, c.plane1.size());
     }
 }
 

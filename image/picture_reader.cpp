@@ -1,0 +1,49 @@
+#include "image/picture_reader.h"
+
+#include "image/bmp_reader.h"
+#include "image/image_texts.h"
+#include "image/png_reader.h"
+
+decoded_picture decode_picture(std::span<const std::uint8_t> file, std::uint8_t background)
+{
+    // Each reader checks its own signature in full.
+    if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') return read_bmp(file, background);
+    if (!file.empty() && file[0] == 0x89) return read_png(file, background);
+    return {picture_error::unknown_format, {}};
+}
+
+std::string_view picture_error_text(picture_error error)
+{
+    namespace t = image_texts;
+    switch (error) {
+        case picture_error::none:
+            return {};
+        case picture_error::unknown_format:
+            return t::read_unknown_format;
+        case picture_error::malformed:
+            return t::read_malformed;
+        case picture_error::truncated:
+            return t::read_truncated;
+        case picture_error::palette_index:
+            return t::read_palette_index;
+        case picture_error::invalid_masks:
+            return t::read_invalid_masks;
+        case picture_error::unsupported_header:
+            return t::read_unsupported_header;
+        case picture_error::unsupported_depth:
+            return t::read_unsupported_depth;
+        case picture_error::unsupported_compression:
+            return t::read_unsupported_compression;
+        case picture_error::embedded_jpeg:
+            return t::read_embedded_jpeg;
+        case picture_error::embedded_png:
+            return t::read_embedded_png;
+        case picture_error::huffman:
+            return t::read_huffman;
+        case picture_error::too_large:
+            return t::read_too_large;
+        case picture_error::out_of_memory:
+            return t::read_out_of_memory;
+    }
+    return {};
+}

@@ -1,0 +1,98 @@
+#include "image/png_reader.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// stb_image hands out R G B A, 8 bits a sample, rows top first.
+constexpr int kRgba = 4;
+
+struct stb_free {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+decoded_picture refused(picture_error error)
+{
+    return {error, {}};
+}
+
+bool has_signature(std::span<const std::uint8_t> file)
+{
+    return file.size() >= sizeof kSignature &&
+           std::equal(std::begin(kSignature), std::end(kSignature), file.begin());
+}
+
+std::uint32_t u32_big_endian(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// A chunk is u32 length (big-endian), 4-byte type, data, u32 CRC. stb_image
+// reserves room for a chunk's data by its declared length before it looks
+// whether the file holds as much, so a few bytes could make it ask for
+// gigabytes: every chunk before IEND must lie inside the file. (stb reads
+// no further than IEND's type, and refuses a file without IEND itself.)
+bool chunks_inside(std::span<const std::uint8_t> file)
+{
+    constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
+    constexpr std::uint8_t kEnd[] = {'I', 'E', 'N', 'D'};
+    std::size_t at = sizeof kSignature;
+    while (file.size() - at >= 8) {
+        if (std::equal(std::begin(kEnd), std::end(kEnd), file.begin() + static_cast<std::ptrdiff_t>(at + 4)))
+            return true;
+        const std::uint32_t length = u32_big_endian(file, at);
+        if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return false;
+        at += kChunkFrame + length;
+    }
+    return false;
+}
+
+}  // namespace
+
+decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t background)
+{
+    if (!has_signature(file)) return refused(picture_error::unknown_format);
+    // stb_image counts bytes in an int.
+    if (file.size() > INT_MAX) return refused(picture_error::too_large);
+    const auto length = static_cast<int>(file.size());
+
+    int width = 0, height = 0, channels = 0;
+    if (stbi_info_from_memory(file.data(), length, &width, &height, &channels) == 0)
+        return refused(picture_error::malformed);
+    if (!within_size_limit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
+        return refused(picture_error::too_large);
+
+    if (!chunks_inside(file)) return refused(picture_error::malformed);
+
+    // Any failure now, a short file included, is a fault of the data: stb
+    // keeps no reason we could tell apart.
+    const std::unique_ptr<stbi_uc, stb_free> rgba(
+        stbi_load_from_memory(file.data(), length, &width, &height, &channels, kRgba));
+    if (!rgba) return refused(picture_error::malformed);
+
+    decoded_picture result;
+    const std::size_t pixels =
+        std::size_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+    try {
+        result.picture.rgb.resize(pixels * 3);
+    } catch (const std::bad_alloc&) {
+        return refused(picture_error::out_of_memory);
+    }
+    result.picture.width = static_cast<std::uint32_t>(width);
+    result.picture.height = static_cast<std::uint32_t>(height);
+    const stbi_uc* in = rgba.get();
+    std::uint8_t* out = result.picture.rgb.data();
+    for (std::size_t i = 0; i < pixels; ++i, in += kRgba, out += 3) {
+        for (int c = 0; c < 3; ++c) out[c] = onto_background(in[c], in[3], background);
+    }
+    return result;
+}

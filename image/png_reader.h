@@ -1,0 +1,16 @@
+#pragma once
+
+// Decoding a PNG file image into an opaque RGB picture, through stb_image:
+// every colour type, bit depths 1 to 16, palettes with transparency (tRNS),
+// interlaced files. Samples of 16 bits keep their high byte; gray becomes
+// R = G = B.
+
+#include "image/decoded_picture.h"
+
+#include <cstdint>
+#include <span>
+
+/// Decodes the PNG `file` (the whole file in memory), putting every pixel
+/// onto `background` by its alpha (see onto_background). The size given in
+/// the header is checked against the limit before anything is decoded.
+decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t background);
