@@ -15,7 +15,8 @@ inline constexpr std::string_view description =
     "s1dpack - Bilder und Schrift als C-Daten fuer S1D13700-Displays (2 Bit je Pixel, 4 Graustufen)";
 inline constexpr std::string_view help_flag = "Zeigt diese Hilfe und endet";
 inline constexpr std::string_view version_flag = "Zeigt die Version und endet";
-inline constexpr std::string_view image_command = "Wandelt Bilder (BMP, 24 Bit, unkomprimiert) in C-Daten";
+inline constexpr std::string_view image_command =
+    "Wandelt Bilder (BMP jeder Art, PNG; erkannt am Inhalt) in C-Daten";
 inline constexpr std::string_view font_command =
     "Schreibt die eingebaute Schrift (16 x 24 Pixel) als C-Daten";
 inline constexpr std::string_view inputs_help = "Bilddateien; - liest das Bild von der Standardeingabe";
@@ -33,6 +34,11 @@ inline constexpr std::string_view image_name_help =
 inline constexpr std::string_view font_output_help =
     "Ausgabedatei (- fuer die Standardausgabe; Vorgabe example.txt bzw. font_16x24.c)";
 inline constexpr std::string_view font_name_help = "C-Name fuer --format c (Vorgabe font_16x24)";
+inline constexpr std::string_view layout_help =
+    "packed (Vorgabe): 2 Bit je Pixel; planes: zwei 1-Bit-Ebenen, Ebene 1 (hohes Bit) zuerst";
+inline constexpr std::string_view background_help =
+    "Hintergrund fuer durchsichtige Pixel und fuer --pad: white (Vorgabe) oder black";
+inline constexpr std::string_view decode_layout_help = "die Ausgabe wurde mit --layout planes geschrieben";
 inline constexpr std::string_view crop_help = "nur diesen Ausschnitt nehmen (links, oben, Breite, Hoehe)";
 inline constexpr std::string_view resize_help =
     "auf diese Groesse skalieren; Wx oder xH behaelt das Seitenverhaeltnis";
@@ -126,6 +132,8 @@ inline constexpr std::string_view resize_and_fit = "--resize und --fit schliesse
 inline constexpr std::string_view pad_needs_fit = "--pad geht nur mit --fit";
 inline constexpr std::string_view bad_rotate = "ungueltige Drehung (erlaubt: 90, 180, 270): ";
 inline constexpr std::string_view bad_flip = "ungueltige Spiegelung (erlaubt: h, v): ";
+inline constexpr std::string_view bad_layout = "ungueltiges Layout (erlaubt: packed, planes): ";
+inline constexpr std::string_view bad_background = "ungueltiger Hintergrund (erlaubt: white, black): ";
 inline constexpr std::string_view bad_gamma =
     "ungueltiges Gamma (0.1 bis 10, hoechstens zwei Nachkommastellen): ";
 inline constexpr std::string_view bad_dither =

@@ -45,7 +45,7 @@ std::optional<std::string> file_text(const std::string& path, std::FILE* in)
 
 decoded_output decoded(const options& opts, const std::string& text, const std::string& header)
 {
-    const decode_layout layout{opts.invert, false};
+    const decode_layout layout{opts.invert, opts.planes};
     if (opts.width && opts.height) {
         return decode_bin({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, *opts.width,
                           *opts.height, layout);

@@ -5,15 +5,16 @@
 #include "image/c_source.h"
 #include "image/dither.h"
 #include "image/gamma.h"
+#include "image/layouts.h"
 #include "image/load_bmp.h"
-#include "image/pack_2bpp.h"
+#include "image/luminance.h"
+#include "image/picture_reader.h"
 #include "image/picture_text.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
 #include "image/transform.h"
 #include "image/write_image_array.h"
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -24,98 +25,156 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A picture on standard input is read whole; beyond this it is refused
-// rather than held in memory.
-constexpr std::size_t kMaxStdinBytes = std::size_t{512} << 20;
+// A picture read whole (from standard input, or a kind the streaming loader
+// does not take) may have at most this many bytes; beyond it the file is
+// refused rather than held in memory.
+constexpr std::size_t kMaxPictureBytes = std::size_t{512} << 20;
 
+// The bytes of a BMP's header the streaming loader's check needs.
+constexpr std::size_t kPlainBmpHead = 34;
+
+// The picture as luminance cells, then levels: width x height, top row first.
+struct luminance_picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint16_t> cells;
+};
+
+// The texts of the streaming loader's refusals, in the words the readers
+// use for the same faults.
 std::string_view load_failure_text(bmp_error error)
 {
     switch (error) {
         case bmp_error::unreadable:
             return cli_texts::unreadable;
         case bmp_error::damaged:
-            return cli_texts::damaged;
+            return picture_error_text(picture_error::truncated);
         case bmp_error::compressed:
-            return cli_texts::compressed;
+            return picture_error_text(picture_error::unsupported_compression);
         case bmp_error::bit_depth:
-            return cli_texts::bit_depth;
+            return picture_error_text(picture_error::unsupported_depth);
         case bmp_error::too_large:
-            return cli_texts::too_large;
+            return picture_error_text(picture_error::too_large);
         case bmp_error::out_of_memory:
-            return cli_texts::out_of_memory;
+            return picture_error_text(picture_error::out_of_memory);
         case bmp_error::none:
             break;
     }
     return {};
 }
 
-bool has_bmp_signature(std::span<const std::uint8_t> head)
+std::uint32_t le16(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
+    return bytes[at] | std::uint32_t{bytes[at + 1]} << 8;
 }
 
-// All of standard input; nullopt when it holds more than a picture may.
+std::uint32_t le32(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return le16(bytes, at) | le16(bytes, at + 2) << 16;
+}
+
+// An uncompressed 24-bit BMP with an info header: the menu's kind of
+// picture. The streaming loader reads it row block by row block without
+// holding the file, to exactly the luminance the readers give.
+bool is_plain_bmp(std::span<const std::uint8_t> head)
+{
+    if (head.size() < kPlainBmpHead || head[0] != 'B' || head[1] != 'M') return false;
+    const std::uint32_t header_size = le32(head, 14);
+    const bool info_header = header_size == 40 || header_size == 52 || header_size == 56 || header_size == 108 ||
+                             header_size == 124;
+    return info_header && le16(head, 28) == 24 && le32(head, 30) == 0;
+}
+
+// The first `count` bytes of a file, fewer if it is shorter.
+std::vector<std::uint8_t> head_of(const std::string& path, std::size_t count)
+{
+    std::vector<std::uint8_t> head(count);
+    std::size_t got = 0;
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) {
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            got = std::fread(head.data(), 1, head.size(), file);
+            std::fclose(file);
+        }
+    }
+    head.resize(got);
+    return head;
+}
+
+// All of a stream; nullopt when it holds more than a picture may.
 std::optional<std::vector<std::uint8_t>> read_all(std::FILE* in)
 {
-    set_binary_mode(in);
     std::vector<std::uint8_t> bytes;
     std::array<std::uint8_t, 64 * 1024> block;
     std::size_t got = 0;
     while ((got = std::fread(block.data(), 1, block.size(), in)) > 0) {
-        if (bytes.size() + got > kMaxStdinBytes) return std::nullopt;
+        if (bytes.size() + got > kMaxPictureBytes) return std::nullopt;
         bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
     }
     return bytes;
 }
 
-// The picture's luminance, or the reason it cannot be had.
-std::variant<bmp_picture, std::string_view> load_input(const std::string& input, std::FILE* in)
+// The whole input: standard input, or a regular file.
+std::variant<std::vector<std::uint8_t>, std::string> input_bytes(const std::string& input, std::FILE* in)
 {
+    std::FILE* file = in;
     if (is_stdio(input)) {
-        const std::optional<std::vector<std::uint8_t>> bytes = read_all(in);
-        if (!bytes) return cli_texts::too_large;
-        if (!has_bmp_signature(*bytes)) return cli_texts::not_bmp;
-        bmp_picture picture = load_bmp(*bytes);
-        if (picture.error != bmp_error::none) return load_failure_text(picture.error);
-        return picture;
+        set_binary_mode(in);
+    } else {
+        std::error_code error;
+        if (!fs::is_regular_file(input, error)) return std::string(cli_texts::unreadable);
+        file = std::fopen(input.c_str(), "rb");
+        if (file == nullptr) return std::string(cli_texts::unreadable);
     }
-    std::array<std::uint8_t, 2> head{};
-    std::size_t head_size = 0;
-    std::error_code error;
-    if (fs::is_regular_file(input, error)) {
-        if (std::FILE* file = std::fopen(input.c_str(), "rb")) {
-            head_size = std::fread(head.data(), 1, head.size(), file);
-            std::fclose(file);
-        }
+    std::optional<std::vector<std::uint8_t>> bytes = read_all(file);
+    if (file != in) std::fclose(file);
+    if (!bytes) return std::string(picture_error_text(picture_error::too_large));
+    return std::move(*bytes);
+}
+
+bool has_transforms(const transform_steps& steps)
+{
+    return steps.crop || steps.resize || steps.rotate != rotation::none || steps.flip != flip_axis::none;
+}
+
+// The picture's luminance after the picture steps, or the reason it cannot
+// be had.
+std::variant<luminance_picture, std::string> load_input(const options& opts, const std::string& input,
+                                                        std::FILE* in)
+{
+    if (!is_stdio(input) && !has_transforms(opts.transforms) && is_plain_bmp(head_of(input, kPlainBmpHead))) {
+        bmp_picture picture = load_bmp_file(input);
+        if (picture.error != bmp_error::none) return std::string(load_failure_text(picture.error));
+        return luminance_picture{picture.width, picture.height, std::move(picture.pixel_array)};
     }
-    bmp_picture picture = load_bmp_file(input);
-    if (picture.error == bmp_error::unreadable) return cli_texts::unreadable;
-    if (!has_bmp_signature({head.data(), head_size})) return cli_texts::not_bmp;
-    if (picture.error != bmp_error::none) return load_failure_text(picture.error);
-    return picture;
+    auto bytes = input_bytes(input, in);
+    if (auto* failure = std::get_if<std::string>(&bytes)) return std::move(*failure);
+    decoded_picture decoded = decode_picture(std::get<std::vector<std::uint8_t>>(bytes), opts.background);
+    if (decoded.error != picture_error::none) return std::string(picture_error_text(decoded.error));
+    transformed_picture fitted = apply_transforms(std::move(decoded.picture), opts.transforms);
+    if (fitted.check.error != transform_error::none) return transform_error_text(fitted.check);
+    return luminance_picture{fitted.picture.width, fitted.picture.height, luminance_cells(fitted.picture)};
 }
 
 // Luminance to levels: negate, gamma, then the thresholds or dithering.
-void levels_from_luminance(const options& opts, bmp_picture& picture)
+void levels_from_luminance(const options& opts, luminance_picture& picture)
 {
-    if (opts.negate) negate_luminance(picture.pixel_array);
-    if (opts.gamma_hundredths != kGammaNeutralHundredths)
-        apply_gamma(picture.pixel_array, make_gamma_table(opts.gamma_hundredths));
-    dither_levels(picture.pixel_array, picture.width, picture.height, opts.levels, opts.dither);
+    if (opts.negate) negate_luminance(picture.cells);
+    if (opts.gamma_hundredths != kGammaNeutralHundredths) {
+        apply_gamma(picture.cells, make_gamma_table(opts.gamma_hundredths));
+    }
+    dither_levels(picture.cells, picture.width, picture.height, opts.levels, opts.dither);
 }
 
-// The packed rows as the panel takes them: inverted (set bit pairs dark, as
-// the menu writes them) unless the panel is wired the other way.
-std::vector<std::uint8_t> panel_bytes(std::vector<std::uint16_t> levels, std::uint32_t width,
-                                      std::uint32_t height, bool invert)
+// The bytes as the panel takes them: packed rows, or plane 1's rows and then
+// plane 0's; inverted (set bits dark, as the menu writes them) unless the
+// panel is wired the other way.
+std::vector<std::uint8_t> panel_bytes(const options& opts, const luminance_picture& levels)
 {
-    pack_2bpp(levels, width, height);
-    const std::size_t size = std::size_t{packed_row_length(width)} * height;
-    const unsigned flip = invert ? 0xFFu : 0u;
-    std::vector<std::uint8_t> bytes(size);
-    std::transform(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(size), bytes.begin(),
-                   [flip](std::uint16_t cell) { return static_cast<std::uint8_t>((cell ^ flip) & 0xFFu); });
-    return bytes;
+    if (!opts.planes) return packed_layout(levels.cells, levels.width, levels.height, opts.invert);
+    bit_planes planes = planes_layout(levels.cells, levels.width, levels.height, opts.invert);
+    planes.plane1.insert(planes.plane1.end(), planes.plane0.begin(), planes.plane0.end());
+    return planes.plane1;
 }
 
 std::string made_from(const std::string& input)
@@ -123,57 +182,63 @@ std::string made_from(const std::string& input)
     return is_stdio(input) ? "stdin" : fs::path(input).filename().string();
 }
 
+// The files of the format asked for, from `bytes`.
+void add_outputs(const options& opts, const planned_output& plan, const luminance_picture& picture,
+                 const std::vector<std::uint8_t>& bytes, std::vector<made_file>& files)
+{
+    const std::uint32_t width = picture.width;
+    const std::uint32_t height = picture.height;
+    switch (opts.format) {
+        case output_format::array: {
+            const std::size_t lines = opts.planes ? 2 * std::size_t{height} : height;
+            files.push_back(text_file(plan.source, [&bytes, width, height, lines](text_writer& out) {
+                put_image_array_lines(out, bytes, static_cast<std::uint16_t>(height),
+                                      static_cast<std::uint16_t>(width), lines);
+            }));
+            return;
+        }
+        case output_format::bin:
+            files.push_back(binary_file(plan.source, bytes));
+            return;
+        case output_format::c:
+            break;
+    }
+    image_c_info info;
+    info.name = plan.name;
+    info.header_file_name = fs::path(plan.header).filename().string();
+    info.made_from = made_from(plan.input);
+    info.width = width;
+    info.height = height;
+    info.levels = opts.levels;
+    info.inverted = opts.invert;
+    info.planes = opts.planes;
+    if (width <= kPictureTextMaxWidth) info.picture = picture_text(picture.cells, width, height, "|");
+    files.push_back(text_file(plan.source, [info, &bytes](text_writer& out) { put_image_c_source(out, info, bytes); }));
+    files.push_back(text_file(plan.header, [info](text_writer& out) { put_image_c_header(out, info); }));
+}
+
 }  // namespace
 
 bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
 {
-    auto loaded = load_input(plan.input, streams.in);
-    if (const auto* failure = std::get_if<std::string_view>(&loaded)) {
+    auto loaded = load_input(opts, plan.input, streams.in);
+    if (const auto* failure = std::get_if<std::string>(&loaded)) {
         report(streams.err, shown_name(plan.input), *failure);
         return false;
     }
-    bmp_picture& picture = std::get<bmp_picture>(loaded);
-    const std::uint32_t width = picture.width;
-    const std::uint32_t height = picture.height;
+    luminance_picture& picture = std::get<luminance_picture>(loaded);
     levels_from_luminance(opts, picture);
-    const std::vector<std::uint16_t>& levels = picture.pixel_array;
-    const std::vector<std::uint8_t> bytes = panel_bytes(levels, width, height, opts.invert);
+    const std::vector<std::uint8_t> bytes = panel_bytes(opts, picture);
 
     std::vector<made_file> files;
-    switch (opts.format) {
-        case output_format::array:
-            files.push_back(text_file(plan.source, [&](text_writer& out) {
-                put_image_array_lines(out, bytes, static_cast<std::uint16_t>(height),
-                                      static_cast<std::uint16_t>(width), height);
-            }));
-            break;
-        case output_format::bin:
-            files.push_back(binary_file(plan.source, bytes));
-            break;
-        case output_format::c: {
-            image_c_info info{plan.name,
-                              fs::path(plan.header).filename().string(),
-                              made_from(plan.input),
-                              width,
-                              height,
-                              opts.levels,
-                              opts.invert,
-                              {}};
-            if (width <= kPictureTextMaxWidth) info.picture = picture_text(levels, width, height, "|");
-            files.push_back(text_file(
-                plan.source, [info, &bytes](text_writer& out) { put_image_c_source(out, info, bytes); }));
-            files.push_back(
-                text_file(plan.header, [info](text_writer& out) { put_image_c_header(out, info); }));
-            break;
-        }
-    }
+    add_outputs(opts, plan, picture, bytes, files);
     std::vector<std::uint8_t> png;
     if (!plan.preview.empty()) {
-        if (!preview_fits(width, height, opts.preview_scale)) {
+        if (!preview_fits(picture.width, picture.height, opts.preview_scale)) {
             report(streams.err, shown_name(plan.input), cli_texts::preview_too_large);
             return false;
         }
-        png = png_of(preview_of(levels, width, height, opts.preview_scale));
+        png = png_of(preview_of(picture.cells, picture.width, picture.height, opts.preview_scale));
         if (png.empty()) {
             report(streams.err, plan.preview, cli_texts::cannot_write);
             return false;

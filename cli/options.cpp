@@ -39,6 +39,8 @@ struct raw_options {
     std::optional<std::string> width;
     std::optional<std::string> height;
     std::optional<std::string> font_levels;
+    std::optional<std::string> layout;
+    std::optional<std::string> background;
     std::optional<std::string> bdf;
     std::optional<std::string> ttf;
     std::optional<std::string> size;
@@ -115,6 +117,9 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
         ->type_name("PATH");
     image->add_option("-n,--name", raw.name, std::string(cli_texts::image_name_help))->type_name("NAME");
     image->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
+    image->add_option("--layout", raw.layout, std::string(cli_texts::layout_help))->type_name("packed|planes");
+    image->add_option("--background", raw.background, std::string(cli_texts::background_help))
+        ->type_name("white|black");
     image->add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
     image->add_option("--resize", raw.resize, std::string(cli_texts::resize_help))->type_name("WxH");
     image->add_option("--fit", raw.fit, std::string(cli_texts::fit_help))->type_name("WxH");
@@ -141,6 +146,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--width", raw.width, std::string(cli_texts::decode_width_help))->type_name("W");
     decode->add_option("--height", raw.height, std::string(cli_texts::decode_height_help))->type_name("H");
     decode->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::decode_no_invert_help));
+    decode->add_option("--layout", raw.layout, std::string(cli_texts::decode_layout_help))->type_name("packed|planes");
     decode->add_option("--cell", raw.cell, std::string(cli_texts::decode_cell_help))->type_name("WxH");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
@@ -214,12 +220,23 @@ std::optional<std::string> check_transforms_of(const raw_options& raw, options& 
         }
     }
     checked_options.negate = raw.negate;
+    steps.background = {checked_options.background, checked_options.background, checked_options.background};
     return std::nullopt;
 }
 
-// Gamma, dithering and the preview, or the usage error they make.
+// Gamma, dithering, layout, background and the preview, or the usage error
+// they make.
 std::optional<std::string> check_levels_of(const raw_options& raw, options& checked_options)
 {
+    if (raw.layout) {
+        if (*raw.layout != "packed" && *raw.layout != "planes") return std::string(cli_texts::bad_layout) + *raw.layout;
+        checked_options.planes = *raw.layout == "planes";
+    }
+    if (raw.background) {
+        if (*raw.background != "white" && *raw.background != "black")
+            return std::string(cli_texts::bad_background) + *raw.background;
+        checked_options.background = *raw.background == "white" ? 255 : 0;
+    }
     if (raw.gamma) {
         const std::optional<std::uint32_t> hundredths = gamma_hundredths_of(*raw.gamma);
         if (!hundredths) return std::string(cli_texts::bad_gamma) + *raw.gamma;

@@ -24,6 +24,8 @@ struct options {
     std::optional<std::string> output;  // "-" for standard output
     std::optional<std::string> name;    // the C symbol
     bool invert = true;                 // set bit pairs are dark, as the menu writes them
+    bool planes = false;                // two 1-bit planes instead of packed 2-bit pixels
+    std::uint8_t background = 255;      // what transparent pixels are put onto: white or black
     transform_steps transforms;         // crop, resize or fit, rotate, flip
     bool negate = false;                // 255 - Y before the levels
     std::uint32_t gamma_hundredths = kGammaNeutralHundredths;

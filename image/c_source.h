@@ -11,6 +11,10 @@
 //                                 filled with blank pixels
 //   #define LOGO_LEVELS 4         gray levels in use (2, 3 or 4)
 //   extern const uint8_t logo[LOGO_HEIGHT * LOGO_ROW_BYTES];
+//
+// With two 1-bit planes LOGO_PLANE_BYTES (bytes a plane row, 8 pixels a
+// byte, the first in bit 7) takes the place of LOGO_ROW_BYTES, and the arrays
+// are logo_plane1 (the high bit of each pixel) and logo_plane0 (the low bit).
 
 #include "console/output_file.h"
 
@@ -28,10 +32,11 @@ struct image_c_info {
     unsigned levels = 4;
     bool inverted = true;  // set bit pairs are dark (the menu's sense)
     std::string picture;   // the picture in characters for the comment, or empty
+    bool planes = false;   // two 1-bit planes instead of packed 2-bit pixels
 };
 
 void put_image_c_header(text_writer& out, const image_c_info& info);
 
 /// The source, from `bytes`: the packed rows as the panel takes them
-/// (inverted, or not), one picture row a line.
+/// (inverted, or not), or plane 1's rows and then plane 0's, one row a line.
 void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes);

@@ -364,6 +364,88 @@ TEST_F(s1dpack, a_truetype_font_from_debian_gives_a_decodable_sheet)
               std::pair(static_cast<unsigned>(16 * (width + 1) - 1), static_cast<unsigned>(7 * (height + 1) - 1)));
 }
 
+TEST_F(s1dpack, picture_steps_layouts_and_alpha_as_worked_out_by_hand)
+{
+    // The worked example's levels: 3 3 0 0 1 3 / 1 2 0 0 3 0; written
+    // inverted, the output values are 0 0 3 3 2 0 / 2 1 3 3 0 3.
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    // Black pixels of alpha 0 and 128 in a 32-bit BMP with an alpha mask:
+    // on white (0 * a + 255 * (255 - a) + 127) / 255 gives 255 and 127
+    // (luminance 255 and 126: levels 3 and 1); on black both are 0.
+    std::string alpha_pixels;
+    for (const int a : {0, 128, 128, 0}) alpha_pixels += std::string("\0\0\0", 3) + static_cast<char>(a);
+    write_file("alpha.bmp", make_bmp({.width = 4, .height = 1, .bit_count = 32, .compression = 3,
+                                      .header_size = 108, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+                                      .pixels = alpha_pixels}));
+    const struct {
+        const char* comment;
+        std::vector<std::string> args;
+        std::string bytes;
+    } cases[] = {
+        // Turned half round: 0 3 0 0 2 1 / 3 1 0 0 3 3, packed 0x30 0x9f /
+        // 0xd0 0xff (fill pixels 3), inverted.
+        {"rotate 180", {"--rotate", "180", "bild.bmp"}, std::string("\xcf\x60\x2f\x00", 4)},
+        // Columns 2..5: 0 0 1 3 / 0 0 3 0, packed 0x07 / 0x0c, inverted.
+        {"crop", {"--crop", "2,0,4,2", "bild.bmp"}, "\xf8\xf3"},
+        // Mirrored left to right: 3 1 0 0 3 3 / 0 3 0 0 2 1.
+        {"flip h", {"--flip", "h", "bild.bmp"}, std::string("\x2f\x00\xcf\x60", 4)},
+        // High bits of the output values 001110 / 101101, then the low bits
+        // 001100 / 011101, each row padded with 0 bits.
+        {"planes", {"--layout", "planes", "bild.bmp"}, "\x38\xb4\x30\x74"},
+        // Levels 3 1 1 3, output values 0 2 2 0: 0b00101000.
+        {"alpha on white", {"alpha.bmp"}, "\x28"},
+        {"alpha on black", {"--background", "black", "alpha.bmp"}, "\xff"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"image", "-f", "bin", "-o", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, 0) << c.comment << ": " << result.err;
+        EXPECT_EQ(result.out, c.bytes) << c.comment;
+    }
+}
+
+TEST_F(s1dpack, planes_in_the_array_and_c_formats_decode_back)
+{
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    ASSERT_EQ(run({"image", "--layout", "planes", "--preview", "p.png", "bild.bmp"}).status, 0);
+    EXPECT_NE(file_bytes("bild.c").find(with_platform_eol("  0x38, \n  0xb4, \n  0x30, \n  0x74, \n  };")),
+              std::string::npos);
+    ASSERT_EQ(run({"decode", "--layout", "planes", "-o", "d.png", "bild.c"}).status, 0);
+    EXPECT_EQ(file_bytes("d.png"), file_bytes("p.png"));
+
+    ASSERT_EQ(run({"image", "--layout", "planes", "-f", "c", "-o", "pl.c", "bild.bmp"}).status, 0);
+    const std::string header = file_bytes("pl.h");
+    EXPECT_NE(header.find("#define BILD_PLANE_BYTES 1"), std::string::npos);
+    EXPECT_NE(header.find("extern const uint8_t bild_plane1[BILD_HEIGHT * BILD_PLANE_BYTES];"), std::string::npos);
+    EXPECT_NE(header.find("extern const uint8_t bild_plane0[BILD_HEIGHT * BILD_PLANE_BYTES];"), std::string::npos);
+    ASSERT_EQ(run({"decode", "--layout", "planes", "-o", "d2.png", "pl.c"}).status, 0);
+    EXPECT_EQ(file_bytes("d2.png"), file_bytes("p.png"));
+}
+
+TEST_F(s1dpack, a_preview_png_converts_back_to_the_same_bytes)
+{
+    // The shades 0, 85, 170, 255 of the preview have the luminance 0, 85,
+    // 170, 255, whose levels of 4 are again 0, 1, 2, 3.
+    write_file("bild.bmp", make_bmp({.rows = ramp_rows(13, 7)}));
+    ASSERT_EQ(run({"image", "-f", "bin", "--preview", "bild.png", "bild.bmp"}).status, 0);
+    ASSERT_EQ(run({"image", "-f", "bin", "-o", "again.bin", "bild.png"}).status, 0);
+    EXPECT_EQ(file_bytes("again.bin"), file_bytes("bild.bin"));
+}
+
+TEST_F(s1dpack, a_crop_outside_a_picture_of_known_size_is_a_usage_error)
+{
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    const run_result outside = run({"image", "--crop", "2,0,5,2", "bild.bmp"});
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_EQ(outside.err, "s1dpack: bild.bmp: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack --help\n");
+    EXPECT_FALSE(std::filesystem::exists("bild.c"));
+    // From standard input the size is known only once the picture is read.
+    const run_result piped = run({"image", "--crop", "2,0,5,2", "-"}, file_bytes("bild.bmp"));
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "s1dpack: (Standardeingabe): Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\n");
+}
+
 TEST_F(s1dpack, usage_errors_write_nothing)
 {
     write_file("a.bmp", make_bmp({.rows = worked_example}));
@@ -472,11 +554,11 @@ TEST_F(s1dpack, failed_inputs_are_named_and_the_others_written)
     EXPECT_EQ(result.err,
               "s1dpack: missing.bmp: kann nicht geoeffnet werden\n"
               "s1dpack: dir.bmp: kann nicht geoeffnet werden\n"
-              "s1dpack: cut.bmp: BMP-Datei ist unvollstaendig oder beschaedigt\n"
-              "s1dpack: rle.bmp: komprimierte BMPs werden nicht unterstuetzt\n"
-              "s1dpack: pal.bmp: Farbtiefe wird nicht unterstuetzt (nur 24 Bit)\n"
-              "s1dpack: huge.bmp: Bild ist zu gross (hoechstens 65535 x 65535 Pixel)\n"
-              "s1dpack: text.bmp: keine BMP-Datei\n"
+              "s1dpack: cut.bmp: Datei endet vor dem Ende der Palette oder der Bilddaten\n"
+              "s1dpack: rle.bmp: Datei ist beschaedigt oder unvollstaendig\n"  // RLE8 on 24 bits
+              "s1dpack: pal.bmp: Datei endet vor dem Ende der Palette oder der Bilddaten\n"
+              "s1dpack: huge.bmp: Bild ist zu gross\n"
+              "s1dpack: text.bmp: Dateiformat unbekannt (weder BMP noch PNG)\n"
               "s1dpack: blocked.c: kann nicht angelegt werden\n");
     EXPECT_EQ(file_bytes("good.c"), menu_file_for("good.bmp", 2));
     for (const char* refused : {"cut.c", "rle.c", "pal.c", "huge.c", "text.c", "missing.c"})
@@ -484,7 +566,7 @@ TEST_F(s1dpack, failed_inputs_are_named_and_the_others_written)
 
     const run_result piped = run({"image", "-"}, "BM");
     EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err, "s1dpack: (Standardeingabe): BMP-Datei ist unvollstaendig oder beschaedigt\n");
+    EXPECT_EQ(piped.err, "s1dpack: (Standardeingabe): Datei endet vor dem Ende der Palette oder der Bilddaten\n");
 }
 
 #ifndef _WIN32
@@ -512,7 +594,7 @@ TEST_F(s1dpack, a_batch_with_damaged_inputs_writes_the_good_ones_and_leaves_no_t
         // A picture of its own for each input; the damaged ones end early.
         write_file(name, make_bmp({.rows = plain_rows(6, 3, {static_cast<std::uint8_t>(i), 80, 160}),
                                    .cut_to = damaged ? std::size_t{70} : SIZE_MAX}));
-        if (damaged) expected_err += "s1dpack: " + name + ": BMP-Datei ist unvollstaendig oder beschaedigt\n";
+        if (damaged) expected_err += "s1dpack: " + name + ": Datei endet vor dem Ende der Palette oder der Bilddaten\n";
         args.push_back(name);
     }
     const run_result result = run(args);
