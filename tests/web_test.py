@@ -52,13 +52,11 @@ class Case:
 # The picture and settings of the speed measurement; the levels then change
 # back and forth and each change is timed to the drawn preview.
 TIMED_PICTURE = 'scene-1024x768.bmp'
-TIMED_SETTINGS = {}  # {'dither': 'floyd-steinberg'} once s1dpack dithers
+TIMED_SETTINGS = {'dither': 'floyd-steinberg'}
 TIMED_LEVELS = ['3', '2', '4', '3', '2', '4']
 
 # Options that s1dpack takes later get a line each here once the page shows
 # their controls (web/app.js, NOT_YET_IN_S1DPACK), for example:
-#   Case('png with alpha', 'alpha.png', {'background': 'black'}, ['--background', 'black']),
-#   Case('floyd-steinberg', 'scene-1022x40.bmp', {'dither': 'floyd-steinberg'}, ['--dither', 'floyd-steinberg']),
 CASES = [
     # 24-bit BMP: black and white (the menu's choice 0)
     Case('bmp, 2 levels', 'editor.bmp', {'levels': '2'}, ['-l', '2']),
@@ -90,6 +88,28 @@ CASES = [
     Case('font, array', None, {}, ['font'], tab='font'),
     # the built-in font as C source and header
     Case('font, --format c', None, {'font-format': 'c'}, ['font', '-f', 'c'], tab='font'),
+    # a PNG with alpha, put onto black
+    Case('png with alpha', 'alpha.png', {'background': 'black'}, ['--background', 'black']),
+    # every dithering mode, gamma and negate
+    Case('floyd-steinberg', 'scene-1022x40.bmp', {'dither': 'floyd-steinberg'}, ['--dither', 'floyd-steinberg']),
+    Case('atkinson 2 levels', 'scene-1022x40.bmp', {'dither': 'atkinson', 'levels': '2'},
+         ['--dither', 'atkinson', '-l', '2']),
+    Case('bayer gamma', 'scene-1022x40.bmp', {'dither': 'bayer', 'gamma': '2.2'}, ['--dither', 'bayer', '--gamma', '2.2']),
+    Case('nearest negate', 'scene-1022x40.bmp', {'dither': 'nearest', 'negate': True}, ['--dither', 'nearest', '--negate']),
+    # the picture steps
+    Case('crop rotate flip', 'scene-1022x40.bmp', {'crop': '10,5,101,30', 'rotate': '90', 'flip': 'h'},
+         ['--crop', '10,5,101,30', '--rotate', '90', '--flip', 'h']),
+    Case('fit pad', 'scene-1022x40.bmp', {'fit': '64x64', 'pad': True}, ['--fit', '64x64', '--pad']),
+    Case('resize', 'scene-1022x40.bmp', {'resize': '50x9'}, ['--resize', '50x9']),
+    # the layouts and formats
+    Case('bin', 'editor.bmp', {'format': 'bin'}, ['-f', 'bin']),
+    Case('no-invert c', 'editor.bmp', {'no-invert': True, 'format': 'c'}, ['--no-invert', '-f', 'c']),
+    Case('planes c', 'editor.bmp', {'layout': 'planes', 'format': 'c'}, ['--layout', 'planes', '-f', 'c']),
+    Case('bad gamma', 'editor.bmp', {'gamma': '99'}, ['--gamma', '99']),
+    # user fonts
+    Case('ttf', 'squares.ttf', {'font-size': '16'}, ['font', '--ttf', 'squares.ttf', '--size', '16'], tab='font'),
+    Case('ttf c 2 levels', 'squares.ttf', {'font-size': '20', 'font-levels': '2', 'font-format': 'c', 'font-chars': '65-70'},
+         ['font', '--ttf', 'squares.ttf', '--size', '20', '--levels', '2', '--chars', '65-70', '-f', 'c'], tab='font'),
 ]
 
 

@@ -8,12 +8,7 @@
 // control ids: 'format-bin' (the bin format), 'png' (PNG input),
 // 'preview-png' (the picture's preview drawn by s1dpack, --preview) and
 // 'font-decode' (the glyph sheet drawn by s1dpack decode).
-const NOT_YET_IN_S1DPACK = [
-  'dither', 'gamma', 'background', 'crop', 'resize', 'fit', 'pad', 'rotate', 'flip', 'negate',
-  'layout', 'no-invert', 'format-bin', 'png', 'preview-png',
-  'font-input-file', 'font-size', 'font-chars', 'font-levels', 'font-dither', 'font-missing', 'font-cell',
-  'font-clip', 'font-proportional', 'font-decode',
-];
+const NOT_YET_IN_S1DPACK = ['font-dither'];
 
 // Each control and its s1dpack option, in command line order. A select or a
 // text field gives "FLAG VALUE" unless empty; a checkbox gives FLAG when set.
