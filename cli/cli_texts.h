@@ -95,6 +95,15 @@ inline constexpr std::string_view footer =
     "  --crop, --resize/--fit (--pad), --rotate, --flip, --negate, dann Graustufen und Packen.\n"
     "\n"
     "Exit-Status: 0 alles geschrieben, 1 eine Eingabe ist fehlgeschlagen, 2 falscher Aufruf.";
+inline constexpr std::string_view image_footer =
+    "Eingaben (erkannt am Inhalt): BMP mit 1, 2, 4, 8 Bit und Palette, 16, 24, 32 Bit, Bitfelder mit Alpha,\n"
+    "  RLE4/RLE8, OS/2- und Windows-Koepfe; PNG jeder Art (Palette, Transparenz, Interlace, bis 16 Bit).\n"
+    "  Transparente Pixel kommen auf den Hintergrund (--background). Hoechstens 65535 Pixel je Seite.\n"
+    "\n"
+    "Layout eines Bytes:\n"
+    "  packed:  Bit 7 6 | 5 4 | 3 2 | 1 0  = Pixel 0 | 1 | 2 | 3, Wert 11 dunkel, 00 hell (invertiert)\n"
+    "  planes:  Bit 7 6 5 4 3 2 1 0 = Pixel 0..7; Ebene 1 das hohe, Ebene 0 das niedrige Bit, Ebene 1 zuerst\n"
+    "\n";
 inline constexpr std::string_view usage_label = "Aufruf";
 inline constexpr std::string_view options_label = "OPTIONEN";
 inline constexpr std::string_view command_label = "BEFEHL";

@@ -382,7 +382,7 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     for (CLI::App* command : {image, font, decode}) {
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
-        command->footer(std::string(cli_texts::footer));
+        command->footer(std::string(command == image ? cli_texts::image_footer : "") + std::string(cli_texts::footer));
         // The help flag is copied from the program before the option
         // defaults apply to it.
         command->get_help_ptr()->group(std::string(cli_texts::options_group));
