@@ -61,14 +61,6 @@ void check_backgrounds(const decoded_picture& on_white, const decoded_picture& o
     }
 }
 
-std::vector<std::uint16_t> luminance_cells(const rgb_picture& p)
-{
-    std::vector<std::uint16_t> cells(std::size_t{p.width} * p.height);
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        cells[i] = luminance(p.rgb[3 * i + 2], p.rgb[3 * i + 1], p.rgb[3 * i]);
-    return cells;
-}
-
 std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at)
 {
     std::uint32_t value = 0;
