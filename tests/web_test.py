@@ -268,7 +268,8 @@ def check_case(driver, url, s1dpack, case, fixtures):
         if not name.endswith(BINARY) and shown.get(name) != data.decode():
             faults.append('%s: shown text differs from s1dpack\'s file' % name)
     # The second decoder reads the text of the default layout only.
-    readable = not any(name.endswith(BINARY) for name in native) and '--no-invert' not in case.args
+    readable = (not any(name.endswith(BINARY) for name in native) and '--no-invert' not in case.args
+                and '--layout' not in case.args)
     if case.tab == 'image' and native and readable and preview != panel_shades(native):
         faults.append('preview %d x %d does not show the levels of s1dpack\'s file' % preview[:2])
     return faults
