@@ -228,18 +228,6 @@ TEST_F(font_file, reports_a_failed_write_and_leaves_no_file)
 
 // --- the font array file replaces the previous one whole ------------------------
 
-// Every flush of the console: what it held then, and whether the file existed.
-struct flush_recorder : std::stringbuf {
-    explicit flush_recorder(std::string file) : watched(std::move(file)) {}
-    int sync() override
-    {
-        flushes.emplace_back(str(), std::filesystem::exists(watched));
-        return 0;
-    }
-    std::string watched;
-    std::vector<std::pair<std::string, bool>> flushes;
-};
-
 TEST_F(font_file, shows_what_the_console_holds_before_the_file_is_written)
 {
     flush_recorder sink("example.txt");

@@ -1188,18 +1188,6 @@ TEST(transform, negate_turns_light_into_dark)
 
 // --- the image array file replaces the previous one whole ------------------------
 
-// Every flush of the console: what it held then, and whether the file existed.
-struct flush_recorder : std::stringbuf {
-    explicit flush_recorder(std::string file) : watched(std::move(file)) {}
-    int sync() override
-    {
-        flushes.emplace_back(str(), std::filesystem::exists(watched));
-        return 0;
-    }
-    std::string watched;
-    std::vector<std::pair<std::string, bool>> flushes;
-};
-
 TEST_F(image_file, shows_its_progress_before_the_file_is_written)
 {
     flush_recorder sink("out.c");

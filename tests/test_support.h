@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/bmp_builder.h"
@@ -54,3 +56,16 @@ void with_file_size_limit(std::uint64_t bytes, const std::function<void()>& body
 /// then looks at; the limit never reaches the test itself.
 void expect_in_child_with_file_size_limit(std::uint64_t bytes, const std::function<bool()>& body);
 #endif
+
+/// A console that records every flush: what it held then, and whether the
+/// file `watched` existed at that moment.
+struct flush_recorder : std::stringbuf {
+    explicit flush_recorder(std::string file) : watched(std::move(file)) {}
+    int sync() override
+    {
+        flushes.emplace_back(str(), std::filesystem::exists(watched));
+        return 0;
+    }
+    std::string watched;
+    std::vector<std::pair<std::string, bool>> flushes;
+};
