@@ -219,6 +219,15 @@ void add_outputs(const options& opts, const planned_output& plan, const luminanc
 
 }  // namespace
 
+// The menu's own output: its thresholds, packed, inverted, as text, with no
+// other file. That is written straight from the luminance, levels, packing
+// and text in one pass over each row on every core, as the menu writes it.
+bool is_menus_output(const options& opts, const planned_output& plan)
+{
+    return opts.format == output_format::array && opts.dither == dither_mode::none && opts.invert && !opts.planes &&
+           plan.preview.empty();
+}
+
 bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
 {
     auto loaded = load_input(opts, plan.input, streams.in);
@@ -227,6 +236,18 @@ bool convert_image(const options& opts, const planned_output& plan, const cli_st
         return false;
     }
     luminance_picture& picture = std::get<luminance_picture>(loaded);
+    if (is_menus_output(opts, plan)) {
+        if (opts.negate) negate_luminance(picture.cells);
+        if (opts.gamma_hundredths != kGammaNeutralHundredths) {
+            apply_gamma(picture.cells, make_gamma_table(opts.gamma_hundredths));
+        }
+        return write_made({text_file(plan.source, [&](text_writer& out) {
+                              put_image_array_of_luminance(out, picture.cells, static_cast<std::uint16_t>(picture.height),
+                                                           static_cast<std::uint16_t>(picture.width),
+                                                           gray_choice_of(opts.levels));
+                          })},
+                          streams);
+    }
     levels_from_luminance(opts, picture);
     const std::vector<std::uint8_t> bytes = panel_bytes(opts, picture);
 

@@ -1,5 +1,7 @@
 #include "image/png_reader.h"
 
+#include "image/parallel_rows.h"
+
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -89,10 +91,22 @@ decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t backgr
     }
     result.picture.width = static_cast<std::uint32_t>(width);
     result.picture.height = static_cast<std::uint32_t>(height);
-    const stbi_uc* in = rgba.get();
-    std::uint8_t* out = result.picture.rgb.data();
-    for (std::size_t i = 0; i < pixels; ++i, in += kRgba, out += 3) {
-        for (int c = 0; c < 3; ++c) out[c] = onto_background(in[c], in[3], background);
-    }
+    // Opaque pixels, nearly all of most pictures, are copied: the formula
+    // gives the channel itself for alpha 255. Rows are shared among the cores.
+    const std::uint32_t row_pixels = result.picture.width;
+    for_row_ranges(result.picture.height, row_pixels, [&](std::uint32_t first, std::uint32_t end) {
+        const stbi_uc* in = rgba.get() + std::size_t{first} * row_pixels * kRgba;
+        std::uint8_t* out = result.picture.rgb.data() + std::size_t{first} * row_pixels * 3;
+        for (std::size_t i = std::size_t{first} * row_pixels; i < std::size_t{end} * row_pixels;
+             ++i, in += kRgba, out += 3) {
+            if (in[3] == 255) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) out[c] = onto_background(in[c], in[3], background);
+        }
+    });
     return result;
 }
