@@ -405,6 +405,30 @@ TEST_F(s1dpack, picture_steps_layouts_and_alpha_as_worked_out_by_hand)
     }
 }
 
+// FNV-1a, 64 bits.
+std::uint64_t checksum(const std::string& bytes)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    return hash;
+}
+
+TEST_F(s1dpack, a_resized_turned_dithered_picture_has_the_same_bytes_on_every_build)
+{
+    // The checksum is that of the bytes the Linux build writes; the Windows
+    // build, tested under Wine, must write the very same.
+    write_file("combo.bmp", make_bmp(61, 47, [](std::uint32_t x, std::uint32_t y) {
+                   return rgb{static_cast<std::uint8_t>(x * 255 / 60), static_cast<std::uint8_t>(y * 255 / 46),
+                              static_cast<std::uint8_t>(x * y % 256)};
+               }));
+    const run_result result =
+        run({"image", "--resize", "37x23", "--rotate", "90", "--dither", "floyd-steinberg", "-f", "bin", "-o", "-",
+             "combo.bmp"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.size(), 6u * 37u);  // turned: 23 pixels a row (6 bytes), 37 rows
+    EXPECT_EQ(checksum(result.out), 0xda94c3e12e0e0ba4u);
+}
+
 TEST_F(s1dpack, planes_in_the_array_and_c_formats_decode_back)
 {
     write_file("bild.bmp", make_bmp({.rows = worked_example}));
