@@ -3,7 +3,6 @@
 #include "cli/cli_texts.h"
 #include "console/std_streams.h"
 
-#include <mutex>
 #include <ostream>
 
 bool is_stdio(const std::string& path)
@@ -53,8 +52,6 @@ bool write_made(const std::vector<made_file>& files, const cli_streams& streams)
         }
     }
     if (jobs.empty()) return true;
-    std::unique_lock<std::mutex> lock;
-    if (streams.writing != nullptr) lock = std::unique_lock(*streams.writing);
     const outputs_written written = write_outputs(jobs);
     if (written.result == write_result::written) return true;
     report(streams.err, written.failed_path,

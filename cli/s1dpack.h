@@ -5,7 +5,6 @@
 // message on standard error and an exit status.
 
 #include <cstdio>
-#include <mutex>
 #include <ostream>
 #include <span>
 #include <string>
@@ -16,9 +15,6 @@ struct cli_streams {
     std::FILE* in;
     std::FILE* out;
     std::ostream& err;
-    /// Held while outputs are written, when conversions run side by side:
-    /// the files of one conversion replace their targets as one set.
-    std::mutex* writing = nullptr;
 };
 
 /// Runs s1dpack with `args`, the arguments after the program name. Returns
