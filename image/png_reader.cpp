@@ -58,6 +58,30 @@ bool chunks_inside(std::span<const std::uint8_t> file)
     return false;
 }
 
+// True when no pixel can be transparent: a colour type without alpha (0
+// gray, 2 RGB, 3 palette; IHDR's byte 25) and no tRNS chunk before IDAT.
+// Such a picture is decoded to three channels, a quarter less memory, with
+// the same values: alpha 255 leaves every channel as it is.
+bool opaque(std::span<const std::uint8_t> file)
+{
+    constexpr std::size_t kColourTypeAt = 25;
+    if (file.size() <= kColourTypeAt) return false;
+    const std::uint8_t colour_type = file[kColourTypeAt];
+    if (colour_type != 0 && colour_type != 2 && colour_type != 3) return false;
+    constexpr std::uint8_t kTrns[] = {'t', 'R', 'N', 'S'};
+    constexpr std::uint8_t kData[] = {'I', 'D', 'A', 'T'};
+    std::size_t at = sizeof kSignature;
+    while (file.size() - at >= 12) {
+        const auto type = file.begin() + static_cast<std::ptrdiff_t>(at + 4);
+        if (std::equal(std::begin(kTrns), std::end(kTrns), type)) return false;
+        if (std::equal(std::begin(kData), std::end(kData), type)) return true;
+        const std::uint32_t length = u32_big_endian(file, at);
+        if (length > file.size() - at - 12) return false;
+        at += 12 + length;
+    }
+    return false;
+}
+
 }  // namespace
 
 decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t background)
@@ -77,8 +101,9 @@ decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t backgr
 
     // Any failure now, a short file included, is a fault of the data: stb
     // keeps no reason we could tell apart.
+    const int wanted = opaque(file) ? 3 : kRgba;
     const std::unique_ptr<stbi_uc, stb_free> rgba(
-        stbi_load_from_memory(file.data(), length, &width, &height, &channels, kRgba));
+        stbi_load_from_memory(file.data(), length, &width, &height, &channels, wanted));
     if (!rgba) return refused(picture_error::malformed);
 
     decoded_picture result;
@@ -94,6 +119,10 @@ decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t backgr
     // Opaque pixels, nearly all of most pictures, are copied: the formula
     // gives the channel itself for alpha 255. Rows are shared among the cores.
     const std::uint32_t row_pixels = result.picture.width;
+    if (wanted == 3) {
+        std::copy_n(rgba.get(), pixels * 3, result.picture.rgb.data());
+        return result;
+    }
     for_row_ranges(result.picture.height, row_pixels, [&](std::uint32_t first, std::uint32_t end) {
         const stbi_uc* in = rgba.get() + std::size_t{first} * row_pixels * kRgba;
         std::uint8_t* out = result.picture.rgb.data() + std::size_t{first} * row_pixels * 3;
