@@ -6,6 +6,7 @@
 #include "console/output_file.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -22,6 +23,17 @@ std::string shown_name(const std::string& input);
 
 /// "s1dpack: FILE: text" on standard error.
 void report(std::ostream& err, const std::string& file, std::string_view text);
+
+/// An input read whole, or why not.
+struct whole_input {
+    enum class outcome { read, unreadable, too_large };
+    outcome result = outcome::read;
+    std::vector<std::uint8_t> bytes;
+};
+
+/// Reads all of `path` ("-": standard input `in`, in binary), at most `limit`
+/// bytes; only regular files, so a FIFO or a device cannot hold the program.
+whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t limit);
 
 /// One file a conversion makes: its path ("-" for standard output), text or
 /// binary, and what writes its content.

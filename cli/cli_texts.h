@@ -60,11 +60,13 @@ inline constexpr std::string_view ttf_help = "eine eigene TrueType-/OpenType-Sch
 inline constexpr std::string_view size_help = "Pixelhoehe fuer --ttf, 1 bis 1024";
 inline constexpr std::string_view font_levels_help = "--ttf: 4 Graustufen (Kantenglaettung, Vorgabe) oder 2";
 inline constexpr std::string_view chars_help =
-    "Zeichen als Unicode-Nummern und Bereiche, z. B. 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC (Vorgabe 32-122)";
+    "Zeichen als Unicode-Nummern und Bereiche, z. B. 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC (Vorgabe "
+    "32-122)";
 inline constexpr std::string_view missing_help = "fehlendes Zeichen: error (Vorgabe) oder blank (leer)";
 inline constexpr std::string_view cell_help = "Zellgroesse (Vorgabe: der Rahmen der Schrift)";
 inline constexpr std::string_view clip_help = "was nicht in die Zelle passt abschneiden statt abzulehnen";
-inline constexpr std::string_view proportional_help = "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
+inline constexpr std::string_view proportional_help =
+    "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
 inline constexpr std::string_view decode_command =
     "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) wieder als PNG";
 inline constexpr std::string_view decode_input_help =
@@ -102,7 +104,8 @@ inline constexpr std::string_view image_footer =
     "\n"
     "Layout eines Bytes:\n"
     "  packed:  Bit 7 6 | 5 4 | 3 2 | 1 0  = Pixel 0 | 1 | 2 | 3, Wert 11 dunkel, 00 hell (invertiert)\n"
-    "  planes:  Bit 7 6 5 4 3 2 1 0 = Pixel 0..7; Ebene 1 das hohe, Ebene 0 das niedrige Bit, Ebene 1 zuerst\n"
+    "  planes:  Bit 7 6 5 4 3 2 1 0 = Pixel 0..7; Ebene 1 das hohe, Ebene 0 das niedrige Bit, Ebene 1 "
+    "zuerst\n"
     "\n";
 inline constexpr std::string_view usage_label = "Aufruf";
 inline constexpr std::string_view options_label = "OPTIONEN";
@@ -159,7 +162,8 @@ inline constexpr std::string_view needs_font_file =
 inline constexpr std::string_view ttf_needs_size = "--ttf braucht --size PX";
 inline constexpr std::string_view size_needs_ttf = "--size geht nur mit --ttf";
 inline constexpr std::string_view bad_font_size = "ungueltige Pixelhoehe (1 bis 1024): ";
-inline constexpr std::string_view bad_font_levels = "ungueltige Anzahl Graustufen fuer Schriften (erlaubt: 2, 4): ";
+inline constexpr std::string_view bad_font_levels =
+    "ungueltige Anzahl Graustufen fuer Schriften (erlaubt: 2, 4): ";
 inline constexpr std::string_view bad_missing = "ungueltiger Wert fuer --missing (erlaubt: error, blank): ";
 inline constexpr std::string_view bad_cell = "ungueltige Zellgroesse (WxH, je 1 bis 1024): ";
 inline constexpr std::string_view proportional_needs_c = "--proportional geht nur mit -f c";
@@ -168,12 +172,6 @@ inline constexpr std::string_view proportional_needs_c = "--proportional geht nu
 inline constexpr std::string_view stdin_name = "(Standardeingabe)";
 inline constexpr std::string_view stdout_name = "(Standardausgabe)";
 inline constexpr std::string_view unreadable = "kann nicht geoeffnet werden";
-inline constexpr std::string_view not_bmp = "keine BMP-Datei";
-inline constexpr std::string_view damaged = "BMP-Datei ist unvollstaendig oder beschaedigt";
-inline constexpr std::string_view compressed = "komprimierte BMPs werden nicht unterstuetzt";
-inline constexpr std::string_view bit_depth = "Farbtiefe wird nicht unterstuetzt (nur 24 Bit)";
-inline constexpr std::string_view too_large = "Bild ist zu gross (hoechstens 65535 x 65535 Pixel)";
-inline constexpr std::string_view out_of_memory = "nicht genug Speicher fuer das Bild";
 inline constexpr std::string_view cannot_write = "kann nicht geschrieben werden";
 inline constexpr std::string_view cannot_create = "kann nicht angelegt werden";
 inline constexpr std::string_view line_label = "Zeile ";

@@ -1,7 +1,6 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
-#include "console/std_streams.h"
 #include "image/decode_output.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
@@ -16,41 +15,33 @@ namespace {
 
 // Outputs are text of a few bytes per pixel at most; beyond this a file is
 // no output of ours.
-constexpr std::uintmax_t kMaxOutputBytes = std::uintmax_t{512} << 20;
+constexpr std::size_t kMaxOutputBytes = std::size_t{512} << 20;
 
+// An output's text, or nullopt when it cannot be read or is larger than any
+// output of ours.
 std::optional<std::string> file_text(const std::string& path, std::FILE* in)
 {
-    std::FILE* file = stdin;
-    if (is_stdio(path)) {
-        set_binary_mode(in);
-        file = in;
-    } else {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-        file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) return std::nullopt;
-    }
-    std::string text;
-    char block[64 * 1024];
-    std::size_t got = 0;
-    bool fits = true;
-    while (fits && (got = std::fread(block, 1, sizeof block, file)) > 0) {
-        text.append(block, got);
-        fits = text.size() <= kMaxOutputBytes;
-    }
-    if (file != in) std::fclose(file);
-    if (!fits) return std::nullopt;
-    return text;
+    const whole_input file = read_whole_input(path, in, kMaxOutputBytes);
+    if (file.result != whole_input::outcome::read) return std::nullopt;
+    return std::string(file.bytes.begin(), file.bytes.end());
+}
+
+// A bin file when its size is given, else the kind its text shows.
+std::optional<output_kind> kind_of(const options& opts, const std::string& text)
+{
+    if (opts.width && opts.height) return std::nullopt;
+    return output_kind_of(text);
 }
 
 decoded_output decoded(const options& opts, const std::string& text, const std::string& header)
 {
     const decode_layout layout{opts.invert, opts.planes};
-    if (opts.width && opts.height) {
+    const std::optional<output_kind> kind = kind_of(opts, text);
+    if (!kind) {
         return decode_bin({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, *opts.width,
                           *opts.height, layout);
     }
-    switch (output_kind_of(text)) {
+    switch (*kind) {
         case output_kind::image_text:
             return decode_image_text(text, layout);
         case output_kind::font_text:
@@ -89,9 +80,13 @@ bool decode_output(const options& opts, const planned_output& plan, const cli_st
         report(streams.err, shown_name(plan.input), cli_texts::unreadable);
         return false;
     }
+    const std::optional<output_kind> kind = kind_of(opts, *text);
+    if (kind == output_kind::unknown) {
+        report(streams.err, shown_name(plan.input), cli_texts::unknown_output);
+        return false;
+    }
     std::string header;
-    const bool c_source = !(opts.width && opts.height) && output_kind_of(*text) == output_kind::c_source;
-    if (c_source) {
+    if (kind == output_kind::c_source) {
         const std::string header_path = header_name_for(plan.input);
         const std::optional<std::string> header_text = file_text(header_path, streams.in);
         if (!header_text) {
@@ -99,10 +94,6 @@ bool decode_output(const options& opts, const planned_output& plan, const cli_st
             return false;
         }
         header = *header_text;
-    }
-    if (!(opts.width && opts.height) && output_kind_of(*text) == output_kind::unknown) {
-        report(streams.err, shown_name(plan.input), cli_texts::unknown_output);
-        return false;
     }
     const decoded_output picture = decoded(opts, *text, header);
     if (picture.error != decode_error::none) {

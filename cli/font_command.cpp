@@ -22,35 +22,23 @@ namespace {
 
 // Larger than any font a display takes; beyond it a file is refused rather
 // than read.
-constexpr std::uintmax_t kMaxFontFileBytes = std::uintmax_t{64} << 20;
-
-std::optional<std::vector<std::uint8_t>> font_file_bytes(const std::string& path)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error || size > kMaxFontFileBytes) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    std::fclose(file);
-    if (!read) return std::nullopt;
-    return bytes;
-}
+constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
 
 // The glyphs of the user's font, or the message that refuses it.
 std::variant<font_bitmaps, std::string> user_glyphs(const options& opts, const std::string& path,
                                                     const std::vector<std::uint32_t>& wanted)
 {
-    const std::optional<std::vector<std::uint8_t>> bytes = font_file_bytes(path);
-    if (!bytes) return std::string(cli_texts::unreadable);
+    // A font comes from a file only; one too large to be a font is as
+    // unreadable as a missing one.
+    if (is_stdio(path)) return std::string(cli_texts::unreadable);
+    const whole_input file = read_whole_input(path, nullptr, kMaxFontFileBytes);
+    if (file.result != whole_input::outcome::read) return std::string(cli_texts::unreadable);
     if (opts.bdf) {
-        bdf_font font = read_bdf(*bytes, wanted);
+        bdf_font font = read_bdf(file.bytes, wanted);
         if (font.error != bdf_error::none) return bdf_message(font);
         return std::move(font.font);
     }
-    ttf_font font = read_ttf(*bytes, wanted, opts.size, static_cast<int>(opts.levels));
+    ttf_font font = read_ttf(file.bytes, wanted, opts.size, static_cast<int>(opts.levels));
     if (font.error != ttf_error::none) return ttf_message(font);
     return std::move(font.font);
 }
@@ -60,11 +48,13 @@ bool convert_builtin_font(const options& opts, const planned_output& plan, const
     std::vector<std::uint16_t> words(kGlyphTableSize);
     for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
     if (opts.format == output_format::array) {
-        return write_made({text_file(plan.source, [&](text_writer& out) { put_font_array(out, words); })}, streams);
+        return write_made({text_file(plan.source, [&](text_writer& out) { put_font_array(out, words); })},
+                          streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
     return write_made(
-        {text_file(plan.source, [&](text_writer& out) { put_font_c_source(out, plan.name, header_file, words); }),
+        {text_file(plan.source,
+                   [&](text_writer& out) { put_font_c_source(out, plan.name, header_file, words); }),
          text_file(plan.header, [&](text_writer& out) { put_font_c_header(out, plan.name); })},
         streams);
 }
@@ -95,13 +85,13 @@ bool convert_font(const options& opts, const planned_output& plan, const cli_str
             report(streams.err, plan.input, cell_message(packed.error, packed.code_point));
             return false;
         }
-        return write_made({text_file(plan.source,
-                                     [&](text_writer& out) {
-                                         put_proportional_c_source(out, packed, plan.name, header_file);
-                                     }),
-                           text_file(plan.header,
-                                     [&](text_writer& out) { put_proportional_c_header(out, packed, plan.name); })},
-                          streams);
+        return write_made(
+            {text_file(
+                 plan.source,
+                 [&](text_writer& out) { put_proportional_c_source(out, packed, plan.name, header_file); }),
+             text_file(plan.header,
+                       [&](text_writer& out) { put_proportional_c_header(out, packed, plan.name); })},
+            streams);
     }
     const font_cells cells = place_in_cells(font, layout);
     if (cells.error != cell_error::none) {
@@ -109,10 +99,12 @@ bool convert_font(const options& opts, const planned_output& plan, const cli_str
         return false;
     }
     if (opts.format == output_format::array) {
-        return write_made({text_file(plan.source, [&](text_writer& out) { put_cells_array(out, cells); })}, streams);
+        return write_made({text_file(plan.source, [&](text_writer& out) { put_cells_array(out, cells); })},
+                          streams);
     }
     return write_made(
-        {text_file(plan.source, [&](text_writer& out) { put_cells_c_source(out, cells, plan.name, header_file); }),
+        {text_file(plan.source,
+                   [&](text_writer& out) { put_cells_c_source(out, cells, plan.name, header_file); }),
          text_file(plan.header, [&](text_writer& out) { put_cells_c_header(out, cells, plan.name); })},
         streams);
 }

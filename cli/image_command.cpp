@@ -80,8 +80,8 @@ bool is_plain_bmp(std::span<const std::uint8_t> head)
 {
     if (head.size() < kPlainBmpHead || head[0] != 'B' || head[1] != 'M') return false;
     const std::uint32_t header_size = le32(head, 14);
-    const bool info_header = header_size == 40 || header_size == 52 || header_size == 56 || header_size == 108 ||
-                             header_size == 124;
+    const bool info_header = header_size == 40 || header_size == 52 || header_size == 56 ||
+                             header_size == 108 || header_size == 124;
     return info_header && le16(head, 28) == 24 && le32(head, 30) == 0;
 }
 
@@ -101,37 +101,6 @@ std::vector<std::uint8_t> head_of(const std::string& path, std::size_t count)
     return head;
 }
 
-// All of a stream; nullopt when it holds more than a picture may.
-std::optional<std::vector<std::uint8_t>> read_all(std::FILE* in)
-{
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 64 * 1024> block;
-    std::size_t got = 0;
-    while ((got = std::fread(block.data(), 1, block.size(), in)) > 0) {
-        if (bytes.size() + got > kMaxPictureBytes) return std::nullopt;
-        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
-    }
-    return bytes;
-}
-
-// The whole input: standard input, or a regular file.
-std::variant<std::vector<std::uint8_t>, std::string> input_bytes(const std::string& input, std::FILE* in)
-{
-    std::FILE* file = in;
-    if (is_stdio(input)) {
-        set_binary_mode(in);
-    } else {
-        std::error_code error;
-        if (!fs::is_regular_file(input, error)) return std::string(cli_texts::unreadable);
-        file = std::fopen(input.c_str(), "rb");
-        if (file == nullptr) return std::string(cli_texts::unreadable);
-    }
-    std::optional<std::vector<std::uint8_t>> bytes = read_all(file);
-    if (file != in) std::fclose(file);
-    if (!bytes) return std::string(picture_error_text(picture_error::too_large));
-    return std::move(*bytes);
-}
-
 bool has_transforms(const transform_steps& steps)
 {
     return steps.crop || steps.resize || steps.rotate != rotation::none || steps.flip != flip_axis::none;
@@ -147,23 +116,24 @@ std::variant<luminance_picture, std::string> load_input(const options& opts, con
         if (picture.error != bmp_error::none) return std::string(load_failure_text(picture.error));
         return luminance_picture{picture.width, picture.height, std::move(picture.pixel_array)};
     }
-    auto bytes = input_bytes(input, in);
-    if (auto* failure = std::get_if<std::string>(&bytes)) return std::move(*failure);
-    decoded_picture decoded = decode_picture(std::get<std::vector<std::uint8_t>>(bytes), opts.background);
+    const whole_input file = read_whole_input(input, in, kMaxPictureBytes);
+    if (file.result == whole_input::outcome::unreadable) return std::string(cli_texts::unreadable);
+    if (file.result == whole_input::outcome::too_large)
+        return std::string(picture_error_text(picture_error::too_large));
+    decoded_picture decoded = decode_picture(file.bytes, opts.background);
     if (decoded.error != picture_error::none) return std::string(picture_error_text(decoded.error));
     transformed_picture fitted = apply_transforms(std::move(decoded.picture), opts.transforms);
     if (fitted.check.error != transform_error::none) return transform_error_text(fitted.check);
     return luminance_picture{fitted.picture.width, fitted.picture.height, luminance_cells(fitted.picture)};
 }
 
-// Luminance to levels: negate, gamma, then the thresholds or dithering.
-void levels_from_luminance(const options& opts, luminance_picture& picture)
+// The steps on the luminance before the levels: negate, then gamma.
+void adjust_luminance(const options& opts, luminance_picture& picture)
 {
     if (opts.negate) negate_luminance(picture.cells);
     if (opts.gamma_hundredths != kGammaNeutralHundredths) {
         apply_gamma(picture.cells, make_gamma_table(opts.gamma_hundredths));
     }
-    dither_levels(picture.cells, picture.width, picture.height, opts.levels, opts.dither);
 }
 
 // The bytes as the panel takes them: packed rows, or plane 1's rows and then
@@ -213,7 +183,8 @@ void add_outputs(const options& opts, const planned_output& plan, const luminanc
     info.inverted = opts.invert;
     info.planes = opts.planes;
     if (width <= kPictureTextMaxWidth) info.picture = picture_text(picture.cells, width, height, "|");
-    files.push_back(text_file(plan.source, [info, &bytes](text_writer& out) { put_image_c_source(out, info, bytes); }));
+    files.push_back(
+        text_file(plan.source, [info, &bytes](text_writer& out) { put_image_c_source(out, info, bytes); }));
     files.push_back(text_file(plan.header, [info](text_writer& out) { put_image_c_header(out, info); }));
 }
 
@@ -224,8 +195,8 @@ void add_outputs(const options& opts, const planned_output& plan, const luminanc
 // and text in one pass over each row on every core, as the menu writes it.
 bool is_menus_output(const options& opts, const planned_output& plan)
 {
-    return opts.format == output_format::array && opts.dither == dither_mode::none && opts.invert && !opts.planes &&
-           plan.preview.empty();
+    return opts.format == output_format::array && opts.dither == dither_mode::none && opts.invert &&
+           !opts.planes && plan.preview.empty();
 }
 
 bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
@@ -236,19 +207,18 @@ bool convert_image(const options& opts, const planned_output& plan, const cli_st
         return false;
     }
     luminance_picture& picture = std::get<luminance_picture>(loaded);
+    adjust_luminance(opts, picture);
     if (is_menus_output(opts, plan)) {
-        if (opts.negate) negate_luminance(picture.cells);
-        if (opts.gamma_hundredths != kGammaNeutralHundredths) {
-            apply_gamma(picture.cells, make_gamma_table(opts.gamma_hundredths));
-        }
-        return write_made({text_file(plan.source, [&](text_writer& out) {
-                              put_image_array_of_luminance(out, picture.cells, static_cast<std::uint16_t>(picture.height),
-                                                           static_cast<std::uint16_t>(picture.width),
-                                                           gray_choice_of(opts.levels));
-                          })},
+        return write_made({text_file(plan.source,
+                                     [&](text_writer& out) {
+                                         put_image_array_of_luminance(
+                                             out, picture.cells, static_cast<std::uint16_t>(picture.height),
+                                             static_cast<std::uint16_t>(picture.width),
+                                             gray_choice_of(opts.levels));
+                                     })},
                           streams);
     }
-    levels_from_luminance(opts, picture);
+    dither_levels(picture.cells, picture.width, picture.height, opts.levels, opts.dither);
     const std::vector<std::uint8_t> bytes = panel_bytes(opts, picture);
 
     std::vector<made_file> files;

@@ -117,7 +117,8 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
         ->type_name("PATH");
     image->add_option("-n,--name", raw.name, std::string(cli_texts::image_name_help))->type_name("NAME");
     image->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
-    image->add_option("--layout", raw.layout, std::string(cli_texts::layout_help))->type_name("packed|planes");
+    image->add_option("--layout", raw.layout, std::string(cli_texts::layout_help))
+        ->type_name("packed|planes");
     image->add_option("--background", raw.background, std::string(cli_texts::background_help))
         ->type_name("white|black");
     image->add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
@@ -146,7 +147,8 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--width", raw.width, std::string(cli_texts::decode_width_help))->type_name("W");
     decode->add_option("--height", raw.height, std::string(cli_texts::decode_height_help))->type_name("H");
     decode->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::decode_no_invert_help));
-    decode->add_option("--layout", raw.layout, std::string(cli_texts::decode_layout_help))->type_name("packed|planes");
+    decode->add_option("--layout", raw.layout, std::string(cli_texts::decode_layout_help))
+        ->type_name("packed|planes");
     decode->add_option("--cell", raw.cell, std::string(cli_texts::decode_cell_help))->type_name("WxH");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
@@ -161,9 +163,11 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_option("--bdf", raw.bdf, std::string(cli_texts::bdf_help))->type_name("FILE");
     font->add_option("--ttf", raw.ttf, std::string(cli_texts::ttf_help))->type_name("FILE");
     font->add_option("--size", raw.size, std::string(cli_texts::size_help))->type_name("PX");
-    font->add_option("-l,--levels", raw.font_levels, std::string(cli_texts::font_levels_help))->type_name("N");
+    font->add_option("-l,--levels", raw.font_levels, std::string(cli_texts::font_levels_help))
+        ->type_name("N");
     font->add_option("--chars", raw.chars, std::string(cli_texts::chars_help))->type_name("LIST");
-    font->add_option("--missing", raw.missing, std::string(cli_texts::missing_help))->type_name("error|blank");
+    font->add_option("--missing", raw.missing, std::string(cli_texts::missing_help))
+        ->type_name("error|blank");
     font->add_option("--cell", raw.cell, std::string(cli_texts::cell_help))->type_name("WxH");
     font->add_flag("--clip", raw.clip, std::string(cli_texts::clip_help));
     font->add_flag("--proportional", raw.proportional, std::string(cli_texts::proportional_help));
@@ -229,7 +233,8 @@ std::optional<std::string> check_transforms_of(const raw_options& raw, options& 
 std::optional<std::string> check_levels_of(const raw_options& raw, options& checked_options)
 {
     if (raw.layout) {
-        if (*raw.layout != "packed" && *raw.layout != "planes") return std::string(cli_texts::bad_layout) + *raw.layout;
+        if (*raw.layout != "packed" && *raw.layout != "planes")
+            return std::string(cli_texts::bad_layout) + *raw.layout;
         checked_options.planes = *raw.layout == "planes";
     }
     if (raw.background) {
@@ -272,8 +277,8 @@ std::optional<std::string> check_font_of(const raw_options& raw, options& checke
     checked_options.ttf = raw.ttf;
     const bool user_font = raw.bdf || raw.ttf;
     if (raw.bdf && raw.ttf) return std::string(cli_texts::bdf_and_ttf);
-    const bool needs_font = raw.size || raw.font_levels || raw.chars || raw.missing || raw.cell || raw.clip ||
-                            raw.proportional;
+    const bool needs_font =
+        raw.size || raw.font_levels || raw.chars || raw.missing || raw.cell || raw.clip || raw.proportional;
     if (needs_font && !user_font) return std::string(cli_texts::needs_font_file);
     if (raw.ttf && !raw.size) return std::string(cli_texts::ttf_needs_size);
     if (raw.size && !raw.ttf) return std::string(cli_texts::size_needs_ttf);
@@ -289,12 +294,14 @@ std::optional<std::string> check_font_of(const raw_options& raw, options& checke
     }
     if (raw.chars) checked_options.chars = *raw.chars;
     if (raw.missing) {
-        if (*raw.missing != "error" && *raw.missing != "blank") return std::string(cli_texts::bad_missing) + *raw.missing;
+        if (*raw.missing != "error" && *raw.missing != "blank")
+            return std::string(cli_texts::bad_missing) + *raw.missing;
         checked_options.missing_blank = *raw.missing == "blank";
     }
     if (raw.cell) {
         const std::optional<resize_step> cell = size_of(*raw.cell, resize_mode::exact, false);
-        if (!cell || cell->width > 1024 || cell->height > 1024) return std::string(cli_texts::bad_cell) + *raw.cell;
+        if (!cell || cell->width > 1024 || cell->height > 1024)
+            return std::string(cli_texts::bad_cell) + *raw.cell;
         checked_options.cell_width = static_cast<std::int32_t>(cell->width);
         checked_options.cell_height = static_cast<std::int32_t>(cell->height);
     }
@@ -340,11 +347,13 @@ parsed_command_line checked(const raw_options& raw, cli_command command)
     if (const std::optional<std::string> error = check_levels_of(raw, checked_options))
         return usage_error(*error);
     if (command == cli_command::font) {
-        if (const std::optional<std::string> error = check_font_of(raw, checked_options)) return usage_error(*error);
+        if (const std::optional<std::string> error = check_font_of(raw, checked_options))
+            return usage_error(*error);
     }
     if (command == cli_command::decode && raw.cell) {
         const std::optional<resize_step> cell = size_of(*raw.cell, resize_mode::exact, false);
-        if (!cell || cell->width > 1024 || cell->height > 1024) return usage_error(std::string(cli_texts::bad_cell) + *raw.cell);
+        if (!cell || cell->width > 1024 || cell->height > 1024)
+            return usage_error(std::string(cli_texts::bad_cell) + *raw.cell);
         checked_options.cell_width = static_cast<std::int32_t>(cell->width);
         checked_options.cell_height = static_cast<std::int32_t>(cell->height);
     }
@@ -382,7 +391,8 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     for (CLI::App* command : {image, font, decode}) {
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
-        command->footer(std::string(command == image ? cli_texts::image_footer : "") + std::string(cli_texts::footer));
+        command->footer(std::string(command == image ? cli_texts::image_footer : "") +
+                        std::string(cli_texts::footer));
         // The help flag is copied from the program before the option
         // defaults apply to it.
         command->get_help_ptr()->group(std::string(cli_texts::options_group));

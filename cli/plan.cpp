@@ -10,9 +10,9 @@
 #include <array>
 #include <climits>
 #include <cstdio>
-#include <utility>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -127,11 +127,13 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::st
     std::fclose(file);
     if (head.size() < 26) return std::nullopt;
     if (head[0] == 'B' && head[1] == 'M') {
-        if (little_endian(head, 14, 4) == 12) return std::pair{little_endian(head, 18, 2), little_endian(head, 20, 2)};
+        if (little_endian(head, 14, 4) == 12)
+            return std::pair{little_endian(head, 18, 2), little_endian(head, 20, 2)};
         const auto width = static_cast<std::int32_t>(little_endian(head, 18, 4));
         const auto height = static_cast<std::int32_t>(little_endian(head, 22, 4));
         if (width < 0 || height == INT32_MIN) return std::nullopt;
-        return std::pair{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height < 0 ? -height : height)};
+        return std::pair{static_cast<std::uint32_t>(width),
+                         static_cast<std::uint32_t>(height < 0 ? -height : height)};
     }
     constexpr std::array<std::uint8_t, 8> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (std::equal(png_signature.begin(), png_signature.end(), head.begin())) {

@@ -18,20 +18,7 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "the tool ended with status ${status}")
 endif()
 
-# Fails unless `actual` holds exactly the text of `expected`, written with the
-# platform's line ends.
-function(expect_file actual expected)
-    file(READ "${expected}" text)
-    if(WINDOWS)
-        string(REPLACE "\n" "\r\n" text "${text}")
-    endif()
-    file(WRITE "${SCRATCH}/expected" "${text}")
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${actual}" "${SCRATCH}/expected"
-                    RESULT_VARIABLE differs)
-    if(differs)
-        message(FATAL_ERROR "${actual} differs from ${expected} (line ends: WINDOWS=${WINDOWS})")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/expect_file.cmake)
 
 expect_file("${SCRATCH}/console.out" "${DATA}/session.out")
 expect_file("${SCRATCH}/editor.c" "${DATA}/editor-choice2.c")
