@@ -199,13 +199,6 @@ bmp_picture allocate_picture(const bmp_layout& layout)
     return picture;
 }
 
-void luminance_row(const std::uint8_t* source, std::uint16_t* cell, std::uint32_t columns)
-{
-    for (std::uint32_t column = 0; column < columns; ++column, source += kBytesPerPixel) {
-        cell[column] = luminance(source[0], source[1], source[2]);
-    }
-}
-
 // Stores the luminance of `count` stored rows, starting with stored row
 // `first_stored`; `rows` holds them as the file does, the first at its start.
 void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layout, std::uint32_t first_stored,
@@ -215,8 +208,8 @@ void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layou
         const std::uint32_t stored = first_stored + i;
         // Bottom-up files store the bottom row first.
         const std::uint32_t row = layout.top_down ? stored : layout.height - 1 - stored;
-        luminance_row(rows.data() + std::size_t{i} * layout.stride,
-                      picture.pixel_array.data() + std::size_t{row} * layout.width, layout.width);
+        luminance_of_bgr(rows.data() + std::size_t{i} * layout.stride,
+                         picture.pixel_array.data() + std::size_t{row} * layout.width, layout.width);
     }
 }
 

@@ -13,6 +13,7 @@
 // forces SSE arithmetic on 32-bit x86 so those additions round to double.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,13 @@ inline std::uint16_t luminance(std::uint8_t blue, std::uint8_t green, std::uint8
         (luminance_detail::red[red] + luminance_detail::green[green]) + luminance_detail::blue[blue];
     return static_cast<std::uint16_t>(sum);  // truncates toward zero
 }
+
+/// The luminance of `count` pixels stored as B G R bytes (a BMP's order)
+/// from `bgr` on, into `out`.
+void luminance_of_bgr(const std::uint8_t* bgr, std::uint16_t* out, std::size_t count);
+
+/// The same for pixels stored as R G B bytes.
+void luminance_of_rgb(const std::uint8_t* rgb, std::uint16_t* out, std::size_t count);
 
 struct rgb_picture;
 
