@@ -41,7 +41,7 @@ const prepared_picture& picture_of_side(std::uint32_t side)
     if (is_new) {
         picture.file_image = bench_picture_bmp(side, side);
         picture.loaded = load_bmp(picture.file_image);
-        picture.levels = picture.loaded.pixel_array;
+        picture.levels.assign(picture.loaded.pixel_array.begin(), picture.loaded.pixel_array.end());
         quantise_levels(picture.levels, kGrayChoice);
         picture.packed = picture.levels;
         pack_2bpp(picture.packed, side, side);
@@ -88,7 +88,7 @@ void quantise_levels_step(benchmark::State& state)
     std::vector<std::uint16_t> cells;
     for (auto _ : state) {
         state.PauseTiming();
-        cells = picture.loaded.pixel_array;
+        cells.assign(picture.loaded.pixel_array.begin(), picture.loaded.pixel_array.end());
         state.ResumeTiming();
         quantise_levels(cells, kGrayChoice);
         benchmark::ClobberMemory();
@@ -105,7 +105,7 @@ void dither_step(benchmark::State& state, dither_mode mode)
     std::vector<std::uint16_t> cells;
     for (auto _ : state) {
         state.PauseTiming();
-        cells = picture.loaded.pixel_array;
+        cells.assign(picture.loaded.pixel_array.begin(), picture.loaded.pixel_array.end());
         state.ResumeTiming();
         dither_levels(cells, side, side, kGrayChoice + 2, mode);
         benchmark::ClobberMemory();

@@ -7,6 +7,7 @@
 #include "image/gamma.h"
 #include "image/layouts.h"
 #include "image/load_bmp.h"
+#include "image/parallel_rows.h"
 #include "image/luminance.h"
 #include "image/picture_reader.h"
 #include "image/picture_text.h"
@@ -15,8 +16,10 @@
 #include "image/transform.h"
 #include "image/write_image_array.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -37,7 +40,7 @@ constexpr std::size_t kPlainBmpHead = 34;
 struct luminance_picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint16_t> cells;
+    cell_array cells;
 };
 
 // The texts of the streaming loader's refusals, in the words the readers
@@ -106,15 +109,35 @@ bool has_transforms(const transform_steps& steps)
     return steps.crop || steps.resize || steps.rotate != rotation::none || steps.flip != flip_axis::none;
 }
 
+// A file the streaming loader reads as it stands, with no picture step.
+bool is_plain_bmp_file(const options& opts, const std::string& input)
+{
+    return !is_stdio(input) && !has_transforms(opts.transforms) && is_plain_bmp(head_of(input, kPlainBmpHead));
+}
+
+// The luminance bytes as cells for the steps that follow, on every core.
+cell_array widened(const luminance_bytes& bytes)
+{
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    cell_array cells(bytes.size());
+    for_each_block((bytes.size() + kBlock - 1) / kBlock, kBlock, [&](std::size_t block, std::size_t) {
+        const std::size_t first = block * kBlock;
+        const std::size_t end = std::min(bytes.size(), first + kBlock);
+        std::copy(bytes.data() + first, bytes.data() + end, cells.data() + first);
+        return true;
+    });
+    return cells;
+}
+
 // The picture's luminance after the picture steps, or the reason it cannot
 // be had.
 std::variant<luminance_picture, std::string> load_input(const options& opts, const std::string& input,
                                                         std::FILE* in)
 {
-    if (!is_stdio(input) && !has_transforms(opts.transforms) && is_plain_bmp(head_of(input, kPlainBmpHead))) {
-        bmp_picture picture = load_bmp_file(input);
+    if (is_plain_bmp_file(opts, input)) {
+        const bmp_picture picture = load_bmp_file(input);
         if (picture.error != bmp_error::none) return std::string(load_failure_text(picture.error));
-        return luminance_picture{picture.width, picture.height, std::move(picture.pixel_array)};
+        return luminance_picture{picture.width, picture.height, widened(picture.pixel_array)};
     }
     const whole_input file = read_whole_input(input, in, kMaxPictureBytes);
     if (file.result == whole_input::outcome::unreadable) return std::string(cli_texts::unreadable);
@@ -199,8 +222,55 @@ bool is_menus_output(const options& opts, const planned_output& plan)
            !opts.planes && plan.preview.empty();
 }
 
+namespace {
+
+bool has_luminance_steps(const options& opts)
+{
+    return opts.negate || opts.gamma_hundredths != kGammaNeutralHundredths;
+}
+
+// The menu's output of a plain BMP straight from its file: each row is read,
+// turned into levels and text where it is needed, on every core, and written
+// in order, so the picture is never held whole.
+bool stream_menus_output(const options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(plan.input, error);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        error ? nullptr : std::fopen(plan.input.c_str(), "rb"), [](std::FILE* f) { return f ? std::fclose(f) : 0; });
+    if (!file) {
+        report(streams.err, plan.input, cli_texts::unreadable);
+        return false;
+    }
+    const bmp_rows rows = open_bmp_rows(file.get(), size);
+    if (rows.layout.error != bmp_error::none) {
+        report(streams.err, plan.input, load_failure_text(rows.layout.error));
+        return false;
+    }
+    // A file that changes while it is read may give rows of two pictures.
+    bool read_whole = true;
+    const made_file made{plan.source, true, [&](std::FILE* out_file) {
+                             text_writer out(out_file);
+                             read_whole = put_image_array_of_rows(
+                                              out, static_cast<std::uint16_t>(rows.layout.height),
+                                              static_cast<std::uint16_t>(rows.layout.width), gray_choice_of(opts.levels),
+                                              [&](std::uint32_t row, std::vector<std::uint8_t>& scratch) {
+                                                  return read_luminance_row(rows, row, scratch);
+                                              }) &&
+                                          ends_at_size(rows);
+                             return out.finish() && read_whole;
+                         }};
+    if (write_made({made}, streams)) return true;
+    if (!read_whole) report(streams.err, plan.input, cli_texts::unreadable);
+    return false;
+}
+
+}  // namespace
+
 bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
 {
+    if (is_menus_output(opts, plan) && !has_luminance_steps(opts) && is_plain_bmp_file(opts, plan.input))
+        return stream_menus_output(opts, plan, streams);
     auto loaded = load_input(opts, plan.input, streams.in);
     if (const auto* failure = std::get_if<std::string>(&loaded)) {
         report(streams.err, shown_name(plan.input), *failure);

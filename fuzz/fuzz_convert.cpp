@@ -38,9 +38,6 @@ void check_loaded(const bmp_picture& picture)
 {
     if (picture.width > kMaxDimension || picture.height > kMaxDimension) fail("dimension over the limit");
     if (picture.pixel_array.size() != std::size_t{picture.width} * picture.height) fail("pixel array size");
-    for (const std::uint16_t cell : picture.pixel_array) {
-        if (cell > 255) fail("luminance over 255");
-    }
 }
 
 // Choice 0 knows only black and white, choice 1 has no level 2.
@@ -94,17 +91,18 @@ std::string file_text(const std::string& name)
     return text;
 }
 
-void convert_and_check(bmp_picture& picture, unsigned choice, const std::string& output_name)
+void convert_and_check(const bmp_picture& picture, unsigned choice, const std::string& output_name)
 {
     check_loaded(picture);
-    quantise_levels(picture.pixel_array, choice);
-    check_levels(picture.pixel_array, choice);
+    std::vector<std::uint16_t> cells(picture.pixel_array.begin(), picture.pixel_array.end());
+    quantise_levels(cells, choice);
+    check_levels(cells, choice);
     if (!packable_width(picture.width)) return;
 
-    const std::vector<std::uint16_t> levels = picture.pixel_array;
-    pack_2bpp(picture.pixel_array, picture.width, picture.height);
+    const std::vector<std::uint16_t> levels = cells;
+    pack_2bpp(cells, picture.width, picture.height);
     std::ostringstream console;
-    write_image_array(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
+    write_image_array(console, cells, static_cast<std::uint16_t>(picture.height),
                       static_cast<std::uint16_t>(picture.width), output_name);
     if (console.str().find(image_texts::output_done) == std::string::npos) fail("array file not written");
     if (file_text(output_name) != expected_file(levels, picture.width, picture.height)) {

@@ -18,6 +18,7 @@
 #include "image/picture_reader.h"
 #include "image/quantise_levels.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,7 +89,7 @@ void check_against_menu(std::span<const std::uint8_t> file, const decoded_pictur
     if (decoded.picture.width != menu.width || decoded.picture.height != menu.height)
         fail("size differs from the menu");
     if (menu.pixel_array.size() > kCheckedPixels) return;
-    if (luminance_cells(decoded.picture) != menu.pixel_array) fail("luminance differs from the menu");
+    if (!std::ranges::equal(luminance_cells(decoded.picture), menu.pixel_array)) fail("luminance differs from the menu");
 }
 
 // Bit pair of pixel x in a packed row, and bit x of a plane row.

@@ -3,6 +3,7 @@
 #include "image/large_pages.h"
 #include "image/luminance.h"
 #include "image/parallel_rows.h"
+#include "image/read_at.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,92 +24,52 @@ constexpr std::size_t kHeaderBytes = 34;    // every field read lies below this
 
 constexpr std::uint32_t kBytesPerPixel = 3;  // B, G, R
 
-// Rows are read in blocks of about this size; the luminance of a block is
-// computed by all cores at once, so a block is large enough for each of
-// them to have a good share.
-constexpr std::size_t kReadBlock = std::size_t{8} << 20;
+// Rows are read in blocks of about this size, each by whichever core is
+// free: small enough that a block stays in the core's cache from being read
+// to its luminance being stored.
+constexpr std::size_t kReadBlock = std::size_t{64} << 10;
 
-// Where a checked header says the pixels lie. Rows are stored one after the
-// other from `pixel_offset`, each `stride` bytes apart (3 bytes a pixel, B G
-// R, padded to a multiple of 4); the fill after the last row may be missing.
-struct bmp_layout {
-    bmp_error error = bmp_error::none;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    bool top_down = false;  // negative height: the first stored row is the top
-    std::uint64_t pixel_offset = 0;
-    std::uint32_t stride = 0;
-};
-
-// A file held in memory, read front to back: each take() is a view into it.
+// A file held in memory: its bytes are viewed where they lie.
 struct memory_source {
     std::span<const std::uint8_t> bytes;
-    std::size_t position = 0;
 
     std::uint64_t size() const { return bytes.size(); }
-    // The next `count` bytes, fewer only at the end.
-    std::span<const std::uint8_t> take(std::size_t count)
+    // The `count` bytes at `offset`, fewer at the end.
+    std::span<const std::uint8_t> bytes_at(std::uint64_t offset, std::size_t count, std::vector<std::uint8_t>&) const
     {
-        const std::size_t taken = std::min(count, bytes.size() - position);
-        const std::span<const std::uint8_t> view = bytes.subspan(position, taken);
-        position += taken;
-        return view;
-    }
-    bool seek(std::uint64_t offset)
-    {
-        if (offset > bytes.size()) return false;
-        position = static_cast<std::size_t>(offset);
-        return true;
+        if (offset >= bytes.size()) return {};
+        const auto start = static_cast<std::size_t>(offset);
+        return bytes.subspan(start, std::min(count, bytes.size() - start));
     }
 };
 
-// A file on disk, read front to back through one block buffer: each take()
-// is a view into that buffer, valid until the next call.
-class file_source {
-public:
-    file_source(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
+// A file on disk, read where asked into the caller's scratch buffer, so that
+// every core can read its own blocks at once.
+struct file_source {
+    std::FILE* file;
+    std::uint64_t file_size;
 
-    std::uint64_t size() const { return size_; }
-    std::span<const std::uint8_t> take(std::size_t count)
+    std::uint64_t size() const { return file_size; }
+    // The `count` bytes at `offset`, fewer at the end or when reading fails;
+    // empty when no buffer can be had for them.
+    std::span<const std::uint8_t> bytes_at(std::uint64_t offset, std::size_t count,
+                                           std::vector<std::uint8_t>& scratch) const
     {
-        if (count > capacity_) {
-            buffer_.reset(new (std::nothrow) std::uint8_t[count]);
-            capacity_ = buffer_ ? count : 0;
-            if (!buffer_) return {};
+        try {
+            if (scratch.size() < count) scratch.resize(count);
+        } catch (const std::bad_alloc&) {
+            return {};
         }
-        const std::size_t got = std::fread(buffer_.get(), 1, count, file_);
-        position_ += got;
-        return {buffer_.get(), got};
+        return {scratch.data(), read_at(file, offset, {scratch.data(), count})};
     }
     // True when the file ends exactly at the size taken before it was read:
-    // it did not grow while it was read.
-    bool ends_at_size()
+    // its last byte is still there, and nothing after it.
+    bool ends_at_size() const
     {
-        if (!seek(size_)) return false;
-        std::uint8_t extra = 0;
-        return std::fread(&extra, 1, 1, file_) == 0;
+        std::vector<std::uint8_t> last;
+        if (file_size == 0) return bytes_at(0, 1, last).empty();
+        return bytes_at(file_size - 1, 2, last).size() == 1;
     }
-    // Sequential reading needs no 64-bit seek, which 32-bit C libraries lack:
-    // go back to the start if need be, then read up to the offset.
-    bool seek(std::uint64_t offset)
-    {
-        if (offset < position_) {
-            std::rewind(file_);
-            position_ = 0;
-        }
-        while (position_ < offset) {
-            const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(offset - position_, kReadBlock));
-            if (take(step).size() != step) return false;
-        }
-        return true;
-    }
-
-private:
-    std::FILE* file_;
-    std::uint64_t size_;
-    std::uint64_t position_ = 0;
-    std::unique_ptr<std::uint8_t[]> buffer_;
-    std::size_t capacity_ = 0;
 };
 
 std::uint32_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at)
@@ -189,7 +150,7 @@ bmp_picture allocate_picture(const bmp_layout& layout)
     try {
         // Reserved first, so the advice comes before the first touch.
         picture.pixel_array.reserve(cells);
-        prefer_large_pages(picture.pixel_array.data(), cells * sizeof(std::uint16_t));
+        prefer_large_pages(picture.pixel_array.data(), cells);
         picture.pixel_array.resize(cells);
     } catch (const std::bad_alloc&) {
         return refused(bmp_error::out_of_memory);
@@ -213,41 +174,48 @@ void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layou
     }
 }
 
-// Reads the stored rows block by block into `picture`.
+// Reads the stored rows into `picture`, block by block on every core.
 template <typename Source>
-bmp_error read_rows(Source& source, const bmp_layout& layout, bmp_picture& picture)
+bmp_error read_rows(const Source& source, const bmp_layout& layout, bmp_picture& picture)
 {
+    const std::uint32_t rows_per_block = std::max<std::uint32_t>(1, kReadBlock / layout.stride);
+    const std::size_t blocks = (layout.height + rows_per_block - 1) / rows_per_block;
+    const std::uint64_t cells_per_block = std::uint64_t{rows_per_block} * layout.width;
+    std::vector<std::vector<std::uint8_t>> scratch(block_workers(blocks, cells_per_block));
     // The header has been checked against the size, so a read can only come
     // up short when the file ended before that size: it was cut while it was
     // read, which no file in memory can be.
-    // The pixels may even begin inside the header.
-    if (!source.seek(layout.pixel_offset)) return bmp_error::unreadable;
-    const std::uint32_t rows_per_block = std::max<std::uint32_t>(1, kReadBlock / layout.stride);
-    for (std::uint32_t first = 0; first < layout.height; first += rows_per_block) {
+    const bool complete = for_each_block(blocks, cells_per_block, [&](std::size_t block, std::size_t worker) {
+        const auto first = static_cast<std::uint32_t>(block * rows_per_block);
         const std::uint32_t count = std::min(rows_per_block, layout.height - first);
         // The fill after the very last row need not be in the file.
         const bool last = first + count == layout.height;
         const std::size_t bytes =
             std::size_t{count} * layout.stride - (last ? layout.stride - row_bytes(layout) : 0);
-        const std::span<const std::uint8_t> rows = source.take(bytes);
-        if (rows.size() != bytes) return bmp_error::unreadable;
-        for_row_ranges(count, layout.width, [&](std::uint32_t from, std::uint32_t end) {
-            store_luminance(rows.subspan(std::size_t{from} * layout.stride), layout, first + from, end - from,
-                            picture);
-        });
-    }
-    return bmp_error::none;
+        // The pixels may even begin inside the header.
+        const std::span<const std::uint8_t> rows =
+            source.bytes_at(layout.pixel_offset + std::uint64_t{first} * layout.stride, bytes, scratch[worker]);
+        if (rows.size() != bytes) return false;
+        store_luminance(rows, layout, first, count, picture);
+        return true;
+    });
+    return complete ? bmp_error::none : bmp_error::unreadable;
 }
 
 template <typename Source>
-bmp_picture decode(Source& source)
+bmp_layout layout_of(const Source& source)
 {
-    std::uint8_t head[kHeaderBytes];
-    const std::span<const std::uint8_t> taken = source.take(kHeaderBytes);
-    if (taken.size() < std::min<std::uint64_t>(kHeaderBytes, source.size()))
-        return refused(bmp_error::unreadable);
-    std::copy(taken.begin(), taken.end(), head);
-    const bmp_layout layout = check_header({head, taken.size()}, source.size());
+    std::vector<std::uint8_t> scratch;
+    const std::span<const std::uint8_t> head = source.bytes_at(0, kHeaderBytes, scratch);
+    if (head.size() < std::min<std::uint64_t>(kHeaderBytes, source.size()))
+        return refused_layout(bmp_error::unreadable);
+    return check_header(head, source.size());
+}
+
+template <typename Source>
+bmp_picture decode(const Source& source)
+{
+    const bmp_layout layout = layout_of(source);
     if (layout.error != bmp_error::none) return refused(layout.error);
 
     bmp_picture picture = allocate_picture(layout);
@@ -261,8 +229,7 @@ bmp_picture decode(Source& source)
 
 bmp_picture load_bmp(std::span<const std::uint8_t> file_image)
 {
-    memory_source source{file_image};
-    return decode(source);
+    return decode(memory_source{file_image});
 }
 
 bmp_picture load_bmp_file(const std::string& path)
@@ -279,9 +246,37 @@ bmp_picture load_bmp_file(const std::string& path)
     return load_bmp_file(file.get(), file_size);
 }
 
+bmp_rows open_bmp_rows(std::FILE* file, std::uint64_t size)
+{
+    return {layout_of(file_source{file, size}), file, size};
+}
+
+const std::uint8_t* read_luminance_row(const bmp_rows& rows, std::uint32_t row, std::vector<std::uint8_t>& scratch)
+{
+    const bmp_layout& layout = rows.layout;
+    const std::size_t stored_bytes = row_bytes(layout);
+    try {
+        scratch.resize(stored_bytes + layout.width);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // Bottom-up files store the bottom row first.
+    const std::uint32_t stored = layout.top_down ? row : layout.height - 1 - row;
+    const std::uint64_t offset = layout.pixel_offset + std::uint64_t{stored} * layout.stride;
+    if (read_at(rows.file, offset, {scratch.data(), stored_bytes}) != stored_bytes) return nullptr;
+    std::uint8_t* const luminance = scratch.data() + stored_bytes;
+    luminance_of_bgr(scratch.data(), luminance, layout.width);
+    return luminance;
+}
+
+bool ends_at_size(const bmp_rows& rows)
+{
+    return file_source{rows.file, rows.file_size}.ends_at_size();
+}
+
 bmp_picture load_bmp_file(std::FILE* file, std::uint64_t size)
 {
-    file_source source(file, size);
+    const file_source source{file, size};
     bmp_picture picture = decode(source);
     // A file that changed while it was read may hold half of two pictures.
     if (picture.error == bmp_error::none && !source.ends_at_size()) return refused(bmp_error::unreadable);

@@ -21,14 +21,33 @@
 /// was when its size was taken: it ended early or grew while it was read.
 enum class bmp_error { none, unreadable, damaged, compressed, bit_depth, too_large, out_of_memory };
 
-/// A loaded picture: width x height cells, row-major, row 0 at the top. After
-/// loading each cell holds a luminance 0..255; the later steps rewrite the
-/// cells in place with levels and then packed bytes.
+/// Where a checked header says the pixels lie. Rows are stored one after the
+/// other from `pixel_offset`, each `stride` bytes apart (3 bytes a pixel, B G
+/// R, padded to a multiple of 4); the fill after the last row may be missing.
+struct bmp_layout {
+    bmp_error error = bmp_error::none;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool top_down = false;  // negative height: the first stored row is the top
+    std::uint64_t pixel_offset = 0;
+    std::uint32_t stride = 0;
+};
+
+/// A BMP file whose header has been checked, for reading its rows where and
+/// when they are needed, on any number of threads at once.
+struct bmp_rows {
+    bmp_layout layout;
+    std::FILE* file = nullptr;
+    std::uint64_t file_size = 0;
+};
+
+/// A loaded picture: width x height cells, row-major, row 0 at the top, each
+/// holding the luminance 0..255 of its pixel in one byte.
 struct bmp_picture {
     bmp_error error = bmp_error::none;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint16_t> pixel_array;
+    luminance_bytes pixel_array;
 };
 
 /// Loads the picture from `file_image`, the whole file in memory.
@@ -42,3 +61,15 @@ bmp_picture load_bmp_file(const std::string& path);
 /// size was `size` bytes before reading began; refused as unreadable unless
 /// it still ends there when the picture has been read.
 bmp_picture load_bmp_file(std::FILE* file, std::uint64_t size);
+
+/// Checks the header of the BMP in `file`, as load_bmp_file does, without
+/// reading any pixels; the layout's error says why it is refused.
+bmp_rows open_bmp_rows(std::FILE* file, std::uint64_t size);
+
+/// The luminance of picture row `row` (0 at the top), one byte a pixel, read
+/// and kept in `scratch`; null when the file no longer holds the row.
+const std::uint8_t* read_luminance_row(const bmp_rows& rows, std::uint32_t row, std::vector<std::uint8_t>& scratch);
+
+/// True when the file still ends at the size it had when it was opened:
+/// it did not grow while it was read.
+bool ends_at_size(const bmp_rows& rows);

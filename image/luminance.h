@@ -12,6 +12,8 @@
 // double additions remain, which nothing can fuse. The build additionally
 // forces SSE arithmetic on 32-bit x86 so those additions round to double.
 
+#include "image/picture.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,11 +46,13 @@ inline std::uint16_t luminance(std::uint8_t blue, std::uint8_t green, std::uint8
 /// from `bgr` on, into `out`.
 void luminance_of_bgr(const std::uint8_t* bgr, std::uint16_t* out, std::size_t count);
 
+/// The same, one byte a pixel.
+void luminance_of_bgr(const std::uint8_t* bgr, std::uint8_t* out, std::size_t count);
+
 /// The same for pixels stored as R G B bytes.
 void luminance_of_rgb(const std::uint8_t* rgb, std::uint16_t* out, std::size_t count);
 
-struct rgb_picture;
 
 /// The luminance of every pixel of `picture` (R G B bytes), row-major, top
 /// row first, as cells of the pixel array.
-std::vector<std::uint16_t> luminance_cells(const rgb_picture& picture);
+cell_array luminance_cells(const rgb_picture& picture);

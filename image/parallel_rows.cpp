@@ -1,6 +1,9 @@
 #include "image/parallel_rows.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -12,11 +15,99 @@ constexpr std::uint64_t kCellsPerThread = std::uint64_t{1} << 18;
 // More threads than this stop paying for themselves on memory-bound steps.
 constexpr unsigned kMostThreads = 16;
 
-unsigned threads_for(std::uint32_t rows, std::uint64_t cells)
+unsigned threads_for(std::uint64_t parts, std::uint64_t cells)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::uint64_t by_size = std::max<std::uint64_t>(1, cells / kCellsPerThread);
-    return static_cast<unsigned>(std::min<std::uint64_t>({cores, kMostThreads, by_size, std::max(rows, 1u)}));
+    return static_cast<unsigned>(
+        std::min<std::uint64_t>({cores, kMostThreads, by_size, std::max<std::uint64_t>(parts, 1)}));
+}
+
+// Runs `work(worker)` on `threads` threads, this one being worker 0, and
+// returns when all have returned. A thread that cannot be started leaves
+// its share to the others, which take blocks until none are left.
+void run_workers(std::size_t threads, const std::function<void(std::size_t worker)>& work)
+{
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (std::size_t i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work, i);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// What the makers and the taker of for_blocks_in_order share. A block's
+// slot is free again once the block `slots` places before it is taken.
+struct block_ring {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t taken = 0;               // blocks taken so far, in order
+    std::vector<std::size_t> made_for;   // per slot: 1 + the index of the block in it
+    bool stopped = false;                // a make or a take failed
+    std::atomic<std::size_t> next{0};    // the next block to make
+};
+
+void make_blocks(block_ring& ring, std::size_t count,
+                 const std::function<bool(std::size_t index, std::size_t slot)>& make)
+{
+    const std::size_t slots = ring.made_for.size();
+    for (std::size_t index = ring.next++; index < count; index = ring.next++) {
+        const std::size_t slot = index % slots;
+        {
+            std::unique_lock<std::mutex> hold(ring.lock);
+            ring.changed.wait(hold, [&] { return ring.stopped || index < ring.taken + slots; });
+            if (ring.stopped) return;
+        }
+        const bool made = make(index, slot);
+        {
+            const std::lock_guard<std::mutex> hold(ring.lock);
+            if (made) {
+                ring.made_for[slot] = index + 1;
+            } else {
+                ring.stopped = true;
+            }
+        }
+        ring.changed.notify_all();
+        if (!made) return;
+    }
+}
+
+bool take_blocks(block_ring& ring, std::size_t count,
+                 const std::function<bool(std::size_t index, std::size_t slot)>& take)
+{
+    const std::size_t slots = ring.made_for.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::size_t slot = index % slots;
+        {
+            std::unique_lock<std::mutex> hold(ring.lock);
+            ring.changed.wait(hold, [&] { return ring.stopped || ring.made_for[slot] == index + 1; });
+            if (ring.made_for[slot] != index + 1) return false;
+        }
+        const bool took = take(index, slot);
+        {
+            const std::lock_guard<std::mutex> hold(ring.lock);
+            ring.taken = index + 1;
+            if (!took) ring.stopped = true;
+        }
+        ring.changed.notify_all();
+        if (!took) return false;
+    }
+    return true;
+}
+
+// For a single thread: each block made and then taken, in one slot.
+bool make_and_take_in_turn(std::size_t count, const std::function<bool(std::size_t index, std::size_t slot)>& make,
+                           const std::function<bool(std::size_t index, std::size_t slot)>& take)
+{
+    for (std::size_t index = 0; index < count; ++index) {
+        if (!make(index, 0) || !take(index, 0)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -44,4 +135,68 @@ void for_row_ranges(std::uint32_t rows, std::uint64_t cells_per_row,
     }
     work(range_start(0), range_start(1));
     for (std::thread& helper : helpers) helper.join();
+}
+
+std::size_t block_workers(std::size_t count, std::uint64_t cells_per_block)
+{
+    return threads_for(count, cells_per_block * count);
+}
+
+bool for_each_block(std::size_t count, std::uint64_t cells_per_block,
+                    const std::function<bool(std::size_t index, std::size_t worker)>& work)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    run_workers(block_workers(count, cells_per_block), [&](std::size_t worker) {
+        for (std::size_t index = next++; index < count && !failed; index = next++) {
+            if (!work(index, worker)) failed = true;
+        }
+    });
+    return !failed;
+}
+
+namespace {
+
+std::size_t makers_for(const block_pipeline& pipeline)
+{
+    return std::min(block_workers(pipeline.count, pipeline.cells_per_block), std::max<std::size_t>(pipeline.most_makers, 1));
+}
+
+}  // namespace
+
+std::size_t block_slots(const block_pipeline& pipeline)
+{
+    const std::size_t makers = makers_for(pipeline);
+    // One block in the taker's hands, one in each maker's and one ready.
+    return makers <= 1 ? 1 : std::min(pipeline.count, makers + 2);
+}
+
+bool for_blocks_in_order(const block_pipeline& pipeline,
+                         const std::function<bool(std::size_t index, std::size_t slot)>& make,
+                         const std::function<bool(std::size_t index, std::size_t slot)>& take)
+{
+    const std::size_t count = pipeline.count;
+    const std::size_t makers = makers_for(pipeline);
+    if (makers <= 1) return make_and_take_in_turn(count, make, take);
+    block_ring ring;
+    ring.made_for.assign(block_slots(pipeline), 0);
+    std::vector<std::thread> helpers;
+    helpers.reserve(makers);
+    for (std::size_t i = 0; i < makers; ++i) {
+        try {
+            helpers.emplace_back([&] { make_blocks(ring, count, make); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    // Without a single maker the taker makes each block itself.
+    const bool all_taken =
+        helpers.empty() ? make_and_take_in_turn(count, make, take) : take_blocks(ring, count, take);
+    if (!all_taken) {
+        const std::lock_guard<std::mutex> hold(ring.lock);
+        ring.stopped = true;
+    }
+    ring.changed.notify_all();
+    for (std::thread& helper : helpers) helper.join();
+    return all_taken;
 }

@@ -53,17 +53,25 @@ void put_head(text_writer& out, std::uint16_t height, std::uint16_t width)
     out.put(image_texts::data_head);
 }
 
-// Rows formatted into a buffer of their own, kept from batch to batch so its
-// pages are faulted in once; `scratch` holds a row that is made on the way.
+// What the making of a line may use as it likes: the packed line, and what
+// its source needs to give its cells.
+struct line_scratch {
+    std::vector<std::uint8_t> packed;
+    std::vector<std::uint8_t> source;
+};
+
+// Rows formatted into a buffer of their own, kept from block to block so its
+// pages are faulted in once.
 struct formatted_rows {
     std::vector<char> text;
     std::size_t size = 0;
-    std::vector<std::uint8_t> scratch;
+    line_scratch scratch;
 };
 
-// `line(index, scratch)` gives the bytes of a line, line_length of them.
+// `line(index, scratch)` gives the bytes of a line, line_length of them, or
+// null when they cannot be had; false then.
 template <typename LineOf>
-void format_rows(formatted_rows& rows, const LineOf& line_of, std::size_t first, std::size_t end,
+bool format_rows(formatted_rows& rows, const LineOf& line_of, std::size_t first, std::size_t end,
                  std::size_t line_length, unsigned flip)
 {
     // Every value may copy a whole slot; its text is at most that long.
@@ -72,75 +80,125 @@ void format_rows(formatted_rows& rows, const LineOf& line_of, std::size_t first,
     char* const start = rows.text.data();
     char* at = start;
     for (std::size_t line = first; line < end; ++line) {
-        at = put_hex(at, line_of(line, rows.scratch), line_length, flip);
+        const auto* bytes = line_of(line, rows.scratch);
+        // A line of no bytes has none to lack (and an empty array no address).
+        if (bytes == nullptr && line_length != 0) return false;
+        at = put_hex(at, bytes, line_length, flip);
         std::memcpy(at, image_texts::row_end.data(), image_texts::row_end.size());
         at += image_texts::row_end.size();
     }
     rows.size = static_cast<std::size_t>(at - start);
+    return true;
 }
 
-// Lines are formatted by all cores at once, in batches of about this much
-// text, and written in their order; the text is the same however the lines
-// are split.
-constexpr std::size_t kBatchText = std::size_t{4} << 20;
+// Lines are formatted on every core in blocks of about this much text,
+// while this thread writes the blocks before them in their order: the text is
+// the same however the lines are split, and the file is written in large
+// pieces as fast as the system takes them.
+constexpr std::size_t kBlockText = std::size_t{1024} << 10;
 
+// Threads that format lines held in memory: a few keep up with the writing.
+constexpr std::size_t kTextMakers = 3;
+
+// Threads that also read and convert each line first.
+constexpr std::size_t kReadingMakers = 8;
+
+// False when a line could not be had; the text then ends before it.
 template <typename LineOf>
-void put_lines(text_writer& out, const LineOf& line_of, std::size_t lines, std::size_t line_length,
-               unsigned flip)
+bool put_lines(text_writer& out, const LineOf& line_of, std::size_t lines, std::size_t line_length,
+               unsigned flip, std::size_t most_makers = kTextMakers)
 {
     const std::size_t line_text = line_length * kNumberTextSlot + image_texts::row_end.size();
-    const std::size_t lines_per_batch = std::max<std::size_t>(1, kBatchText / line_text);
-    // One buffer per range start: the ranges of every batch start at the
-    // same offsets, so each buffer is reused by the same share of rows.
-    std::vector<formatted_rows> parts(std::min(lines_per_batch, lines));
-    for (std::size_t first = 0; first < lines; first += lines_per_batch) {
-        const auto count = static_cast<std::uint32_t>(std::min(lines_per_batch, lines - first));
-        for (formatted_rows& part : parts) part.size = 0;
-        for_row_ranges(count, line_length, [&](std::uint32_t from, std::uint32_t end) {
-            format_rows(parts[from], line_of, first + from, first + end, line_length, flip);
+    const std::size_t lines_per_block = std::max<std::size_t>(1, kBlockText / line_text);
+    const std::size_t blocks = (lines + lines_per_block - 1) / lines_per_block;
+    const block_pipeline pipeline{blocks, std::uint64_t{lines_per_block} * line_length, most_makers};
+    // Each slot's buffers are kept from block to block, so their pages are
+    // faulted in once.
+    std::vector<formatted_rows> slots(block_slots(pipeline));
+    const bool complete = for_blocks_in_order(
+        pipeline,
+        [&](std::size_t block, std::size_t slot) {
+            const std::size_t first = block * lines_per_block;
+            return format_rows(slots[slot], line_of, first, std::min(lines, first + lines_per_block), line_length,
+                               flip);
+        },
+        [&](std::size_t, std::size_t slot) {
+            out.put({slots[slot].text.data(), slots[slot].size});
+            return true;
         });
-        for (const formatted_rows& part : parts) {
-            if (part.size > 0) out.put({part.text.data(), part.size});
-        }
-    }
-    out.put(image_texts::file_tail);
+    if (complete) out.put(image_texts::file_tail);
+    return complete;
 }
 
 template <typename Cell>
 auto lines_of(const Cell* cells, std::size_t line_length)
 {
-    return [=](std::size_t line, std::vector<std::uint8_t>&) { return cells + line * line_length; };
+    return [=](std::size_t line, line_scratch&) { return cells + line * line_length; };
+}
+
+// The levels under Choice of `width` luminance cells, packed four to a byte
+// into `packed`, as quantise_levels and pack_2bpp make them. With the choice
+// fixed at compile time the levels are a shift or a compare.
+template <unsigned Choice, typename Cell>
+void pack_levels(const Cell* in, std::uint32_t width, std::uint8_t* packed)
+{
+    const std::uint32_t whole = width / 4;
+    for (std::uint32_t b = 0; b < whole; ++b, in += 4) {
+        packed[b] = static_cast<std::uint8_t>(level_of(in[0], Choice) << 6 | level_of(in[1], Choice) << 4 |
+                                              level_of(in[2], Choice) << 2 | level_of(in[3], Choice));
+    }
+    if (width % 4 != 0) {
+        unsigned tail = 0;
+        for (std::uint32_t i = 0; i < 4; ++i) tail = tail << 2 | (i < width % 4 ? level_of(in[i], Choice) : 3u);
+        packed[whole] = static_cast<std::uint8_t>(tail);
+    }
 }
 
 // Row `row` of a luminance picture as the menu's file holds it: the levels
-// under Choice packed four to a byte, as quantise_levels and pack_2bpp make
-// them. With the choice fixed at compile time the levels are a shift or a
-// compare.
-template <unsigned Choice>
-auto packed_rows_of(const std::uint16_t* luminance, std::uint32_t width)
+// under Choice packed four to a byte. `row_of(row, scratch)` gives the
+// row's luminance cells, or null.
+template <unsigned Choice, typename RowOf>
+auto packed_rows_of(const RowOf& row_of, std::uint32_t width)
 {
-    return [=](std::size_t row, std::vector<std::uint8_t>& scratch) {
-        const std::uint16_t* in = luminance + row * width;
-        const std::uint32_t whole = width / 4;
-        scratch.resize(packed_row_length(width));
-        for (std::uint32_t b = 0; b < whole; ++b, in += 4) {
-            scratch[b] = static_cast<std::uint8_t>(level_of(in[0], Choice) << 6 | level_of(in[1], Choice) << 4 |
-                                                   level_of(in[2], Choice) << 2 | level_of(in[3], Choice));
-        }
-        if (width % 4 != 0) {
-            unsigned tail = 0;
-            for (std::uint32_t i = 0; i < 4; ++i) tail = tail << 2 | (i < width % 4 ? level_of(in[i], Choice) : 3u);
-            scratch[whole] = static_cast<std::uint8_t>(tail);
-        }
-        return static_cast<const std::uint8_t*>(scratch.data());
+    return [=, &row_of](std::size_t row, line_scratch& scratch) -> const std::uint8_t* {
+        const auto* cells = row_of(static_cast<std::uint32_t>(row), scratch.source);
+        if (cells == nullptr) return nullptr;
+        scratch.packed.resize(packed_row_length(width));
+        pack_levels<Choice>(cells, width, scratch.packed.data());
+        return scratch.packed.data();
     };
 }
 
-template <unsigned Choice>
-void put_levels_of(text_writer& out, std::span<const std::uint16_t> luminance, std::uint16_t height,
-                   std::uint16_t width)
+template <typename RowOf>
+bool put_levels_of(text_writer& out, const RowOf& row_of, std::uint16_t height, std::uint16_t width,
+                   unsigned choice, std::size_t most_makers)
 {
-    put_lines(out, packed_rows_of<Choice>(luminance.data(), width), height, packed_row_length(width), 0xFFu);
+    const std::size_t length = packed_row_length(width);
+    switch (choice) {
+        case 0:
+            return put_lines(out, packed_rows_of<0>(row_of, width), height, length, 0xFFu, most_makers);
+        case 1:
+            return put_lines(out, packed_rows_of<1>(row_of, width), height, length, 0xFFu, most_makers);
+        default:
+            return put_lines(out, packed_rows_of<2>(row_of, width), height, length, 0xFFu, most_makers);
+    }
+}
+
+// The rows of luminance cells held whole in memory.
+template <typename Cell>
+auto rows_in(std::span<const Cell> luminance, std::uint16_t width)
+{
+    return [=](std::uint32_t row, std::vector<std::uint8_t>&) {
+        return luminance.data() + std::size_t{row} * width;
+    };
+}
+
+template <typename Cell>
+void put_levels_of_cells(text_writer& out, std::span<const Cell> luminance, std::uint16_t height,
+                         std::uint16_t width, unsigned choice)
+{
+    put_head(out, height, width);
+    put_levels_of(out, rows_in(luminance, width), height, width, choice, kTextMakers);
 }
 
 }  // namespace
@@ -163,18 +221,20 @@ void put_image_array_lines(text_writer& out, std::span<const std::uint8_t> bytes
 void put_image_array_of_luminance(text_writer& out, std::span<const std::uint16_t> luminance,
                                   std::uint16_t height, std::uint16_t width, unsigned choice)
 {
+    put_levels_of_cells(out, luminance, height, width, choice);
+}
+
+void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t> luminance, std::uint16_t height,
+                                  std::uint16_t width, unsigned choice)
+{
+    put_levels_of_cells(out, luminance, height, width, choice);
+}
+
+bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,
+                             const luminance_row_source& row_of)
+{
     put_head(out, height, width);
-    switch (choice) {
-        case 0:
-            put_levels_of<0>(out, luminance, height, width);
-            break;
-        case 1:
-            put_levels_of<1>(out, luminance, height, width);
-            break;
-        default:
-            put_levels_of<2>(out, luminance, height, width);
-            break;
-    }
+    return put_levels_of(out, row_of, height, width, choice, kReadingMakers);
 }
 
 namespace {
@@ -201,7 +261,7 @@ void write_image_array(std::ostream& console, std::span<const std::uint16_t> cel
     write_array_file(console, file_name, [&](text_writer& out) { put_image_array(out, cells, height, width); });
 }
 
-void write_image_array_of_luminance(std::ostream& console, std::span<const std::uint16_t> luminance,
+void write_image_array_of_luminance(std::ostream& console, std::span<const std::uint8_t> luminance,
                                     std::uint16_t height, std::uint16_t width, unsigned choice,
                                     const std::string& file_name)
 {

@@ -7,9 +7,11 @@
 #include "console/output_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 /// The image array text of the packed rows at the front of `cells` (only the
 /// low byte of each cell counts).
@@ -28,6 +30,22 @@ void put_image_array_lines(text_writer& out, std::span<const std::uint8_t> bytes
 void put_image_array_of_luminance(text_writer& out, std::span<const std::uint16_t> luminance,
                                   std::uint16_t height, std::uint16_t width, unsigned choice);
 
+/// The same for luminance held in one byte a pixel.
+void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t> luminance, std::uint16_t height,
+                                  std::uint16_t width, unsigned choice);
+
+/// Gives the luminance of picture row `row` (0 at the top), one byte a pixel,
+/// using `scratch` as it likes (one per thread, kept from row to row); null
+/// when the row cannot be had.
+using luminance_row_source =
+    std::function<const std::uint8_t*(std::uint32_t row, std::vector<std::uint8_t>& scratch)>;
+
+/// put_image_array_of_luminance for rows that `row_of` gives, on every core,
+/// so that no whole picture need be held. False when a row could not be had:
+/// the text then stops before it.
+bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,
+                             const luminance_row_source& row_of);
+
 /// Writes `file_name` from the packed rows at the front of `cells` (only the
 /// low byte of each cell counts) and reports progress and failures on
 /// `console`.
@@ -35,6 +53,6 @@ void write_image_array(std::ostream& console, std::span<const std::uint16_t> cel
                        std::uint16_t width, const std::string& file_name);
 
 /// write_image_array for luminance cells, by put_image_array_of_luminance.
-void write_image_array_of_luminance(std::ostream& console, std::span<const std::uint16_t> luminance,
+void write_image_array_of_luminance(std::ostream& console, std::span<const std::uint8_t> luminance,
                                     std::uint16_t height, std::uint16_t width, unsigned choice,
                                     const std::string& file_name);

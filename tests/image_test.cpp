@@ -245,6 +245,12 @@ std::vector<std::uint16_t> numbered_cells(int width, int height)
     return cells;
 }
 
+// The menu's luminance bytes as cells, to compare with cells worked out here.
+std::vector<std::uint16_t> cells_of(const luminance_bytes& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
 using load_bmp_file_test = in_scratch_dir;
 
 // The picture as loaded from memory and as read from a file.
@@ -270,7 +276,7 @@ TEST_F(load_bmp_file_test, reads_rows_of_every_padding_in_both_orders)
                     ASSERT_EQ(picture.error, bmp_error::none);
                     EXPECT_EQ(picture.width, static_cast<std::uint32_t>(width));
                     EXPECT_EQ(picture.height, 3u);
-                    EXPECT_EQ(picture.pixel_array, numbered_cells(width, 3));
+                    EXPECT_EQ(cells_of(picture.pixel_array), numbered_cells(width, 3));
                 }
             }
         }
@@ -295,7 +301,7 @@ TEST_F(load_bmp_file_test, reads_a_picture_larger_than_one_block)
         for (const bmp_picture& picture :
              load_both_ways({.rows = rows, .top_down = top_down, .last_row_fill = false})) {
             ASSERT_EQ(picture.error, bmp_error::none);
-            EXPECT_TRUE(picture.pixel_array == expected) << (top_down ? "top-down" : "bottom-up");
+            EXPECT_TRUE(cells_of(picture.pixel_array) == expected) << (top_down ? "top-down" : "bottom-up");
         }
     }
 }
@@ -342,7 +348,7 @@ TEST(load_bmp, stores_the_first_file_row_at_the_bottom)
     // The file starts with a white row and ends with a black one.
     std::string file = make_bmp({.rows = {{black, black}, {white, white}}});
     const bmp_picture picture = load_bmp(bytes_of(file));
-    EXPECT_EQ(picture.pixel_array, (std::vector<std::uint16_t>{0, 0, 255, 255}));
+    EXPECT_EQ(cells_of(picture.pixel_array), (std::vector<std::uint16_t>{0, 0, 255, 255}));
     EXPECT_EQ(file.substr(54, 6), std::string(6, '\xFF'));
 }
 
@@ -363,7 +369,7 @@ TEST(load_bmp, needs_no_fill_after_the_last_row)
 {
     const bmp_picture picture = load({.rows = numbered_rows(3, 2), .last_row_fill = false});
     EXPECT_EQ(picture.error, bmp_error::none);
-    EXPECT_EQ(picture.pixel_array, numbered_cells(3, 2));
+    EXPECT_EQ(cells_of(picture.pixel_array), numbered_cells(3, 2));
 }
 
 TEST(load_bmp, refuses_malformed_and_unsupported_headers)
@@ -1267,7 +1273,7 @@ TEST_F(load_bmp_file_test, refuses_a_file_that_no_longer_has_the_size_it_had)
         const bmp_picture loaded = load_bmp_file(file.get(), c.size_taken);
         EXPECT_EQ(loaded.error, c.error);
         if (c.error == bmp_error::none) {
-            EXPECT_EQ(loaded.pixel_array, numbered_cells(6, 4));
+            EXPECT_EQ(cells_of(loaded.pixel_array), numbered_cells(6, 4));
         }
     }
 }
@@ -2511,7 +2517,7 @@ TEST(bmp_reader, gives_the_menu_its_luminance_for_every_bmp_the_menu_accepts)
             ASSERT_EQ(decoded.error, picture_error::none);
             EXPECT_EQ(decoded.picture.width, menu.width);
             EXPECT_EQ(decoded.picture.height, menu.height);
-            EXPECT_EQ(luminance_of(decoded.picture), menu.pixel_array);
+            EXPECT_EQ(luminance_of(decoded.picture), cells_of(menu.pixel_array));
         }
     }
 }
