@@ -6,6 +6,8 @@
 // that fails, a full disk or an interrupt leaves the previous file as it was.
 // Both menu exports report failures in the same words.
 
+#include "console/file_space.h"
+
 #include <array>
 #include <cassert>
 #include <cstdio>
@@ -54,10 +56,17 @@ public:
     /// Bytes the buffer holds; the largest `max_size` put_direct accepts.
     static constexpr std::size_t capacity() { return kBufferSize; }
 
+    /// Sets aside room in the file for at most `bytes` bytes of text in all,
+    /// before it is written, so the system need not find room for each
+    /// write; finish() gives back what is left over.
+    void reserve(std::uint64_t bytes) { reserved_ = reserve_file_space(file_, bytes); }
+
     /// Writes what is still buffered; true when every write succeeded.
     bool finish()
     {
         drain();
+        if (reserved_ && ok_) ok_ = release_unused_space(file_);
+        reserved_ = false;
         return ok_;
     }
 
@@ -78,6 +87,7 @@ private:
     std::array<char, kBufferSize> buffer_;
     std::size_t used_ = 0;
     bool ok_ = true;
+    bool reserved_ = false;
 };
 
 /// An output file while it is written. Its content goes to `file`, a new

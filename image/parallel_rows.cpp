@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,10 +47,10 @@ void run_workers(std::size_t threads, const std::function<void(std::size_t worke
 struct block_ring {
     std::mutex lock;
     std::condition_variable changed;
-    std::size_t taken = 0;               // blocks taken so far, in order
-    std::vector<std::size_t> made_for;   // per slot: 1 + the index of the block in it
-    bool stopped = false;                // a make or a take failed
-    std::atomic<std::size_t> next{0};    // the next block to make
+    std::size_t taken = 0;              // blocks taken so far, in order
+    std::vector<std::size_t> made_for;  // per slot: 1 + the index of the block in it
+    std::size_t failed_at = SIZE_MAX;   // the first block whose make or take failed
+    std::atomic<std::size_t> next{0};   // the next block to make
 };
 
 void make_blocks(block_ring& ring, std::size_t count,
@@ -60,8 +61,8 @@ void make_blocks(block_ring& ring, std::size_t count,
         const std::size_t slot = index % slots;
         {
             std::unique_lock<std::mutex> hold(ring.lock);
-            ring.changed.wait(hold, [&] { return ring.stopped || index < ring.taken + slots; });
-            if (ring.stopped) return;
+            ring.changed.wait(hold, [&] { return index > ring.failed_at || index < ring.taken + slots; });
+            if (index > ring.failed_at) return;
         }
         const bool made = make(index, slot);
         {
@@ -69,14 +70,14 @@ void make_blocks(block_ring& ring, std::size_t count,
             if (made) {
                 ring.made_for[slot] = index + 1;
             } else {
-                ring.stopped = true;
+                ring.failed_at = std::min(ring.failed_at, index);
             }
         }
         ring.changed.notify_all();
-        if (!made) return;
     }
 }
 
+// Takes the blocks before the first that failed; false if there is one.
 bool take_blocks(block_ring& ring, std::size_t count,
                  const std::function<bool(std::size_t index, std::size_t slot)>& take)
 {
@@ -85,14 +86,14 @@ bool take_blocks(block_ring& ring, std::size_t count,
         const std::size_t slot = index % slots;
         {
             std::unique_lock<std::mutex> hold(ring.lock);
-            ring.changed.wait(hold, [&] { return ring.stopped || ring.made_for[slot] == index + 1; });
+            ring.changed.wait(hold, [&] { return ring.made_for[slot] == index + 1 || ring.failed_at <= index; });
             if (ring.made_for[slot] != index + 1) return false;
         }
         const bool took = take(index, slot);
         {
             const std::lock_guard<std::mutex> hold(ring.lock);
             ring.taken = index + 1;
-            if (!took) ring.stopped = true;
+            if (!took) ring.failed_at = index;
         }
         ring.changed.notify_all();
         if (!took) return false;
@@ -194,7 +195,7 @@ bool for_blocks_in_order(const block_pipeline& pipeline,
         helpers.empty() ? make_and_take_in_turn(count, make, take) : take_blocks(ring, count, take);
     if (!all_taken) {
         const std::lock_guard<std::mutex> hold(ring.lock);
-        ring.stopped = true;
+        ring.failed_at = 0;  // every maker still waiting may stop
     }
     ring.changed.notify_all();
     for (std::thread& helper : helpers) helper.join();

@@ -43,8 +43,9 @@ struct block_pipeline {
 /// order: `make(index, slot)` fills slot `slot` (one of block_slots(...) kept
 /// by the caller, each reused once taken) with block `index`; `take(index,
 /// slot)` is called for index 0, 1, ... in turn, each after its make. While
-/// the caller takes one block the next ones are being made. False as soon as
-/// a make or a take returned false: from then on nothing more is taken.
+/// the caller takes one block the next ones are being made. When a make or
+/// a take returns false, every block before it is taken and no other; false
+/// then.
 bool for_blocks_in_order(const block_pipeline& pipeline,
                          const std::function<bool(std::size_t index, std::size_t slot)>& make,
                          const std::function<bool(std::size_t index, std::size_t slot)>& take);

@@ -97,6 +97,12 @@ bool format_rows(formatted_rows& rows, const LineOf& line_of, std::size_t first,
 // pieces as fast as the system takes them.
 constexpr std::size_t kBlockText = std::size_t{1024} << 10;
 
+// More than the head and the tail of an array file take.
+constexpr std::uint64_t kHeadRoom = 4096;
+
+// The longest text of a byte.
+constexpr std::string_view kLongestHex = hex_with_comma[0xFF];
+
 // Threads that format lines held in memory: a few keep up with the writing.
 constexpr std::size_t kTextMakers = 3;
 
@@ -112,6 +118,9 @@ bool put_lines(text_writer& out, const LineOf& line_of, std::size_t lines, std::
     const std::size_t lines_per_block = std::max<std::size_t>(1, kBlockText / line_text);
     const std::size_t blocks = (lines + lines_per_block - 1) / lines_per_block;
     const block_pipeline pipeline{blocks, std::uint64_t{lines_per_block} * line_length, most_makers};
+    // The longest text these lines can have, and the head before them.
+    const std::size_t longest_line = line_length * kLongestHex.size() + image_texts::row_end.size();
+    out.reserve(std::uint64_t{lines} * longest_line + kHeadRoom);
     // Each slot's buffers are kept from block to block, so their pages are
     // faulted in once.
     std::vector<formatted_rows> slots(block_slots(pipeline));

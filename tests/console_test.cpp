@@ -410,3 +410,30 @@ TEST_F(output_files, an_interrupt_removes_the_temporary_file_and_sets_the_status
 #endif
 
 }  // namespace
+
+// --- room set aside for a file before it is written ----------------------------------
+
+namespace {
+
+using reserved_space = in_scratch_dir;
+
+TEST_F(reserved_space, leaves_the_file_as_written_and_gives_back_what_it_did_not_use)
+{
+    std::FILE* file = std::fopen("out.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    text_writer out(file);
+    out.reserve(std::uint64_t{64} << 20);
+    const std::string text(100000, 'x');
+    out.put(text);
+    ASSERT_TRUE(out.finish());
+    ASSERT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(file_bytes("out.txt"), text);
+#ifndef _WIN32
+    // No more than a little beyond the text stays taken on the disk.
+    struct stat status {};
+    ASSERT_EQ(stat("out.txt", &status), 0);
+    EXPECT_LT(std::uint64_t(status.st_blocks) * 512, std::uint64_t{1} << 20);
+#endif
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "image/luminance.h"
 #include "image/pack_2bpp.h"
 #include "image/picture_reader.h"
+#include "image/parallel_rows.h"
 #include "image/picture_text.h"
 #include "image/png_reader.h"
 #include "image/png_writer.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -2886,6 +2888,192 @@ TEST(layouts, splits_output_values_into_two_planes)
         EXPECT_EQ(planes.plane1, c.plane1);
         EXPECT_EQ(planes.plane0, c.plane0);
         EXPECT_EQ(std::size_t{plane_row_bytes(c.width)} * c.height, c.plane1.size());
+    }
+}
+
+}  // namespace
+
+// --- blocks made on every core, taken in order ---------------------------------------
+
+namespace {
+
+// Enough cells a block that the blocks are spread over several threads.
+constexpr std::uint64_t kThreadedBlock = std::uint64_t{1} << 20;
+
+TEST(block_pipeline, takes_every_block_once_in_order_after_it_is_made)
+{
+    struct {
+        const char* comment;
+        std::size_t count;
+        std::uint64_t cells_per_block;
+        std::size_t most_makers;
+    } const cases[] = {
+        {"one thread", 40, 16, 8},
+        {"many makers", 500, kThreadedBlock, 16},
+        {"one maker", 100, kThreadedBlock, 1},
+        {"no blocks", 0, kThreadedBlock, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const block_pipeline pipeline{c.count, c.cells_per_block, c.most_makers};
+        // Each slot holds the index of the block made in it, as the block's
+        // content would be; a slot reused too early shows another index.
+        std::vector<std::size_t> slots(block_slots(pipeline), SIZE_MAX);
+        std::vector<std::size_t> taken;
+        const bool all = for_blocks_in_order(
+            pipeline,
+            [&](std::size_t index, std::size_t slot) {
+                slots[slot] = index;
+                return true;
+            },
+            [&](std::size_t index, std::size_t slot) {
+                EXPECT_EQ(slots[slot], index);
+                taken.push_back(index);
+                return true;
+            });
+        EXPECT_TRUE(all);
+        std::vector<std::size_t> expected(c.count);
+        for (std::size_t i = 0; i < c.count; ++i) expected[i] = i;
+        EXPECT_EQ(taken, expected);
+    }
+}
+
+TEST(block_pipeline, stops_taking_at_the_first_block_that_fails)
+{
+    struct {
+        const char* comment;
+        std::size_t failing_make;  // SIZE_MAX: none
+        std::size_t failing_take;
+        std::size_t taken;         // blocks taken before it stopped
+    } const cases[] = {
+        {"a make fails", 37, SIZE_MAX, 37},
+        {"the first make fails", 0, SIZE_MAX, 0},
+        {"a take fails", SIZE_MAX, 12, 12},
+        {"the last make fails", 199, SIZE_MAX, 199},
+    };
+    for (const std::uint64_t cells : {std::uint64_t{16}, kThreadedBlock}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.comment) + (cells == 16 ? ", one thread" : ", many"));
+            const block_pipeline pipeline{200, cells, 8};
+            std::atomic<std::size_t> taken{0};
+            const bool all = for_blocks_in_order(
+                pipeline, [&](std::size_t index, std::size_t) { return index != c.failing_make; },
+                [&](std::size_t index, std::size_t) {
+                    if (index == c.failing_take) return false;
+                    EXPECT_EQ(index, taken.load());
+                    ++taken;
+                    return true;
+                });
+            EXPECT_FALSE(all);
+            EXPECT_EQ(taken, c.taken);
+        }
+    }
+}
+
+TEST(block_workers, do_every_block_once_and_stop_when_one_fails)
+{
+    for (const std::uint64_t cells : {std::uint64_t{16}, kThreadedBlock}) {
+        SCOPED_TRACE(cells);
+        const std::size_t workers = block_workers(300, cells);
+        std::vector<std::atomic<int>> done(300);
+        // Each worker's number fits the scratch space made for the workers.
+        EXPECT_TRUE(for_each_block(300, cells, [&](std::size_t index, std::size_t worker) {
+            ++done[index];
+            return worker < workers;
+        }));
+        for (const auto& count : done) EXPECT_EQ(count, 1);
+
+        std::atomic<std::size_t> after_failure{0};
+        std::atomic<bool> failed{false};
+        EXPECT_FALSE(for_each_block(300, cells, [&](std::size_t index, std::size_t) {
+            if (failed) ++after_failure;
+            if (index == 10) failed = true;
+            return index != 10;
+        }));
+        // Only the blocks the other threads had already begun may follow.
+        EXPECT_LE(after_failure, workers);
+    }
+}
+
+// --- rows read from the file where they are needed --------------------------------
+
+using bmp_rows_test = in_scratch_dir;
+
+// The text of the menu's array file written by rows from the file.
+struct streamed_text {
+    bool complete = false;
+    std::string text;
+};
+
+streamed_text stream_from(const char* path, std::uint64_t size_taken, unsigned choice)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    const bmp_rows rows = open_bmp_rows(file.get(), size_taken);
+    EXPECT_EQ(rows.layout.error, bmp_error::none);
+    streamed_text result;
+    {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen("out.txt", "wb"), std::fclose);
+        text_writer writer(out.get());
+        result.complete = put_image_array_of_rows(
+                              writer, static_cast<std::uint16_t>(rows.layout.height),
+                              static_cast<std::uint16_t>(rows.layout.width), choice,
+                              [&](std::uint32_t row, std::vector<std::uint8_t>& scratch) {
+                                  return read_luminance_row(rows, row, scratch);
+                              }) &&
+                          ends_at_size(rows);
+        EXPECT_TRUE(writer.finish());
+    }
+    result.text = file_bytes("out.txt");
+    return result;
+}
+
+TEST_F(bmp_rows_test, give_the_text_the_loaded_picture_gives)
+{
+    for (const int width : {4, 5, 8, 701}) {
+        for (const bool top_down : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (top_down ? " top-down" : " bottom-up"));
+            const int height = width == 701 ? 600 : 3;
+            std::vector<std::vector<rgb>> rows = plain_rows(width, height, black);
+            for (int r = 0; r < height; ++r) {
+                for (int c = 0; c < width; ++c) {
+                    rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = {
+                        static_cast<std::uint8_t>(r * 7 + c), static_cast<std::uint8_t>(c * 3),
+                        static_cast<std::uint8_t>(r)};
+                }
+            }
+            const std::string file = make_bmp({.rows = rows, .top_down = top_down, .last_row_fill = false});
+            write_file("picture.bmp", file);
+            const bmp_picture loaded = load_bmp_file("picture.bmp");
+            ASSERT_EQ(loaded.error, bmp_error::none);
+            for (unsigned choice = 0; choice <= kMaxGrayChoice; ++choice) {
+                std::ostringstream expected_console;
+                write_image_array_of_luminance(expected_console, loaded.pixel_array,
+                                               static_cast<std::uint16_t>(height), static_cast<std::uint16_t>(width),
+                                               choice, "expected.txt");
+                const streamed_text streamed = stream_from("picture.bmp", file.size(), choice);
+                EXPECT_TRUE(streamed.complete);
+                EXPECT_EQ(streamed.text, file_bytes("expected.txt")) << "choice " << choice;
+            }
+        }
+    }
+}
+
+TEST_F(bmp_rows_test, fail_when_the_file_no_longer_has_the_size_it_had)
+{
+    // 54 header bytes and 4 rows of 20: 134 bytes.
+    write_file("picture.bmp", make_bmp({.rows = numbered_rows(6, 4)}));
+    struct {
+        const char* comment;
+        std::uint64_t size_taken;
+        bool complete;
+    } const cases[] = {
+        {"unchanged", 134, true},
+        {"shrank after its size was taken", 200, false},
+        {"grew after its size was taken", 133, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        EXPECT_EQ(stream_from("picture.bmp", c.size_taken, 2).complete, c.complete);
     }
 }
 
