@@ -419,12 +419,16 @@ using reserved_space = in_scratch_dir;
 
 TEST_F(reserved_space, leaves_the_file_as_written_and_gives_back_what_it_did_not_use)
 {
-    std::FILE* file = std::fopen("out.txt", "wb");
+    std::FILE* file = std::fopen("out.txt", "wb");  // binary: the text as put
     ASSERT_NE(file, nullptr);
     text_writer out(file);
     out.reserve(std::uint64_t{64} << 20);
-    const std::string text(100000, 'x');
-    out.put(text);
+    const std::string line(999, 'x');
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        out.put(line + '\n');
+        text += line + '\n';
+    }
     ASSERT_TRUE(out.finish());
     ASSERT_EQ(std::fclose(file), 0);
     EXPECT_EQ(file_bytes("out.txt"), text);

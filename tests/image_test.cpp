@@ -3012,7 +3012,7 @@ streamed_text stream_from(const char* path, std::uint64_t size_taken, unsigned c
     EXPECT_EQ(rows.layout.error, bmp_error::none);
     streamed_text result;
     {
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen("out.txt", "wb"), std::fclose);
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen("out.txt", "w"), std::fclose);
         text_writer writer(out.get());
         result.complete = put_image_array_of_rows(
                               writer, static_cast<std::uint16_t>(rows.layout.height),
@@ -3037,8 +3037,8 @@ TEST_F(bmp_rows_test, give_the_text_the_loaded_picture_gives)
             for (int r = 0; r < height; ++r) {
                 for (int c = 0; c < width; ++c) {
                     rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = {
-                        static_cast<std::uint8_t>(r * 7 + c), static_cast<std::uint8_t>(c * 3),
-                        static_cast<std::uint8_t>(r)};
+                        static_cast<std::uint8_t>(r * 71 + c * 13), static_cast<std::uint8_t>(c * 37 + r * 5),
+                        static_cast<std::uint8_t>(r * 50 + c)};
                 }
             }
             const std::string file = make_bmp({.rows = rows, .top_down = top_down, .last_row_fill = false});
