@@ -7,7 +7,6 @@
 #include "image/gamma.h"
 #include "image/layouts.h"
 #include "image/load_bmp.h"
-#include "image/parallel_rows.h"
 #include "image/luminance.h"
 #include "image/picture_reader.h"
 #include "image/picture_text.h"
@@ -16,7 +15,6 @@
 #include "image/transform.h"
 #include "image/write_image_array.h"
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -115,29 +113,15 @@ bool is_plain_bmp_file(const options& opts, const std::string& input)
     return !is_stdio(input) && !has_transforms(opts.transforms) && is_plain_bmp(head_of(input, kPlainBmpHead));
 }
 
-// The luminance bytes as cells for the steps that follow, on every core.
-cell_array widened(const luminance_bytes& bytes)
-{
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    cell_array cells(bytes.size());
-    for_each_block((bytes.size() + kBlock - 1) / kBlock, kBlock, [&](std::size_t block, std::size_t) {
-        const std::size_t first = block * kBlock;
-        const std::size_t end = std::min(bytes.size(), first + kBlock);
-        std::copy(bytes.data() + first, bytes.data() + end, cells.data() + first);
-        return true;
-    });
-    return cells;
-}
-
 // The picture's luminance after the picture steps, or the reason it cannot
 // be had.
 std::variant<luminance_picture, std::string> load_input(const options& opts, const std::string& input,
                                                         std::FILE* in)
 {
     if (is_plain_bmp_file(opts, input)) {
-        const bmp_picture picture = load_bmp_file(input);
+        bmp_cells picture = load_bmp_cells(input);
         if (picture.error != bmp_error::none) return std::string(load_failure_text(picture.error));
-        return luminance_picture{picture.width, picture.height, widened(picture.pixel_array)};
+        return luminance_picture{picture.width, picture.height, std::move(picture.pixel_array)};
     }
     const whole_input file = read_whole_input(input, in, kMaxPictureBytes);
     if (file.result == whole_input::outcome::unreadable) return std::string(cli_texts::unreadable);

@@ -1,5 +1,7 @@
 #include "image/layouts.h"
 
+#include "image/parallel_rows.h"
+
 #include <cassert>
 
 namespace {
@@ -14,18 +16,20 @@ std::vector<std::uint8_t> packed_layout(std::span<const std::uint16_t> levels, s
     assert(levels.size() == std::size_t{width} * height);
     const std::uint32_t row_bytes = packed_row_bytes(width);
     std::vector<std::uint8_t> packed(std::size_t{row_bytes} * height);
-    const std::uint16_t* in = levels.data();
-    std::uint8_t* out = packed.data();
-    for (std::uint32_t row = 0; row < height; ++row, in += width) {
-        for (std::uint32_t b = 0; b < row_bytes; ++b) {
-            unsigned byte = 0;
-            for (std::uint32_t x = 4 * b; x < 4 * b + 4; ++x) {
-                const unsigned level = x < width ? in[x] : kFillLevel;
-                byte = byte << 2 | output_value(level, invert);
+    for_row_ranges(height, width, [&](std::uint32_t first, std::uint32_t end) {
+        const std::uint16_t* in = levels.data() + std::size_t{first} * width;
+        std::uint8_t* out = packed.data() + std::size_t{first} * row_bytes;
+        for (std::uint32_t row = first; row < end; ++row, in += width) {
+            for (std::uint32_t b = 0; b < row_bytes; ++b) {
+                unsigned byte = 0;
+                for (std::uint32_t x = 4 * b; x < 4 * b + 4; ++x) {
+                    const unsigned level = x < width ? in[x] : kFillLevel;
+                    byte = byte << 2 | output_value(level, invert);
+                }
+                *out++ = static_cast<std::uint8_t>(byte);
             }
-            *out++ = static_cast<std::uint8_t>(byte);
         }
-    }
+    });
     return packed;
 }
 

@@ -94,9 +94,10 @@ bmp_layout refused_layout(bmp_error error)
     return layout;
 }
 
-bmp_picture refused(bmp_error error)
+template <typename Picture = bmp_picture>
+Picture refused(bmp_error error)
 {
-    bmp_picture picture;
+    Picture picture;
     picture.error = error;
     return picture;
 }
@@ -143,17 +144,18 @@ bmp_layout check_header(std::span<const std::uint8_t> head, std::uint64_t file_s
     return layout;
 }
 
-bmp_picture allocate_picture(const bmp_layout& layout)
+template <typename Picture>
+Picture allocate_picture(const bmp_layout& layout)
 {
-    bmp_picture picture;
+    Picture picture;
     const std::size_t cells = std::size_t{layout.width} * layout.height;
     try {
         // Reserved first, so the advice comes before the first touch.
         picture.pixel_array.reserve(cells);
-        prefer_large_pages(picture.pixel_array.data(), cells);
+        prefer_large_pages(picture.pixel_array.data(), cells * sizeof picture.pixel_array[0]);
         picture.pixel_array.resize(cells);
     } catch (const std::bad_alloc&) {
-        return refused(bmp_error::out_of_memory);
+        return refused<Picture>(bmp_error::out_of_memory);
     }
     picture.width = layout.width;
     picture.height = layout.height;
@@ -163,7 +165,7 @@ bmp_picture allocate_picture(const bmp_layout& layout)
 // Stores the luminance of `count` stored rows, starting with stored row
 // `first_stored`; `rows` holds them as the file does, the first at its start.
 void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layout, std::uint32_t first_stored,
-                     std::uint32_t count, bmp_picture& picture)
+                     std::uint32_t count, auto& picture)
 {
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t stored = first_stored + i;
@@ -175,8 +177,8 @@ void store_luminance(std::span<const std::uint8_t> rows, const bmp_layout& layou
 }
 
 // Reads the stored rows into `picture`, block by block on every core.
-template <typename Source>
-bmp_error read_rows(const Source& source, const bmp_layout& layout, bmp_picture& picture)
+template <typename Source, typename Picture>
+bmp_error read_rows(const Source& source, const bmp_layout& layout, Picture& picture)
 {
     const std::uint32_t rows_per_block = std::max<std::uint32_t>(1, kReadBlock / layout.stride);
     const std::size_t blocks = (layout.height + rows_per_block - 1) / rows_per_block;
@@ -212,38 +214,60 @@ bmp_layout layout_of(const Source& source)
     return check_header(head, source.size());
 }
 
-template <typename Source>
-bmp_picture decode(const Source& source)
+template <typename Picture, typename Source>
+Picture decode(const Source& source)
 {
     const bmp_layout layout = layout_of(source);
-    if (layout.error != bmp_error::none) return refused(layout.error);
+    if (layout.error != bmp_error::none) return refused<Picture>(layout.error);
 
-    bmp_picture picture = allocate_picture(layout);
+    Picture picture = allocate_picture<Picture>(layout);
     if (picture.error != bmp_error::none || !has_pixels(layout)) return picture;
     const bmp_error read = read_rows(source, layout, picture);
-    if (read != bmp_error::none) return refused(read);
+    if (read != bmp_error::none) return refused<Picture>(read);
     return picture;
+}
+
+template <typename Picture>
+Picture decode_open_file(std::FILE* file, std::uint64_t size)
+{
+    const file_source source{file, size};
+    Picture picture = decode<Picture>(source);
+    // A file that changed while it was read may hold half of two pictures.
+    if (picture.error == bmp_error::none && !source.ends_at_size()) return refused<Picture>(bmp_error::unreadable);
+    return picture;
+}
+
+// Reads the regular file at `path` as one picture.
+template <typename Picture>
+Picture decode_file(const std::string& path)
+{
+    // Regular files only: a directory or a device is no picture, and a FIFO
+    // could block the tool forever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return refused<Picture>(bmp_error::unreadable);
+    const std::uintmax_t file_size = std::filesystem::file_size(path, error);
+    if (error) return refused<Picture>(bmp_error::unreadable);
+
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return refused<Picture>(bmp_error::unreadable);
+    return decode_open_file<Picture>(file.get(), file_size);
 }
 
 }  // namespace
 
 bmp_picture load_bmp(std::span<const std::uint8_t> file_image)
 {
-    return decode(memory_source{file_image});
+    return decode<bmp_picture>(memory_source{file_image});
 }
 
 bmp_picture load_bmp_file(const std::string& path)
 {
-    // Regular files only: a directory or a device is no picture, and a FIFO
-    // could block the tool forever.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return refused(bmp_error::unreadable);
-    const std::uintmax_t file_size = std::filesystem::file_size(path, error);
-    if (error) return refused(bmp_error::unreadable);
+    return decode_file<bmp_picture>(path);
+}
 
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return refused(bmp_error::unreadable);
-    return load_bmp_file(file.get(), file_size);
+bmp_cells load_bmp_cells(const std::string& path)
+{
+    return decode_file<bmp_cells>(path);
 }
 
 bmp_rows open_bmp_rows(std::FILE* file, std::uint64_t size)
@@ -276,9 +300,5 @@ bool ends_at_size(const bmp_rows& rows)
 
 bmp_picture load_bmp_file(std::FILE* file, std::uint64_t size)
 {
-    const file_source source{file, size};
-    bmp_picture picture = decode(source);
-    // A file that changed while it was read may hold half of two pictures.
-    if (picture.error == bmp_error::none && !source.ends_at_size()) return refused(bmp_error::unreadable);
-    return picture;
+    return decode_open_file<bmp_picture>(file, size);
 }

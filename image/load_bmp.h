@@ -42,13 +42,17 @@ struct bmp_rows {
 };
 
 /// A loaded picture: width x height cells, row-major, row 0 at the top, each
-/// holding the luminance 0..255 of its pixel in one byte.
-struct bmp_picture {
+/// holding the luminance 0..255 of its pixel: in one byte for the menu
+/// (bmp_picture), in 16-bit cells for s1dpack's later steps (bmp_cells).
+template <typename Cells>
+struct loaded_bmp {
     bmp_error error = bmp_error::none;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    luminance_bytes pixel_array;
+    Cells pixel_array;
 };
+using bmp_picture = loaded_bmp<luminance_bytes>;
+using bmp_cells = loaded_bmp<cell_array>;
 
 /// Loads the picture from `file_image`, the whole file in memory.
 bmp_picture load_bmp(std::span<const std::uint8_t> file_image);
@@ -61,6 +65,9 @@ bmp_picture load_bmp_file(const std::string& path);
 /// size was `size` bytes before reading began; refused as unreadable unless
 /// it still ends there when the picture has been read.
 bmp_picture load_bmp_file(std::FILE* file, std::uint64_t size);
+
+/// load_bmp_file, to 16-bit cells.
+bmp_cells load_bmp_cells(const std::string& path);
 
 /// Checks the header of the BMP in `file`, as load_bmp_file does, without
 /// reading any pixels; the layout's error says why it is refused.
