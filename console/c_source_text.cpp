@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -113,28 +114,57 @@ void put_source_start(text_writer& out, std::string_view comment, std::string_vi
     out.put("\"\n\n");
 }
 
+namespace {
+
+// "0x" and two digits, a comma and a blank: six characters a byte, the last
+// without its blank.
+constexpr std::size_t kByteText = 6;
+
+char* put_byte_texts(char* at, std::span<const std::uint8_t> bytes, bool line_ends_here)
+{
+    constexpr std::string_view digits = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        *at++ = '0';
+        *at++ = 'x';
+        *at++ = digits[b >> 4];
+        *at++ = digits[b & 15];
+        *at++ = ',';
+        if (!line_ends_here || i + 1 < bytes.size()) *at++ = ' ';
+    }
+    return at;
+}
+
+char* put_chars(char* at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+}  // namespace
+
 void put_byte_line(text_writer& out, std::span<const std::uint8_t> bytes, std::string_view open,
                    std::string_view close)
 {
-    constexpr std::string_view digits = "0123456789abcdef";
-    // "0x" and two digits, a comma and a blank: six characters a byte.
+    // In pieces, so that a line of any length fits the writer's buffer.
     constexpr std::size_t kChunk = 1024;
     out.put(open);
     for (std::size_t done = 0; done < bytes.size(); done += kChunk) {
         const std::size_t count = std::min(kChunk, bytes.size() - done);
         const bool last = done + count == bytes.size();
-        out.put_direct(count * 6, [&](char* at) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const std::uint8_t b = bytes[done + i];
-                *at++ = '0';
-                *at++ = 'x';
-                *at++ = digits[b >> 4];
-                *at++ = digits[b & 15];
-                *at++ = ',';
-                if (!last || i + 1 < count) *at++ = ' ';
-            }
-            return at;
-        });
+        out.put_direct(count * kByteText, [&](char* at) { return put_byte_texts(at, bytes.subspan(done, count), last); });
     }
     out.put(close);
+}
+
+std::size_t byte_line_length(std::size_t count, std::string_view open, std::string_view close)
+{
+    return open.size() + count * kByteText - (count > 0 ? 1 : 0) + close.size();
+}
+
+char* format_byte_line(char* at, std::span<const std::uint8_t> bytes, std::string_view open, std::string_view close)
+{
+    at = put_chars(at, open);
+    at = put_byte_texts(at, bytes, true);
+    return put_chars(at, close);
 }

@@ -43,3 +43,11 @@ void put_source_start(text_writer& out, std::string_view comment, std::string_vi
 /// between them, then `close`.
 void put_byte_line(text_writer& out, std::span<const std::uint8_t> bytes, std::string_view open = "  ",
                    std::string_view close = "\n");
+
+/// The length of put_byte_line's text for `count` bytes, `open` and `close`.
+std::size_t byte_line_length(std::size_t count, std::string_view open = "  ", std::string_view close = "\n");
+
+/// put_byte_line's text written at `at`, which has room for
+/// byte_line_length(...) characters; returns the end of what it wrote.
+char* format_byte_line(char* at, std::span<const std::uint8_t> bytes, std::string_view open = "  ",
+                       std::string_view close = "\n");

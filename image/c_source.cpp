@@ -4,10 +4,17 @@
 #include "image/layouts.h"
 #include "image/pack_2bpp.h"
 
+#include "image/parallel_rows.h"
+
+#include <algorithm>
 #include <vector>
 
 
 namespace {
+
+// More than the text around the arrays of a source file takes, in the room
+// set aside for the file.
+constexpr std::uint64_t kReservedAround = 64 * 1024;
 
 // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a chain
 // of + on string literals.
@@ -66,6 +73,45 @@ std::size_t row_bytes_of(const image_c_info& info)
     return info.planes ? plane_row_bytes(info.width) : packed_row_length(info.width);
 }
 
+// Lines are formatted on a few cores in blocks of about this much text while
+// this thread writes the blocks before them, as the array text is.
+constexpr std::size_t kBlockText = std::size_t{512} << 10;
+constexpr std::size_t kTextMakers = 3;
+
+// One byte line for every `row_length` bytes of `bytes`.
+void put_byte_lines(text_writer& out, std::span<const std::uint8_t> bytes, std::size_t row_length)
+{
+    if (row_length == 0) return;
+    const std::size_t lines = bytes.size() / row_length;
+    const std::size_t line_text = byte_line_length(row_length);
+    const std::size_t lines_per_block = std::max<std::size_t>(1, kBlockText / line_text);
+    const block_pipeline pipeline{(lines + lines_per_block - 1) / lines_per_block,
+                                  std::uint64_t{lines_per_block} * row_length, kTextMakers};
+    struct formatted {
+        std::vector<char> text;
+        std::size_t size = 0;
+    };
+    std::vector<formatted> slots(block_slots(pipeline));
+    out.reserve(std::uint64_t{lines} * line_text + kReservedAround);
+    for_blocks_in_order(
+        pipeline,
+        [&](std::size_t block, std::size_t slot) {
+            const std::size_t first = block * lines_per_block;
+            const std::size_t end = std::min(lines, first + lines_per_block);
+            formatted& piece = slots[slot];
+            piece.text.resize((end - first) * line_text);
+            char* at = piece.text.data();
+            for (std::size_t line = first; line < end; ++line)
+                at = format_byte_line(at, bytes.subspan(line * row_length, row_length));
+            piece.size = static_cast<std::size_t>(at - piece.text.data());
+            return true;
+        },
+        [&](std::size_t, std::size_t slot) {
+            out.put({slots[slot].text.data(), slots[slot].size});
+            return true;
+        });
+}
+
 }  // namespace
 
 void put_image_c_header(text_writer& out, const image_c_info& info)
@@ -98,9 +144,8 @@ void put_image_c_source(text_writer& out, const image_c_info& info, std::span<co
         first = false;
         put_declarator(out, info, array);
         out.put(" S1DPACK_STORAGE = {\n");
-        for (std::uint32_t r = 0; r < info.height; ++r, at += row_length) {
-            put_byte_line(out, bytes.subspan(at, row_length));
-        }
+        put_byte_lines(out, bytes.subspan(at, row_length * info.height), row_length);
+        at += row_length * info.height;
         out.put("};\n");
     }
 }
