@@ -44,10 +44,9 @@ std::uint32_t u32_big_endian(std::span<const std::uint8_t> bytes, std::size_t at
 // reserves room for a chunk's data by its declared length before it looks
 // whether the file holds as much, so a few bytes could make it ask for
 // gigabytes: every chunk before IEND must lie inside the file. Gives the
-// offset just past IEND's CRC (or the file's end, if that is cut off), the
-// last byte stb reads; 0 when a chunk reaches past the file or IEND is
-// missing. (stb reads no further than IEND's type, and refuses a file
-// without IEND itself.)
+// offset just past IEND's CRC, or the file's end if the CRC is cut off: stb
+// reads nothing beyond it and needs no more than IEND's type. 0 when a chunk
+// reaches past the file or there is no IEND (stb would refuse that too).
 std::size_t end_of_chunks(std::span<const std::uint8_t> file)
 {
     constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
