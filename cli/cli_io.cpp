@@ -33,6 +33,11 @@ whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t
         if (!std::filesystem::is_regular_file(path, error)) return {whole_input::outcome::unreadable, {}};
         file = std::fopen(path.c_str(), "rb");
         if (file == nullptr) return {whole_input::outcome::unreadable, {}};
+        // Room for the whole file at once: growing by doubling would free
+        // blocks that the allocator keeps, and a large picture's pixels
+        // would come on top of them.
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error && size <= limit) input.bytes.reserve(static_cast<std::size_t>(size));
     }
     std::array<std::uint8_t, 64 * 1024> block;
     std::size_t got = 0;

@@ -123,11 +123,12 @@ std::variant<luminance_picture, std::string> load_input(const options& opts, con
         if (picture.error != bmp_error::none) return std::string(load_failure_text(picture.error));
         return luminance_picture{picture.width, picture.height, std::move(picture.pixel_array)};
     }
-    const whole_input file = read_whole_input(input, in, kMaxPictureBytes);
+    whole_input file = read_whole_input(input, in, kMaxPictureBytes);
     if (file.result == whole_input::outcome::unreadable) return std::string(cli_texts::unreadable);
     if (file.result == whole_input::outcome::too_large)
         return std::string(picture_error_text(picture_error::too_large));
-    decoded_picture decoded = decode_picture(file.bytes, opts.background);
+    // Given up, so that the file is not held beside its pixels.
+    decoded_picture decoded = decode_picture(std::move(file.bytes), opts.background);
     if (decoded.error != picture_error::none) return std::string(picture_error_text(decoded.error));
     transformed_picture fitted = apply_transforms(std::move(decoded.picture), opts.transforms);
     if (fitted.check.error != transform_error::none) return transform_error_text(fitted.check);

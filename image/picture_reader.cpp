@@ -4,12 +4,30 @@
 #include "image/image_texts.h"
 #include "image/png_reader.h"
 
+#include <utility>
+
+namespace {
+
+// Each reader checks its own signature in full.
+bool starts_as_png(std::span<const std::uint8_t> file)
+{
+    return !file.empty() && file[0] == 0x89;
+}
+
+}  // namespace
+
 decoded_picture decode_picture(std::span<const std::uint8_t> file, std::uint8_t background)
 {
-    // Each reader checks its own signature in full.
     if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') return read_bmp(file, background);
-    if (!file.empty() && file[0] == 0x89) return read_png(file, background);
+    if (starts_as_png(file)) return read_png(file, background);
     return {picture_error::unknown_format, {}};
+}
+
+decoded_picture decode_picture(std::vector<std::uint8_t>&& file, std::uint8_t background)
+{
+    std::vector<std::uint8_t> held = std::move(file);
+    if (starts_as_png(held)) return read_png(std::move(held), background);
+    return decode_picture(std::span<const std::uint8_t>(held), background);
 }
 
 std::string_view picture_error_text(picture_error error)

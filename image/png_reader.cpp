@@ -8,6 +8,8 @@
 #include <climits>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,21 +43,23 @@ std::uint32_t u32_big_endian(std::span<const std::uint8_t> bytes, std::size_t at
 // A chunk is u32 length (big-endian), 4-byte type, data, u32 CRC. stb_image
 // reserves room for a chunk's data by its declared length before it looks
 // whether the file holds as much, so a few bytes could make it ask for
-// gigabytes: every chunk before IEND must lie inside the file. (stb reads
-// no further than IEND's type, and refuses a file without IEND itself.)
-bool chunks_inside(std::span<const std::uint8_t> file)
+// gigabytes: every chunk before IEND must lie inside the file. Gives the
+// offset just past IEND's CRC, or the file's end if the CRC is cut off: stb
+// reads nothing beyond it and needs no more than IEND's type. 0 when a chunk
+// reaches past the file or there is no IEND (stb would refuse that too).
+std::size_t end_of_chunks(std::span<const std::uint8_t> file)
 {
     constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
     constexpr std::uint8_t kEnd[] = {'I', 'E', 'N', 'D'};
     std::size_t at = sizeof kSignature;
     while (file.size() - at >= 8) {
         if (std::equal(std::begin(kEnd), std::end(kEnd), file.begin() + static_cast<std::ptrdiff_t>(at + 4)))
-            return true;
+            return std::min(at + kChunkFrame, file.size());
         const std::uint32_t length = u32_big_endian(file, at);
-        if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return false;
+        if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return 0;
         at += kChunkFrame + length;
     }
-    return false;
+    return 0;
 }
 
 // True when no pixel can be transparent: a colour type without alpha (0
@@ -82,9 +86,49 @@ bool opaque(std::span<const std::uint8_t> file)
     return false;
 }
 
-}  // namespace
+// The file as stb reads it: its bytes up to the end of IEND, handed out in
+// order through stb's callbacks. A file given up by the caller (`owner`) is
+// freed once its last byte is handed out: stb has then copied the image
+// data into its own buffer, so the file is gone before the pixels it
+// inflates and expands are allocated.
+struct png_source {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+    std::vector<std::uint8_t>* owner = nullptr;
+};
 
-decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t background)
+void hand_out(png_source& source, std::size_t count)
+{
+    source.at += count;
+    if (source.at < source.bytes.size() || source.owner == nullptr) return;
+    std::vector<std::uint8_t>().swap(*source.owner);
+    source = {};
+}
+
+int read_source(void* user, char* data, int size)
+{
+    png_source& source = *static_cast<png_source*>(user);
+    const std::size_t count = std::min(static_cast<std::size_t>(size), source.bytes.size() - source.at);
+    std::copy_n(source.bytes.data() + source.at, count, data);
+    hand_out(source, count);
+    return static_cast<int>(count);
+}
+
+// stb skips ahead only (it handles a negative count itself).
+void skip_source(void* user, int count)
+{
+    png_source& source = *static_cast<png_source*>(user);
+    hand_out(source, std::min(static_cast<std::size_t>(count), source.bytes.size() - source.at));
+}
+
+int source_at_end(void* user)
+{
+    const png_source& source = *static_cast<const png_source*>(user);
+    return source.at == source.bytes.size() ? 1 : 0;
+}
+
+decoded_picture decode_png(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owner,
+                           std::uint8_t background)
 {
     if (!has_signature(file)) return refused(picture_error::unknown_format);
     // stb_image counts bytes in an int.
@@ -97,32 +141,38 @@ decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t backgr
     if (!within_size_limit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
         return refused(picture_error::too_large);
 
-    if (!chunks_inside(file)) return refused(picture_error::malformed);
+    const std::size_t read_end = end_of_chunks(file);
+    if (read_end == 0) return refused(picture_error::malformed);
 
     // Any failure now, a short file included, is a fault of the data: stb
     // keeps no reason we could tell apart.
     const int wanted = opaque(file) ? 3 : kRgba;
+    png_source source{file.first(read_end), 0, owner};
+    constexpr stbi_io_callbacks kCallbacks{read_source, skip_source, source_at_end};
     const std::unique_ptr<stbi_uc, stb_free> rgba(
-        stbi_load_from_memory(file.data(), length, &width, &height, &channels, wanted));
+        stbi_load_from_callbacks(&kCallbacks, &source, &width, &height, &channels, wanted));
     if (!rgba) return refused(picture_error::malformed);
 
     decoded_picture result;
     const std::size_t pixels =
         std::size_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
     try {
-        result.picture.rgb.resize(pixels * 3);
+        // Three channels are the picture as it is: copied in one pass,
+        // without first filling the vector with zeros.
+        if (wanted == 3) {
+            result.picture.rgb.assign(rgba.get(), rgba.get() + pixels * 3);
+        } else {
+            result.picture.rgb.resize(pixels * 3);
+        }
     } catch (const std::bad_alloc&) {
         return refused(picture_error::out_of_memory);
     }
     result.picture.width = static_cast<std::uint32_t>(width);
     result.picture.height = static_cast<std::uint32_t>(height);
+    if (wanted == 3) return result;
     // Opaque pixels, nearly all of most pictures, are copied: the formula
     // gives the channel itself for alpha 255. Rows are shared among the cores.
     const std::uint32_t row_pixels = result.picture.width;
-    if (wanted == 3) {
-        std::copy_n(rgba.get(), pixels * 3, result.picture.rgb.data());
-        return result;
-    }
     for_row_ranges(result.picture.height, row_pixels, [&](std::uint32_t first, std::uint32_t end) {
         const stbi_uc* in = rgba.get() + std::size_t{first} * row_pixels * kRgba;
         std::uint8_t* out = result.picture.rgb.data() + std::size_t{first} * row_pixels * 3;
@@ -138,4 +188,17 @@ decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t backgr
         }
     });
     return result;
+}
+
+}  // namespace
+
+decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t background)
+{
+    return decode_png(file, nullptr, background);
+}
+
+decoded_picture read_png(std::vector<std::uint8_t>&& file, std::uint8_t background)
+{
+    std::vector<std::uint8_t> held = std::move(file);
+    return decode_png(held, &held, background);
 }

@@ -9,8 +9,13 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 /// Decodes the PNG `file` (the whole file in memory), putting every pixel
 /// onto `background` by its alpha (see onto_background). The size given in
 /// the header is checked against the limit before anything is decoded.
 decoded_picture read_png(std::span<const std::uint8_t> file, std::uint8_t background);
+
+/// The same for a file the caller gives up (left empty): its bytes are freed
+/// as soon as the decoder has read them, before it expands the pixels.
+decoded_picture read_png(std::vector<std::uint8_t>&& file, std::uint8_t background);

@@ -3078,3 +3078,124 @@ TEST_F(bmp_rows_test, fail_when_the_file_no_longer_has_the_size_it_had)
 }
 
 }  // namespace
+
+namespace {
+
+// --- png_reader: a file given up ---------------------------------------------------
+
+// The file of `f` with its image data cut into `pieces` IDAT chunks.
+std::string png_in_pieces(const png_fields& f, std::size_t pieces)
+{
+    const std::string whole = make_png(f);
+    const std::string data = zlib_stored(f.scanlines);
+    std::string file = whole.substr(0, whole.find("IDAT") - 4);
+    const std::size_t step = data.size() / pieces + 1;
+    for (std::size_t at = 0; at < data.size(); at += step) file += png_chunk("IDAT", data.substr(at, step));
+    return file + png_chunk("IEND", "");
+}
+
+// A width x 3 picture, pixel (x, y) = (x, 2 y, x + y), RGB or with alpha 0 in
+// every odd column. 50 pixels make rows longer than the 128 bytes stb reads
+// at a time, so it asks for the file in many pieces.
+constexpr std::uint32_t kRampWidth = 50;
+
+png_fields ramp_png(bool alpha)
+{
+    std::string scanlines;
+    for (unsigned y = 0; y < 3; ++y) {
+        scanlines += bytes({0});
+        for (unsigned x = 0; x < kRampWidth; ++x) {
+            scanlines += bytes({x, 2 * y, x + y});
+            if (alpha) scanlines += bytes({x % 2 == 1 ? 0u : 255u});
+        }
+    }
+    return {kRampWidth, 3, 8, alpha ? 6u : 2u, scanlines};
+}
+
+std::vector<std::vector<rgb>> ramp_rows(bool odd_black)
+{
+    std::vector<std::vector<rgb>> rows(3);
+    for (unsigned y = 0; y < 3; ++y) {
+        for (unsigned x = 0; x < kRampWidth; ++x) {
+            const rgb pixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(2 * y),
+                            static_cast<std::uint8_t>(x + y)};
+            rows[y].push_back(odd_black && x % 2 == 1 ? black : pixel);
+        }
+    }
+    return rows;
+}
+
+std::vector<std::uint8_t> vector_of(const std::string& file)
+{
+    return {file.begin(), file.end()};
+}
+
+TEST(png_reader, decodes_a_file_given_up_and_leaves_it_empty)
+{
+    const std::string small = make_png({2, 1, 8, 0, bytes({0, 1, 2})});
+    const std::vector<std::vector<rgb>> small_rows = {{{1, 1, 1}, {2, 2, 2}}};
+    const picture_case cases[] = {
+        {"RGB, one image data chunk", make_png(ramp_png(false)), kWhiteBackground, ramp_rows(false)},
+        {"RGB, three image data chunks", png_in_pieces(ramp_png(false), 3), kWhiteBackground,
+         ramp_rows(false)},
+        {"RGBA, odd columns transparent, on black", png_in_pieces(ramp_png(true), 2), kBlackBackground,
+         ramp_rows(true)},
+        {"bytes after the end chunk", small + std::string(300, 'x'), kWhiteBackground, small_rows},
+        {"the end chunk's CRC cut off", small.substr(0, small.size() - 4), kWhiteBackground, small_rows},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> file = vector_of(c.file);
+        expect_decoded(read_png(std::move(file), c.background), c);
+        EXPECT_TRUE(file.empty()) << c.comment;  // given up: the reader took it
+        // A file kept by the caller is read the same way.
+        expect_decoded(read_png(bytes_of(c.file), c.background), c);
+    }
+}
+
+TEST(png_reader, refuses_a_file_given_up_and_still_takes_it)
+{
+    const std::string ramp = png_in_pieces(ramp_png(false), 3);
+    std::string bad_filter = ramp;
+    bad_filter[ramp.find("IDAT") + 4 + 7] = 9;  // the filter byte of the first row
+    struct {
+        const char* comment;
+        std::string file;
+        picture_error error;
+    } const cases[] = {
+        {"no signature", "\x89PNX" + ramp.substr(4), picture_error::unknown_format},
+        {"cut in the second image data chunk", ramp.substr(0, ramp.size() - 200), picture_error::malformed},
+        {"unknown filter", bad_filter, picture_error::malformed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::vector<std::uint8_t> file = vector_of(c.file);
+        const decoded_picture decoded = read_png(std::move(file), kWhiteBackground);
+        EXPECT_EQ(decoded.error, c.error);
+        EXPECT_TRUE(decoded.picture.rgb.empty());
+        EXPECT_TRUE(file.empty());
+    }
+}
+
+TEST(decode_picture, takes_a_file_given_up_in_either_format)
+{
+    struct {
+        const char* comment;
+        std::string file;
+        picture_error error;
+        std::vector<std::uint8_t> rgb;
+    } const cases[] = {
+        {"BMP", make_bmp({.rows = {{red, green}}}), picture_error::none, {200, 10, 20, 10, 200, 30}},
+        {"PNG", make_png({1, 1, 8, 2, bytes({0, 1, 2, 3})}), picture_error::none, {1, 2, 3}},
+        {"neither", "GIF89a\x01\0\x01\0", picture_error::unknown_format, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::vector<std::uint8_t> file = vector_of(c.file);
+        const decoded_picture decoded = decode_picture(std::move(file), kWhiteBackground);
+        EXPECT_EQ(decoded.error, c.error);
+        EXPECT_EQ(decoded.picture.rgb, c.rgb);
+        EXPECT_TRUE(file.empty());
+    }
+}
+
+}  // namespace
