@@ -14,8 +14,8 @@ namespace {
 // console's control handler is handed nothing but the kind of event, so the
 // names of the temporary files it must remove have to lie where it can find
 // them. It runs on a thread of its own, possibly while the program writes, so
-// it reads fixed arrays under a lock that the program takes only briefly,
-// while it fills a slot or renames a set.
+// it reads fixed arrays under a lock that every thread of the program takes
+// only briefly, while it fills a slot or renames a set.
 constexpr std::size_t kPathRoom = 1024;  // wide characters, terminator included
 wchar_t pending_paths[kMaxPendingOutputs][kPathRoom];
 volatile LONG pending_used[kMaxPendingOutputs];
@@ -155,6 +155,10 @@ void settle_pending_interrupt()
     if (interrupted != nullptr && WaitForSingleObject(interrupted, kInterruptDelayMs) == WAIT_OBJECT_0)
         Sleep(INFINITE);
 }
+
+// The handler runs on a thread of its own and takes the lock before it looks:
+// no thread of the program is ever interrupted.
+void keep_interrupts_off_this_thread() {}
 
 bool create_temporary(pending_output& output, bool text)
 {
