@@ -51,8 +51,9 @@ struct batch {
     const std::vector<planned_output>& plans;
     const cli_streams& streams;
     std::atomic<std::size_t> next_input{0};
-    std::mutex lock;  // guards the three below
-    std::condition_variable one_done;
+    std::mutex lock;  // guards the four below
+    std::condition_variable awaited_done;
+    std::size_t awaited = 0;  // the input whose messages come next
     std::vector<std::string> messages;
     std::vector<char> done;
     std::vector<char> written;
@@ -68,13 +69,17 @@ void convert_taken_inputs(batch& work)
         std::ostringstream messages;
         const bool written =
             work.convert(work.opts, work.plans[i], {work.streams.in, work.streams.out, messages});
+        bool awaited = false;
         {
             const std::lock_guard held(work.lock);
             work.messages[i] = std::move(messages).str();
             work.done[i] = 1;
             work.written[i] = written ? 1 : 0;
+            awaited = i == work.awaited;
         }
-        work.one_done.notify_one();
+        // Waking the main thread for any other input would only cost a core
+        // a switch.
+        if (awaited) work.awaited_done.notify_one();
     }
 }
 
@@ -84,7 +89,8 @@ bool report_in_order(batch& work)
     bool all_written = true;
     std::unique_lock held(work.lock);
     for (std::size_t i = 0; i < work.plans.size(); ++i) {
-        work.one_done.wait(held, [&] { return work.done[i] != 0; });
+        work.awaited = i;
+        work.awaited_done.wait(held, [&] { return work.done[i] != 0; });
         const std::string messages = std::move(work.messages[i]);
         all_written = work.written[i] != 0 && all_written;
         held.unlock();
@@ -104,6 +110,7 @@ bool convert_side_by_side(convert_fn convert, const options& opts, const std::ve
                {0},
                {},
                {},
+               0,
                std::vector<std::string>(plans.size()),
                std::vector<char>(plans.size(), 0),
                std::vector<char>(plans.size(), 0)};
