@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <latch>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -50,13 +51,14 @@ struct batch {
     const options& opts;
     const std::vector<planned_output>& plans;
     const cli_streams& streams;
+    std::latch all_started{1};
     std::atomic<std::size_t> next_input{0};
-    std::mutex lock;  // guards the four below
-    std::condition_variable awaited_done;
+    std::mutex lock{};  // guards the four below
+    std::condition_variable awaited_done{};
     std::size_t awaited = 0;  // the input whose messages come next
-    std::vector<std::string> messages;
-    std::vector<char> done;
-    std::vector<char> written;
+    std::vector<std::string> messages = std::vector<std::string>(plans.size());
+    std::vector<char> done = std::vector<char>(plans.size(), 0);
+    std::vector<char> written = std::vector<char>(plans.size(), 0);
 };
 
 void convert_taken_inputs(batch& work)
@@ -65,6 +67,10 @@ void convert_taken_inputs(batch& work)
     // between the files of a set; the output files make the handler wait
     // for a set that this thread is renaming.
     keep_interrupts_off_this_thread();
+    // Every thread takes its first input at once, so as many pictures are
+    // held at a time in a batch of a few inputs as in one of thousands: the
+    // peak of memory does not depend on how quickly the threads got going.
+    work.all_started.wait();
     for (std::size_t i; (i = work.next_input.fetch_add(1)) < work.plans.size();) {
         std::ostringstream messages;
         const bool written =
@@ -103,17 +109,7 @@ bool report_in_order(batch& work)
 bool convert_side_by_side(convert_fn convert, const options& opts, const std::vector<planned_output>& plans,
                           const cli_streams& streams)
 {
-    batch work{convert,
-               opts,
-               plans,
-               streams,
-               {0},
-               {},
-               {},
-               0,
-               std::vector<std::string>(plans.size()),
-               std::vector<char>(plans.size(), 0),
-               std::vector<char>(plans.size(), 0)};
+    batch work{convert, opts, plans, streams};
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto count = static_cast<unsigned>(std::min<std::size_t>({cores, kMostSideBySide, plans.size()}));
     std::vector<std::thread> threads;
@@ -125,6 +121,7 @@ bool convert_side_by_side(convert_fn convert, const options& opts, const std::ve
             break;  // the threads there are take every input
         }
     }
+    work.all_started.count_down();
     if (threads.empty()) {
         bool all_written = true;
         for (const planned_output& plan : plans) all_written = convert(opts, plan, streams) && all_written;
