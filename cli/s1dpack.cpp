@@ -12,7 +12,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <latch>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -29,8 +28,11 @@ constexpr std::size_t kMostFilesPerPicture = 3;
 
 // Pictures converted at once, at most: each thread holds one picture at a
 // time, so memory stays flat however many inputs a batch has; and the files
-// pending on all threads together must fit the output files' slots.
-constexpr unsigned kMostSideBySide = 16;
+// pending on all threads together must fit the output files' slots. More
+// threads gain nothing: a batch writes mostly into one directory, which takes
+// one new file or rename at a time, and beyond about eight threads they
+// spend more time waiting for it than they save (measured on 15 cores).
+constexpr unsigned kMostSideBySide = 8;
 static_assert(kMostSideBySide * kMostFilesPerPicture <= kMaxPendingOutputs);
 
 // Pictures that share nothing but where they write may be converted side by
@@ -51,9 +53,10 @@ struct batch {
     const options& opts;
     const std::vector<planned_output>& plans;
     const cli_streams& streams;
-    std::latch all_started{1};
     std::atomic<std::size_t> next_input{0};
-    std::mutex lock{};  // guards the four below
+    std::mutex lock{};  // guards the six below
+    std::condition_variable all_started{};
+    bool started = false;
     std::condition_variable awaited_done{};
     std::size_t awaited = 0;  // the input whose messages come next
     std::vector<std::string> messages = std::vector<std::string>(plans.size());
@@ -70,7 +73,10 @@ void convert_taken_inputs(batch& work)
     // Every thread takes its first input at once, so as many pictures are
     // held at a time in a batch of a few inputs as in one of thousands: the
     // peak of memory does not depend on how quickly the threads got going.
-    work.all_started.wait();
+    {
+        std::unique_lock held(work.lock);
+        work.all_started.wait(held, [&] { return work.started; });
+    }
     for (std::size_t i; (i = work.next_input.fetch_add(1)) < work.plans.size();) {
         std::ostringstream messages;
         const bool written =
@@ -121,7 +127,11 @@ bool convert_side_by_side(convert_fn convert, const options& opts, const std::ve
             break;  // the threads there are take every input
         }
     }
-    work.all_started.count_down();
+    {
+        const std::lock_guard held(work.lock);
+        work.started = true;
+    }
+    work.all_started.notify_all();
     if (threads.empty()) {
         bool all_written = true;
         for (const planned_output& plan : plans) all_written = convert(opts, plan, streams) && all_written;
