@@ -100,8 +100,9 @@ struct pending_output {
     int slot = -1;              // where the interrupt handler finds `temporary`
 };
 
-/// Most outputs pending at once in one process, e.g. one set of write_outputs.
-inline constexpr std::size_t kMaxPendingOutputs = 32;
+/// Most outputs pending at once in one process, in one set of write_outputs
+/// or in sets written on several threads at once.
+inline constexpr std::size_t kMaxPendingOutputs = 64;
 
 /// Flushes `console`, then starts writing `name` as a text file (so "\n"
 /// becomes the platform's line end). A target that is a directory, a read-only
@@ -149,6 +150,13 @@ outputs_written write_outputs(const std::vector<output_job>& jobs);
 /// themselves; a program calls it at its start, so that an interrupt ends it
 /// with that status whenever it comes.
 void install_interrupt_cleanup();
+
+/// For a thread that works beside the main one: the interrupts are never
+/// handled on it, only on the main thread (on Windows on a thread of the
+/// system's, as always). Output files may be written on any thread: the
+/// handler waits for a set being renamed, or a temporary file being tracked,
+/// on any other thread, so it removes either all of a set or none.
+void keep_interrupts_off_this_thread();
 
 /// For the end of console input: on Windows, Ctrl-C ends a pending console
 /// read as if the input had ended, while the interrupt is handled on another

@@ -15,11 +15,23 @@ namespace {
 // The one piece of process-wide mutable state in the tool, and why: a signal
 // handler is handed nothing but the signal's number, so the names of the
 // temporary files it must remove have to lie where it can find them. It may
-// only do what is async-signal-safe, so it reads fixed arrays, filled before it
-// can look (the interrupts are blocked meanwhile), and calls unlink and _exit.
+// only do what is async-signal-safe, so it reads fixed arrays of lock-free
+// atomics and names and calls unlink and _exit.
+//
+// Files may be written on several threads at once. Each fills or renames
+// only within a section: a slot taken, its file created and its name stored,
+// or a whole set renamed. The handler first says the process is ending, then
+// waits until no section is open, so it never finds a slot half filled nor a
+// set half renamed; a section that would begin after that never does. The
+// thread in a section has the interrupts blocked, so the handler never runs
+// on it and waits for it only while it runs on.
 constexpr std::size_t kPathRoom = 4096;  // PATH_MAX of Linux, terminator included
 char pending_paths[kMaxPendingOutputs][kPathRoom];
-volatile std::sig_atomic_t pending_used[kMaxPendingOutputs];
+enum slot_state : int { slot_free, slot_taken, slot_tracked };  // taken: its name not yet complete
+std::atomic<int> pending_state[kMaxPendingOutputs];
+std::atomic<int> open_sections{0};
+std::atomic<bool> ending{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -34,8 +46,11 @@ constexpr std::size_t kNameStemLength = 64;
 // 128 + its number, so that scripts and build tools see the interruption.
 extern "C" void remove_pending_and_exit(int signal)
 {
+    ending.store(true);
+    while (open_sections.load() != 0) {
+    }
     for (std::size_t slot = 0; slot < kMaxPendingOutputs; ++slot) {
-        if (pending_used[slot] != 0) unlink(pending_paths[slot]);
+        if (pending_state[slot].load() == slot_tracked) unlink(pending_paths[slot]);
     }
     _exit(128 + signal);
 }
@@ -48,25 +63,34 @@ sigset_t interrupt_set()
     return set;
 }
 
-// While the interrupts are held, the handler cannot run: it never sees a slot
-// half filled, nor a set of outputs half renamed.
-sigset_t hold_interrupts()
+// Opens a section; returns the thread's previous signal mask. The counter
+// and the flag are both sequentially consistent, so either the handler sees
+// this section open and waits for it, or this thread sees the end coming and
+// stops here (it holds nothing the handler needs) until the process ends.
+sigset_t open_section()
 {
     const sigset_t set = interrupt_set();
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &set, &previous);
+    open_sections.fetch_add(1);
+    if (ending.load()) {
+        open_sections.fetch_sub(1);
+        for (;;) pause();
+    }
     return previous;
 }
 
-void release_interrupts(const sigset_t& previous)
+void close_section(const sigset_t& previous)
 {
+    open_sections.fetch_sub(1);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-int free_slot()
+int take_free_slot()
 {
     for (std::size_t slot = 0; slot < kMaxPendingOutputs; ++slot) {
-        if (pending_used[slot] == 0) return static_cast<int>(slot);
+        int expected = slot_free;
+        if (pending_state[slot].compare_exchange_strong(expected, slot_taken)) return static_cast<int>(slot);
     }
     return -1;
 }
@@ -75,14 +99,14 @@ void track(int slot, const std::string& path)
 {
     const auto at = static_cast<std::size_t>(slot);
     std::memcpy(pending_paths[at], path.c_str(), path.size() + 1);
-    // The name is complete before the handler may read it.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    pending_used[at] = 1;
+    pending_state[at].store(slot_tracked);
 }
 
+// Also outside a section: a slot freed late only makes the handler remove a
+// file that is gone already, and nobody refills the slot before it is free.
 void untrack(pending_output& output)
 {
-    if (output.slot >= 0) pending_used[static_cast<std::size_t>(output.slot)] = 0;
+    if (output.slot >= 0) pending_state[static_cast<std::size_t>(output.slot)].store(slot_free);
     output.slot = -1;
 }
 
@@ -130,13 +154,13 @@ void take_over(int fd, const target_state& state)
     (void)moded;
 }
 
-// Creates the file under a free name and tracks it, all with the interrupts
-// held, so that no interrupt comes between creating and tracking. -1 if no
-// name or slot is free.
+// Creates the file under a free name and tracks it, all in one section, so
+// that no interrupt comes between creating and tracking. -1 if no name or slot
+// is free.
 int create_tracked(pending_output& output)
 {
-    const sigset_t previous = hold_interrupts();
-    const int slot = free_slot();
+    const sigset_t previous = open_section();
+    const int slot = take_free_slot();
     int fd = -1;
     for (int attempt = 0; slot >= 0 && fd < 0 && attempt < kNameTries; ++attempt) {
         const std::string name = temporary_name(output.target, slot, attempt);
@@ -150,7 +174,8 @@ int create_tracked(pending_output& output)
             break;
         }
     }
-    release_interrupts(previous);
+    if (slot >= 0 && fd < 0) pending_state[static_cast<std::size_t>(slot)].store(slot_free);
+    close_section(previous);
     return fd;
 }
 
@@ -176,6 +201,12 @@ void install_interrupt_cleanup()
 }
 
 void settle_pending_interrupt() {}
+
+void keep_interrupts_off_this_thread()
+{
+    const sigset_t set = interrupt_set();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 bool create_temporary(pending_output& output, bool /*text: POSIX files have no text mode*/)
 {
@@ -206,13 +237,13 @@ void remove_temporary(pending_output& output)
 
 std::size_t replace_targets(std::span<pending_output> outputs)
 {
-    const sigset_t previous = hold_interrupts();
+    const sigset_t previous = open_section();
     std::size_t replaced = 0;
     for (pending_output& output : outputs) {
         if (rename(output.temporary.c_str(), output.target.c_str()) != 0) break;
         untrack(output);
         ++replaced;
     }
-    release_interrupts(previous);
+    close_section(previous);
     return replaced;
 }

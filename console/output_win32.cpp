@@ -13,12 +13,17 @@ namespace {
 // The one piece of process-wide mutable state in the tool, and why: the
 // console's control handler is handed nothing but the kind of event, so the
 // names of the temporary files it must remove have to lie where it can find
-// them. It runs on a thread of its own, possibly while the program writes, so
-// it reads fixed arrays under a lock that the program takes only briefly,
-// while it fills a slot or renames a set.
+// them. It runs on a thread of its own, possibly while the program writes on
+// one or several threads, so it reads fixed arrays under a lock that it takes
+// exclusively. Every thread of the program takes it shared, and only briefly:
+// while it fills a slot or renames a set. So the handler never sees a slot
+// half filled nor a set half renamed, and the threads do not wait for each
+// other.
 constexpr std::size_t kPathRoom = 1024;  // wide characters, terminator included
 wchar_t pending_paths[kMaxPendingOutputs][kPathRoom];
-volatile LONG pending_used[kMaxPendingOutputs];
+// slot_taken: its name not yet complete.
+enum slot_state : LONG { slot_free, slot_taken, slot_tracked };
+volatile LONG pending_state[kMaxPendingOutputs];
 SRWLOCK pending_lock = SRWLOCK_INIT;
 // Set by the handler, for settle_pending_interrupt.
 HANDLE interrupted = nullptr;
@@ -46,7 +51,7 @@ BOOL WINAPI remove_pending_and_exit(DWORD event)
     for (std::size_t slot = 0; slot < kMaxPendingOutputs; ++slot) {
         // The files are opened for sharing deletion: a file still being
         // written goes when its handle is closed, that is at the end below.
-        if (pending_used[slot] != 0) DeleteFileW(pending_paths[slot]);
+        if (pending_state[slot] == slot_tracked) DeleteFileW(pending_paths[slot]);
     }
     // Not ExitProcess: it would flush the C library's streams under locks
     // that the stopped main thread may hold.
@@ -64,17 +69,21 @@ std::wstring wide(const std::string& text)
     return out;
 }
 
-int free_slot()
+int take_free_slot()
 {
     for (std::size_t slot = 0; slot < kMaxPendingOutputs; ++slot) {
-        if (pending_used[slot] == 0) return static_cast<int>(slot);
+        if (InterlockedCompareExchange(&pending_state[slot], slot_taken, slot_free) == slot_free)
+            return static_cast<int>(slot);
     }
     return -1;
 }
 
+// Also outside the lock: a slot freed late only makes the handler remove a
+// file that is gone already, and nobody refills the slot before it is free.
 void untrack(pending_output& output)
 {
-    if (output.slot >= 0) InterlockedExchange(&pending_used[static_cast<std::size_t>(output.slot)], 0);
+    if (output.slot >= 0)
+        InterlockedExchange(&pending_state[static_cast<std::size_t>(output.slot)], slot_free);
     output.slot = -1;
 }
 
@@ -115,8 +124,8 @@ bool replaceable(const std::wstring& target)
 HANDLE create_tracked(pending_output& output)
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    AcquireSRWLockExclusive(&pending_lock);
-    const int slot = free_slot();
+    AcquireSRWLockShared(&pending_lock);
+    const int slot = take_free_slot();
     for (int attempt = 0; slot >= 0 && handle == INVALID_HANDLE_VALUE && attempt < kNameTries; ++attempt) {
         const std::string name = temporary_name(output.target, slot, attempt);
         const std::wstring wide_name = wide(name);
@@ -126,14 +135,16 @@ HANDLE create_tracked(pending_output& output)
         if (handle != INVALID_HANDLE_VALUE) {
             const auto at = static_cast<std::size_t>(slot);
             std::wmemcpy(pending_paths[at], wide_name.c_str(), wide_name.size() + 1);
-            pending_used[at] = 1;
+            InterlockedExchange(&pending_state[at], slot_tracked);
             output.temporary = name;
             output.slot = slot;
         } else if (GetLastError() != ERROR_FILE_EXISTS) {
             break;
         }
     }
-    ReleaseSRWLockExclusive(&pending_lock);
+    if (slot >= 0 && handle == INVALID_HANDLE_VALUE)
+        InterlockedExchange(&pending_state[static_cast<std::size_t>(slot)], slot_free);
+    ReleaseSRWLockShared(&pending_lock);
     return handle;
 }
 
@@ -155,6 +166,10 @@ void settle_pending_interrupt()
     if (interrupted != nullptr && WaitForSingleObject(interrupted, kInterruptDelayMs) == WAIT_OBJECT_0)
         Sleep(INFINITE);
 }
+
+// The handler runs on a thread of its own and takes the lock before it looks:
+// no thread of the program is ever interrupted.
+void keep_interrupts_off_this_thread() {}
 
 bool create_temporary(pending_output& output, bool text)
 {
@@ -190,13 +205,13 @@ void remove_temporary(pending_output& output)
 
 std::size_t replace_targets(std::span<pending_output> outputs)
 {
-    AcquireSRWLockExclusive(&pending_lock);
+    AcquireSRWLockShared(&pending_lock);
     std::size_t replaced = 0;
     for (pending_output& output : outputs) {
         if (!rename_over(output)) break;
         untrack(output);
         ++replaced;
     }
-    ReleaseSRWLockExclusive(&pending_lock);
+    ReleaseSRWLockShared(&pending_lock);
     return replaced;
 }

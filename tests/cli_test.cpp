@@ -648,4 +648,79 @@ TEST_F(s1dpack, help_and_version_go_to_standard_output)
     EXPECT_EQ(version.out, with_platform_eol("s1dpack 1.1.0\n"));
 }
 
+// --- batches side by side ---
+
+TEST_F(s1dpack, a_batch_side_by_side_reports_in_input_order_and_writes_what_one_at_a_time_writes)
+{
+    // Slow and quick inputs mixed, so that later inputs finish before earlier
+    // ones; each kind of failure comes several times, spread over the batch.
+    struct kind {
+        const char* comment;
+        const char* stem;
+        std::string bytes;    // empty: no input file
+        const char* failure;  // nullptr: written
+    };
+    const std::vector<kind> kinds = {
+        {"large", "large", make_bmp({.rows = plain_rows(700, 500, {90, 140, 30})}), nullptr},
+        {"missing", "missing", "", "kann nicht geoeffnet werden"},
+        {"small", "small", make_bmp({.rows = worked_example}), nullptr},
+        {"cut short", "cut", make_bmp({.rows = worked_example, .cut_to = 80}),
+         "Datei endet vor dem Ende der Palette oder der Bilddaten"},
+        {"not a picture", "text", "This is a line.\n", "Dateiformat unbekannt (weder BMP noch PNG)"},
+        {"its header blocked by a directory: neither file written", "blocked",
+         make_bmp({.rows = plain_rows(40, 30, {1, 2, 3})}), "kann nicht angelegt werden"},
+    };
+    constexpr int kRounds = 6;
+    std::filesystem::create_directory("in");
+    std::filesystem::create_directory("out");
+    std::vector<std::string> args = {"image", "-f", "c", "-o", "out"};
+    std::string expected_err;
+    std::vector<std::string> written;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const kind& k : kinds) {
+            const std::string stem = k.stem + std::to_string(round);
+            const std::string input = in_dir("in", stem + ".bmp");
+            if (!k.bytes.empty()) write_file(input, k.bytes);
+            args.push_back(input);
+            if (k.failure == nullptr) {
+                written.push_back(stem);
+                continue;
+            }
+            const bool blocked = std::string(k.stem) == "blocked";
+            if (blocked) std::filesystem::create_directory(in_dir("out", stem + ".h"));
+            expected_err +=
+                "s1dpack: " + (blocked ? in_dir("out", stem + ".h") : input) + ": " + k.failure + "\n";
+        }
+    }
+    const run_result batch = run(args);
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_EQ(batch.err, expected_err);
+
+    // The same inputs one by one, and so one after another.
+    std::filesystem::create_directory("alone");
+    for (const std::string& stem : written) {
+        const std::string input = in_dir("in", stem + ".bmp");
+        const std::string source = in_dir("alone", stem + ".c");
+        ASSERT_EQ(run({"image", "-f", "c", "-o", source, input}).status, 0) << stem;
+    }
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator("out")) {
+        if (entry.is_regular_file()) made.push_back(entry.path().filename().string());
+    }
+    std::sort(made.begin(), made.end());
+    std::vector<std::string> expected_made;
+    for (const std::string& stem : written) {
+        expected_made.push_back(stem + ".c");
+        expected_made.push_back(stem + ".h");
+    }
+    std::sort(expected_made.begin(), expected_made.end());
+    EXPECT_EQ(made, expected_made);
+    for (const std::string& stem : written) {
+        SCOPED_TRACE(stem);
+        EXPECT_EQ(file_bytes(in_dir("out", stem + ".c")), file_bytes(in_dir("alone", stem + ".c")));
+        EXPECT_EQ(file_bytes(in_dir("out", stem + ".h")), file_bytes(in_dir("alone", stem + ".h")));
+    }
+}
+
 }  // namespace

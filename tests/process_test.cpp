@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,111 @@ TEST_F(real_tool, shows_its_progress_on_a_terminal_before_the_file_exists)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(std::filesystem::exists("big.c"));
+}
+
+// --- batches side by side ---
+
+// Starts s1dpack with `args`, its output dropped.
+pid_t start_pack(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(S1DPACK_TOOL));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        reset_interrupts(0);
+        const int dropped = open("/dev/null", O_WRONLY);
+        dup2(dropped, STDOUT_FILENO);
+        dup2(dropped, STDERR_FILENO);
+        execv(S1DPACK_TOOL, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The wait status of the process, which is killed if it takes far too long.
+int wait_for(pid_t pid)
+{
+    int status = 0;
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > give_up) kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return status;
+}
+
+std::vector<std::string> names_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(real_tool, an_interrupt_during_a_batch_leaves_each_pair_old_or_new_and_no_temporary_file)
+{
+    // Many small C pairs, each replacing an older pair: the threads rename
+    // pairs most of the time, so the interrupts land among the renames.
+    constexpr int kInputs = 600;
+    std::filesystem::create_directory("in");
+    std::vector<std::string> args = {"image", "-f", "c", "-o", "out"};
+    for (int i = 0; i < kInputs; ++i) {
+        const std::string name = "in/p" + std::to_string(i) + ".bmp";
+        write_file(name, make_bmp({.rows = plain_rows(64, 32, {static_cast<std::uint8_t>(i), 80, 160})}));
+        args.push_back(name);
+    }
+    std::filesystem::create_directory("out");
+    ASSERT_EQ(wait_for(start_pack(args)), 0);
+    std::filesystem::rename("out", "new");
+
+    struct {
+        const char* comment;
+        int signal;
+        int delay_ms;  // after the first pair is replaced
+    } const cases[] = {
+        {"SIGTERM at once", SIGTERM, 0},        {"SIGINT at once", SIGINT, 0}, {"SIGHUP at once", SIGHUP, 0},
+        {"SIGTERM a little later", SIGTERM, 2}, {"SIGINT later", SIGINT, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::filesystem::create_directory("out");
+        for (int i = 0; i < kInputs; ++i) {
+            write_file("out/p" + std::to_string(i) + ".c", "old");
+            write_file("out/p" + std::to_string(i) + ".h", "old");
+        }
+        const pid_t pid = start_pack(args);
+        ASSERT_GT(pid, 0);
+        const auto give_up = std::chrono::steady_clock::now() + kPatience;
+        while (file_bytes("out/p0.h") == "old" && std::chrono::steady_clock::now() < give_up) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
+        kill(pid, c.signal);
+        const int status = wait_for(pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 128 + c.signal) << "the batch ended before the interrupt";
+
+        std::vector<std::string> expected_names;
+        int replaced = 0;
+        for (int i = 0; i < kInputs; ++i) {
+            const std::string stem = "p" + std::to_string(i);
+            expected_names.push_back(stem + ".c");
+            expected_names.push_back(stem + ".h");
+            const std::string source = file_bytes("out/" + stem + ".c");
+            const std::string header = file_bytes("out/" + stem + ".h");
+            if (source == "old" && header == "old") continue;
+            ++replaced;
+            EXPECT_EQ(source, file_bytes("new/" + stem + ".c")) << stem;
+            EXPECT_EQ(header, file_bytes("new/" + stem + ".h")) << stem;
+        }
+        std::sort(expected_names.begin(), expected_names.end());
+        EXPECT_EQ(names_in("out"), expected_names);  // and no temporary file
+        EXPECT_GT(replaced, 0);
+        EXPECT_LT(replaced, kInputs);
+        std::filesystem::remove_all("out");
+    }
 }
 
 }  // namespace
