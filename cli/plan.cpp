@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -51,14 +52,32 @@ std::string file_key(const std::string& path)
     return (error ? absolute : resolved).lexically_normal().string();
 }
 
+// The key of a file as file_key gives it, faster for a batch: its files
+// mostly share a few directories, so each directory is resolved once (kept in
+// `directory_keys`), and a file that is no link adds its name to that.
+std::string batch_file_key(std::map<std::string, std::string>& directory_keys, const std::string& path)
+{
+    const fs::path file(path);
+    const fs::path name = file.filename();
+    std::error_code error;
+    if (name.empty() || name == "." || name == ".." || fs::is_symlink(fs::symlink_status(file, error)))
+        return file_key(path);
+    const std::string directory = file.parent_path().string();
+    auto known = directory_keys.find(directory);
+    if (known == directory_keys.end())
+        known = directory_keys.emplace(directory, file_key(directory.empty() ? "." : directory)).first;
+    return (fs::path(known->second) / name).lexically_normal().string();
+}
+
 std::optional<std::string> clash_of(const options& opts, const std::vector<planned_output>& plans)
 {
+    std::map<std::string, std::string> directory_keys;
     std::set<std::string> inputs;
     for (const std::string& input : opts.inputs) {
-        if (!is_stdio(input)) inputs.insert(file_key(input));
+        if (!is_stdio(input)) inputs.insert(batch_file_key(directory_keys, input));
     }
     for (const std::optional<std::string>& font : {opts.bdf, opts.ttf}) {
-        if (font) inputs.insert(file_key(*font));
+        if (font) inputs.insert(batch_file_key(directory_keys, *font));
     }
     std::set<std::string> outputs;
     for (const planned_output& plan : plans) {
@@ -66,7 +85,7 @@ std::optional<std::string> clash_of(const options& opts, const std::vector<plann
             return std::string(cli_texts::stdout_needs_array);
         for (const std::string* output : {&plan.source, &plan.header, &plan.preview}) {
             if (output->empty() || is_stdio(*output)) continue;
-            const std::string key = file_key(*output);
+            const std::string key = batch_file_key(directory_keys, *output);
             if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
             if (inputs.count(key) != 0) return std::string(cli_texts::output_is_input) + *output;
         }
