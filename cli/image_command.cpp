@@ -239,8 +239,8 @@ bool stream_menus_output(const options& opts, const planned_output& plan, const 
                              read_whole = put_image_array_of_rows(
                                               out, static_cast<std::uint16_t>(rows.layout.height),
                                               static_cast<std::uint16_t>(rows.layout.width), gray_choice_of(opts.levels),
-                                              [&](std::uint32_t row, std::vector<std::uint8_t>& scratch) {
-                                                  return read_luminance_row(rows, row, scratch);
+                                              [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+                                                  return read_luminance_rows(rows, first, count, scratch);
                                               }) &&
                                           ends_at_size(rows);
                              return out.finish() && read_whole;

@@ -59,7 +59,12 @@ public:
     /// Sets aside room in the file for at most `bytes` bytes of text in all,
     /// before it is written, so the system need not find room for each
     /// write; finish() gives back what is left over.
-    void reserve(std::uint64_t bytes) { reserved_ = reserve_file_space(file_, bytes); }
+    void reserve(std::uint64_t bytes)
+    {
+        // A small file is written in a few writes anyway; setting room aside
+        // and giving it back would cost more.
+        if (bytes >= kWorthReserving) reserved_ = reserve_file_space(file_, bytes);
+    }
 
     /// Writes what is still buffered; true when every write succeeded.
     bool finish()
@@ -82,6 +87,7 @@ private:
     }
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::uint64_t kWorthReserving = std::uint64_t{4} << 20;
 
     std::FILE* file_;
     std::array<char, kBufferSize> buffer_;

@@ -275,21 +275,29 @@ bmp_rows open_bmp_rows(std::FILE* file, std::uint64_t size)
     return {layout_of(file_source{file, size}), file, size};
 }
 
-const std::uint8_t* read_luminance_row(const bmp_rows& rows, std::uint32_t row, std::vector<std::uint8_t>& scratch)
+const std::uint8_t* read_luminance_rows(const bmp_rows& rows, std::uint32_t first, std::uint32_t count,
+                                        std::vector<std::uint8_t>& scratch)
 {
     const bmp_layout& layout = rows.layout;
-    const std::size_t stored_bytes = row_bytes(layout);
+    if (count == 0 || first + std::uint64_t{count} > layout.height) return nullptr;
+    // The rows lie together in the file, in the opposite order in a
+    // bottom-up one; the fill after the last of them need not be there.
+    const std::size_t stored_bytes = std::size_t{count - 1} * layout.stride + row_bytes(layout);
+    const std::size_t cells = std::size_t{count} * layout.width;
     try {
-        scratch.resize(stored_bytes + layout.width);
+        scratch.resize(stored_bytes + cells);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    // Bottom-up files store the bottom row first.
-    const std::uint32_t stored = layout.top_down ? row : layout.height - 1 - row;
-    const std::uint64_t offset = layout.pixel_offset + std::uint64_t{stored} * layout.stride;
+    const std::uint32_t first_stored = layout.top_down ? first : layout.height - first - count;
+    const std::uint64_t offset = layout.pixel_offset + std::uint64_t{first_stored} * layout.stride;
     if (read_at(rows.file, offset, {scratch.data(), stored_bytes}) != stored_bytes) return nullptr;
     std::uint8_t* const luminance = scratch.data() + stored_bytes;
-    luminance_of_bgr(scratch.data(), luminance, layout.width);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t stored = layout.top_down ? i : count - 1 - i;
+        luminance_of_bgr(scratch.data() + std::size_t{stored} * layout.stride,
+                         luminance + std::size_t{i} * layout.width, layout.width);
+    }
     return luminance;
 }
 

@@ -73,9 +73,11 @@ bmp_cells load_bmp_cells(const std::string& path);
 /// reading any pixels; the layout's error says why it is refused.
 bmp_rows open_bmp_rows(std::FILE* file, std::uint64_t size);
 
-/// The luminance of picture row `row` (0 at the top), one byte a pixel, read
-/// and kept in `scratch`; null when the file no longer holds the row.
-const std::uint8_t* read_luminance_row(const bmp_rows& rows, std::uint32_t row, std::vector<std::uint8_t>& scratch);
+/// The luminance of `count` picture rows from row `first` on (0 at the top),
+/// one byte a pixel, row after row, read and kept in `scratch`; null when the
+/// file no longer holds them.
+const std::uint8_t* read_luminance_rows(const bmp_rows& rows, std::uint32_t first, std::uint32_t count,
+                                        std::vector<std::uint8_t>& scratch);
 
 /// True when the file still ends at the size it had when it was opened:
 /// it did not grow while it was read.

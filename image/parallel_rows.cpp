@@ -18,8 +18,11 @@ constexpr unsigned kMostThreads = 16;
 
 unsigned threads_for(std::uint64_t parts, std::uint64_t cells)
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::uint64_t by_size = std::max<std::uint64_t>(1, cells / kCellsPerThread);
+    // Small work asks nothing of the system, which has to read a file to
+    // tell its cores.
+    if (by_size == 1 || parts <= 1) return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(
         std::min<std::uint64_t>({cores, kMostThreads, by_size, std::max<std::uint64_t>(parts, 1)}));
 }

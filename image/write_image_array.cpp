@@ -58,6 +58,10 @@ void put_head(text_writer& out, std::uint16_t height, std::uint16_t width)
 struct line_scratch {
     std::vector<std::uint8_t> packed;
     std::vector<std::uint8_t> source;
+    std::size_t end = 0;         // the end of the lines formatted together
+    std::size_t cached = 0;      // the lines the source last gave,
+    std::size_t cached_end = 0;  // cached..cached_end, start at `held`
+    const void* held = nullptr;
 };
 
 // Rows formatted into a buffer of their own, kept from block to block so its
@@ -79,6 +83,8 @@ bool format_rows(formatted_rows& rows, const LineOf& line_of, std::size_t first,
     if (rows.text.size() < most + kNumberTextSlot) rows.text.resize(most + kNumberTextSlot);
     char* const start = rows.text.data();
     char* at = start;
+    rows.scratch.end = end;
+    rows.scratch.held = nullptr;
     for (std::size_t line = first; line < end; ++line) {
         const auto* bytes = line_of(line, rows.scratch);
         // A line of no bytes has none to lack (and an empty array no address).
@@ -163,15 +169,28 @@ void pack_levels(const Cell* in, std::uint32_t width, std::uint8_t* packed)
     }
 }
 
+// Each call for rows from a source asks for this many bytes of luminance or
+// more, so that a narrow picture is not read a row at a time.
+constexpr std::size_t kSourceBytes = std::size_t{16} << 10;
+
 // Row `row` of a luminance picture as the menu's file holds it: the levels
-// under Choice packed four to a byte. `row_of(row, scratch)` gives the
-// row's luminance cells, or null.
-template <unsigned Choice, typename RowOf>
-auto packed_rows_of(const RowOf& row_of, std::uint32_t width)
+// under Choice packed four to a byte. `rows_of(first, count, scratch)` gives
+// the luminance cells of rows first..first + count, or null; asked for
+// several rows at a time, up to the end of the lines formatted together.
+template <unsigned Choice, typename RowsOf>
+auto packed_rows_of(const RowsOf& rows_of, std::uint32_t width)
 {
-    return [=, &row_of](std::size_t row, line_scratch& scratch) -> const std::uint8_t* {
-        const auto* cells = row_of(static_cast<std::uint32_t>(row), scratch.source);
-        if (cells == nullptr) return nullptr;
+    const std::size_t rows_per_call = std::max<std::size_t>(1, kSourceBytes / std::max<std::uint32_t>(width, 1));
+    using cells_pointer = decltype(rows_of(0u, 0u, std::declval<std::vector<std::uint8_t>&>()));
+    return [=, &rows_of](std::size_t row, line_scratch& scratch) -> const std::uint8_t* {
+        if (scratch.held == nullptr || row < scratch.cached || row >= scratch.cached_end) {
+            scratch.cached = row;
+            scratch.cached_end = std::min(scratch.end, row + rows_per_call);
+            scratch.held = rows_of(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(scratch.cached_end - row),
+                                   scratch.source);
+            if (scratch.held == nullptr) return nullptr;
+        }
+        const auto cells = static_cast<cells_pointer>(scratch.held) + (row - scratch.cached) * width;
         scratch.packed.resize(packed_row_length(width));
         pack_levels<Choice>(cells, width, scratch.packed.data());
         return scratch.packed.data();
@@ -197,8 +216,8 @@ bool put_levels_of(text_writer& out, const RowOf& row_of, std::uint16_t height, 
 template <typename Cell>
 auto rows_in(std::span<const Cell> luminance, std::uint16_t width)
 {
-    return [=](std::uint32_t row, std::vector<std::uint8_t>&) {
-        return luminance.data() + std::size_t{row} * width;
+    return [=](std::uint32_t first, std::uint32_t, std::vector<std::uint8_t>&) {
+        return luminance.data() + std::size_t{first} * width;
     };
 }
 
@@ -240,10 +259,10 @@ void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t
 }
 
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,
-                             const luminance_row_source& row_of)
+                             const luminance_rows_source& rows_of)
 {
     put_head(out, height, width);
-    return put_levels_of(out, row_of, height, width, choice, kReadingMakers);
+    return put_levels_of(out, rows_of, height, width, choice, kReadingMakers);
 }
 
 namespace {

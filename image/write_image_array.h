@@ -34,17 +34,17 @@ void put_image_array_of_luminance(text_writer& out, std::span<const std::uint16_
 void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t> luminance, std::uint16_t height,
                                   std::uint16_t width, unsigned choice);
 
-/// Gives the luminance of picture row `row` (0 at the top), one byte a pixel,
-/// using `scratch` as it likes (one per thread, kept from row to row); null
-/// when the row cannot be had.
-using luminance_row_source =
-    std::function<const std::uint8_t*(std::uint32_t row, std::vector<std::uint8_t>& scratch)>;
+/// Gives the luminance of `count` picture rows from row `first` on (0 at the
+/// top), one byte a pixel, row after row, using `scratch` as it likes (one
+/// per thread, kept from call to call); null when they cannot be had.
+using luminance_rows_source =
+    std::function<const std::uint8_t*(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch)>;
 
-/// put_image_array_of_luminance for rows that `row_of` gives, on every core,
-/// so that no whole picture need be held. False when a row could not be had:
-/// the text then stops before it.
+/// put_image_array_of_luminance for rows that `rows_of` gives, on every core,
+/// so that no whole picture need be held. False when rows could not be had:
+/// the text then stops before them.
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,
-                             const luminance_row_source& row_of);
+                             const luminance_rows_source& rows_of);
 
 /// Writes `file_name` from the packed rows at the front of `cells` (only the
 /// low byte of each cell counts) and reports progress and failures on

@@ -3017,8 +3017,8 @@ streamed_text stream_from(const char* path, std::uint64_t size_taken, unsigned c
         result.complete = put_image_array_of_rows(
                               writer, static_cast<std::uint16_t>(rows.layout.height),
                               static_cast<std::uint16_t>(rows.layout.width), choice,
-                              [&](std::uint32_t row, std::vector<std::uint8_t>& scratch) {
-                                  return read_luminance_row(rows, row, scratch);
+                              [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+                                  return read_luminance_rows(rows, first, count, scratch);
                               }) &&
                           ends_at_size(rows);
         EXPECT_TRUE(writer.finish());
