@@ -55,7 +55,7 @@ void store_step(__m128i low, __m128i high, std::uint8_t* out)
 // pairs of `first` (bytes 0, 1), `second` (bytes 2, 3) and `third` (4, 5),
 // into the low two 32-bit lanes.
 template <pixel_order order>
-__m128i sse2_two(__m128i first, __m128i second, __m128i third)
+[[gnu::always_inline]] inline __m128i sse2_two(__m128i first, __m128i second, __m128i third)
 {
     constexpr bool red_first = red_byte(order) == 0;
     const double w0 = red_first ? red_weight : blue_weight;  // bytes 0 and 3
@@ -72,9 +72,11 @@ __m128i sse2_two(__m128i first, __m128i second, __m128i third)
     return _mm_cvttpd_epi32(_mm_add_pd(_mm_add_pd(red, green), blue));
 }
 
-// The luminance of the four pixels in bytes 0..11 of `bytes`, one a 32-bit lane.
+// The luminance of the four pixels in bytes 0..11 of `bytes`, one a 32-bit
+// lane. Left to itself, GCC calls this twice a step instead of inlining it,
+// which costs a quarter of the time.
 template <pixel_order order>
-__m128i sse2_four(__m128i bytes)
+[[gnu::always_inline]] inline __m128i sse2_four(__m128i bytes)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i words = _mm_unpacklo_epi8(bytes, zero);                             // bytes 0..7
