@@ -1,9 +1,9 @@
 // The luminance of eight pixels a step in double lanes: SSE2, which every x86
 // build of ours has (32-bit ones are compiled with -msse2), and AVX2 where the
 // processor has it. Only the AVX2 functions are compiled for AVX2, so the
-// file runs on any x86. Neither may fuse a product into a sum: the AVX2
-// target leaves FMA out explicitly, even under -march=native, on top of the
-// build's -ffp-contract=off.
+// file runs on any x86. Neither may fuse a product into a sum: besides the
+// build's -ffp-contract=off, the file is compiled with -mno-fma, so not even
+// a -march=native build has FMA here (AVX2 does not bring it along).
 //
 // A step takes 24 bytes as two 16-byte loads, from its byte 0 and byte 8:
 // pixels 0..3 are bytes 0..11 of the first, pixels 4..7 bytes 4..15 of the
@@ -14,7 +14,7 @@
 
 #include <immintrin.h>
 
-#define S1DCONV_AVX2 __attribute__((target("avx2,no-fma")))
+#define S1DCONV_AVX2 __attribute__((target("avx2")))
 
 namespace {
 
