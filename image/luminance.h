@@ -56,7 +56,7 @@ void luminance_of_bgr(const std::uint8_t* bgr, std::uint8_t* out, std::size_t co
 /// The same for pixels stored as R G B bytes.
 void luminance_of_rgb(const std::uint8_t* rgb, std::uint16_t* out, std::size_t count);
 
-/// The ways the three functions above can compute, every one to the same
+/// The ways the functions above can compute, every one to the same
 /// values: the tables alone, or whole groups of pixels in SSE2 or AVX2 double
 /// lanes with the tables for the pixels left over.
 enum class luminance_path : std::uint8_t { tables, sse2, avx2 };
@@ -64,7 +64,7 @@ enum class luminance_path : std::uint8_t { tables, sse2, avx2 };
 /// True when this build and this processor can take `path`.
 bool has_luminance_path(luminance_path path);
 
-/// The path the three functions above take: the fastest one there is,
+/// The path the functions above take: the fastest one there is,
 /// decided once per run.
 luminance_path chosen_luminance_path();
 

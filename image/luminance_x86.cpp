@@ -22,8 +22,9 @@ using luminance_detail::blue_weight;
 using luminance_detail::green_weight;
 using luminance_detail::red_weight;
 
-constexpr std::size_t kStep = 8;  // pixels
-constexpr int kSecondLoad = 8;    // byte of the step where its second load begins
+constexpr std::size_t kStep = 8;           // pixels
+constexpr int kSecondLoad = 8;             // byte of the step where its second load begins
+constexpr int kPixel4 = 12 - kSecondLoad;  // byte of the second load where pixel 4 begins
 
 // Byte offset of red within a pixel; blue is at 2 - red, green at 1.
 constexpr int red_byte(pixel_order order)
@@ -96,7 +97,7 @@ std::size_t sse2_steps(const std::uint8_t* pixels, Out* out, std::size_t count)
     for (std::size_t i = 0; i < steps; ++i, pixels += 3 * kStep, out += kStep) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + kSecondLoad));
-        store_step(sse2_four<order>(low), sse2_four<order>(_mm_srli_si128(high, 12 - kSecondLoad)), out);
+        store_step(sse2_four<order>(low), sse2_four<order>(_mm_srli_si128(high, kPixel4)), out);
     }
     return steps * kStep;
 }
@@ -134,7 +135,7 @@ S1DCONV_AVX2 std::size_t avx2_steps(const std::uint8_t* pixels, Out* out, std::s
     for (std::size_t i = 0; i < steps; ++i, pixels += 3 * kStep, out += kStep) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + kSecondLoad));
-        store_step(avx2_four<order>(low, 0), avx2_four<order>(high, 12 - kSecondLoad), out);
+        store_step(avx2_four<order>(low, 0), avx2_four<order>(high, kPixel4), out);
     }
     return steps * kStep;
 }
