@@ -199,7 +199,6 @@ BENCHMARK_CAPTURE(dither_step, atkinson, dither_mode::atkinson)->Apply(picture_s
 BENCHMARK(pack_2bpp_step)->Apply(picture_sides);
 BENCHMARK(write_image_array_step)->Apply(picture_sides);
 BENCHMARK_CAPTURE(luminance_step, tables, luminance_path::tables)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(luminance_step, sse2, luminance_path::sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(luminance_step, avx2, luminance_path::avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(resize_to_320x240_step)->Arg(4096)->Unit(benchmark::kMillisecond);
 

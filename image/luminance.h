@@ -11,8 +11,8 @@
 // once, by the compiler, into tables of doubles, and at run time only two
 // double additions remain, which nothing can fuse. The build additionally
 // forces SSE arithmetic on 32-bit x86 so those additions round to double.
-// The vector paths multiply at run time instead, each product rounded to
-// double in its own lane; their file is compiled without FMA for that reason.
+// The AVX2 path multiplies at run time instead, each product rounded to
+// double in its own lane; its file is compiled without FMA for that reason.
 
 #include <array>
 #include <cstddef>
@@ -56,10 +56,10 @@ void luminance_of_bgr(const std::uint8_t* bgr, std::uint8_t* out, std::size_t co
 /// The same for pixels stored as R G B bytes.
 void luminance_of_rgb(const std::uint8_t* rgb, std::uint16_t* out, std::size_t count);
 
-/// The ways the functions above can compute, every one to the same
-/// values: the tables alone, or whole groups of pixels in SSE2 or AVX2 double
-/// lanes with the tables for the pixels left over.
-enum class luminance_path : std::uint8_t { tables, sse2, avx2 };
+/// The ways the functions above can compute, both to the same values: the
+/// tables alone, or whole groups of pixels in AVX2 double lanes with the
+/// tables for the pixels left over.
+enum class luminance_path : std::uint8_t { tables, avx2 };
 
 /// True when this build and this processor can take `path`.
 bool has_luminance_path(luminance_path path);

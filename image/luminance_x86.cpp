@@ -1,9 +1,13 @@
-// The luminance of eight pixels a step in double lanes: SSE2, which every x86
-// build of ours has (32-bit ones are compiled with -msse2), and AVX2 where the
-// processor has it. Only the AVX2 functions are compiled for AVX2, so the
-// file runs on any x86. Neither may fuse a product into a sum: besides the
-// build's -ffp-contract=off, the file is compiled with -mno-fma, so not even
-// a -march=native build has FMA here (AVX2 does not bring it along).
+// The luminance of eight pixels a step in AVX2 double lanes, where the
+// processor has AVX2; elsewhere the tables. Only the AVX2 functions are
+// compiled for AVX2, so the file runs on any x86. No product may be fused
+// into a sum: besides the build's -ffp-contract=off, the file is compiled
+// with -mno-fma, so not even a -march=native build has FMA here (AVX2 does
+// not bring it along).
+//
+// SSE2 double lanes, without a byte shuffle to gather the channels, came out
+// no faster than the tables, on 64-bit Linux as in the 32-bit Windows build,
+// so they are not a path.
 //
 // A step takes 24 bytes as two 16-byte loads, from its byte 0 and byte 8:
 // pixels 0..3 are bytes 0..11 of the first, pixels 4..7 bytes 4..15 of the
@@ -46,68 +50,9 @@ void store_step(__m128i low, __m128i high, std::uint8_t* out)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 }
 
-// --- SSE2 ---
-// SSE2 has no byte shuffle: the bytes are widened to 32-bit lanes in memory
-// order, so the lanes hold the channels in turn (b g r b g r ... for B G R),
-// and each is multiplied by the weight of the channel it holds. Two pixels
-// fill three double registers; a double shuffle then gathers each channel.
-
-// The luminance of two pixels whose six bytes, widened, are the low lane
-// pairs of `first` (bytes 0, 1), `second` (bytes 2, 3) and `third` (4, 5),
-// into the low two 32-bit lanes.
-template <pixel_order order>
-[[gnu::always_inline]] inline __m128i sse2_two(__m128i first, __m128i second, __m128i third)
-{
-    constexpr bool red_first = red_byte(order) == 0;
-    const double w0 = red_first ? red_weight : blue_weight;  // bytes 0 and 3
-    const double w2 = red_first ? blue_weight : red_weight;  // bytes 2 and 5
-    const __m128d p01 = _mm_mul_pd(_mm_cvtepi32_pd(first), _mm_setr_pd(w0, green_weight));
-    const __m128d p23 = _mm_mul_pd(_mm_cvtepi32_pd(second), _mm_setr_pd(w2, w0));
-    const __m128d p45 = _mm_mul_pd(_mm_cvtepi32_pd(third), _mm_setr_pd(green_weight, w2));
-    // _mm_shuffle_pd(a, b, i) is {a[bit 0 of i], b[bit 1 of i]}.
-    const __m128d c0 = _mm_shuffle_pd(p01, p23, 0b10);     // bytes 0, 3
-    const __m128d green = _mm_shuffle_pd(p01, p45, 0b01);  // bytes 1, 4
-    const __m128d c2 = _mm_shuffle_pd(p23, p45, 0b10);     // bytes 2, 5
-    const __m128d red = red_first ? c0 : c2;
-    const __m128d blue = red_first ? c2 : c0;
-    return _mm_cvttpd_epi32(_mm_add_pd(_mm_add_pd(red, green), blue));
-}
-
-// The luminance of the four pixels in bytes 0..11 of `bytes`, one a 32-bit
-// lane. Left to itself, GCC calls this twice a step instead of inlining it,
-// which costs a quarter of the time.
-template <pixel_order order>
-[[gnu::always_inline]] inline __m128i sse2_four(__m128i bytes)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i words = _mm_unpacklo_epi8(bytes, zero);                             // bytes 0..7
-    const __m128i lanes0 = _mm_unpacklo_epi16(words, zero);                           // bytes 0..3
-    const __m128i lanes4 = _mm_unpackhi_epi16(words, zero);                           // bytes 4..7
-    const __m128i lanes8 = _mm_unpacklo_epi16(_mm_unpackhi_epi8(bytes, zero), zero);  // bytes 8..11
-    const __m128i pixels01 = sse2_two<order>(lanes0, _mm_unpackhi_epi64(lanes0, lanes0), lanes4);
-    const __m128i pixels23 =
-        sse2_two<order>(_mm_unpackhi_epi64(lanes4, lanes4), lanes8, _mm_unpackhi_epi64(lanes8, lanes8));
-    return _mm_unpacklo_epi64(pixels01, pixels23);
-}
-
-template <pixel_order order, typename Out>
-std::size_t sse2_steps(const std::uint8_t* pixels, Out* out, std::size_t count)
-{
-    const std::size_t steps = count / kStep;
-    for (std::size_t i = 0; i < steps; ++i, pixels += 3 * kStep, out += kStep) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + kSecondLoad));
-        store_step(sse2_four<order>(low), sse2_four<order>(_mm_srli_si128(high, kPixel4)), out);
-    }
-    return steps * kStep;
-}
-
-// --- AVX2 ---
-// A byte shuffle puts one channel of four pixels into four 32-bit lanes,
-// which convert to four doubles at once.
-
 // The byte at `first`, `first` + 3, + 6 and + 9 of `bytes` times `weight`,
-// one a double lane.
+// one a double lane: a byte shuffle puts the four bytes into 32-bit lanes,
+// which convert to four doubles at once.
 S1DCONV_AVX2 __m256d avx2_products(__m128i bytes, int first, double weight)
 {
     const auto at = [first](int pixel) { return static_cast<char>(first + 3 * pixel); };
@@ -155,8 +100,6 @@ std::size_t steps_by(luminance_path path, const std::uint8_t* pixels, Out* out, 
     switch (path) {
         case luminance_path::tables:
             return 0;
-        case luminance_path::sse2:
-            return sse2_steps<order>(pixels, out, count);
         case luminance_path::avx2:
             return avx2_steps<order>(pixels, out, count);
     }
@@ -175,12 +118,12 @@ std::size_t steps_in_order(luminance_path path, pixel_order order, const std::ui
 
 bool has_luminance_path(luminance_path path)
 {
-    return path != luminance_path::avx2 || processor_has_avx2();
+    return path == luminance_path::tables || processor_has_avx2();
 }
 
 luminance_path fastest_luminance_path()
 {
-    return processor_has_avx2() ? luminance_path::avx2 : luminance_path::sse2;
+    return processor_has_avx2() ? luminance_path::avx2 : luminance_path::tables;
 }
 
 std::size_t luminance_in_lanes(luminance_path path, pixel_order order, const std::uint8_t* pixels,

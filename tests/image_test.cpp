@@ -2910,20 +2910,18 @@ const char* name_of(luminance_path path)
     switch (path) {
         case luminance_path::tables:
             return "tables";
-        case luminance_path::sse2:
-            return "sse2";
         case luminance_path::avx2:
             return "avx2";
     }
     return "?";
 }
 
-// The paths to try one by one: the tables, and each other one this machine
-// has but does not choose (the chosen one runs as the plain calls).
+// The paths to try by name: each one this machine has but does not choose
+// (the chosen one runs as the plain calls).
 std::vector<luminance_path> paths_besides_the_chosen()
 {
     std::vector<luminance_path> paths;
-    for (const luminance_path path : {luminance_path::tables, luminance_path::sse2, luminance_path::avx2})
+    for (const luminance_path path : {luminance_path::tables, luminance_path::avx2})
         if (has_luminance_path(path) && path != chosen_luminance_path()) paths.push_back(path);
     return paths;
 }
@@ -2957,8 +2955,8 @@ std::vector<luminance_rows> every_way_of_computing()
     return ways;
 }
 
-// Where `got` first differs from `expected` (of the same size), as the
-// colour of that pixel; the whole arrays would be too long to print.
+// Where `got` first differs from `expected` (of the same size), and how; the
+// whole arrays would be too long to print.
 template <typename Value>
 std::string first_difference(const std::vector<Value>& got, const std::vector<Value>& expected)
 {
@@ -2973,9 +2971,7 @@ TEST(luminance_lanes, the_fastest_path_the_processor_has_is_chosen)
     EXPECT_TRUE(has_luminance_path(luminance_path::tables));
     EXPECT_TRUE(has_luminance_path(chosen_luminance_path()));
     EXPECT_EQ(has_luminance_path(luminance_path::avx2), processor_has_avx2());
-    if (processor_has_avx2()) {
-        EXPECT_EQ(chosen_luminance_path(), luminance_path::avx2);
-    }
+    EXPECT_EQ(chosen_luminance_path(), processor_has_avx2() ? luminance_path::avx2 : luminance_path::tables);
     std::printf("luminance path: %s\n", name_of(chosen_luminance_path()));
 }
 
