@@ -5,6 +5,7 @@
 #include "bench/bench_picture.h"
 #include "image/dither.h"
 #include "image/load_bmp.h"
+#include "image/luminance.h"
 #include "image/pack_2bpp.h"
 #include "image/quantise_levels.h"
 #include "image/transform.h"
@@ -166,6 +167,25 @@ void resize_to_320x240_step(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(picture.rgb.size()));
 }
 
+// The luminance of a 4096 x 4096 picture (16 Mi pixels) by each path, on
+// one core, as one long row; the tables are what the others must beat.
+void luminance_step(benchmark::State& state, luminance_path path)
+{
+    if (!has_luminance_path(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    static const rgb_picture picture = bench_picture_rgb(4096, 4096);
+    const std::size_t pixels = std::size_t{picture.width} * picture.height;
+    std::vector<std::uint16_t> cells(pixels);
+    for (auto _ : state) {
+        luminance_of_rgb(path, picture.rgb.data(), cells.data(), pixels);
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pixels));
+}
+
 void picture_sides(benchmark::internal::Benchmark* bench)
 {
     bench->Arg(1024)->Arg(4096)->Arg(8192)->Unit(benchmark::kMillisecond);
@@ -178,6 +198,8 @@ BENCHMARK_CAPTURE(dither_step, floyd_steinberg, dither_mode::floyd_steinberg)->A
 BENCHMARK_CAPTURE(dither_step, atkinson, dither_mode::atkinson)->Apply(picture_sides);
 BENCHMARK(pack_2bpp_step)->Apply(picture_sides);
 BENCHMARK(write_image_array_step)->Apply(picture_sides);
+BENCHMARK_CAPTURE(luminance_step, tables, luminance_path::tables)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(luminance_step, avx2, luminance_path::avx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(resize_to_320x240_step)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace

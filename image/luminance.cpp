@@ -1,21 +1,61 @@
 #include "image/luminance.h"
 
+#include "image/luminance_lanes.h"
 #include "image/parallel_rows.h"
+
+namespace {
+
+template <pixel_order order, typename Out>
+void luminance_by_tables(const std::uint8_t* pixels, Out* out, std::size_t count)
+{
+    constexpr int red = order == pixel_order::bgr ? 2 : 0;
+    for (std::size_t i = 0; i < count; ++i, pixels += 3)
+        out[i] = static_cast<Out>(luminance(pixels[2 - red], pixels[1], pixels[red]));
+}
+
+template <pixel_order order, typename Out>
+void luminance_by(luminance_path path, const std::uint8_t* pixels, Out* out, std::size_t count)
+{
+    const std::size_t done = luminance_in_lanes(path, order, pixels, out, count);
+    luminance_by_tables<order>(pixels + 3 * done, out + done, count - done);
+}
+
+}  // namespace
+
+luminance_path chosen_luminance_path()
+{
+    static const luminance_path chosen = fastest_luminance_path();
+    return chosen;
+}
+
+void luminance_of_bgr(luminance_path path, const std::uint8_t* bgr, std::uint16_t* out, std::size_t count)
+{
+    luminance_by<pixel_order::bgr>(path, bgr, out, count);
+}
+
+void luminance_of_bgr(luminance_path path, const std::uint8_t* bgr, std::uint8_t* out, std::size_t count)
+{
+    luminance_by<pixel_order::bgr>(path, bgr, out, count);
+}
+
+void luminance_of_rgb(luminance_path path, const std::uint8_t* rgb, std::uint16_t* out, std::size_t count)
+{
+    luminance_by<pixel_order::rgb>(path, rgb, out, count);
+}
 
 void luminance_of_bgr(const std::uint8_t* bgr, std::uint16_t* out, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i, bgr += 3) out[i] = luminance(bgr[0], bgr[1], bgr[2]);
+    luminance_of_bgr(chosen_luminance_path(), bgr, out, count);
 }
 
 void luminance_of_bgr(const std::uint8_t* bgr, std::uint8_t* out, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i, bgr += 3)
-        out[i] = static_cast<std::uint8_t>(luminance(bgr[0], bgr[1], bgr[2]));
+    luminance_of_bgr(chosen_luminance_path(), bgr, out, count);
 }
 
 void luminance_of_rgb(const std::uint8_t* rgb, std::uint16_t* out, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i, rgb += 3) out[i] = luminance(rgb[2], rgb[1], rgb[0]);
+    luminance_of_rgb(chosen_luminance_path(), rgb, out, count);
 }
 
 cell_array luminance_cells(const rgb_picture& picture)
