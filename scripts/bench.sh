@@ -184,10 +184,17 @@ picture=$scratch/one.bmp
 cat "$picture" >/dev/null
 batch_s=$(median_of "$runs" fresh run_batch)
 one_s=$(median_of "$runs" fresh run_pack)
-fresh
-batch_rss=$(peak_rss "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]}")
-fresh
-batch16_rss=$(peak_rss "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]:0:16}")
+# How many pictures the threads hold at once varies from run to run: medians.
+median_rss() {  # count command...
+    local count=$1 i
+    shift
+    for ((i = 0; i < count; ++i)); do
+        fresh
+        peak_rss "$@"
+    done | median
+}
+batch_rss=$(median_rss "$runs" "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]}")
+batch16_rss=$(median_rss "$runs" "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]:0:16}")
 
 # --- report -------------------------------------------------------------------
 
