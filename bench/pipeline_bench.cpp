@@ -113,6 +113,24 @@ void dither_step(benchmark::State& state, dither_mode mode)
     state.SetItemsProcessed(state.iterations() * pixels_of(side));
 }
 
+// Error diffusion on a given number of threads (the second argument), to see
+// what each added thread gains; dither_step takes the count dither_levels picks.
+void diffusion_threads_step(benchmark::State& state, dither_mode mode)
+{
+    const std::uint32_t side = side_of(state);
+    const auto threads = static_cast<unsigned>(state.range(1));
+    const prepared_picture& picture = picture_of_side(side);
+    std::vector<std::uint16_t> cells;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cells = picture.loaded.pixel_array;
+        state.ResumeTiming();
+        dither_levels_on_threads(cells, side, side, kGrayChoice + 2, mode, threads);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels_of(side));
+}
+
 void pack_2bpp_step(benchmark::State& state)
 {
     const std::uint32_t side = side_of(state);
@@ -176,6 +194,14 @@ BENCHMARK(quantise_levels_step)->Apply(picture_sides);
 BENCHMARK_CAPTURE(dither_step, bayer, dither_mode::bayer)->Apply(picture_sides);
 BENCHMARK_CAPTURE(dither_step, floyd_steinberg, dither_mode::floyd_steinberg)->Apply(picture_sides);
 BENCHMARK_CAPTURE(dither_step, atkinson, dither_mode::atkinson)->Apply(picture_sides);
+BENCHMARK_CAPTURE(diffusion_threads_step, floyd_steinberg, dither_mode::floyd_steinberg)
+    ->ArgsProduct({{4096}, {1, 2, 4, 8, 15}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(diffusion_threads_step, atkinson, dither_mode::atkinson)
+    ->ArgsProduct({{4096}, {1, 2, 4, 8, 15}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(pack_2bpp_step)->Apply(picture_sides);
 BENCHMARK(write_image_array_step)->Apply(picture_sides);
 BENCHMARK(resize_to_320x240_step)->Arg(4096)->Unit(benchmark::kMillisecond);
