@@ -187,73 +187,75 @@ inline std::ptrdiff_t luminance16(std::uint16_t cell)
     return static_cast<std::ptrdiff_t>(cell & 0xFFu) * kSub;
 }
 
-// The share w/16 of an error e, rounded as above.
-constexpr int sixteenths_of(int w, int e)
-{
-    return (w * e + 8) >> 4;
-}
-
-// The share 1/8 of an error e, rounded as above.
-constexpr int eighth_of(int e)
-{
-    return (e + 4) >> 3;
-}
-
-constexpr int kShade16Step = static_cast<int>(shade_of_level(1)) * kSub;  // level L is 16 x 85 L
-
-// What a pixel of value v16 passes on to the next pixel of its row comes from
-// a table (the pixels' chain of dependence runs through it); its level too,
-// so that the rest of its error is a few additions on the side. Indexed by
-// v16 - kLowest16: 24 and 12 kilobytes, of which the values that carried
-// error reaches, about half, stay in the first-level cache.
-struct diffusion_table {
-    std::vector<std::int16_t> to_right;
-    std::vector<std::uint8_t> level;
-    std::ptrdiff_t reach = 0;  // largest share that the pixels to the left pass on
+struct floyd_steinberg_entry {
+    std::int16_t below_left, straight_below, below_right;
+    std::uint16_t level;
 };
 
-// The table for `level_count` levels where a pixel of error e gives
-// `to_right(e)` to the next pixel and `reach_of(share)` is the most that the
-// pixels to its left give to one pixel.
-template <typename share_rule, typename reach_rule>
-diffusion_table diffusion_table_of(unsigned level_count, const share_rule& to_right, const reach_rule& reach_of)
+// Indexed by v16 - kLowest16.
+struct floyd_steinberg_table {
+    std::vector<std::int16_t> to_right;
+    std::vector<floyd_steinberg_entry> rest;
+    std::ptrdiff_t reach = 0;  // largest |to_right|
+};
+
+floyd_steinberg_table floyd_steinberg_table_of(unsigned level_count)
 {
     const nearest_rule rule = nearest_rule_of(level_count);
-    diffusion_table table{std::vector<std::int16_t>(kValueCount), std::vector<std::uint8_t>(kValueCount)};
+    floyd_steinberg_table table{std::vector<std::int16_t>(kValueCount),
+                                std::vector<floyd_steinberg_entry>(kValueCount)};
     for (std::ptrdiff_t v16 = kLowest16; v16 <= kHighest16; ++v16) {
         const nearest_choice choice = nearest_level(rule, static_cast<int>(v16));
-        const int share = to_right(static_cast<int>(v16) - choice.shade16);
+        const int e = static_cast<int>(v16) - choice.shade16;
+        const int right = (7 * e + 8) >> 4;
+        const int below_left = (3 * e + 8) >> 4;
+        const int straight_below = (5 * e + 8) >> 4;
         const auto i = static_cast<std::size_t>(v16 - kLowest16);
-        table.to_right[i] = static_cast<std::int16_t>(share);
-        table.level[i] = static_cast<std::uint8_t>(choice.level);
-        table.reach = std::max<std::ptrdiff_t>(table.reach, reach_of(std::abs(share)));
+        table.to_right[i] = static_cast<std::int16_t>(right);
+        table.rest[i] = {static_cast<std::int16_t>(below_left), static_cast<std::int16_t>(straight_below),
+                         static_cast<std::int16_t>(e - right - below_left - straight_below),
+                         static_cast<std::uint16_t>(choice.level)};
+        table.reach = std::max<std::ptrdiff_t>(table.reach, std::abs(right));
     }
     return table;
 }
 
-diffusion_table floyd_steinberg_table_of(unsigned level_count)
+struct atkinson_entry {
+    std::int16_t share;
+    std::uint16_t level;
+};
+
+// Indexed by v16 - kLowest16.
+struct atkinson_table {
+    std::vector<atkinson_entry> entries;
+    std::ptrdiff_t reach = 0;  // largest |share| passed on from the left: two shares
+};
+
+atkinson_table atkinson_table_of(unsigned level_count)
 {
-    return diffusion_table_of(
-        level_count, [](int e) { return sixteenths_of(7, e); }, [](int share) { return share; });
+    const nearest_rule rule = nearest_rule_of(level_count);
+    atkinson_table table{std::vector<atkinson_entry>(kValueCount)};
+    for (std::ptrdiff_t v16 = kLowest16; v16 <= kHighest16; ++v16) {
+        const nearest_choice choice = nearest_level(rule, static_cast<int>(v16));
+        const int share = (static_cast<int>(v16) - choice.shade16 + 4) >> 3;
+        table.entries[static_cast<std::size_t>(v16 - kLowest16)] = {static_cast<std::int16_t>(share),
+                                                                    static_cast<std::uint16_t>(choice.level)};
+        table.reach = std::max<std::ptrdiff_t>(table.reach, 2 * std::abs(share));
+    }
+    return table;
 }
 
-diffusion_table atkinson_table_of(unsigned level_count)
-{
-    // The next pixel gets a share from each of the two pixels before it.
-    return diffusion_table_of(level_count, eighth_of, [](int share) { return 2 * share; });
-}
-
-// The table, shifted so that it is indexed by v16 itself.
-struct diffusion_kernel {
+// The tables, shifted so that they are indexed by v16 itself.
+struct floyd_steinberg_kernel {
     const std::int16_t* to_right;
-    const std::uint8_t* level;
+    const floyd_steinberg_entry* rest;
     carry_limits limits;
 };
 
-diffusion_kernel kernel_of(const diffusion_table& table)
-{
-    return {table.to_right.data() - kLowest16, table.level.data() - kLowest16, carry_limits_of(table.reach)};
-}
+struct atkinson_kernel {
+    const atkinson_entry* entries;
+    carry_limits limits;
+};
 
 // Rows of error, each of width + 2 cells: one of margin on either side, so
 // that the edges need no test (index 0 of a row as returned is pixel 0). Each
@@ -295,7 +297,7 @@ struct floyd_steinberg_row {
 };
 
 // Pixels first..end - 1 of a row; end == width finishes it.
-void diffuse_floyd_steinberg_pixels(const diffusion_kernel& kernel, floyd_steinberg_row& row,
+void diffuse_floyd_steinberg_pixels(const floyd_steinberg_kernel& kernel, floyd_steinberg_row& row,
                                     std::uint32_t first, std::uint32_t end, std::uint32_t width)
 {
     std::uint16_t* const cells = row.cells;
@@ -307,16 +309,12 @@ void diffuse_floyd_steinberg_pixels(const diffusion_kernel& kernel, floyd_steinb
     int below_sum = row.below_sum;
     for (std::uint32_t x = first; x < end; ++x) {
         const std::ptrdiff_t v16 = kernel.limits.held(luminance16(cells[x]) + from_above[x]) + from_left;
-        const int right = kernel.to_right[v16];
-        from_left = right;
-        const int level = kernel.level[v16];
-        const int e = static_cast<int>(v16) - kShade16Step * level;
-        const int below_left_share = sixteenths_of(3, e);
-        const int below_share = sixteenths_of(5, e);
-        cells[x] = static_cast<std::uint16_t>(level);
-        below_left[x] = below_left_sum + below_left_share;  // x = 0: the left margin
-        below_left_sum = below_sum + below_share;
-        below_sum = e - right - below_left_share - below_share;  // what is left of e
+        from_left = kernel.to_right[v16];
+        const floyd_steinberg_entry& entry = kernel.rest[v16];
+        cells[x] = entry.level;
+        below_left[x] = below_left_sum + entry.below_left;  // x = 0: the left margin
+        below_left_sum = below_sum + entry.straight_below;
+        below_sum = entry.below_right;
     }
     row.from_left = from_left;
     row.below_left_sum = below_left_sum;
@@ -346,7 +344,7 @@ struct atkinson_row {
 // Pixels first..end - 1 of a row; end == width finishes it. The row below is
 // first read here, not when the row is set up: with rows on several threads,
 // only here is the row above known to have given to it.
-void diffuse_atkinson_pixels(const diffusion_kernel& kernel, atkinson_row& row, std::uint32_t first,
+void diffuse_atkinson_pixels(const atkinson_kernel& kernel, atkinson_row& row, std::uint32_t first,
                              std::uint32_t end, std::uint32_t width)
 {
     if (first == 0) {
@@ -367,14 +365,14 @@ void diffuse_atkinson_pixels(const diffusion_kernel& kernel, atkinson_row& row, 
         // one from the pixel just done, it leaves that pixel one addition.
         const std::ptrdiff_t v16 =
             kernel.limits.held(luminance16(cells[x]) + from_above[x]) + from_two_left + from_left;
-        const int share = kernel.to_right[v16];
+        const atkinson_entry& entry = kernel.entries[v16];
         from_two_left = static_cast<int>(from_left);
-        from_left = share;
-        cells[x] = kernel.level[v16];
-        below_left[x] = below_left_sum + share;  // x = 0: the left margin
-        below_left_sum = below_sum + share;
-        below_sum = below[x + 1] + share;
-        two_below[x] = share;
+        from_left = entry.share;
+        cells[x] = entry.level;
+        below_left[x] = below_left_sum + entry.share;  // x = 0: the left margin
+        below_left_sum = below_sum + entry.share;
+        below_sum = below[x + 1] + entry.share;
+        two_below[x] = entry.share;
     }
     row.from_left = from_left;
     row.from_two_left = from_two_left;
@@ -406,17 +404,16 @@ void diffuse_atkinson_pixels(const diffusion_kernel& kernel, atkinson_row& row, 
 // pixels; within a band it stays in the core's own cache. The arithmetic of a
 // pixel is the same as on one thread, and so are the levels.
 //
-// The ring of error rows holds two rows more than can be under way at once,
-// so no two rows in progress write to one error row; and a row is written
-// again only by a row that is, by the chain of waits, at least two columns
-// behind every row that still reads it.
+// An error row is written again only once every row that reads it is done
+// with its columns: a thread's own rows by its next band, the shared ones by a
+// band that is, by the chain of waits, many rows behind the ones that read them.
 
-constexpr std::uint32_t kRowsPerBand = 8;
+constexpr std::uint32_t kRowsPerBand = 16;
 
 // Long enough that a wait costs little beside the work of a piece, short
 // enough that the bands below do not fall far behind: about
 // W / kColumnsAtOnce bands of a picture W columns wide can be under way.
-constexpr std::uint32_t kColumnsAtOnce = 256;
+constexpr std::uint32_t kColumnsAtOnce = 128;
 
 // Below this many cells a picture is done on one thread: starting threads
 // costs more than they save.
@@ -447,10 +444,10 @@ unsigned threads_for_diffusion(std::uint32_t width, std::uint32_t height)
 }
 
 // The end of the columns that a row may do once the row above has done
-// `above_done` of `width`.
+// `above_done` of `width`: pixel c needs columns 0..c + 1 of it.
 std::uint32_t columns_allowed(std::uint32_t above_done, std::uint32_t width)
 {
-    return above_done >= width ? width : above_done - 1;
+    return above_done >= width ? width : std::max(above_done, 1u) - 1;
 }
 
 // Waits until the row above has done enough for pixel `done` of this row and
@@ -473,6 +470,7 @@ template <typename start_row, typename do_pixels>
 void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_down, unsigned threads,
                   const start_row& start, const do_pixels& pixels)
 {
+    if (width == 0) return;  // rows without pixels, and no end of a row to finish
     if (threads <= 1) {
         // A ring of three: row r + 2 takes the place of row r - 1.
         error_rows ring = error_rows_of(width, 3);
@@ -513,6 +511,7 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
             for (std::uint32_t i = 0; i < rows; ++i) {
                 if (i > 0) end = columns_allowed(done[i - 1], width);
                 end = std::min(end, done[i] + kColumnsAtOnce);
+                if (end <= done[i]) continue;  // each row finishes once
                 pixels(state[i], done[i], end);
                 done[i] = end;
             }
@@ -542,8 +541,9 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
 void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
                              unsigned level_count, unsigned threads)
 {
-    const diffusion_table table = floyd_steinberg_table_of(level_count);
-    const diffusion_kernel kernel = kernel_of(table);
+    const floyd_steinberg_table table = floyd_steinberg_table_of(level_count);
+    const floyd_steinberg_kernel kernel{table.to_right.data() - kLowest16, table.rest.data() - kLowest16,
+                                        carry_limits_of(table.reach)};
     diffuse_rows(
         width, height, 1, threads,
         [&](std::uint32_t row, const error_rows_of_row& error) {
@@ -557,8 +557,8 @@ void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width
 void diffuse_atkinson(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
                       unsigned level_count, unsigned threads)
 {
-    const diffusion_table table = atkinson_table_of(level_count);
-    const diffusion_kernel kernel = kernel_of(table);
+    const atkinson_table table = atkinson_table_of(level_count);
+    const atkinson_kernel kernel{table.entries.data() - kLowest16, carry_limits_of(table.reach)};
     diffuse_rows(
         width, height, 2, threads,
         [&](std::uint32_t row, const error_rows_of_row& error) {
