@@ -97,7 +97,7 @@ void quantise_levels_step(benchmark::State& state)
 }
 
 // Dithering in place of the thresholds, on the same luminance; 4 levels as
-// above. Error diffusion is one pass in row order with a few rows of error.
+// above. Error diffusion runs on as many threads as dither_levels chooses.
 void dither_step(benchmark::State& state, dither_mode mode)
 {
     const std::uint32_t side = side_of(state);
@@ -114,7 +114,7 @@ void dither_step(benchmark::State& state, dither_mode mode)
 }
 
 // Error diffusion on a given number of threads (the second argument), to see
-// what each added thread gains; dither_step takes the count dither_levels picks.
+// what each added thread gains; 1 is the pass in row order.
 void diffusion_threads_step(benchmark::State& state, dither_mode mode)
 {
     const std::uint32_t side = side_of(state);
@@ -195,11 +195,11 @@ BENCHMARK_CAPTURE(dither_step, bayer, dither_mode::bayer)->Apply(picture_sides);
 BENCHMARK_CAPTURE(dither_step, floyd_steinberg, dither_mode::floyd_steinberg)->Apply(picture_sides);
 BENCHMARK_CAPTURE(dither_step, atkinson, dither_mode::atkinson)->Apply(picture_sides);
 BENCHMARK_CAPTURE(diffusion_threads_step, floyd_steinberg, dither_mode::floyd_steinberg)
-    ->ArgsProduct({{4096}, {1, 2, 4, 8, 15}})
+    ->ArgsProduct({{4096}, {1, 2, 4, 8, 12, 16}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(diffusion_threads_step, atkinson, dither_mode::atkinson)
-    ->ArgsProduct({{4096}, {1, 2, 4, 8, 15}})
+    ->ArgsProduct({{4096}, {1, 2, 4, 8, 12, 16}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(pack_2bpp_step)->Apply(picture_sides);

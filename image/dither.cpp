@@ -423,6 +423,7 @@ constexpr std::uint64_t kCellsPerThread = std::uint64_t{1} << 17;
 // columns the threads wait more than they work.
 constexpr std::uint32_t kColumnsPerThread = 2 * kColumnsAtOnce;
 
+// As for the other steps on rows: more threads than this stop paying for themselves.
 constexpr unsigned kMostThreads = 16;
 
 // Loads of the band above's progress between yields of the processor: a
@@ -438,9 +439,9 @@ unsigned threads_for_diffusion(std::uint32_t width, std::uint32_t height)
     const std::uint64_t cells = std::uint64_t{width} * height;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::uint32_t bands = (height + kRowsPerBand - 1) / kRowsPerBand;
-    return static_cast<unsigned>(std::max<std::uint64_t>(
-        1, std::min<std::uint64_t>(
-               {cores, kMostThreads, cells / kCellsPerThread, width / kColumnsPerThread, bands})));
+    return static_cast<unsigned>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>({cores, kMostThreads, cells / kCellsPerThread,
+                                                            width / kColumnsPerThread, bands})));
 }
 
 // The end of the columns that a row may do once the row above has done
@@ -475,8 +476,9 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
         // A ring of three: row r + 2 takes the place of row r - 1.
         error_rows ring = error_rows_of(width, 3);
         for (std::uint32_t row = 0; row < height; ++row) {
-            auto state = start(row, error_rows_of_row{error_row(ring, row % 3), error_row(ring, (row + 1) % 3),
-                                                      error_row(ring, (row + 2) % 3)});
+            auto state =
+                start(row, error_rows_of_row{error_row(ring, row % 3), error_row(ring, (row + 1) % 3),
+                                             error_row(ring, (row + 2) % 3)});
             pixels(state, 0, width);
         }
         return;
@@ -491,7 +493,8 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
     error_rows own = error_rows_of(width, std::size_t{threads} * kRowsPerBand);
     const auto error_of = [&](unsigned worker, std::uint32_t row) {
         const std::uint32_t in_band = row % kRowsPerBand;
-        if (in_band < rows_down) return error_row(shared, row / kRowsPerBand % shared_sets * rows_down + in_band);
+        if (in_band < rows_down)
+            return error_row(shared, row / kRowsPerBand % shared_sets * rows_down + in_band);
         return error_row(own, std::size_t{worker} * kRowsPerBand + in_band);
     };
     const std::unique_ptr<band_progress[]> progress(new band_progress[band_count]);
@@ -507,7 +510,8 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
                                                     error_of(worker, row + 2)});
         }
         while (done[rows - 1] < width) {
-            std::uint32_t end = band == 0 ? width : columns_ready(progress[band - 1].columns_done, done[0], width);
+            std::uint32_t end =
+                band == 0 ? width : columns_ready(progress[band - 1].columns_done, done[0], width);
             for (std::uint32_t i = 0; i < rows; ++i) {
                 if (i > 0) end = columns_allowed(done[i - 1], width);
                 end = std::min(end, done[i] + kColumnsAtOnce);

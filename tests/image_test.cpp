@@ -2883,7 +2883,6 @@ TEST(layouts, splits_output_values_into_two_planes)
     }
 }
 
-
 // --- dithering on every core ---------------------------------------------------------
 
 // Luminance of a picture made to keep error diffusion busy: blocks of noise
@@ -2898,7 +2897,8 @@ std::vector<std::uint16_t> noise_and_ramps(std::uint32_t width, std::uint32_t he
         for (std::uint32_t x = 0; x < width; ++x) {
             seed = seed * 1103515245u + 12345u;
             const bool noisy = (x / 37 + y / 23) % 2 == 0;
-            cells.push_back(static_cast<std::uint16_t>(noisy ? seed >> 16 & 0xFFu : x * 255 / std::max(width - 1, 1u)));
+            cells.push_back(
+                static_cast<std::uint16_t>(noisy ? seed >> 16 & 0xFFu : x * 255 / std::max(width - 1, 1u)));
         }
     }
     return cells;
@@ -2939,7 +2939,8 @@ std::vector<std::uint16_t> diffused_plainly(const std::vector<std::uint16_t>& lu
             out[i] = static_cast<std::uint16_t>(level);
             const long e = v16 - 16L * 85 * level;
             if (mode == dither_mode::floyd_steinberg) {
-                const long right = rounded(7 * e, 16), below_left = rounded(3 * e, 16), below = rounded(5 * e, 16);
+                const long right = rounded(7 * e, 16), below_left = rounded(3 * e, 16),
+                           below = rounded(5 * e, 16);
                 give(x, y, 1, 0, right);
                 give(x, y, -1, 1, below_left);
                 give(x, y, 0, 1, below);
@@ -2964,10 +2965,12 @@ TEST(dither_levels_on_threads, a_large_picture_gives_the_plain_models_levels_on_
     const std::vector<std::uint16_t> luminance = noise_and_ramps(width, height);
     for (const dither_mode mode : {dither_mode::floyd_steinberg, dither_mode::atkinson}) {
         for (unsigned level_count = 2; level_count <= 4; ++level_count) {
-            const std::vector<std::uint16_t> expected = diffused_plainly(luminance, width, height, level_count, mode);
+            const std::vector<std::uint16_t> expected =
+                diffused_plainly(luminance, width, height, level_count, mode);
             for (const unsigned threads : {0u, 1u, 3u, 8u}) {
-                SCOPED_TRACE(testing::Message() << (mode == dither_mode::atkinson ? "Atkinson" : "Floyd-Steinberg")
-                                                << ", " << level_count << " levels, " << threads << " threads");
+                SCOPED_TRACE(testing::Message()
+                             << (mode == dither_mode::atkinson ? "Atkinson" : "Floyd-Steinberg") << ", "
+                             << level_count << " levels, " << threads << " threads");
                 std::vector<std::uint16_t> cells = luminance;
                 if (threads == 0) {
                     dither_levels(cells, width, height, level_count, mode);
