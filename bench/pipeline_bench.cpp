@@ -98,7 +98,7 @@ void quantise_levels_step(benchmark::State& state)
 }
 
 // Dithering in place of the thresholds, on the same luminance; 4 levels as
-// above. Error diffusion is one pass in row order with a few rows of error.
+// above. Error diffusion runs on as many threads as dither_levels chooses.
 void dither_step(benchmark::State& state, dither_mode mode)
 {
     const std::uint32_t side = side_of(state);
@@ -109,6 +109,24 @@ void dither_step(benchmark::State& state, dither_mode mode)
         cells.assign(picture.loaded.pixel_array.begin(), picture.loaded.pixel_array.end());
         state.ResumeTiming();
         dither_levels(cells, side, side, kGrayChoice + 2, mode);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixels_of(side));
+}
+
+// Error diffusion on a given number of threads (the second argument), to see
+// what each added thread gains; 1 is the pass in row order.
+void diffusion_threads_step(benchmark::State& state, dither_mode mode)
+{
+    const std::uint32_t side = side_of(state);
+    const auto threads = static_cast<unsigned>(state.range(1));
+    const prepared_picture& picture = picture_of_side(side);
+    std::vector<std::uint16_t> cells;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cells = picture.loaded.pixel_array;
+        state.ResumeTiming();
+        dither_levels_on_threads(cells, side, side, kGrayChoice + 2, mode, threads);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * pixels_of(side));
@@ -196,6 +214,14 @@ BENCHMARK(quantise_levels_step)->Apply(picture_sides);
 BENCHMARK_CAPTURE(dither_step, bayer, dither_mode::bayer)->Apply(picture_sides);
 BENCHMARK_CAPTURE(dither_step, floyd_steinberg, dither_mode::floyd_steinberg)->Apply(picture_sides);
 BENCHMARK_CAPTURE(dither_step, atkinson, dither_mode::atkinson)->Apply(picture_sides);
+BENCHMARK_CAPTURE(diffusion_threads_step, floyd_steinberg, dither_mode::floyd_steinberg)
+    ->ArgsProduct({{4096}, {1, 2, 4, 8, 12, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(diffusion_threads_step, atkinson, dither_mode::atkinson)
+    ->ArgsProduct({{4096}, {1, 2, 4, 8, 12, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(pack_2bpp_step)->Apply(picture_sides);
 BENCHMARK(write_image_array_step)->Apply(picture_sides);
 BENCHMARK_CAPTURE(luminance_step, tables, luminance_path::tables)->Unit(benchmark::kMillisecond);

@@ -3,9 +3,14 @@
 #include "image/quantise_levels.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cassert>
 #include <climits>
 #include <cstddef>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,41 +220,6 @@ floyd_steinberg_table floyd_steinberg_table_of(unsigned level_count)
     return table;
 }
 
-void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                             unsigned level_count)
-{
-    const floyd_steinberg_table table = floyd_steinberg_table_of(level_count);
-    const carry_limits limits = carry_limits_of(table.reach);
-    const std::int16_t* to_right = table.to_right.data() - kLowest16;  // indexed by v16
-    const floyd_steinberg_entry* rest = table.rest.data() - kLowest16;
-    // Error for this row (from the row above) and the next, one cell of
-    // margin on either side so that the edges need no test: index x + 1 is
-    // pixel x.
-    std::vector<int> this_row(std::size_t{width} + 2, 0);
-    std::vector<int> next_row(std::size_t{width} + 2, 0);
-    std::uint16_t* cell = cells.data();
-    for (std::uint32_t row = 0; row < height; ++row) {
-        // below[0] is the pixel's own column. Each pixel is the first to give
-        // to its below-right neighbour, so that share is stored rather than
-        // added and only the first two cells need clearing.
-        const int* from_above = this_row.data() + 1;
-        int* below = next_row.data() + 1;
-        below[-1] = 0;
-        below[0] = 0;
-        std::ptrdiff_t from_left = 0;
-        for (std::uint32_t x = 0; x < width; ++x, ++cell, ++from_above, ++below) {
-            const std::ptrdiff_t v16 = limits.held(luminance16(*cell) + from_above[0]) + from_left;
-            from_left = to_right[v16];
-            const floyd_steinberg_entry& entry = rest[v16];
-            *cell = entry.level;
-            below[-1] += entry.below_left;
-            below[0] += entry.straight_below;
-            below[1] = entry.below_right;
-        }
-        std::swap(this_row, next_row);
-    }
-}
-
 struct atkinson_entry {
     std::int16_t share;
     std::uint16_t level;
@@ -275,58 +245,342 @@ atkinson_table atkinson_table_of(unsigned level_count)
     return table;
 }
 
+// The tables, shifted so that they are indexed by v16 itself.
+struct floyd_steinberg_kernel {
+    const std::int16_t* to_right;
+    const floyd_steinberg_entry* rest;
+    carry_limits limits;
+};
+
+struct atkinson_kernel {
+    const atkinson_entry* entries;
+    carry_limits limits;
+};
+
+// Rows of error, each of width + 2 cells: one of margin on either side, so
+// that the edges need no test (index 0 of a row as returned is pixel 0). Each
+// row is padded to a whole number of cache lines, so that threads at work on
+// different rows never write to one line.
+struct error_rows {
+    std::vector<int> cells;
+    std::size_t stride;
+};
+
+error_rows error_rows_of(std::uint32_t width, std::size_t count)
+{
+    constexpr std::size_t kCellsPerLine = 64 / sizeof(int);
+    const std::size_t stride = (std::size_t{width} + 2 + kCellsPerLine - 1) / kCellsPerLine * kCellsPerLine;
+    return {std::vector<int>(stride * count, 0), stride};
+}
+
+int* error_row(error_rows& rows, std::size_t i)
+{
+    return rows.cells.data() + i * rows.stride + 1;
+}
+
+// The error rows of picture rows r, r + 1 and r + 2, for the row r: what it
+// takes from the rows above, and where it puts what it gives to the rows below.
+using error_rows_of_row = std::array<int*, 3>;
+
+// Where a row of Floyd-Steinberg stands between two pieces of it: the share
+// for the next pixel, and the two columns of the row below that this row has
+// still to add to, kept out of memory (storing and reloading a cell on every
+// pixel would stall the loop). Each column of the row below is written once,
+// when its last share is known: column x - 1 at pixel x.
+struct floyd_steinberg_row {
+    std::uint16_t* cells = nullptr;
+    const int* from_above = nullptr;
+    int* below = nullptr;
+    std::ptrdiff_t from_left = 0;
+    int below_left_sum = 0;  // column x - 1, without pixel x's share
+    int below_sum = 0;       // column x, likewise
+};
+
+// Pixels first..end - 1 of a row; end == width finishes it.
+void diffuse_floyd_steinberg_pixels(const floyd_steinberg_kernel& kernel, floyd_steinberg_row& row,
+                                    std::uint32_t first, std::uint32_t end, std::uint32_t width)
+{
+    std::uint16_t* const cells = row.cells;
+    const int* const from_above = row.from_above;
+    int* const below = row.below;
+    int* const below_left = below - 1;  // [x] is column x - 1
+    std::ptrdiff_t from_left = row.from_left;
+    int below_left_sum = row.below_left_sum;
+    int below_sum = row.below_sum;
+    for (std::uint32_t x = first; x < end; ++x) {
+        const std::ptrdiff_t v16 = kernel.limits.held(luminance16(cells[x]) + from_above[x]) + from_left;
+        from_left = kernel.to_right[v16];
+        const floyd_steinberg_entry& entry = kernel.rest[v16];
+        cells[x] = entry.level;
+        below_left[x] = below_left_sum + entry.below_left;  // x = 0: the left margin
+        below_left_sum = below_sum + entry.straight_below;
+        below_sum = entry.below_right;
+    }
+    row.from_left = from_left;
+    row.below_left_sum = below_left_sum;
+    row.below_sum = below_sum;
+    if (end == width) {
+        below[width - 1] = below_left_sum;
+        below[width] = below_sum;  // the right margin, never read
+    }
+}
+
+// Where a row of Atkinson stands between two pieces of it, as for
+// Floyd-Steinberg. The row below already holds error from two rows up when
+// this row starts; each of its columns is written once more, with this row's
+// shares added. Two rows down, each pixel is the first to give to its column,
+// so that share is stored, not added.
+struct atkinson_row {
+    std::uint16_t* cells = nullptr;
+    const int* from_above = nullptr;
+    int* below = nullptr;
+    int* two_below = nullptr;
+    std::ptrdiff_t from_left = 0;  // the share of the pixel to the left
+    int from_two_left = 0;         // the share of the one before it
+    int below_left_sum = 0;        // column x - 1 of the row below, without pixel x's share
+    int below_sum = 0;             // column x, likewise
+};
+
+// Pixels first..end - 1 of a row; end == width finishes it. The row below is
+// first read here, not when the row is set up: with rows on several threads,
+// only here is the row above known to have given to it.
+void diffuse_atkinson_pixels(const atkinson_kernel& kernel, atkinson_row& row, std::uint32_t first,
+                             std::uint32_t end, std::uint32_t width)
+{
+    if (first == 0) {
+        row.two_below[-1] = 0;
+        row.below_sum = row.below[0];
+    }
+    std::uint16_t* const cells = row.cells;
+    const int* const from_above = row.from_above;
+    int* const below = row.below;
+    int* const below_left = below - 1;  // [x] is column x - 1
+    int* const two_below = row.two_below;
+    std::ptrdiff_t from_left = row.from_left;
+    int from_two_left = row.from_two_left;
+    int below_left_sum = row.below_left_sum;
+    int below_sum = row.below_sum;
+    for (std::uint32_t x = first; x < end; ++x) {
+        // The share from two pixels back is known first: added before the
+        // one from the pixel just done, it leaves that pixel one addition.
+        const std::ptrdiff_t v16 =
+            kernel.limits.held(luminance16(cells[x]) + from_above[x]) + from_two_left + from_left;
+        const atkinson_entry& entry = kernel.entries[v16];
+        from_two_left = static_cast<int>(from_left);
+        from_left = entry.share;
+        cells[x] = entry.level;
+        below_left[x] = below_left_sum + entry.share;  // x = 0: the left margin
+        below_left_sum = below_sum + entry.share;
+        below_sum = below[x + 1] + entry.share;
+        two_below[x] = entry.share;
+    }
+    row.from_left = from_left;
+    row.from_two_left = from_two_left;
+    row.below_left_sum = below_left_sum;
+    row.below_sum = below_sum;
+    if (end == width) {
+        below[width - 1] = below_left_sum;
+        below[width] = below_sum;  // the right margin, never read
+        two_below[width] = 0;      // the right margin, read as the row below's last below[x + 1]
+    }
+}
+
+// --- error diffusion on several threads ---------------------------------------------
+//
+// Both methods give to the row below no further right than one column, so
+// pixel c of a row has all of its error once the row above has done columns
+// 0..c + 1 (and the row above that, for Atkinson, columns 0..c: it is further
+// on still). Rows can thus run at the same time, each a little behind the one
+// above it, like a wavefront down the picture.
+//
+// The picture is cut into bands of kRowsPerBand rows; each thread takes the
+// next band not yet taken and goes along it in pieces of at most
+// kColumnsAtOnce columns: the band's top row as far as the band above allows,
+// then each row below it as far as the row above it allows (one column less).
+// After each piece it tells how far the band's bottom row is with a release
+// store that the band below reads with an acquire load. Bands rather than
+// single rows, because a row's error has to travel to the core of the row
+// below: one cache line every 16 pixels, which costs more than working the
+// pixels; within a band it stays in the core's own cache. The arithmetic of a
+// pixel is the same as on one thread, and so are the levels.
+//
+// An error row is written again only once every row that reads it is done
+// with its columns: a thread's own rows by its next band, the shared ones by a
+// band that is, by the chain of waits, many rows behind the ones that read them.
+
+constexpr std::uint32_t kRowsPerBand = 16;
+
+// Long enough that a wait costs little beside the work of a piece, short
+// enough that the bands below do not fall far behind: about
+// W / kColumnsAtOnce bands of a picture W columns wide can be under way.
+constexpr std::uint32_t kColumnsAtOnce = 128;
+
+// Below this many cells a picture is done on one thread: starting threads
+// costs more than they save.
+constexpr std::uint64_t kCellsPerThread = std::uint64_t{1} << 17;
+
+// Each thread needs a piece or two of a band ahead of the next: with fewer
+// columns the threads wait more than they work.
+constexpr std::uint32_t kColumnsPerThread = 2 * kColumnsAtOnce;
+
+// As for the other steps on rows: more threads than this stop paying for themselves.
+constexpr unsigned kMostThreads = 16;
+
+// Loads of the band above's progress between yields of the processor: a
+// waiting thread must not keep a core from the thread it waits for.
+constexpr unsigned kSpinsBeforeYield = 64;
+
+struct alignas(64) band_progress {
+    std::atomic<std::uint32_t> columns_done{0};  // by the band's bottom row
+};
+
+unsigned threads_for_diffusion(std::uint32_t width, std::uint32_t height)
+{
+    const std::uint64_t cells = std::uint64_t{width} * height;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t bands = (height + kRowsPerBand - 1) / kRowsPerBand;
+    return static_cast<unsigned>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>({cores, kMostThreads, cells / kCellsPerThread,
+                                                            width / kColumnsPerThread, bands})));
+}
+
+// The end of the columns that a row may do once the row above has done
+// `above_done` of `width`: pixel c needs columns 0..c + 1 of it.
+std::uint32_t columns_allowed(std::uint32_t above_done, std::uint32_t width)
+{
+    return above_done >= width ? width : std::max(above_done, 1u) - 1;
+}
+
+// Waits until the row above has done enough for pixel `done` of this row and
+// returns the end of the columns that this row may now do.
+std::uint32_t columns_ready(const std::atomic<std::uint32_t>& above, std::uint32_t done, std::uint32_t width)
+{
+    const std::uint32_t needed = std::min(done + 2, width);
+    std::uint32_t above_done = above.load(std::memory_order_acquire);
+    for (unsigned spins = 1; above_done < needed; ++spins) {
+        if (spins % kSpinsBeforeYield == 0) std::this_thread::yield();
+        above_done = above.load(std::memory_order_acquire);
+    }
+    return columns_allowed(above_done, width);
+}
+
+// Diffuses rows 0..height - 1 on `threads` threads: `start(row, errors)` sets
+// up a row, `pixels(row_state, first, end)` does columns first..end - 1 of
+// it. A row gives to `rows_down` (1 or 2) rows below it.
+template <typename start_row, typename do_pixels>
+void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_down, unsigned threads,
+                  const start_row& start, const do_pixels& pixels)
+{
+    if (width == 0) return;  // rows without pixels, and no end of a row to finish
+    if (threads <= 1) {
+        // A ring of three: row r + 2 takes the place of row r - 1.
+        error_rows ring = error_rows_of(width, 3);
+        for (std::uint32_t row = 0; row < height; ++row) {
+            auto state =
+                start(row, error_rows_of_row{error_row(ring, row % 3), error_row(ring, (row + 1) % 3),
+                                             error_row(ring, (row + 2) % 3)});
+            pixels(state, 0, width);
+        }
+        return;
+    }
+    // The error of a band's top `rows_down` rows comes from the band above,
+    // on another thread: those rows are in a ring shared by all, one set per
+    // band under way and two to spare. The error of the other rows stays with
+    // the thread at work on the band, in rows of its own.
+    const std::uint32_t band_count = (height + kRowsPerBand - 1) / kRowsPerBand;
+    const std::size_t shared_sets = std::size_t{threads} + 2;
+    error_rows shared = error_rows_of(width, shared_sets * rows_down);
+    error_rows own = error_rows_of(width, std::size_t{threads} * kRowsPerBand);
+    const auto error_of = [&](unsigned worker, std::uint32_t row) {
+        const std::uint32_t in_band = row % kRowsPerBand;
+        if (in_band < rows_down)
+            return error_row(shared, row / kRowsPerBand % shared_sets * rows_down + in_band);
+        return error_row(own, std::size_t{worker} * kRowsPerBand + in_band);
+    };
+    const std::unique_ptr<band_progress[]> progress(new band_progress[band_count]);
+    std::atomic<std::uint32_t> next_band{0};
+    const auto work_on_band = [&](unsigned worker, std::uint32_t band) {
+        const std::uint32_t top = band * kRowsPerBand;
+        const std::uint32_t rows = std::min(kRowsPerBand, height - top);
+        std::array<decltype(start(top, error_rows_of_row{})), kRowsPerBand> state;
+        std::array<std::uint32_t, kRowsPerBand> done{};
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            const std::uint32_t row = top + i;
+            state[i] = start(row, error_rows_of_row{error_of(worker, row), error_of(worker, row + 1),
+                                                    error_of(worker, row + 2)});
+        }
+        while (done[rows - 1] < width) {
+            std::uint32_t end =
+                band == 0 ? width : columns_ready(progress[band - 1].columns_done, done[0], width);
+            for (std::uint32_t i = 0; i < rows; ++i) {
+                if (i > 0) end = columns_allowed(done[i - 1], width);
+                end = std::min(end, done[i] + kColumnsAtOnce);
+                if (end <= done[i]) continue;  // each row finishes once
+                pixels(state[i], done[i], end);
+                done[i] = end;
+            }
+            progress[band].columns_done.store(done[rows - 1], std::memory_order_release);
+        }
+    };
+    const auto work = [&](unsigned worker) {
+        for (std::uint32_t band = next_band.fetch_add(1, std::memory_order_relaxed); band < band_count;
+             band = next_band.fetch_add(1, std::memory_order_relaxed)) {
+            work_on_band(worker, band);
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (unsigned worker = 1; worker < threads; ++worker) {
+        // A thread that cannot be started leaves its bands to the others.
+        try {
+            helpers.emplace_back(work, worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+}
+
+void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                             unsigned level_count, unsigned threads)
+{
+    const floyd_steinberg_table table = floyd_steinberg_table_of(level_count);
+    const floyd_steinberg_kernel kernel{table.to_right.data() - kLowest16, table.rest.data() - kLowest16,
+                                        carry_limits_of(table.reach)};
+    diffuse_rows(
+        width, height, 1, threads,
+        [&](std::uint32_t row, const error_rows_of_row& error) {
+            return floyd_steinberg_row{cells.data() + std::size_t{row} * width, error[0], error[1]};
+        },
+        [&](floyd_steinberg_row& row, std::uint32_t first, std::uint32_t end) {
+            diffuse_floyd_steinberg_pixels(kernel, row, first, end, width);
+        });
+}
+
 void diffuse_atkinson(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                      unsigned level_count)
+                      unsigned level_count, unsigned threads)
 {
     const atkinson_table table = atkinson_table_of(level_count);
-    const carry_limits limits = carry_limits_of(table.reach);
-    const atkinson_entry* entries = table.entries.data() - kLowest16;  // indexed by v16
-    // Error for this row and the two below it, one cell of margin on either
-    // side: index x + 1 is pixel x.
-    std::vector<int> rows[3];
-    for (std::vector<int>& r : rows) r.assign(std::size_t{width} + 2, 0);
-    std::uint16_t* cell = cells.data();
-    for (std::uint32_t row = 0; row < height; ++row) {
-        // [0] is the pixel's own column. The row below has error from two
-        // rows up already; its running sums for the last two columns are
-        // kept in variables (storing and reloading each cell would stall
-        // on every pixel). Two rows down, each pixel is the only one to give
-        // to its column, so that share is stored, not added; the margin there
-        // is cleared because the row below adds to it later.
-        const int* from_above = rows[0].data() + 1;
-        int* below = rows[1].data() + 1;
-        int* two_below = rows[2].data() + 1;
-        two_below[-1] = 0;
-        std::ptrdiff_t from_left = 0;  // for the next pixel
-        int from_two_left = 0;         // for the one after it
-        int below_left_sum = 0;        // column x - 1 of the row below, without this pixel's share
-        int below_sum = below[0];      // column x
-        for (std::uint32_t x = 0; x < width; ++x, ++cell, ++from_above, ++below, ++two_below) {
-            const atkinson_entry& entry =
-                entries[limits.held(luminance16(*cell) + from_above[0]) + from_left];
-            from_left = from_two_left + entry.share;
-            from_two_left = entry.share;
-            *cell = entry.level;
-            below[-1] = below_left_sum + entry.share;
-            below_left_sum = below_sum + entry.share;
-            below_sum = below[1] + entry.share;
-            two_below[0] = entry.share;
-        }
-        below[-1] = below_left_sum;
-        below[0] = below_sum;  // the right margin, never read
-        two_below[0] = 0;      // the right margin
-        std::swap(rows[0], rows[1]);
-        std::swap(rows[1], rows[2]);
-    }
+    const atkinson_kernel kernel{table.entries.data() - kLowest16, carry_limits_of(table.reach)};
+    diffuse_rows(
+        width, height, 2, threads,
+        [&](std::uint32_t row, const error_rows_of_row& error) {
+            return atkinson_row{cells.data() + std::size_t{row} * width, error[0], error[1], error[2]};
+        },
+        [&](atkinson_row& row, std::uint32_t first, std::uint32_t end) {
+            diffuse_atkinson_pixels(kernel, row, first, end, width);
+        });
 }
 
 }  // namespace
 
-void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                   unsigned level_count, dither_mode mode)
+void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                              unsigned level_count, dither_mode mode, unsigned threads)
 {
     assert(valid_level_count(level_count));
     assert(cells.size() >= std::size_t{width} * height);
+    assert(threads >= 1);
     const std::span<std::uint16_t> picture = cells.first(std::size_t{width} * height);
     switch (mode) {
         case dither_mode::none:
@@ -339,10 +593,16 @@ void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uin
             dither_bayer(picture, width, height, level_count);
             break;
         case dither_mode::floyd_steinberg:
-            diffuse_floyd_steinberg(picture, width, height, level_count);
+            diffuse_floyd_steinberg(picture, width, height, level_count, threads);
             break;
         case dither_mode::atkinson:
-            diffuse_atkinson(picture, width, height, level_count);
+            diffuse_atkinson(picture, width, height, level_count, threads);
             break;
     }
+}
+
+void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                   unsigned level_count, dither_mode mode)
+{
+    dither_levels_on_threads(cells, width, height, level_count, mode, threads_for_diffusion(width, height));
 }

@@ -51,6 +51,13 @@ constexpr bool valid_level_count(unsigned level_count)
 
 /// Replaces the luminance (low byte) of every cell of `cells`, width x height,
 /// row-major, top row first, by a level of the `level_count` set (2, 3 or 4)
-/// chosen by `mode`. Error diffusion keeps only a few rows of error state.
+/// chosen by `mode`. Error diffusion keeps only a few rows of error state and,
+/// on a large picture, runs on every core.
 void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
                    unsigned level_count, dither_mode mode);
+
+/// As dither_levels, with error diffusion spread over `threads` threads (at
+/// least 1; 1 works in row order on the calling thread); the levels are the
+/// same for every count. dither_levels chooses the count by the picture's size.
+void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                              unsigned level_count, dither_mode mode, unsigned threads);

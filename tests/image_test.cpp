@@ -3372,3 +3372,141 @@ TEST(decode_picture, takes_a_file_given_up_in_either_format)
 }
 
 }  // namespace
+
+namespace {
+
+// --- dithering on every core ---------------------------------------------------------
+
+// Luminance of a picture made to keep error diffusion busy: blocks of noise
+// from a fixed LCG between blocks of a left-to-right ramp, so that carried
+// error both swings widely and builds up slowly.
+std::vector<std::uint16_t> noise_and_ramps(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint16_t> cells;
+    cells.reserve(std::size_t{width} * height);
+    std::uint32_t seed = 12345;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const bool noisy = (x / 37 + y / 23) % 2 == 0;
+            cells.push_back(
+                static_cast<std::uint16_t>(noisy ? seed >> 16 & 0xFFu : x * 255 / std::max(width - 1, 1u)));
+        }
+    }
+    return cells;
+}
+
+// Error diffusion as plainly as it can be written: the whole picture's error
+// in one array of sixteenths of a gray step, each pixel taking the nearest
+// shade 85 L of its set (at a midpoint, the brighter one) and handing on its
+// error e as its method says: Floyd-Steinberg 7, 3 and 5 sixteenths right,
+// below left and below (each w e / 16 rounded to nearest, halves up), and
+// what is left of e below right; Atkinson e / 8, rounded so, to the two
+// pixels right, the three below and the one two rows down.
+std::vector<std::uint16_t> diffused_plainly(const std::vector<std::uint16_t>& luminance, std::uint32_t width,
+                                            std::uint32_t height, unsigned level_count, dither_mode mode)
+{
+    const std::vector<int> levels(level_sets[level_count].begin(), level_sets[level_count].end());
+    std::vector<long> error(std::size_t{width} * height, 0);
+    const auto give = [&](std::uint32_t x, std::uint32_t y, int dx, int dy, long share) {
+        const long to_x = static_cast<long>(x) + dx;
+        const std::uint32_t to_y = y + static_cast<std::uint32_t>(dy);
+        if (to_x < 0 || to_x >= static_cast<long>(width) || to_y >= height) return;
+        error[std::size_t{to_y} * width + static_cast<std::size_t>(to_x)] += share;
+    };
+    const auto rounded = [](long numerator, long denominator) {
+        // floor(n / d + 1/2) for d > 0
+        const long twice = 2 * numerator + denominator;
+        return twice >= 0 ? twice / (2 * denominator) : -((-twice + 2 * denominator - 1) / (2 * denominator));
+    };
+    std::vector<std::uint16_t> out(luminance.size());
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t i = std::size_t{y} * width + x;
+            const long v16 = 16L * (luminance[i] & 0xFF) + error[i];
+            int level = levels.front();
+            for (std::size_t k = 1; k < levels.size(); ++k) {
+                if (2 * v16 >= 16L * 85 * (levels[k - 1] + levels[k])) level = levels[k];
+            }
+            out[i] = static_cast<std::uint16_t>(level);
+            const long e = v16 - 16L * 85 * level;
+            if (mode == dither_mode::floyd_steinberg) {
+                const long right = rounded(7 * e, 16), below_left = rounded(3 * e, 16),
+                           below = rounded(5 * e, 16);
+                give(x, y, 1, 0, right);
+                give(x, y, -1, 1, below_left);
+                give(x, y, 0, 1, below);
+                give(x, y, 1, 1, e - right - below_left - below);
+            } else {
+                const long share = rounded(e, 8);
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {2, 0}, {-1, 1}, {0, 1}, {1, 1}, {0, 2}}) {
+                    give(x, y, dx, dy, share);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+TEST(dither_levels_on_threads, a_large_picture_gives_the_plain_models_levels_on_any_number_of_threads)
+{
+    // 1000 x 700: many bands of rows, and rows several pieces long, so that
+    // every thread waits on another again and again. 0 stands for the count
+    // that dither_levels chooses itself.
+    constexpr std::uint32_t width = 1000, height = 700;
+    const std::vector<std::uint16_t> luminance = noise_and_ramps(width, height);
+    for (const dither_mode mode : {dither_mode::floyd_steinberg, dither_mode::atkinson}) {
+        for (unsigned level_count = 2; level_count <= 4; ++level_count) {
+            const std::vector<std::uint16_t> expected =
+                diffused_plainly(luminance, width, height, level_count, mode);
+            for (const unsigned threads : {0u, 1u, 3u, 8u}) {
+                SCOPED_TRACE(testing::Message()
+                             << (mode == dither_mode::atkinson ? "Atkinson" : "Floyd-Steinberg") << ", "
+                             << level_count << " levels, " << threads << " threads");
+                std::vector<std::uint16_t> cells = luminance;
+                if (threads == 0) {
+                    dither_levels(cells, width, height, level_count, mode);
+                } else {
+                    dither_levels_on_threads(cells, width, height, level_count, mode, threads);
+                }
+                ASSERT_TRUE(cells == expected);
+            }
+        }
+    }
+}
+
+TEST(dither_levels_on_threads, odd_shapes_give_the_levels_of_one_thread)
+{
+    // Rows are done in bands of 16 and in pieces of up to 128 columns.
+    struct {
+        const char* comment;
+        std::uint32_t width, height;
+        unsigned threads;
+    } const cases[] = {
+        {"one column, more threads than bands", 1, 40, 8},
+        {"two columns: each row waits for the whole row above", 2, 50, 4},
+        {"one row", 300, 1, 4},
+        {"a band and one row more", 200, 17, 2},
+        {"exactly two bands", 130, 32, 3},
+        {"a piece and one column", 129, 64, 3},
+        {"two pieces and one column, many threads", 257, 300, 16},
+        {"nothing to do", 0, 5, 4},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint16_t> luminance = noise_and_ramps(c.width, c.height);
+        for (const dither_mode mode : {dither_mode::floyd_steinberg, dither_mode::atkinson}) {
+            for (const unsigned level_count : {2u, 4u}) {
+                SCOPED_TRACE(testing::Message() << c.comment << ", mode " << static_cast<int>(mode) << ", "
+                                                << level_count << " levels");
+                std::vector<std::uint16_t> one_thread = luminance;
+                dither_levels_on_threads(one_thread, c.width, c.height, level_count, mode, 1);
+                std::vector<std::uint16_t> threaded = luminance;
+                dither_levels_on_threads(threaded, c.width, c.height, level_count, mode, c.threads);
+                EXPECT_EQ(threaded, one_thread);
+                EXPECT_EQ(one_thread, diffused_plainly(luminance, c.width, c.height, level_count, mode));
+            }
+        }
+    }
+}
+
+}  // namespace
