@@ -124,7 +124,7 @@ void diffusion_threads_step(benchmark::State& state, dither_mode mode)
     std::vector<std::uint16_t> cells;
     for (auto _ : state) {
         state.PauseTiming();
-        cells = picture.loaded.pixel_array;
+        cells.assign(picture.loaded.pixel_array.begin(), picture.loaded.pixel_array.end());
         state.ResumeTiming();
         dither_levels_on_threads(cells, side, side, kGrayChoice + 2, mode, threads);
         benchmark::ClobberMemory();

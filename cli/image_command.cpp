@@ -274,10 +274,18 @@ bool convert_image(const options& opts, const planned_output& plan, const cli_st
                           streams);
     }
     dither_levels(picture.cells, picture.width, picture.height, opts.levels, opts.dither);
-    const std::vector<std::uint8_t> bytes = panel_bytes(opts, picture);
-
     std::vector<made_file> files;
-    add_outputs(opts, plan, picture, bytes, files);
+    std::vector<std::uint8_t> bytes;
+    if (opts.format == output_format::array && !opts.planes) {
+        // Packed into the text as it is made, like the menu's output.
+        files.push_back(text_file(plan.source, [&picture, &opts](text_writer& out) {
+            put_image_array_of_levels(out, picture.cells, static_cast<std::uint16_t>(picture.height),
+                                      static_cast<std::uint16_t>(picture.width), opts.invert);
+        }));
+    } else {
+        bytes = panel_bytes(opts, picture);
+        add_outputs(opts, plan, picture, bytes, files);
+    }
     std::vector<std::uint8_t> png;
     if (!plan.preview.empty()) {
         if (!preview_fits(picture.width, picture.height, opts.preview_scale)) {

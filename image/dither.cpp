@@ -1,5 +1,6 @@
 #include "image/dither.h"
 
+#include "image/parallel_rows.h"
 #include "image/quantise_levels.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace {
+
+// The steps that look at each cell alone split the cells over the cores in
+// blocks of this many.
+constexpr std::size_t kCellBlock = std::size_t{1} << 20;
 
 // The levels of a set in rising order; `count` of the four are used.
 struct level_set {
@@ -89,7 +94,12 @@ void threshold_nearest(std::span<std::uint16_t> cells, unsigned level_count)
     for (unsigned y = 0; y < 256; ++y) {
         table[y] = static_cast<std::uint16_t>(nearest_level(rule, static_cast<int>(y) * kSub).level);
     }
-    for (std::uint16_t& cell : cells) cell = table[cell & 0xFFu];
+    // A pure function of each cell: any split over the cores gives the same.
+    for_each_block((cells.size() + kCellBlock - 1) / kCellBlock, kCellBlock, [&](std::size_t block, std::size_t) {
+        const std::size_t end = std::min(cells.size(), (block + 1) * kCellBlock);
+        for (std::size_t i = block * kCellBlock; i < end; ++i) cells[i] = table[cells[i] & 0xFFu];
+        return true;
+    });
 }
 
 // The 4 x 4 Bayer matrix, indexed [row % 4][column % 4]: each of the 16
@@ -130,13 +140,17 @@ void dither_bayer(std::span<std::uint16_t> cells, std::uint32_t width, std::uint
     for (unsigned m = 0; m < 16; ++m) {
         for (unsigned y = 0; y < 256; ++y) table[m][y] = static_cast<std::uint16_t>(bayer_level(set, y, m));
     }
-    std::uint16_t* cell = cells.data();
-    for (std::uint32_t row = 0; row < height; ++row) {
-        const std::array<unsigned, 4>& matrix_row = kBayer[row % 4];
-        for (std::uint32_t x = 0; x < width; ++x, ++cell) {
-            *cell = table[matrix_row[x % 4]][*cell & 0xFFu];
+    // Each pixel depends on its own value and place only, so the rows can
+    // be split over the cores.
+    for_row_ranges(height, width, [&](std::uint32_t first, std::uint32_t end) {
+        std::uint16_t* cell = cells.data() + std::size_t{first} * width;
+        for (std::uint32_t row = first; row < end; ++row) {
+            const std::array<unsigned, 4>& matrix_row = kBayer[row % 4];
+            for (std::uint32_t x = 0; x < width; ++x, ++cell) {
+                *cell = table[matrix_row[x % 4]][*cell & 0xFFu];
+            }
         }
-    }
+    });
 }
 
 // Error diffusion, rows left to right. Each pixel's value is its luminance plus
@@ -584,7 +598,13 @@ void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t widt
     const std::span<std::uint16_t> picture = cells.first(std::size_t{width} * height);
     switch (mode) {
         case dither_mode::none:
-            quantise_levels(picture, gray_choice_of(level_count));
+            for_each_block((picture.size() + kCellBlock - 1) / kCellBlock, kCellBlock,
+                           [&](std::size_t block, std::size_t) {
+                               const std::size_t first = block * kCellBlock;
+                               quantise_levels(picture.subspan(first, std::min(kCellBlock, picture.size() - first)),
+                                               gray_choice_of(level_count));
+                               return true;
+                           });
             break;
         case dither_mode::nearest:
             threshold_nearest(picture, level_count);

@@ -151,20 +151,35 @@ auto lines_of(const Cell* cells, std::size_t line_length)
     return [=](std::size_t line, line_scratch&) { return cells + line * line_length; };
 }
 
+// The gray-level choice of the menu's levels; kLevelsGiven for cells that
+// already hold levels.
+constexpr unsigned kLevelsGiven = kMaxGrayChoice + 1;
+
+template <unsigned Choice>
+constexpr unsigned level_in(unsigned cell)
+{
+    if constexpr (Choice == kLevelsGiven) {
+        return cell;
+    } else {
+        return level_of(cell, Choice);
+    }
+}
+
 // The levels under Choice of `width` luminance cells, packed four to a byte
-// into `packed`, as quantise_levels and pack_2bpp make them. With the choice
-// fixed at compile time the levels are a shift or a compare.
+// into `packed`, the last byte filled with level 3, as quantise_levels and
+// pack_2bpp make them. With the choice fixed at compile time the levels are
+// a shift or a compare.
 template <unsigned Choice, typename Cell>
 void pack_levels(const Cell* in, std::uint32_t width, std::uint8_t* packed)
 {
     const std::uint32_t whole = width / 4;
     for (std::uint32_t b = 0; b < whole; ++b, in += 4) {
-        packed[b] = static_cast<std::uint8_t>(level_of(in[0], Choice) << 6 | level_of(in[1], Choice) << 4 |
-                                              level_of(in[2], Choice) << 2 | level_of(in[3], Choice));
+        packed[b] = static_cast<std::uint8_t>(level_in<Choice>(in[0]) << 6 | level_in<Choice>(in[1]) << 4 |
+                                              level_in<Choice>(in[2]) << 2 | level_in<Choice>(in[3]));
     }
     if (width % 4 != 0) {
         unsigned tail = 0;
-        for (std::uint32_t i = 0; i < 4; ++i) tail = tail << 2 | (i < width % 4 ? level_of(in[i], Choice) : 3u);
+        for (std::uint32_t i = 0; i < 4; ++i) tail = tail << 2 | (i < width % 4 ? level_in<Choice>(in[i]) : 3u);
         packed[whole] = static_cast<std::uint8_t>(tail);
     }
 }
@@ -256,6 +271,14 @@ void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t
                                   std::uint16_t width, unsigned choice)
 {
     put_levels_of_cells(out, luminance, height, width, choice);
+}
+
+void put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> levels, std::uint16_t height,
+                               std::uint16_t width, bool invert)
+{
+    put_head(out, height, width);
+    put_lines(out, packed_rows_of<kLevelsGiven>(rows_in(levels, width), width), height, packed_row_length(width),
+              invert ? 0xFFu : 0u);
 }
 
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,

@@ -34,6 +34,13 @@ void put_image_array_of_luminance(text_writer& out, std::span<const std::uint16_
 void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t> luminance, std::uint16_t height,
                                   std::uint16_t width, unsigned choice);
 
+/// The image array text of levels 0..3 (width x height): packed four to a
+/// byte, the last byte of a row filled with level 3, and every byte inverted
+/// when `invert` (so that dark pixels are set bits), as packed_layout gives
+/// them and put_image_array_lines writes them.
+void put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> levels, std::uint16_t height,
+                               std::uint16_t width, bool invert);
+
 /// Gives the luminance of `count` picture rows from row `first` on (0 at the
 /// top), one byte a pixel, row after row, using `scratch` as it likes (one
 /// per thread, kept from call to call); null when they cannot be had.

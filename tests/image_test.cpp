@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <cstdlib>
@@ -3505,6 +3506,45 @@ TEST(dither_levels_on_threads, odd_shapes_give_the_levels_of_one_thread)
                 EXPECT_EQ(threaded, one_thread);
                 EXPECT_EQ(one_thread, diffused_plainly(luminance, c.width, c.height, level_count, mode));
             }
+        }
+    }
+}
+
+}  // namespace
+
+// --- the array text packed as it is made -----------------------------------------
+
+namespace {
+
+std::string text_of(const std::function<void(text_writer&)>& put)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    {
+        text_writer out(file.get());
+        put(out);
+        EXPECT_TRUE(out.finish());
+    }
+    std::rewind(file.get());
+    std::string text;
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) text.append(block, got);
+    return text;
+}
+
+TEST(image_array_of_levels, is_the_text_of_the_packed_layout)
+{
+    for (const std::uint32_t width : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 1001u}) {
+        for (const bool invert : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + (invert ? " inverted" : " as is"));
+            const std::uint32_t height = width == 1001 ? 700 : 3;
+            std::vector<std::uint16_t> levels(std::size_t{width} * height);
+            for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint16_t>((i * 7 + i / 5) % 4);
+            const std::vector<std::uint8_t> packed = packed_layout(levels, width, height, invert);
+            const auto h = static_cast<std::uint16_t>(height);
+            const auto w = static_cast<std::uint16_t>(width);
+            EXPECT_EQ(text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, h, w, invert); }),
+                      text_of([&](text_writer& out) { put_image_array_lines(out, packed, h, w, height); }));
         }
     }
 }
