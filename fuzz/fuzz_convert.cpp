@@ -126,6 +126,41 @@ void check_file_reading(const std::uint8_t* data, std::size_t size, const bmp_pi
     }
 }
 
+// s1dpack writes the same text straight from the file, rows read where they
+// are needed: it must refuse what the loader refuses and otherwise give the
+// text of the loaded picture.
+void check_streaming(const bmp_picture& loaded, unsigned choice, const std::string& input_name,
+                     const std::string& output_name)
+{
+    if (loaded.error == bmp_error::out_of_memory) return;  // streaming holds no picture
+    std::FILE* input = std::fopen(input_name.c_str(), "rb");
+    if (input == nullptr) fail("cannot open the input file");
+    std::fseek(input, 0, SEEK_END);
+    const bmp_rows rows = open_bmp_rows(input, static_cast<std::uint64_t>(std::ftell(input)));
+    const bool refused = rows.layout.error != bmp_error::none;
+    if (refused != (loaded.error != bmp_error::none)) fail("streaming refuses otherwise than loading");
+    if (refused || !packable_width(loaded.width)) {
+        std::fclose(input);
+        return;
+    }
+    std::FILE* out = std::fopen(output_name.c_str(), "w");
+    if (out == nullptr) fail("cannot open the streamed output");
+    text_writer writer(out);
+    const bool read = put_image_array_of_rows(writer, static_cast<std::uint16_t>(loaded.height),
+                                              static_cast<std::uint16_t>(loaded.width), choice,
+                                              [&](std::uint32_t first, std::uint32_t count,
+                                                  std::vector<std::uint8_t>& scratch) {
+                                                  return read_luminance_rows(rows, first, count, scratch);
+                                              });
+    if (!writer.finish() || std::fclose(out) != 0 || !read || !ends_at_size(rows)) fail("streaming failed");
+    std::fclose(input);
+    const std::string streamed = file_text(output_name);
+    std::ostringstream console;
+    write_image_array_of_luminance(console, loaded.pixel_array, static_cast<std::uint16_t>(loaded.height),
+                                   static_cast<std::uint16_t>(loaded.width), choice, output_name);
+    if (file_text(output_name) != streamed) fail("streamed text differs from the loaded picture's");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -135,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string output_name = (scratch / "picture.c").string();
     bmp_picture picture = load_bmp({data, size});
     check_file_reading(data, size, picture, input_name);
+    check_streaming(picture, static_cast<unsigned>(size % 3), input_name, output_name);
     if (picture.error == bmp_error::none)
         convert_and_check(picture, static_cast<unsigned>(size % 3), output_name);
     return 0;

@@ -198,6 +198,8 @@ auto packed_rows_of(const RowsOf& rows_of, std::uint32_t width)
     const std::size_t rows_per_call = std::max<std::size_t>(1, kSourceBytes / std::max<std::uint32_t>(width, 1));
     using cells_pointer = decltype(rows_of(0u, 0u, std::declval<std::vector<std::uint8_t>&>()));
     return [=, &rows_of](std::size_t row, line_scratch& scratch) -> const std::uint8_t* {
+        // A row without pixels has no bytes and nothing to read.
+        if (width == 0) return scratch.packed.data();
         if (scratch.held == nullptr || row < scratch.cached || row >= scratch.cached_end) {
             scratch.cached = row;
             scratch.cached_end = std::min(scratch.end, row + rows_per_call);

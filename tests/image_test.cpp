@@ -3232,6 +3232,20 @@ TEST_F(bmp_rows_test, give_the_text_the_loaded_picture_gives)
     }
 }
 
+TEST_F(bmp_rows_test, give_a_picture_without_columns_its_empty_lines_at_once)
+{
+    // 65535 rows of no pixels: nothing to read, and the rows are not asked
+    // for one by one, each for thousands more.
+    write_file("picture.bmp", make_bmp({.width = 0, .height = 65535}));
+    const streamed_text streamed = stream_from("picture.bmp", 54, 1);
+    EXPECT_TRUE(streamed.complete);
+    std::string expected = "\n\n  Bild-Array [] = {\n  65535, /* height BMP file */\n  0, /* width BMP file */\n\n"
+                           "  /* eigentliche Image-Daten */\n\n  ";
+    for (int row = 0; row < 65535; ++row) expected += "\n  ";
+    expected += "};\n";
+    EXPECT_EQ(streamed.text, with_platform_eol(expected));
+}
+
 TEST_F(bmp_rows_test, fail_when_the_file_no_longer_has_the_size_it_had)
 {
     // 54 header bytes and 4 rows of 20: 134 bytes.
