@@ -106,7 +106,7 @@ unsigned plane_bit(const std::uint8_t* row, std::uint32_t x)
 void check_layouts(const rgb_picture& p, unsigned choice)
 {
     if (std::size_t{p.width} * p.height > kCheckedPixels) return;
-    std::vector<std::uint16_t> levels = luminance_cells(p);
+    cell_array levels = luminance_cells(p);
     quantise_levels(levels, choice);
     const std::uint32_t packed_row = packed_row_bytes(p.width), plane_row = plane_row_bytes(p.width);
     for (const bool invert : {false, true}) {
