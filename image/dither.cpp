@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstddef>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -536,24 +535,13 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
             progress[band].columns_done.store(done[rows - 1], std::memory_order_release);
         }
     };
-    const auto work = [&](unsigned worker) {
+    // A thread that cannot be started leaves its bands to the others.
+    run_on_threads(threads, [&](std::size_t worker) {
         for (std::uint32_t band = next_band.fetch_add(1, std::memory_order_relaxed); band < band_count;
              band = next_band.fetch_add(1, std::memory_order_relaxed)) {
-            work_on_band(worker, band);
+            work_on_band(static_cast<unsigned>(worker), band);
         }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    for (unsigned worker = 1; worker < threads; ++worker) {
-        // A thread that cannot be started leaves its bands to the others.
-        try {
-            helpers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(0);
-    for (std::thread& helper : helpers) helper.join();
+    });
 }
 
 void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,

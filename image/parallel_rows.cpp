@@ -27,24 +27,6 @@ unsigned threads_for(std::uint64_t parts, std::uint64_t cells)
         std::min<std::uint64_t>({cores, kMostThreads, by_size, std::max<std::uint64_t>(parts, 1)}));
 }
 
-// Runs `work(worker)` on `threads` threads, this one being worker 0, and
-// returns when all have returned. A thread that cannot be started leaves
-// its share to the others, which take blocks until none are left.
-void run_workers(std::size_t threads, const std::function<void(std::size_t worker)>& work)
-{
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    for (std::size_t i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work, i);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(0);
-    for (std::thread& helper : helpers) helper.join();
-}
-
 // What the makers and the taker of for_blocks_in_order share. A block's
 // slot is free again once the block `slots` places before it is taken.
 struct block_ring {
@@ -141,6 +123,21 @@ void for_row_ranges(std::uint32_t rows, std::uint64_t cells_per_row,
     for (std::thread& helper : helpers) helper.join();
 }
 
+void run_on_threads(std::size_t threads, const std::function<void(std::size_t worker)>& work)
+{
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads > 0 ? threads - 1 : 0);
+    for (std::size_t i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work, i);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+}
+
 std::size_t block_workers(std::size_t count, std::uint64_t cells_per_block)
 {
     return threads_for(count, cells_per_block * count);
@@ -151,7 +148,7 @@ bool for_each_block(std::size_t count, std::uint64_t cells_per_block,
 {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
-    run_workers(block_workers(count, cells_per_block), [&](std::size_t worker) {
+    run_on_threads(block_workers(count, cells_per_block), [&](std::size_t worker) {
         for (std::size_t index = next++; index < count && !failed; index = next++) {
             if (!work(index, worker)) failed = true;
         }

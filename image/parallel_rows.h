@@ -16,6 +16,12 @@
 void for_row_ranges(std::uint32_t rows, std::uint64_t cells_per_row,
                     const std::function<void(std::uint32_t first, std::uint32_t end)>& work);
 
+/// Runs `work(worker)` on `threads` threads at once, the calling thread being
+/// worker 0, and returns when all have returned. A thread that cannot be
+/// started is left out, so `work` must take its share from what is left
+/// (e.g. from a shared counter) rather than from its number alone.
+void run_on_threads(std::size_t threads, const std::function<void(std::size_t worker)>& work);
+
 /// How many threads for_each_block and for_blocks_in_order use for `count`
 /// blocks of `cells_per_block` cells: the number of workers and of slots to
 /// provide.
