@@ -216,17 +216,20 @@ bool has_luminance_steps(const options& opts)
 
 // The menu's output of a plain BMP straight from its file: each row is read,
 // turned into levels and text where it is needed, on every core, and written
-// in order, so the picture is never held whole.
-bool stream_menus_output(const options& opts, const planned_output& plan, const cli_streams& streams)
+// in order, so the picture is never held whole. Nullopt, with nothing done,
+// when the input is no plain BMP; otherwise whether it was converted.
+std::optional<bool> stream_menus_output(const options& opts, const planned_output& plan,
+                                        const cli_streams& streams)
 {
     std::error_code error;
+    // Regular files only, as everywhere: a FIFO could hold the program.
+    if (!fs::is_regular_file(plan.input, error)) return std::nullopt;
     const std::uintmax_t size = fs::file_size(plan.input, error);
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
         error ? nullptr : std::fopen(plan.input.c_str(), "rb"), [](std::FILE* f) { return f ? std::fclose(f) : 0; });
-    if (!file) {
-        report(streams.err, plan.input, cli_texts::unreadable);
-        return false;
-    }
+    std::array<std::uint8_t, kPlainBmpHead> head{};
+    if (!file || std::fread(head.data(), 1, head.size(), file.get()) != head.size() || !is_plain_bmp(head))
+        return std::nullopt;
     const bmp_rows rows = open_bmp_rows(file.get(), size);
     if (rows.layout.error != bmp_error::none) {
         report(streams.err, plan.input, load_failure_text(rows.layout.error));
@@ -254,8 +257,10 @@ bool stream_menus_output(const options& opts, const planned_output& plan, const 
 
 bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
 {
-    if (is_menus_output(opts, plan) && !has_luminance_steps(opts) && is_plain_bmp_file(opts, plan.input))
-        return stream_menus_output(opts, plan, streams);
+    if (is_menus_output(opts, plan) && !has_luminance_steps(opts) && !is_stdio(plan.input) &&
+        !has_transforms(opts.transforms)) {
+        if (const std::optional<bool> streamed = stream_menus_output(opts, plan, streams)) return *streamed;
+    }
     auto loaded = load_input(opts, plan.input, streams.in);
     if (const auto* failure = std::get_if<std::string>(&loaded)) {
         report(streams.err, shown_name(plan.input), *failure);

@@ -186,7 +186,7 @@ void pack_levels(const Cell* in, std::uint32_t width, std::uint8_t* packed)
 
 // Each call for rows from a source asks for this many bytes of luminance or
 // more, so that a narrow picture is not read a row at a time.
-constexpr std::size_t kSourceBytes = std::size_t{16} << 10;
+constexpr std::size_t kSourceBytes = std::size_t{64} << 10;
 
 // Row `row` of a luminance picture as the menu's file holds it: the levels
 // under Choice packed four to a byte. `rows_of(first, count, scratch)` gives
