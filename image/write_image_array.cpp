@@ -101,7 +101,7 @@ bool format_rows(formatted_rows& rows, const LineOf& line_of, std::size_t first,
 // while this thread writes the blocks before them in their order: the text is
 // the same however the lines are split, and the file is written in large
 // pieces as fast as the system takes them.
-constexpr std::size_t kBlockText = std::size_t{1024} << 10;
+constexpr std::size_t kBlockText = std::size_t{512} << 10;
 
 // More than the head and the tail of an array file take.
 constexpr std::uint64_t kHeadRoom = 4096;
