@@ -4,7 +4,8 @@
 // luminance. One decoder reads every picture, whether it lies in memory or in
 // a file: the header is checked first, against the size of the file, so a
 // file is never read beyond its end and nothing is allocated for pixels that
-// the file does not hold; then the rows are read front to back in blocks.
+// the file does not hold; then the rows are read in blocks, every core
+// reading its own at their offset, or where and when they are needed.
 
 #include "image/picture.h"
 
@@ -57,8 +58,8 @@ using bmp_cells = loaded_bmp<cell_array>;
 /// Loads the picture from `file_image`, the whole file in memory.
 bmp_picture load_bmp(std::span<const std::uint8_t> file_image);
 
-/// Loads the picture from the regular file at `path`, reading it once from
-/// start to end in blocks, never holding it whole.
+/// Loads the picture from the regular file at `path`, reading it once, in
+/// blocks, never holding it whole.
 bmp_picture load_bmp_file(const std::string& path);
 
 /// Loads the picture from `file`, open for binary reading at its start, whose
