@@ -15,10 +15,15 @@
 #include "image/transform.h"
 #include "image/write_image_array.h"
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -253,6 +258,58 @@ std::optional<bool> stream_menus_output(const options& opts, const planned_outpu
     return false;
 }
 
+// How many rows of a picture being dithered on other threads hold their
+// levels, for the thread that writes them.
+struct rows_watch {
+    std::mutex lock;
+    std::condition_variable grown;
+    std::uint32_t done = 0;
+};
+
+void tell_rows_done(rows_watch& watch, std::uint32_t rows)
+{
+    {
+        const std::lock_guard<std::mutex> hold(watch.lock);
+        watch.done = std::max(watch.done, rows);
+    }
+    watch.grown.notify_all();
+}
+
+void wait_for_rows(rows_watch& watch, std::uint32_t end)
+{
+    std::unique_lock<std::mutex> hold(watch.lock);
+    watch.grown.wait(hold, [&] { return watch.done >= end; });
+}
+
+// The array text of the dithered levels, the rows at the top written while
+// those below are still being dithered: error diffusion finishes the rows
+// band by band from the top.
+bool write_array_while_dithering(const options& opts, const planned_output& plan, luminance_picture& picture,
+                                 const cli_streams& streams)
+{
+    rows_watch watch;
+    const auto dither = [&] {
+        dither_levels(picture.cells, picture.width, picture.height, opts.levels, opts.dither,
+                      [&](std::uint32_t rows) { tell_rows_done(watch, rows); });
+    };
+    std::thread ditherer;
+    try {
+        ditherer = std::thread(dither);
+    } catch (const std::system_error&) {
+        dither();  // no thread to spare: first the levels, then the text
+    }
+    const bool written = write_made({text_file(plan.source,
+                                               [&](text_writer& out) {
+                                                   put_image_array_of_levels(
+                                                       out, picture.cells, static_cast<std::uint16_t>(picture.height),
+                                                       static_cast<std::uint16_t>(picture.width), opts.invert,
+                                                       [&](std::uint32_t end) { wait_for_rows(watch, end); });
+                                               })},
+                                    streams);
+    if (ditherer.joinable()) ditherer.join();
+    return written;
+}
+
 }  // namespace
 
 bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
@@ -278,6 +335,8 @@ bool convert_image(const options& opts, const planned_output& plan, const cli_st
                                      })},
                           streams);
     }
+    if (opts.format == output_format::array && !opts.planes && plan.preview.empty())
+        return write_array_while_dithering(opts, plan, picture, streams);
     dither_levels(picture.cells, picture.width, picture.height, opts.levels, opts.dither);
     std::vector<made_file> files;
     std::vector<std::uint8_t> bytes;

@@ -482,7 +482,7 @@ std::uint32_t columns_ready(const std::atomic<std::uint32_t>& above, std::uint32
 // it. A row gives to `rows_down` (1 or 2) rows below it.
 template <typename start_row, typename do_pixels>
 void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_down, unsigned threads,
-                  const start_row& start, const do_pixels& pixels)
+                  const start_row& start, const do_pixels& pixels, const rows_done_fn& rows_done)
 {
     if (width == 0) return;  // rows without pixels, and no end of a row to finish
     if (threads <= 1) {
@@ -540,12 +540,15 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
         for (std::uint32_t band = next_band.fetch_add(1, std::memory_order_relaxed); band < band_count;
              band = next_band.fetch_add(1, std::memory_order_relaxed)) {
             work_on_band(static_cast<unsigned>(worker), band);
+            // A band's top row waits for the bottom row of the band above, so
+            // the bands are finished in their order.
+            if (rows_done) rows_done(std::min(height, (band + 1) * kRowsPerBand));
         }
     });
 }
 
 void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                             unsigned level_count, unsigned threads)
+                             unsigned level_count, unsigned threads, const rows_done_fn& rows_done)
 {
     const floyd_steinberg_table table = floyd_steinberg_table_of(level_count);
     const floyd_steinberg_kernel kernel{table.to_right.data() - kLowest16, table.rest.data() - kLowest16,
@@ -557,11 +560,12 @@ void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width
         },
         [&](floyd_steinberg_row& row, std::uint32_t first, std::uint32_t end) {
             diffuse_floyd_steinberg_pixels(kernel, row, first, end, width);
-        });
+        },
+        rows_done);
 }
 
 void diffuse_atkinson(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                      unsigned level_count, unsigned threads)
+                      unsigned level_count, unsigned threads, const rows_done_fn& rows_done)
 {
     const atkinson_table table = atkinson_table_of(level_count);
     const atkinson_kernel kernel{table.entries.data() - kLowest16, carry_limits_of(table.reach)};
@@ -572,13 +576,14 @@ void diffuse_atkinson(std::span<std::uint16_t> cells, std::uint32_t width, std::
         },
         [&](atkinson_row& row, std::uint32_t first, std::uint32_t end) {
             diffuse_atkinson_pixels(kernel, row, first, end, width);
-        });
+        },
+        rows_done);
 }
 
 }  // namespace
 
 void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                              unsigned level_count, dither_mode mode, unsigned threads)
+                              unsigned level_count, dither_mode mode, unsigned threads, const rows_done_fn& rows_done)
 {
     assert(valid_level_count(level_count));
     assert(cells.size() >= std::size_t{width} * height);
@@ -601,16 +606,18 @@ void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t widt
             dither_bayer(picture, width, height, level_count);
             break;
         case dither_mode::floyd_steinberg:
-            diffuse_floyd_steinberg(picture, width, height, level_count, threads);
+            diffuse_floyd_steinberg(picture, width, height, level_count, threads, rows_done);
             break;
         case dither_mode::atkinson:
-            diffuse_atkinson(picture, width, height, level_count, threads);
+            diffuse_atkinson(picture, width, height, level_count, threads, rows_done);
             break;
     }
+    if (rows_done) rows_done(height);
 }
 
 void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                   unsigned level_count, dither_mode mode)
+                   unsigned level_count, dither_mode mode, const rows_done_fn& rows_done)
 {
-    dither_levels_on_threads(cells, width, height, level_count, mode, threads_for_diffusion(width, height));
+    dither_levels_on_threads(cells, width, height, level_count, mode, threads_for_diffusion(width, height),
+                             rows_done);
 }

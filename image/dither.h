@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -49,15 +50,23 @@ constexpr bool valid_level_count(unsigned level_count)
     return level_count >= 2 && level_count <= 4;
 }
 
+/// Told `rows` whenever the first `rows` rows hold their final levels, from
+/// any thread, with the calls of different threads in any order: the largest
+/// count told so far is the one that holds. The last call tells every row.
+using rows_done_fn = std::function<void(std::uint32_t rows)>;
+
 /// Replaces the luminance (low byte) of every cell of `cells`, width x height,
 /// row-major, top row first, by a level of the `level_count` set (2, 3 or 4)
 /// chosen by `mode`. Error diffusion keeps only a few rows of error state and,
-/// on a large picture, runs on every core.
+/// on a large picture, runs on every core, finishing the rows top to bottom,
+/// band by band, which it tells `rows_done` (if given) as it goes; the other
+/// modes tell it once, at the end.
 void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                   unsigned level_count, dither_mode mode);
+                   unsigned level_count, dither_mode mode, const rows_done_fn& rows_done = {});
 
 /// As dither_levels, with error diffusion spread over `threads` threads (at
 /// least 1; 1 works in row order on the calling thread); the levels are the
 /// same for every count. dither_levels chooses the count by the picture's size.
 void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                              unsigned level_count, dither_mode mode, unsigned threads);
+                              unsigned level_count, dither_mode mode, unsigned threads,
+                              const rows_done_fn& rows_done = {});

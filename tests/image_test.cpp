@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <cstdlib>
 #include <set>
@@ -3559,6 +3560,40 @@ TEST(image_array_of_levels, is_the_text_of_the_packed_layout)
             const auto w = static_cast<std::uint16_t>(width);
             EXPECT_EQ(text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, h, w, invert); }),
                       text_of([&](text_writer& out) { put_image_array_lines(out, packed, h, w, height); }));
+        }
+    }
+}
+
+}  // namespace
+
+// --- dithered rows told as they are done ---------------------------------------------
+
+namespace {
+
+TEST(dither_levels, tells_only_rows_that_hold_their_final_levels)
+{
+    constexpr std::uint32_t width = 1000, height = 700;
+    const std::vector<std::uint16_t> luminance = noise_and_ramps(width, height);
+    for (const dither_mode mode : {dither_mode::floyd_steinberg, dither_mode::atkinson, dither_mode::bayer}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        std::vector<std::uint16_t> expected = luminance;
+        dither_levels_on_threads(expected, width, height, 4, mode, 1);
+        for (const unsigned threads : {1u, 3u, 8u}) {
+            SCOPED_TRACE(threads);
+            std::vector<std::uint16_t> cells = luminance;
+            std::mutex lock;
+            std::uint32_t told = 0;
+            bool rows_were_final = true;
+            dither_levels_on_threads(cells, width, height, 4, mode, threads, [&](std::uint32_t rows) {
+                const std::lock_guard<std::mutex> hold(lock);
+                told = std::max(told, rows);
+                // No thread writes these rows any more, so they may be read here.
+                rows_were_final = rows_were_final && std::equal(cells.begin(), cells.begin() + std::ptrdiff_t{told} * width,
+                                                                expected.begin());
+            });
+            EXPECT_TRUE(rows_were_final);
+            EXPECT_EQ(told, height);
+            EXPECT_EQ(cells, expected);
         }
     }
 }
