@@ -3588,8 +3588,9 @@ TEST(dither_levels, tells_only_rows_that_hold_their_final_levels)
                 const std::lock_guard<std::mutex> hold(lock);
                 told = std::max(told, rows);
                 // No thread writes these rows any more, so they may be read here.
-                rows_were_final = rows_were_final && std::equal(cells.begin(), cells.begin() + std::ptrdiff_t{told} * width,
-                                                                expected.begin());
+                const std::size_t final_cells = std::size_t{told} * width;
+                rows_were_final =
+                    rows_were_final && std::equal(cells.data(), cells.data() + final_cells, expected.data());
             });
             EXPECT_TRUE(rows_were_final);
             EXPECT_EQ(told, height);
