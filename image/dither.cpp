@@ -499,28 +499,29 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
     // The error of a band's top `rows_down` rows comes from the band above,
     // on another thread: those rows are in a ring shared by all, one set per
     // band under way and two to spare. The error of the other rows stays with
-    // the thread at work on the band, in rows of its own.
+    // the thread at work on the band, in rows of its own, which it allocates
+    // itself: its first band need not wait while the rows of every thread are
+    // cleared, and the pages of each are cleared on the cores that use them.
     const std::uint32_t band_count = (height + kRowsPerBand - 1) / kRowsPerBand;
     const std::size_t shared_sets = std::size_t{threads} + 2;
     error_rows shared = error_rows_of(width, shared_sets * rows_down);
-    error_rows own = error_rows_of(width, std::size_t{threads} * kRowsPerBand);
-    const auto error_of = [&](unsigned worker, std::uint32_t row) {
+    const auto error_of = [&](error_rows& own, std::uint32_t row) {
         const std::uint32_t in_band = row % kRowsPerBand;
         if (in_band < rows_down)
             return error_row(shared, row / kRowsPerBand % shared_sets * rows_down + in_band);
-        return error_row(own, std::size_t{worker} * kRowsPerBand + in_band);
+        return error_row(own, in_band);
     };
     const std::unique_ptr<band_progress[]> progress(new band_progress[band_count]);
     std::atomic<std::uint32_t> next_band{0};
-    const auto work_on_band = [&](unsigned worker, std::uint32_t band) {
+    const auto work_on_band = [&](error_rows& own, std::uint32_t band) {
         const std::uint32_t top = band * kRowsPerBand;
         const std::uint32_t rows = std::min(kRowsPerBand, height - top);
         std::array<decltype(start(top, error_rows_of_row{})), kRowsPerBand> state;
         std::array<std::uint32_t, kRowsPerBand> done{};
         for (std::uint32_t i = 0; i < rows; ++i) {
             const std::uint32_t row = top + i;
-            state[i] = start(row, error_rows_of_row{error_of(worker, row), error_of(worker, row + 1),
-                                                    error_of(worker, row + 2)});
+            state[i] = start(row, error_rows_of_row{error_of(own, row), error_of(own, row + 1),
+                                                    error_of(own, row + 2)});
         }
         while (done[rows - 1] < width) {
             std::uint32_t end =
@@ -536,10 +537,11 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
         }
     };
     // A thread that cannot be started leaves its bands to the others.
-    run_on_threads(threads, [&](std::size_t worker) {
+    run_on_threads(threads, [&](std::size_t) {
+        error_rows own = error_rows_of(width, kRowsPerBand);
         for (std::uint32_t band = next_band.fetch_add(1, std::memory_order_relaxed); band < band_count;
              band = next_band.fetch_add(1, std::memory_order_relaxed)) {
-            work_on_band(static_cast<unsigned>(worker), band);
+            work_on_band(own, band);
             // A band's top row waits for the bottom row of the band above, so
             // the bands are finished in their order.
             if (rows_done) rows_done(std::min(height, (band + 1) * kRowsPerBand));
