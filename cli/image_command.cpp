@@ -141,12 +141,22 @@ std::variant<luminance_picture, std::string> load_input(const options& opts, con
 }
 
 // The steps on the luminance before the levels: negate, then gamma.
-void adjust_luminance(const options& opts, luminance_picture& picture)
+struct luminance_steps {
+    bool negate = false;
+    std::optional<gamma_table> gamma;
+};
+
+luminance_steps luminance_steps_of(const options& opts)
 {
-    if (opts.negate) negate_luminance(picture.cells);
-    if (opts.gamma_hundredths != kGammaNeutralHundredths) {
-        apply_gamma(picture.cells, make_gamma_table(opts.gamma_hundredths));
-    }
+    luminance_steps steps{opts.negate, std::nullopt};
+    if (opts.gamma_hundredths != kGammaNeutralHundredths) steps.gamma = make_gamma_table(opts.gamma_hundredths);
+    return steps;
+}
+
+void adjust_luminance(const luminance_steps& steps, std::span<std::uint16_t> cells)
+{
+    if (steps.negate) negate_luminance(cells);
+    if (steps.gamma) apply_gamma(cells, *steps.gamma);
 }
 
 // The bytes as the panel takes them: packed rows, or plane 1's rows and then
@@ -219,28 +229,46 @@ bool has_luminance_steps(const options& opts)
     return opts.negate || opts.gamma_hundredths != kGammaNeutralHundredths;
 }
 
-// The menu's output of a plain BMP straight from its file: each row is read,
-// turned into levels and text where it is needed, on every core, and written
-// in order, so the picture is never held whole. Nullopt, with nothing done,
-// when the input is no plain BMP; otherwise whether it was converted.
-std::optional<bool> stream_menus_output(const options& opts, const planned_output& plan,
-                                        const cli_streams& streams)
+// A plain BMP file, open for its rows to be read where they are needed.
+struct opened_bmp {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file;
+    bmp_rows rows;
+};
+
+// The regular file at `input` opened, its header checked, when it is a plain
+// BMP; nullopt when it is not, so that the readers take it.
+std::optional<opened_bmp> open_plain_bmp(const std::string& input)
 {
     std::error_code error;
     // Regular files only, as everywhere: a FIFO could hold the program.
-    if (!fs::is_regular_file(plan.input, error)) return std::nullopt;
-    const std::uintmax_t size = fs::file_size(plan.input, error);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        error ? nullptr : std::fopen(plan.input.c_str(), "rb"), [](std::FILE* f) { return f ? std::fclose(f) : 0; });
+    if (!fs::is_regular_file(input, error)) return std::nullopt;
+    const std::uintmax_t size = fs::file_size(input, error);
+    opened_bmp bmp{{error ? nullptr : std::fopen(input.c_str(), "rb"), [](std::FILE* f) { return f ? std::fclose(f) : 0; }},
+                   {}};
     std::array<std::uint8_t, kPlainBmpHead> head{};
-    if (!file || std::fread(head.data(), 1, head.size(), file.get()) != head.size() || !is_plain_bmp(head))
+    if (!bmp.file || std::fread(head.data(), 1, head.size(), bmp.file.get()) != head.size() || !is_plain_bmp(head))
         return std::nullopt;
-    const bmp_rows rows = open_bmp_rows(file.get(), size);
-    if (rows.layout.error != bmp_error::none) {
-        report(streams.err, plan.input, load_failure_text(rows.layout.error));
-        return false;
-    }
-    // A file that changes while it is read may give rows of two pictures.
+    bmp.rows = open_bmp_rows(bmp.file.get(), size);
+    return bmp;
+}
+
+// Writes `made`, the output of a file being read, reporting the input as
+// unreadable when `read_whole` has been cleared: the file changed while it
+// was read, which may give rows of two pictures.
+bool write_made_of(const made_file& made, const bool& read_whole, const planned_output& plan,
+                   const cli_streams& streams)
+{
+    if (write_made({made}, streams)) return true;
+    if (!read_whole) report(streams.err, plan.input, cli_texts::unreadable);
+    return false;
+}
+
+// The menu's output of a plain BMP straight from its file: each row is read,
+// turned into levels and text where it is needed, on every core, and written
+// in order, so the picture is never held whole.
+bool stream_menus_output(const options& opts, const planned_output& plan, const bmp_rows& rows,
+                         const cli_streams& streams)
+{
     bool read_whole = true;
     const made_file made{plan.source, true, [&](std::FILE* out_file) {
                              text_writer out(out_file);
@@ -253,17 +281,16 @@ std::optional<bool> stream_menus_output(const options& opts, const planned_outpu
                                           ends_at_size(rows);
                              return out.finish() && read_whole;
                          }};
-    if (write_made({made}, streams)) return true;
-    if (!read_whole) report(streams.err, plan.input, cli_texts::unreadable);
-    return false;
+    return write_made_of(made, read_whole, plan, streams);
 }
 
 // How many rows of a picture being dithered on other threads hold their
-// levels, for the thread that writes them.
+// levels, for the thread that writes them; or that the rest never will.
 struct rows_watch {
     std::mutex lock;
     std::condition_variable grown;
     std::uint32_t done = 0;
+    bool lost = false;
 };
 
 void tell_rows_done(rows_watch& watch, std::uint32_t rows)
@@ -275,48 +302,111 @@ void tell_rows_done(rows_watch& watch, std::uint32_t rows)
     watch.grown.notify_all();
 }
 
-void wait_for_rows(rows_watch& watch, std::uint32_t end)
+void tell_rows_lost(rows_watch& watch)
 {
-    std::unique_lock<std::mutex> hold(watch.lock);
-    watch.grown.wait(hold, [&] { return watch.done >= end; });
+    {
+        const std::lock_guard<std::mutex> hold(watch.lock);
+        watch.lost = true;
+    }
+    watch.grown.notify_all();
 }
 
-// The array text of the dithered levels, the rows at the top written while
-// those below are still being dithered: error diffusion finishes the rows
-// band by band from the top.
-bool write_array_while_dithering(const options& opts, const planned_output& plan, luminance_picture& picture,
-                                 const cli_streams& streams)
+// False when the rows up to `end` will never be done.
+bool wait_for_rows(rows_watch& watch, std::uint32_t end)
+{
+    std::unique_lock<std::mutex> hold(watch.lock);
+    watch.grown.wait(hold, [&] { return watch.done >= end || watch.lost; });
+    return watch.done >= end;
+}
+
+// Turns the cells into levels, telling the rows done; false when it fails.
+using dither_step = std::function<bool(const rows_done_fn& rows_done)>;
+
+// The array text of the levels that `dither` makes of the cells, the rows at
+// the top written while those below are still being dithered: error
+// diffusion finishes the rows band by band from the top. False when the
+// dithering failed and the text stopped.
+bool put_array_while_dithering(text_writer& out, bool invert, std::span<const std::uint16_t> cells,
+                               std::uint32_t width, std::uint32_t height, const dither_step& dither)
 {
     rows_watch watch;
-    const auto dither = [&] {
-        dither_levels(picture.cells, picture.width, picture.height, opts.levels, opts.dither,
-                      [&](std::uint32_t rows) { tell_rows_done(watch, rows); });
+    bool dithered = false;
+    const auto run = [&] {
+        dithered = dither([&](std::uint32_t rows) { tell_rows_done(watch, rows); });
+        if (!dithered) tell_rows_lost(watch);
     };
     std::thread ditherer;
     try {
-        ditherer = std::thread(dither);
+        ditherer = std::thread(run);
     } catch (const std::system_error&) {
-        dither();  // no thread to spare: first the levels, then the text
+        run();  // no thread to spare: first the levels, then the text
     }
-    const bool written = write_made({text_file(plan.source,
-                                               [&](text_writer& out) {
-                                                   put_image_array_of_levels(
-                                                       out, picture.cells, static_cast<std::uint16_t>(picture.height),
-                                                       static_cast<std::uint16_t>(picture.width), opts.invert,
-                                                       [&](std::uint32_t end) { wait_for_rows(watch, end); });
-                                               })},
-                                    streams);
+    const bool complete =
+        put_image_array_of_levels(out, cells, static_cast<std::uint16_t>(height), static_cast<std::uint16_t>(width),
+                                  invert, [&](std::uint32_t end) { return wait_for_rows(watch, end); });
     if (ditherer.joinable()) ditherer.join();
-    return written;
+    return complete && dithered;
+}
+
+// The array text of a plain BMP's levels straight from its file: each band
+// of rows is read by the thread that goes on to dither it, while the bands
+// above are dithered and the rows above those written.
+bool stream_dithered_array(const options& opts, const planned_output& plan, const bmp_rows& rows,
+                           const cli_streams& streams)
+{
+    const std::uint32_t width = rows.layout.width;
+    const std::uint32_t height = rows.layout.height;
+    bmp_cells picture = allocate_bmp_cells(rows.layout);
+    if (picture.error != bmp_error::none) {
+        report(streams.err, plan.input, load_failure_text(picture.error));
+        return false;
+    }
+    const std::span<std::uint16_t> cells(picture.pixel_array);
+    const luminance_steps steps = luminance_steps_of(opts);
+    const fill_rows_fn fill = [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+        const std::span<std::uint16_t> band = cells.subspan(std::size_t{first} * width, std::size_t{count} * width);
+        if (!read_luminance_cells(rows, first, count, band, scratch)) return false;
+        adjust_luminance(steps, band);
+        return true;
+    };
+    bool read_whole = true;
+    const made_file made{plan.source, true, [&](std::FILE* out_file) {
+                             text_writer out(out_file);
+                             read_whole = put_array_while_dithering(out, opts.invert, cells, width, height,
+                                                                    [&](const rows_done_fn& rows_done) {
+                                                                        return dither_levels_as_filled(
+                                                                            cells, width, height, opts.levels,
+                                                                            opts.dither, fill, rows_done);
+                                                                    }) &&
+                                          ends_at_size(rows);
+                             return out.finish() && read_whole;
+                         }};
+    return write_made_of(made, read_whole, plan, streams);
+}
+
+// An array text of a plain BMP file with no picture step, read as it is
+// needed. Nullopt, with nothing done, when the input is no plain BMP;
+// otherwise whether it was converted.
+std::optional<bool> stream_array(const options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    const std::optional<opened_bmp> bmp = open_plain_bmp(plan.input);
+    if (!bmp) return std::nullopt;
+    if (bmp->rows.layout.error != bmp_error::none) {
+        report(streams.err, plan.input, load_failure_text(bmp->rows.layout.error));
+        return false;
+    }
+    if (is_menus_output(opts, plan) && !has_luminance_steps(opts))
+        return stream_menus_output(opts, plan, bmp->rows, streams);
+    return stream_dithered_array(opts, plan, bmp->rows, streams);
 }
 
 }  // namespace
 
 bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
 {
-    if (is_menus_output(opts, plan) && !has_luminance_steps(opts) && !is_stdio(plan.input) &&
-        !has_transforms(opts.transforms)) {
-        if (const std::optional<bool> streamed = stream_menus_output(opts, plan, streams)) return *streamed;
+    const bool array_text = opts.format == output_format::array && !opts.planes && plan.preview.empty();
+    if (array_text && !is_stdio(plan.input) && !has_transforms(opts.transforms)) {
+        if (const std::optional<bool> streamed = stream_array(opts, plan, streams)) return *streamed;
     }
     auto loaded = load_input(opts, plan.input, streams.in);
     if (const auto* failure = std::get_if<std::string>(&loaded)) {
@@ -324,7 +414,7 @@ bool convert_image(const options& opts, const planned_output& plan, const cli_st
         return false;
     }
     luminance_picture& picture = std::get<luminance_picture>(loaded);
-    adjust_luminance(opts, picture);
+    adjust_luminance(luminance_steps_of(opts), picture.cells);
     if (is_menus_output(opts, plan)) {
         return write_made({text_file(plan.source,
                                      [&](text_writer& out) {
@@ -335,8 +425,19 @@ bool convert_image(const options& opts, const planned_output& plan, const cli_st
                                      })},
                           streams);
     }
-    if (opts.format == output_format::array && !opts.planes && plan.preview.empty())
-        return write_array_while_dithering(opts, plan, picture, streams);
+    if (array_text) {
+        return write_made({text_file(plan.source,
+                                     [&](text_writer& out) {
+                                         put_array_while_dithering(
+                                             out, opts.invert, picture.cells, picture.width, picture.height,
+                                             [&](const rows_done_fn& rows_done) {
+                                                 dither_levels(picture.cells, picture.width, picture.height,
+                                                               opts.levels, opts.dither, rows_done);
+                                                 return true;
+                                             });
+                                     })},
+                          streams);
+    }
     dither_levels(picture.cells, picture.width, picture.height, opts.levels, opts.dither);
     std::vector<made_file> files;
     std::vector<std::uint8_t> bytes;

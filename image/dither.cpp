@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -465,36 +466,51 @@ std::uint32_t columns_allowed(std::uint32_t above_done, std::uint32_t width)
 }
 
 // Waits until the row above has done enough for pixel `done` of this row and
-// returns the end of the columns that this row may now do.
-std::uint32_t columns_ready(const std::atomic<std::uint32_t>& above, std::uint32_t done, std::uint32_t width)
+// returns the end of the columns that this row may now do; nullopt when the
+// work is `abandoned` first.
+std::optional<std::uint32_t> columns_ready(const std::atomic<std::uint32_t>& above, std::uint32_t done,
+                                           std::uint32_t width, const std::atomic<bool>& abandoned)
 {
     const std::uint32_t needed = std::min(done + 2, width);
     std::uint32_t above_done = above.load(std::memory_order_acquire);
     for (unsigned spins = 1; above_done < needed; ++spins) {
-        if (spins % kSpinsBeforeYield == 0) std::this_thread::yield();
+        if (spins % kSpinsBeforeYield == 0) {
+            if (abandoned.load(std::memory_order_relaxed)) return std::nullopt;
+            std::this_thread::yield();
+        }
         above_done = above.load(std::memory_order_acquire);
     }
     return columns_allowed(above_done, width);
 }
 
+// The rows of the band from row `top`.
+std::uint32_t rows_in_band(std::uint32_t top, std::uint32_t height)
+{
+    return std::min(kRowsPerBand, height - top);
+}
+
 // Diffuses rows 0..height - 1 on `threads` threads: `start(row, errors)` sets
 // up a row, `pixels(row_state, first, end)` does columns first..end - 1 of
-// it. A row gives to `rows_down` (1 or 2) rows below it.
+// it. A row gives to `rows_down` (1 or 2) rows below it. Each band is filled
+// by `fill` (if given) just before it is begun; false when a fill fails.
 template <typename start_row, typename do_pixels>
-void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_down, unsigned threads,
-                  const start_row& start, const do_pixels& pixels, const rows_done_fn& rows_done)
+bool diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_down, unsigned threads,
+                  const start_row& start, const do_pixels& pixels, const rows_done_fn& rows_done,
+                  const fill_rows_fn& fill)
 {
-    if (width == 0) return;  // rows without pixels, and no end of a row to finish
+    if (width == 0) return true;  // rows without pixels, and no end of a row to finish
     if (threads <= 1) {
         // A ring of three: row r + 2 takes the place of row r - 1.
         error_rows ring = error_rows_of(width, 3);
+        std::vector<std::uint8_t> scratch;
         for (std::uint32_t row = 0; row < height; ++row) {
+            if (fill && row % kRowsPerBand == 0 && !fill(row, rows_in_band(row, height), scratch)) return false;
             auto state =
                 start(row, error_rows_of_row{error_row(ring, row % 3), error_row(ring, (row + 1) % 3),
                                              error_row(ring, (row + 2) % 3)});
             pixels(state, 0, width);
         }
-        return;
+        return true;
     }
     // The error of a band's top `rows_down` rows comes from the band above,
     // on another thread: those rows are in a ring shared by all, one set per
@@ -513,9 +529,13 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
     };
     const std::unique_ptr<band_progress[]> progress(new band_progress[band_count]);
     std::atomic<std::uint32_t> next_band{0};
+    // Set when a band could not be filled: the bands below it wait for it in
+    // vain and give up.
+    std::atomic<bool> abandoned{false};
+    // False when the work was abandoned before the band was done.
     const auto work_on_band = [&](error_rows& own, std::uint32_t band) {
         const std::uint32_t top = band * kRowsPerBand;
-        const std::uint32_t rows = std::min(kRowsPerBand, height - top);
+        const std::uint32_t rows = rows_in_band(top, height);
         std::array<decltype(start(top, error_rows_of_row{})), kRowsPerBand> state;
         std::array<std::uint32_t, kRowsPerBand> done{};
         for (std::uint32_t i = 0; i < rows; ++i) {
@@ -524,8 +544,13 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
                                                     error_of(own, row + 2)});
         }
         while (done[rows - 1] < width) {
-            std::uint32_t end =
-                band == 0 ? width : columns_ready(progress[band - 1].columns_done, done[0], width);
+            std::uint32_t end = width;
+            if (band > 0) {
+                const std::optional<std::uint32_t> ready =
+                    columns_ready(progress[band - 1].columns_done, done[0], width, abandoned);
+                if (!ready) return false;
+                end = *ready;
+            }
             for (std::uint32_t i = 0; i < rows; ++i) {
                 if (i > 0) end = columns_allowed(done[i - 1], width);
                 end = std::min(end, done[i] + kColumnsAtOnce);
@@ -535,27 +560,35 @@ void diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
             }
             progress[band].columns_done.store(done[rows - 1], std::memory_order_release);
         }
+        return true;
     };
     // A thread that cannot be started leaves its bands to the others.
     run_on_threads(threads, [&](std::size_t) {
         error_rows own = error_rows_of(width, kRowsPerBand);
+        std::vector<std::uint8_t> scratch;
         for (std::uint32_t band = next_band.fetch_add(1, std::memory_order_relaxed); band < band_count;
              band = next_band.fetch_add(1, std::memory_order_relaxed)) {
-            work_on_band(own, band);
+            const std::uint32_t top = band * kRowsPerBand;
+            // Filled while the band above is still at work: the wait for it
+            // is spent reading.
+            if (fill && !fill(top, rows_in_band(top, height), scratch)) abandoned = true;
+            if (abandoned || !work_on_band(own, band)) return;
             // A band's top row waits for the bottom row of the band above, so
             // the bands are finished in their order.
             if (rows_done) rows_done(std::min(height, (band + 1) * kRowsPerBand));
         }
     });
+    return !abandoned;
 }
 
-void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                             unsigned level_count, unsigned threads, const rows_done_fn& rows_done)
+bool diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                             unsigned level_count, unsigned threads, const rows_done_fn& rows_done,
+                             const fill_rows_fn& fill)
 {
     const floyd_steinberg_table table = floyd_steinberg_table_of(level_count);
     const floyd_steinberg_kernel kernel{table.to_right.data() - kLowest16, table.rest.data() - kLowest16,
                                         carry_limits_of(table.reach)};
-    diffuse_rows(
+    return diffuse_rows(
         width, height, 1, threads,
         [&](std::uint32_t row, const error_rows_of_row& error) {
             return floyd_steinberg_row{cells.data() + std::size_t{row} * width, error[0], error[1]};
@@ -563,15 +596,16 @@ void diffuse_floyd_steinberg(std::span<std::uint16_t> cells, std::uint32_t width
         [&](floyd_steinberg_row& row, std::uint32_t first, std::uint32_t end) {
             diffuse_floyd_steinberg_pixels(kernel, row, first, end, width);
         },
-        rows_done);
+        rows_done, fill);
 }
 
-void diffuse_atkinson(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                      unsigned level_count, unsigned threads, const rows_done_fn& rows_done)
+bool diffuse_atkinson(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                      unsigned level_count, unsigned threads, const rows_done_fn& rows_done,
+                      const fill_rows_fn& fill)
 {
     const atkinson_table table = atkinson_table_of(level_count);
     const atkinson_kernel kernel{table.entries.data() - kLowest16, carry_limits_of(table.reach)};
-    diffuse_rows(
+    return diffuse_rows(
         width, height, 2, threads,
         [&](std::uint32_t row, const error_rows_of_row& error) {
             return atkinson_row{cells.data() + std::size_t{row} * width, error[0], error[1], error[2]};
@@ -579,18 +613,13 @@ void diffuse_atkinson(std::span<std::uint16_t> cells, std::uint32_t width, std::
         [&](atkinson_row& row, std::uint32_t first, std::uint32_t end) {
             diffuse_atkinson_pixels(kernel, row, first, end, width);
         },
-        rows_done);
+        rows_done, fill);
 }
 
-}  // namespace
-
-void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                              unsigned level_count, dither_mode mode, unsigned threads, const rows_done_fn& rows_done)
+// The steps that look at each cell alone, on every core.
+void dither_cells(std::span<std::uint16_t> picture, std::uint32_t width, std::uint32_t height,
+                  unsigned level_count, dither_mode mode)
 {
-    assert(valid_level_count(level_count));
-    assert(cells.size() >= std::size_t{width} * height);
-    assert(threads >= 1);
-    const std::span<std::uint16_t> picture = cells.first(std::size_t{width} * height);
     switch (mode) {
         case dither_mode::none:
             for_each_block((picture.size() + kCellBlock - 1) / kCellBlock, kCellBlock,
@@ -608,13 +637,50 @@ void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t widt
             dither_bayer(picture, width, height, level_count);
             break;
         case dither_mode::floyd_steinberg:
-            diffuse_floyd_steinberg(picture, width, height, level_count, threads, rows_done);
-            break;
         case dither_mode::atkinson:
-            diffuse_atkinson(picture, width, height, level_count, threads, rows_done);
+            assert(false && "error diffusion looks at the neighbours");
             break;
     }
-    if (rows_done) rows_done(height);
+}
+
+// Fills every row, band by band on every core.
+bool fill_all_rows(std::uint32_t width, std::uint32_t height, const fill_rows_fn& fill)
+{
+    const std::uint32_t band_count = (height + kRowsPerBand - 1) / kRowsPerBand;
+    std::vector<std::vector<std::uint8_t>> scratch(block_workers(band_count, std::uint64_t{kRowsPerBand} * width));
+    return for_each_block(band_count, std::uint64_t{kRowsPerBand} * width, [&](std::size_t band, std::size_t worker) {
+        const auto top = static_cast<std::uint32_t>(band) * kRowsPerBand;
+        return fill(top, rows_in_band(top, height), scratch[worker]);
+    });
+}
+
+}  // namespace
+
+bool dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                              unsigned level_count, dither_mode mode, unsigned threads, const rows_done_fn& rows_done,
+                              const fill_rows_fn& fill)
+{
+    assert(valid_level_count(level_count));
+    assert(cells.size() >= std::size_t{width} * height);
+    assert(threads >= 1);
+    const std::span<std::uint16_t> picture = cells.first(std::size_t{width} * height);
+    // Rows without pixels need nothing read.
+    const fill_rows_fn& fill_if_any = picture.empty() ? fill_rows_fn{} : fill;
+    bool filled = true;
+    switch (mode) {
+        case dither_mode::floyd_steinberg:
+            filled = diffuse_floyd_steinberg(picture, width, height, level_count, threads, rows_done, fill_if_any);
+            break;
+        case dither_mode::atkinson:
+            filled = diffuse_atkinson(picture, width, height, level_count, threads, rows_done, fill_if_any);
+            break;
+        default:
+            filled = !fill_if_any || fill_all_rows(width, height, fill_if_any);
+            if (filled) dither_cells(picture, width, height, level_count, mode);
+            break;
+    }
+    if (filled && rows_done) rows_done(height);
+    return filled;
 }
 
 void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
@@ -622,4 +688,12 @@ void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uin
 {
     dither_levels_on_threads(cells, width, height, level_count, mode, threads_for_diffusion(width, height),
                              rows_done);
+}
+
+bool dither_levels_as_filled(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                             unsigned level_count, dither_mode mode, const fill_rows_fn& fill,
+                             const rows_done_fn& rows_done)
+{
+    return dither_levels_on_threads(cells, width, height, level_count, mode, threads_for_diffusion(width, height),
+                                    rows_done, fill);
 }

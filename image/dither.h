@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 enum class dither_mode {
     none,             // the menu's thresholds, exactly
@@ -55,6 +56,12 @@ constexpr bool valid_level_count(unsigned level_count)
 /// count told so far is the one that holds. The last call tells every row.
 using rows_done_fn = std::function<void(std::uint32_t rows)>;
 
+/// Fills rows first..first + count - 1 of the cells with their luminance,
+/// using `scratch` as it likes (one per thread, kept from call to call);
+/// false when they cannot be had.
+using fill_rows_fn =
+    std::function<bool(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch)>;
+
 /// Replaces the luminance (low byte) of every cell of `cells`, width x height,
 /// row-major, top row first, by a level of the `level_count` set (2, 3 or 4)
 /// chosen by `mode`. Error diffusion keeps only a few rows of error state and,
@@ -64,9 +71,19 @@ using rows_done_fn = std::function<void(std::uint32_t rows)>;
 void dither_levels(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
                    unsigned level_count, dither_mode mode, const rows_done_fn& rows_done = {});
 
-/// As dither_levels, with error diffusion spread over `threads` threads (at
-/// least 1; 1 works in row order on the calling thread); the levels are the
-/// same for every count. dither_levels chooses the count by the picture's size.
-void dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+/// dither_levels for cells that `fill` gives their luminance, each row once,
+/// just before it is needed: error diffusion fills each band of rows on the
+/// thread that then dithers it, so that the rows below are read while those
+/// above are dithered. False when a fill fails; the rows after the failed
+/// ones are then neither dithered nor told.
+bool dither_levels_as_filled(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
+                             unsigned level_count, dither_mode mode, const fill_rows_fn& fill,
+                             const rows_done_fn& rows_done = {});
+
+/// As dither_levels_as_filled (dither_levels without `fill`), with error
+/// diffusion spread over `threads` threads (at least 1; 1 works in row order
+/// on the calling thread); the levels are the same for every count. The
+/// others choose the count by the picture's size.
+bool dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
                               unsigned level_count, dither_mode mode, unsigned threads,
-                              const rows_done_fn& rows_done = {});
+                              const rows_done_fn& rows_done = {}, const fill_rows_fn& fill = {});

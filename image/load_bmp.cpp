@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -270,35 +271,72 @@ bmp_cells load_bmp_cells(const std::string& path)
     return decode_file<bmp_cells>(path);
 }
 
+bmp_cells allocate_bmp_cells(const bmp_layout& layout)
+{
+    return allocate_picture<bmp_cells>(layout);
+}
+
 bmp_rows open_bmp_rows(std::FILE* file, std::uint64_t size)
 {
     return {layout_of(file_source{file, size}), file, size};
 }
 
-const std::uint8_t* read_luminance_rows(const bmp_rows& rows, std::uint32_t first, std::uint32_t count,
-                                        std::vector<std::uint8_t>& scratch)
+namespace {
+
+// Reads `count` picture rows from row `first` on into `scratch`, as the file
+// stores them, followed by room for `extra` bytes; their size, or nullopt
+// when the file no longer holds them.
+std::optional<std::size_t> read_stored_rows(const bmp_rows& rows, std::uint32_t first, std::uint32_t count,
+                                            std::size_t extra, std::vector<std::uint8_t>& scratch)
 {
     const bmp_layout& layout = rows.layout;
-    if (count == 0 || first + std::uint64_t{count} > layout.height) return nullptr;
+    if (count == 0 || first + std::uint64_t{count} > layout.height) return std::nullopt;
     // The rows lie together in the file, in the opposite order in a
     // bottom-up one; the fill after the last of them need not be there.
     const std::size_t stored_bytes = std::size_t{count - 1} * layout.stride + row_bytes(layout);
-    const std::size_t cells = std::size_t{count} * layout.width;
     try {
-        scratch.resize(stored_bytes + cells);
+        scratch.resize(stored_bytes + extra);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return std::nullopt;
     }
     const std::uint32_t first_stored = layout.top_down ? first : layout.height - first - count;
     const std::uint64_t offset = layout.pixel_offset + std::uint64_t{first_stored} * layout.stride;
-    if (read_at(rows.file, offset, {scratch.data(), stored_bytes}) != stored_bytes) return nullptr;
-    std::uint8_t* const luminance = scratch.data() + stored_bytes;
+    if (read_at(rows.file, offset, {scratch.data(), stored_bytes}) != stored_bytes) return std::nullopt;
+    return stored_bytes;
+}
+
+// The luminance of `count` rows read by read_stored_rows, top row first.
+template <typename Cell>
+void store_rows_luminance(const bmp_layout& layout, const std::uint8_t* stored_rows, std::uint32_t count,
+                          Cell* luminance)
+{
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t stored = layout.top_down ? i : count - 1 - i;
-        luminance_of_bgr(scratch.data() + std::size_t{stored} * layout.stride,
-                         luminance + std::size_t{i} * layout.width, layout.width);
+        luminance_of_bgr(stored_rows + std::size_t{stored} * layout.stride, luminance + std::size_t{i} * layout.width,
+                         layout.width);
     }
+}
+
+}  // namespace
+
+const std::uint8_t* read_luminance_rows(const bmp_rows& rows, std::uint32_t first, std::uint32_t count,
+                                        std::vector<std::uint8_t>& scratch)
+{
+    const std::optional<std::size_t> stored =
+        read_stored_rows(rows, first, count, std::size_t{count} * rows.layout.width, scratch);
+    if (!stored) return nullptr;
+    std::uint8_t* const luminance = scratch.data() + *stored;
+    store_rows_luminance(rows.layout, scratch.data(), count, luminance);
     return luminance;
+}
+
+bool read_luminance_cells(const bmp_rows& rows, std::uint32_t first, std::uint32_t count,
+                          std::span<std::uint16_t> cells, std::vector<std::uint8_t>& scratch)
+{
+    if (cells.size() < std::size_t{count} * rows.layout.width) return false;
+    if (!read_stored_rows(rows, first, count, 0, scratch)) return false;
+    store_rows_luminance(rows.layout, scratch.data(), count, cells.data());
+    return true;
 }
 
 bool ends_at_size(const bmp_rows& rows)

@@ -80,6 +80,15 @@ bmp_rows open_bmp_rows(std::FILE* file, std::uint64_t size);
 const std::uint8_t* read_luminance_rows(const bmp_rows& rows, std::uint32_t first, std::uint32_t count,
                                         std::vector<std::uint8_t>& scratch);
 
+/// The cells of a checked layout's picture, not yet filled, for
+/// read_luminance_cells; refused as out_of_memory when they cannot be had.
+bmp_cells allocate_bmp_cells(const bmp_layout& layout);
+
+/// read_luminance_rows into the 16-bit `cells`, which hold at least `count`
+/// rows; false when the file no longer holds the rows.
+bool read_luminance_cells(const bmp_rows& rows, std::uint32_t first, std::uint32_t count,
+                          std::span<std::uint16_t> cells, std::vector<std::uint8_t>& scratch);
+
 /// True when the file still ends at the size it had when it was opened:
 /// it did not grow while it was read.
 bool ends_at_size(const bmp_rows& rows);

@@ -275,16 +275,17 @@ void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t
     put_levels_of_cells(out, luminance, height, width, choice);
 }
 
-void put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> levels, std::uint16_t height,
+bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> levels, std::uint16_t height,
                                std::uint16_t width, bool invert,
-                               const std::function<void(std::uint32_t end)>& wait_for_rows)
+                               const std::function<bool(std::uint32_t end)>& wait_for_rows)
 {
     put_head(out, height, width);
-    const auto rows_when_done = [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>&) {
-        if (wait_for_rows) wait_for_rows(first + count);
+    const auto rows_when_done = [&](std::uint32_t first, std::uint32_t count,
+                                    std::vector<std::uint8_t>&) -> const std::uint16_t* {
+        if (wait_for_rows && !wait_for_rows(first + count)) return nullptr;
         return levels.data() + std::size_t{first} * width;
     };
-    put_lines(out, packed_rows_of<kLevelsGiven>(rows_when_done, width), height, packed_row_length(width),
+    return put_lines(out, packed_rows_of<kLevelsGiven>(rows_when_done, width), height, packed_row_length(width),
               invert ? 0xFFu : 0u);
 }
 

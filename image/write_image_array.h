@@ -40,10 +40,11 @@ void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t
 /// them and put_image_array_lines writes them.
 /// `wait_for_rows(end)`, if given, is called before rows up to `end` are
 /// read, and returns once they hold their levels: so the text can be made
-/// while the rows below are still being worked on.
-void put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> levels, std::uint16_t height,
+/// while the rows below are still being worked on. When it returns false the
+/// rows will never be had: the text stops before them, and so false.
+bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> levels, std::uint16_t height,
                                std::uint16_t width, bool invert,
-                               const std::function<void(std::uint32_t end)>& wait_for_rows = {});
+                               const std::function<bool(std::uint32_t end)>& wait_for_rows = {});
 
 /// Gives the luminance of `count` picture rows from row `first` on (0 at the
 /// top), one byte a pixel, row after row, using `scratch` as it likes (one

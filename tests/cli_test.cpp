@@ -219,6 +219,43 @@ std::vector<std::vector<rgb>> ramp_rows(int width, int height)
     return rows;
 }
 
+TEST_F(s1dpack, array_text_read_from_a_file_as_it_is_dithered_is_that_of_the_picture_read_whole)
+{
+    // Wide and tall enough that error diffusion runs on several threads,
+    // each reading its own rows; from standard input the picture is read
+    // whole before it is dithered.
+    const std::vector<std::vector<rgb>> rows = ramp_rows(2048, 300);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool top_down;
+    } cases[] = {
+        {"the menu's levels", {}, false},
+        {"the menu's levels, negated", {"--negate"}, false},
+        {"nearest", {"--dither", "nearest", "-l", "3"}, true},
+        {"bayer", {"--dither", "bayer", "--no-invert"}, false},
+        {"floyd-steinberg", {"--dither", "floyd-steinberg"}, false},
+        {"floyd-steinberg, top-down", {"--dither", "floyd-steinberg", "-l", "2"}, true},
+        {"floyd-steinberg, gamma and negated", {"--dither", "floyd-steinberg", "--gamma", "2.2", "--negate"}, false},
+        {"atkinson", {"--dither", "atkinson", "-l", "3", "--no-invert"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("ramp.bmp", make_bmp({.rows = rows, .top_down = c.top_down}));
+        std::vector<std::string> args = {"image"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::string> from_file = args;
+        from_file.insert(from_file.end(), {"-o", "file.c", "ramp.bmp"});
+        std::vector<std::string> from_stdin = args;
+        from_stdin.insert(from_stdin.end(), {"-o", "piped.c", "-"});
+        const run_result file_run = run(from_file);
+        EXPECT_EQ(file_run.status, 0);
+        EXPECT_EQ(file_run.out + file_run.err, "");
+        ASSERT_EQ(run(from_stdin, file_bytes("ramp.bmp")).status, 0);
+        EXPECT_EQ(file_bytes("file.c"), file_bytes("piped.c"));
+    }
+}
+
 TEST_F(s1dpack, decoding_an_output_gives_the_preview_of_the_same_run)
 {
     for (const int width : {1, 5, 6, 7, 13}) {

@@ -3564,6 +3564,25 @@ TEST(image_array_of_levels, is_the_text_of_the_packed_layout)
     }
 }
 
+TEST(image_array_of_levels, stops_before_rows_that_will_never_be_done)
+{
+    // 700 rows of 1001 pixels: about 340 lines of text to a block.
+    constexpr std::uint16_t width = 1001, height = 700;
+    const std::vector<std::uint16_t> levels(std::size_t{width} * height, 2);
+    const std::string whole = text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, height, width, true); });
+    for (const std::uint32_t rows_had : {0u, 400u, 699u}) {
+        SCOPED_TRACE(rows_had);
+        bool complete = true;
+        const std::string text = text_of([&](text_writer& out) {
+            complete = put_image_array_of_levels(out, levels, height, width, true,
+                                                 [&](std::uint32_t end) { return end <= rows_had; });
+        });
+        EXPECT_FALSE(complete);
+        EXPECT_LT(text.size(), whole.size());
+        EXPECT_EQ(whole.substr(0, text.size()), text) << "the text up to the missing rows";
+    }
+}
+
 }  // namespace
 
 // --- dithered rows told as they are done ---------------------------------------------
@@ -3596,6 +3615,97 @@ TEST(dither_levels, tells_only_rows_that_hold_their_final_levels)
             EXPECT_EQ(told, height);
             EXPECT_EQ(cells, expected);
         }
+    }
+}
+
+// --- rows filled as the dithering comes to them ------------------------------------
+
+// The cells filled from `luminance` by dither_levels_on_threads' fill, with
+// how often each row was filled.
+struct filled_run {
+    bool complete = false;
+    std::vector<std::uint16_t> cells;
+    std::vector<unsigned> fills_of_row;
+    std::uint32_t told = 0;
+};
+
+// Fills rows from `luminance`, failing from the band holding `failing_row` on.
+filled_run dither_as_filled(const std::vector<std::uint16_t>& luminance, std::uint32_t width, std::uint32_t height,
+                            dither_mode mode, unsigned threads, std::uint32_t failing_row = UINT32_MAX)
+{
+    filled_run run;
+    // Garbage where nothing was filled, so that reading it shows.
+    run.cells.assign(luminance.size(), 0xABCD);
+    run.fills_of_row.assign(height, 0);
+    std::mutex lock;
+    run.complete = dither_levels_on_threads(
+        run.cells, width, height, 4, mode, threads,
+        [&](std::uint32_t rows) {
+            const std::lock_guard<std::mutex> hold(lock);
+            run.told = std::max(run.told, rows);
+        },
+        [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+            scratch.resize(1);  // each thread's own: no other thread touches it
+            if (failing_row >= first && failing_row < first + count) return false;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                for (std::uint32_t row = first; row < first + count; ++row) ++run.fills_of_row[row];
+            }
+            std::copy_n(luminance.begin() + std::ptrdiff_t{first} * width, std::size_t{count} * width,
+                        run.cells.begin() + std::ptrdiff_t{first} * width);
+            return true;
+        });
+    return run;
+}
+
+TEST(dither_levels_on_threads, filling_each_row_before_it_is_needed_gives_the_same_levels)
+{
+    constexpr std::uint32_t width = 1000, height = 701;
+    const std::vector<std::uint16_t> luminance = noise_and_ramps(width, height);
+    for (const auto& [name, mode] : dither_mode_names) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint16_t> expected = luminance;
+        dither_levels_on_threads(expected, width, height, 4, mode, 1);
+        for (const unsigned threads : {1u, 3u, 8u}) {
+            SCOPED_TRACE(threads);
+            const filled_run run = dither_as_filled(luminance, width, height, mode, threads);
+            EXPECT_TRUE(run.complete);
+            EXPECT_EQ(run.told, height);
+            EXPECT_EQ(run.cells, expected);
+            EXPECT_EQ(std::count(run.fills_of_row.begin(), run.fills_of_row.end(), 1u), height) << "each row once";
+        }
+    }
+}
+
+TEST(dither_levels_on_threads, stops_at_rows_that_cannot_be_filled)
+{
+    constexpr std::uint32_t width = 1000, height = 700;
+    const std::vector<std::uint16_t> luminance = noise_and_ramps(width, height);
+    for (const dither_mode mode : {dither_mode::floyd_steinberg, dither_mode::atkinson, dither_mode::bayer}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        std::vector<std::uint16_t> expected = luminance;
+        dither_levels_on_threads(expected, width, height, 4, mode, 1);
+        for (const std::uint32_t failing_row : {0u, 300u, 699u}) {
+            for (const unsigned threads : {1u, 3u, 8u}) {
+                SCOPED_TRACE(std::to_string(failing_row) + ", " + std::to_string(threads) + " threads");
+                const filled_run run = dither_as_filled(luminance, width, height, mode, threads, failing_row);
+                EXPECT_FALSE(run.complete);
+                // Only rows above the failed ones may be told, and those hold
+                // their final levels.
+                EXPECT_LE(run.told, failing_row);
+                EXPECT_TRUE(std::equal(run.cells.begin(), run.cells.begin() + std::ptrdiff_t{run.told} * width,
+                                       expected.begin()));
+            }
+        }
+    }
+}
+
+TEST(dither_levels_on_threads, fills_nothing_of_a_picture_without_pixels)
+{
+    for (const auto& [width, height] : {std::pair{0u, 70u}, std::pair{70u, 0u}}) {
+        const filled_run run = dither_as_filled({}, width, height, dither_mode::floyd_steinberg, 3, 0);
+        EXPECT_TRUE(run.complete) << width << " x " << height;
+        EXPECT_EQ(run.told, height);
     }
 }
 
