@@ -3651,8 +3651,8 @@ filled_run dither_as_filled(const std::vector<std::uint16_t>& luminance, std::ui
                 const std::lock_guard<std::mutex> hold(lock);
                 for (std::uint32_t row = first; row < first + count; ++row) ++run.fills_of_row[row];
             }
-            std::copy_n(luminance.begin() + std::ptrdiff_t{first} * width, std::size_t{count} * width,
-                        run.cells.begin() + std::ptrdiff_t{first} * width);
+            std::copy_n(luminance.data() + std::size_t{first} * width, std::size_t{count} * width,
+                        run.cells.data() + std::size_t{first} * width);
             return true;
         });
     return run;
@@ -3693,8 +3693,8 @@ TEST(dither_levels_on_threads, stops_at_rows_that_cannot_be_filled)
                 // Only rows above the failed ones may be told, and those hold
                 // their final levels.
                 EXPECT_LE(run.told, failing_row);
-                EXPECT_TRUE(std::equal(run.cells.begin(), run.cells.begin() + std::ptrdiff_t{run.told} * width,
-                                       expected.begin()));
+                EXPECT_TRUE(std::equal(run.cells.data(), run.cells.data() + std::size_t{run.told} * width,
+                                       expected.data()));
             }
         }
     }
