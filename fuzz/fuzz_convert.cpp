@@ -12,6 +12,7 @@
 
 #include "image/image_texts.h"
 #include "fuzz/scratch_dir.h"
+#include "image/dither.h"
 #include "image/load_bmp.h"
 #include "image/pack_2bpp.h"
 #include "image/quantise_levels.h"
@@ -126,6 +127,25 @@ void check_file_reading(const std::uint8_t* data, std::size_t size, const bmp_pi
     }
 }
 
+// s1dpack dithers a picture as its rows are read, each band on the thread
+// that dithers it: that must give the levels of the loaded picture.
+void check_dithering_as_read(const bmp_picture& loaded, const bmp_rows& rows, unsigned choice)
+{
+    const dither_mode mode = choice == 0 ? dither_mode::floyd_steinberg
+                             : choice == 1 ? dither_mode::atkinson
+                                           : dither_mode::bayer;
+    const std::uint32_t width = loaded.width, height = loaded.height;
+    std::vector<std::uint16_t> expected(loaded.pixel_array.begin(), loaded.pixel_array.end());
+    dither_levels(expected, width, height, 4, mode);
+    std::vector<std::uint16_t> cells(expected.size());
+    const bool read = dither_levels_as_filled(
+        cells, width, height, 4, mode, [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+            return read_luminance_cells(rows, first, count, std::span(cells).subspan(std::size_t{first} * width),
+                                        scratch);
+        });
+    if (!read || cells != expected) fail("dithering as the rows are read differs from the loaded picture's");
+}
+
 // s1dpack writes the same text straight from the file, rows read where they
 // are needed: it must refuse what the loader refuses and otherwise give the
 // text of the loaded picture.
@@ -153,6 +173,7 @@ void check_streaming(const bmp_picture& loaded, unsigned choice, const std::stri
                                                   return read_luminance_rows(rows, first, count, scratch);
                                               });
     if (!writer.finish() || std::fclose(out) != 0 || !read || !ends_at_size(rows)) fail("streaming failed");
+    check_dithering_as_read(loaded, rows, choice);
     std::fclose(input);
     const std::string streamed = file_text(output_name);
     std::ostringstream console;
