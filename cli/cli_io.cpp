@@ -70,7 +70,7 @@ made_file binary_file(std::string path, std::span<const std::uint8_t> bytes)
             }};
 }
 
-bool write_made(const std::vector<made_file>& files, const cli_streams& streams)
+std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files, const cli_streams& streams)
 {
     std::vector<output_job> jobs;
     for (const made_file& file : files) {
@@ -80,15 +80,19 @@ bool write_made(const std::vector<made_file>& files, const cli_streams& streams)
         }
         // Text keeps the platform's line ends, as the files do.
         if (!file.text) set_binary_mode(streams.out);
-        if (!file.write(streams.out) || std::fflush(streams.out) != 0) {
-            report(streams.err, std::string(cli_texts::stdout_name), cli_texts::cannot_write);
-            return false;
-        }
+        if (!file.write(streams.out) || std::fflush(streams.out) != 0)
+            return made_failure{std::string(cli_texts::stdout_name), cli_texts::cannot_write};
     }
-    if (jobs.empty()) return true;
+    if (jobs.empty()) return std::nullopt;
     const outputs_written written = write_outputs(jobs);
-    if (written.result == write_result::written) return true;
-    report(streams.err, written.failed_path,
-           written.result == write_result::open_failed ? cli_texts::cannot_create : cli_texts::cannot_write);
-    return false;
+    if (written.result == write_result::written) return std::nullopt;
+    return made_failure{written.failed_path,
+                        written.result == write_result::open_failed ? cli_texts::cannot_create : cli_texts::cannot_write};
+}
+
+bool write_made(const std::vector<made_file>& files, const cli_streams& streams)
+{
+    const std::optional<made_failure> failure = write_made_unreported(files, streams);
+    if (failure) report(streams.err, failure->path, failure->text);
+    return !failure;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,7 +50,16 @@ made_file text_file(std::string path, std::function<void(text_writer&)> put);
 /// A binary file holding `bytes` (kept alive by the caller until written).
 made_file binary_file(std::string path, std::span<const std::uint8_t> bytes);
 
+/// Which file could not be made, and the text that says so.
+struct made_failure {
+    std::string path;
+    std::string_view text;
+};
+
 /// Writes the files of one conversion: standard output directly, the others
-/// as one set that replaces its targets whole. Reports a failure; true when
-/// everything was written.
+/// as one set that replaces its targets whole. Nullopt when everything was
+/// written; otherwise what to report.
+std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files, const cli_streams& streams);
+
+/// write_made_unreported, reporting a failure; true when everything was written.
 bool write_made(const std::vector<made_file>& files, const cli_streams& streams);

@@ -252,14 +252,20 @@ std::optional<opened_bmp> open_plain_bmp(const std::string& input)
     return bmp;
 }
 
-// Writes `made`, the output of a file being read, reporting the input as
-// unreadable when `read_whole` has been cleared: the file changed while it
-// was read, which may give rows of two pictures.
+// Writes `made`, the output of a file read as it is written. When
+// `read_whole` has been cleared the file changed while it was read, which
+// may give rows of two pictures: the output is dropped, and the input is
+// what failed.
 bool write_made_of(const made_file& made, const bool& read_whole, const planned_output& plan,
                    const cli_streams& streams)
 {
-    if (write_made({made}, streams)) return true;
-    if (!read_whole) report(streams.err, plan.input, cli_texts::unreadable);
+    const std::optional<made_failure> failure = write_made_unreported({made}, streams);
+    if (!failure) return true;
+    if (read_whole) {
+        report(streams.err, failure->path, failure->text);
+    } else {
+        report(streams.err, plan.input, cli_texts::unreadable);
+    }
     return false;
 }
 
