@@ -33,6 +33,10 @@ run_leg() {  # preset
 
 run_leg debug
 run_leg asan
+# Now and then Wine itself dies at the start of a program, before the test
+# in it has begun (a segfault in a few hundredths of a second, at random,
+# under parallel runs). Its test preset runs a failed test up to twice more;
+# a real fault fails every time, and the native legs above take no retries.
 if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
     run_leg windows-x86
 else
