@@ -77,6 +77,25 @@ median_of() {  # count before command...
     done | median
 }
 
+# The median wall times of commands that are compared with each other, on
+# one line in their order: `count` rounds, each running every command once
+# in turn (`before`, untimed, ahead of each), so that a busy stretch of a
+# shared machine slows them all alike rather than the one timed during it.
+medians_side_by_side() {  # count before command...
+    local count=$1 before=$2
+    shift 2
+    local i command samples
+    samples=$(for ((i = 0; i < count; ++i)); do
+        for command in "$@"; do
+            $before
+            echo "$command $(time_once "$command")"
+        done
+    done)
+    for command in "$@"; do
+        awk -v c="$command" '$1 == c { print $2 }' <<<"$samples" | median
+    done | paste -sd ' '
+}
+
 # Peak RSS in bytes of one run of the command, from GNU time.
 peak_rss() {
     local kib
@@ -120,6 +139,7 @@ has_option() { "$pack" image --help 2>/dev/null | grep -q -- "$1"; }
 # --- per size -----------------------------------------------------------------
 
 sides=(1024 4096 8192)
+fs_s=""
 declare -A menu_s pack_s floor_s im_s py_s menu_rss pack_rss bound file_bytes
 
 for side in "${sides[@]}"; do
@@ -130,9 +150,13 @@ for side in "${sides[@]}"; do
     cat "$picture" >/dev/null  # into the page cache: every command reads it from memory
     check_outputs
 
-    menu_s[$side]=$(median_of "$runs" fresh run_menu)
-    pack_s[$side]=$(median_of "$runs" fresh run_pack)
-    floor_s[$side]=$(median_of "$runs" fresh run_floor)
+    if [ "$side" = 4096 ] && has_option --dither; then
+        read -r 'floor_s[$side]' 'menu_s[$side]' 'pack_s[$side]' fs_s \
+            <<<"$(medians_side_by_side "$runs" fresh run_floor run_menu run_pack run_pack_fs)"
+    else
+        read -r 'floor_s[$side]' 'menu_s[$side]' 'pack_s[$side]' \
+            <<<"$(medians_side_by_side "$runs" fresh run_floor run_menu run_pack)"
+    fi
     im_s[$side]=""
     py_s[$side]=""
     if [ "$side" = 4096 ]; then
@@ -148,16 +172,13 @@ for side in "${sides[@]}"; do
     bound[$side]=$(( file_bytes[$side] + 2 * side * side + 16 * 1024 * 1024 ))
 
     if [ "$side" = 4096 ]; then
-        fs_s=""
-        if has_option --dither; then fs_s=$(median_of "$runs" fresh run_pack_fs); fi
         png_s="" png_decode_s="" png_rss="" png_bound=""
         if [ -n "$imagemagick" ] && has_option PNG; then
             png=$scratch/picture-4096.png
             "$imagemagick" "$picture" "$png"
             picture=$png
             cat "$picture" >/dev/null
-            png_s=$(median_of "$runs" fresh run_pack)
-            png_decode_s=$(median_of "$runs" nothing run_decode_png)
+            read -r png_s png_decode_s <<<"$(medians_side_by_side "$runs" fresh run_pack run_decode_png)"
             fresh
             png_rss=$(peak_rss "$pack" image -o "$scratch/out.c" "$picture")
             png_bound=$(( $(stat -c %s "$picture") + 6 * side * side + 16 * 1024 * 1024 ))
@@ -182,8 +203,7 @@ run_batch() { "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]}"; }
 picture=$scratch/one.bmp
 "$make_bmp" 5120 3840 "$picture"
 cat "$picture" >/dev/null
-batch_s=$(median_of "$runs" fresh run_batch)
-one_s=$(median_of "$runs" fresh run_pack)
+read -r batch_s one_s <<<"$(medians_side_by_side "$runs" fresh run_batch run_pack)"
 # How many pictures the threads hold at once varies from run to run: medians.
 median_rss() {  # count command...
     local count=$1 i
