@@ -214,7 +214,10 @@ median_rss() {  # count command...
     done | median
 }
 batch_rss=$(median_rss "$runs" "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]}")
-batch16_rss=$(median_rss "$runs" "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]:0:16}")
+# Against a quarter of the batch, not a handful: with a few inputs each of
+# the threads has made only one or two pictures, and the memory it keeps
+# for the next has not yet come to its size.
+batch64_rss=$(median_rss "$runs" "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]:0:64}")
 
 # --- report -------------------------------------------------------------------
 
@@ -238,7 +241,7 @@ done
 echo "4096² PNG: s1dpack $(opt_ms "$png_s") ms, decoding alone $(opt_ms "$png_decode_s") ms"
 echo "4096² floyd-steinberg: $(opt_ms "$fs_s") ms, without dithering $(ms "${pack_s[4096]}") ms"
 echo "batch 256 x 320x240: $(ms "$batch_s") ms, one 5120x3840: $(ms "$one_s") ms;" \
-     "peak $(mib "$batch_rss") MiB (16 inputs: $(mib "$batch16_rss") MiB)"
+     "peak $(mib "$batch_rss") MiB (64 inputs: $(mib "$batch64_rss") MiB)"
 echo
 
 failed=0
@@ -290,8 +293,8 @@ else
 fi
 verdict "$(holds "$batch_s" "$(times "$one_s" 1.3)")" \
         "batch of 256: $(ms "$batch_s") ms <= 1.3 x one picture of as many pixels ($(ms "$one_s") ms)"
-verdict "$(holds "$batch_rss" "$(times "$batch16_rss" 1.1)")" \
-        "batch memory flat: 256 inputs $(mib "$batch_rss") MiB, 16 inputs $(mib "$batch16_rss") MiB"
+verdict "$(holds "$batch_rss" "$(times "$batch64_rss" 1.1)")" \
+        "batch memory flat: 256 inputs $(mib "$batch_rss") MiB, 64 inputs $(mib "$batch64_rss") MiB"
 
 if [ "$micro" = 1 ]; then
     echo
