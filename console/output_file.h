@@ -99,11 +99,15 @@ private:
 /// An output file while it is written. Its content goes to `file`, a new
 /// temporary file in the target's directory, which is renamed over the
 /// target only once it is complete; until then the target stays as it was.
+/// Where the system has them (Linux), a target that does not exist yet gets
+/// an unnamed temporary file instead, which is given the target's name once
+/// it is complete and vanishes by itself if the program ends first.
 struct pending_output {
     std::string target;         // the file replaced, symbolic links followed
     std::string temporary;      // where the content goes until then
     std::FILE* file = nullptr;  // open on `temporary`
     int slot = -1;              // where the interrupt handler finds `temporary`
+    int unnamed = -1;           // or a descriptor that keeps the unnamed file
 };
 
 /// Most outputs pending at once in one process, in one set of write_outputs

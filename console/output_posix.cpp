@@ -154,6 +154,58 @@ void take_over(int fd, const target_state& state)
     (void)moded;
 }
 
+// An unnamed file in the directory of the new file `target`, given a name
+// by linking its /proc/self/fd entry: it takes the directory's lock only
+// once, when it is linked, not also to be created and then to be renamed,
+// which is what a batch of small files spends its time waiting for. -1
+// where the system or the file system has no unnamed files.
+int create_unnamed(const std::string& target)
+{
+#ifdef O_TMPFILE
+    static const bool can_link = access("/proc/self/fd", X_OK) == 0;
+    if (!can_link) return -1;
+    const std::size_t slash = target.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    (void)target;
+    return -1;
+#endif
+}
+
+std::string proc_fd_path(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Gives the complete unnamed file of `output` the target's name: linked
+// there, or, when a file of that name has come since it was found missing,
+// linked beside it and renamed over it. Called in a section.
+bool link_unnamed(const pending_output& output)
+{
+    const std::string from = proc_fd_path(output.unnamed);
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, output.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+    // Past every slot number, so no tracked name is taken.
+    constexpr int kUntrackedSlot = static_cast<int>(kMaxPendingOutputs);
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        const std::string name = temporary_name(output.target, kUntrackedSlot, attempt);
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (rename(name.c_str(), output.target.c_str()) == 0) return true;
+            unlink(name.c_str());
+            return false;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void close_unnamed(pending_output& output)
+{
+    if (output.unnamed >= 0) close(output.unnamed);
+    output.unnamed = -1;
+}
+
 // Creates the file under a free name and tracks it, all in one section, so
 // that no interrupt comes between creating and tracking. -1 if no name or slot
 // is free.
@@ -213,7 +265,17 @@ bool create_temporary(pending_output& output, bool /*text: POSIX files have no t
     install_interrupt_cleanup();
     target_state state;
     if (!inspect_target(output.target, state)) return false;
-    const int fd = create_tracked(output);
+    // The stream closes its descriptor when the file is complete; a second
+    // one keeps the unnamed file until it has its name.
+    int fd = state.exists ? -1 : create_unnamed(output.target);
+    if (fd >= 0) {
+        output.unnamed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (output.unnamed < 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) fd = create_tracked(output);
     if (fd < 0) return false;
     // A new target gets what the umask leaves of the mode given to open().
     if (state.exists) take_over(fd, state);
@@ -230,6 +292,7 @@ void remove_temporary(pending_output& output)
 {
     if (output.file != nullptr) std::fclose(output.file);
     output.file = nullptr;
+    close_unnamed(output);
     if (output.slot < 0) return;
     unlink(output.temporary.c_str());
     untrack(output);
@@ -240,8 +303,13 @@ std::size_t replace_targets(std::span<pending_output> outputs)
     const sigset_t previous = open_section();
     std::size_t replaced = 0;
     for (pending_output& output : outputs) {
-        if (rename(output.temporary.c_str(), output.target.c_str()) != 0) break;
-        untrack(output);
+        if (output.unnamed >= 0) {
+            if (!link_unnamed(output)) break;
+            close_unnamed(output);
+        } else {
+            if (rename(output.temporary.c_str(), output.target.c_str()) != 0) break;
+            untrack(output);
+        }
         ++replaced;
     }
     close_section(previous);

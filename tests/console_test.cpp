@@ -259,6 +259,22 @@ TEST_F(output_files, a_set_replaces_its_targets_only_when_all_are_written)
     EXPECT_EQ(files_here(), (std::vector<std::string>{"a.bin", "a.c", "a.h"}));
 }
 
+TEST_F(output_files, a_target_made_by_someone_else_while_it_is_written_is_replaced)
+{
+    // Missing when the writing began, there when the file is complete: the
+    // new file still takes its place, whole, and nothing is left beside it.
+    const std::vector<output_job> jobs = {
+        {"late.c", true,
+         [](std::FILE* file) {
+             write_file("late.c", "someone else's");
+             return std::fputs("ours\n", file) >= 0;
+         }},
+    };
+    EXPECT_TRUE(same_outcome(write_outputs(jobs), {}));
+    EXPECT_EQ(file_bytes("late.c"), with_platform_eol("ours\n"));
+    EXPECT_EQ(files_here(), (std::vector<std::string>{"late.c"}));
+}
+
 TEST_F(output_files, a_failing_set_leaves_every_previous_file_and_no_temporary)
 {
     write_file("a.c", "old c");

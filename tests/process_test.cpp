@@ -207,6 +207,35 @@ std::vector<std::string> names_in(const std::string& dir)
     return names;
 }
 
+TEST_F(real_tool, a_batch_killed_while_it_makes_new_files_leaves_no_temporary_file)
+{
+    // Nothing catches SIGKILL: the new files it cuts short must vanish by
+    // themselves, not stay beside the finished ones.
+    constexpr int kInputs = 600;
+    std::filesystem::create_directory("in");
+    std::vector<std::string> args = {"image", "-f", "c", "-o", "out"};
+    for (int i = 0; i < kInputs; ++i) {
+        const std::string name = "in/p" + std::to_string(i) + ".bmp";
+        write_file(name, make_bmp({.rows = plain_rows(64, 32, {static_cast<std::uint8_t>(i), 80, 160})}));
+        args.push_back(name);
+    }
+    std::filesystem::create_directory("out");
+    const pid_t pid = start_pack(args);
+    ASSERT_GT(pid, 0);
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (!std::filesystem::exists("out/p0.h") && std::chrono::steady_clock::now() < give_up) {
+    }
+    kill(pid, SIGKILL);
+    const int status = wait_for(pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the batch ended before it was killed";
+    const std::vector<std::string> names = names_in("out");
+    EXPECT_LT(names.size(), std::size_t{2} * kInputs);
+    for (const std::string& name : names) {
+        EXPECT_FALSE(name.starts_with('.')) << name;
+        EXPECT_TRUE(name.ends_with(".c") || name.ends_with(".h")) << name;
+    }
+}
+
 TEST_F(real_tool, an_interrupt_during_a_batch_leaves_each_pair_old_or_new_and_no_temporary_file)
 {
     // Many small C pairs, each replacing an older pair: the threads rename
