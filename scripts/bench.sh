@@ -33,6 +33,10 @@ done
 slow_runs=$(( runs < 3 ? runs : 3 ))  # for the converters that take seconds
 
 cd "$root"
+source scripts/debian_packages.sh
+# Google Benchmark for the steps, GNU time for the peak memory; the other
+# converters stay optional.
+need_debian_packages bench.sh cmake make g++ libcli11-dev libstb-dev libbenchmark-dev time
 echo "=== build (preset bench)"
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$(nproc)" >/dev/null

@@ -1,4 +1,4 @@
-# Sourced by run.sh and test.sh: installs the Debian packages a script needs
+# Sourced by run.sh, test.sh and bench.sh: installs the Debian packages a script needs
 # when they are missing, so that a fresh Debian machine needs nothing but the
 # repository. Prints one line naming what it installs; without root and
 # without sudo it prints the command to run instead and stops.
