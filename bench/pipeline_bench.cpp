@@ -97,9 +97,10 @@ void quantise_levels_step(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * pixels_of(side_of(state)));
 }
 
-// Dithering in place of the thresholds, on the same luminance; 4 levels as
-// above. Error diffusion runs on as many threads as dither_levels chooses.
-void dither_step(benchmark::State& state, dither_mode mode)
+// Times `dither(cells, side)` on a fresh copy of the picture's luminance
+// each time.
+template <typename Dither>
+void time_dithering(benchmark::State& state, const Dither& dither)
 {
     const std::uint32_t side = side_of(state);
     const prepared_picture& picture = picture_of_side(side);
@@ -108,28 +109,29 @@ void dither_step(benchmark::State& state, dither_mode mode)
         state.PauseTiming();
         cells.assign(picture.loaded.pixel_array.begin(), picture.loaded.pixel_array.end());
         state.ResumeTiming();
-        dither_levels(cells, side, side, kGrayChoice + 2, mode);
+        dither(cells, side);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * pixels_of(side));
+}
+
+// Dithering in place of the thresholds, on the same luminance; 4 levels as
+// above. Error diffusion runs on as many threads as dither_levels chooses.
+void dither_step(benchmark::State& state, dither_mode mode)
+{
+    time_dithering(state, [mode](std::vector<std::uint16_t>& cells, std::uint32_t side) {
+        dither_levels(cells, side, side, kGrayChoice + 2, mode);
+    });
 }
 
 // Error diffusion on a given number of threads (the second argument), to see
 // what each added thread gains; 1 is the pass in row order.
 void diffusion_threads_step(benchmark::State& state, dither_mode mode)
 {
-    const std::uint32_t side = side_of(state);
     const auto threads = static_cast<unsigned>(state.range(1));
-    const prepared_picture& picture = picture_of_side(side);
-    std::vector<std::uint16_t> cells;
-    for (auto _ : state) {
-        state.PauseTiming();
-        cells.assign(picture.loaded.pixel_array.begin(), picture.loaded.pixel_array.end());
-        state.ResumeTiming();
+    time_dithering(state, [mode, threads](std::vector<std::uint16_t>& cells, std::uint32_t side) {
         dither_levels_on_threads(cells, side, side, kGrayChoice + 2, mode, threads);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * pixels_of(side));
+    });
 }
 
 void pack_2bpp_step(benchmark::State& state)

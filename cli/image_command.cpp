@@ -91,20 +91,27 @@ bool is_plain_bmp(std::span<const std::uint8_t> head)
     return info_header && le16(head, 28) == 24 && le32(head, 30) == 0;
 }
 
-// The first `count` bytes of a file, fewer if it is shorter.
-std::vector<std::uint8_t> head_of(const std::string& path, std::size_t count)
+// A plain BMP file, open for its rows to be read where they are needed.
+struct opened_bmp {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file;
+    bmp_rows rows;
+};
+
+// The regular file at `input` opened, its header checked, when it is a plain
+// BMP; nullopt when it is not, so that the readers take it.
+std::optional<opened_bmp> open_plain_bmp(const std::string& input)
 {
-    std::vector<std::uint8_t> head(count);
-    std::size_t got = 0;
     std::error_code error;
-    if (fs::is_regular_file(path, error)) {
-        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-            got = std::fread(head.data(), 1, head.size(), file);
-            std::fclose(file);
-        }
-    }
-    head.resize(got);
-    return head;
+    // Regular files only, as everywhere: a FIFO could hold the program.
+    if (!fs::is_regular_file(input, error)) return std::nullopt;
+    const std::uintmax_t size = fs::file_size(input, error);
+    opened_bmp bmp{{error ? nullptr : std::fopen(input.c_str(), "rb"), [](std::FILE* f) { return f ? std::fclose(f) : 0; }},
+                   {}};
+    std::array<std::uint8_t, kPlainBmpHead> head{};
+    if (!bmp.file || std::fread(head.data(), 1, head.size(), bmp.file.get()) != head.size() || !is_plain_bmp(head))
+        return std::nullopt;
+    bmp.rows = open_bmp_rows(bmp.file.get(), size);
+    return bmp;
 }
 
 bool has_transforms(const transform_steps& steps)
@@ -112,21 +119,18 @@ bool has_transforms(const transform_steps& steps)
     return steps.crop || steps.resize || steps.rotate != rotation::none || steps.flip != flip_axis::none;
 }
 
-// A file the streaming loader reads as it stands, with no picture step.
-bool is_plain_bmp_file(const options& opts, const std::string& input)
-{
-    return !is_stdio(input) && !has_transforms(opts.transforms) && is_plain_bmp(head_of(input, kPlainBmpHead));
-}
-
 // The picture's luminance after the picture steps, or the reason it cannot
 // be had.
 std::variant<luminance_picture, std::string> load_input(const options& opts, const std::string& input,
                                                         std::FILE* in)
 {
-    if (is_plain_bmp_file(opts, input)) {
-        bmp_cells picture = load_bmp_cells(input);
-        if (picture.error != bmp_error::none) return std::string(load_failure_text(picture.error));
-        return luminance_picture{picture.width, picture.height, std::move(picture.pixel_array)};
+    // A plain BMP with no picture step is read as it stands.
+    if (!is_stdio(input) && !has_transforms(opts.transforms)) {
+        if (const std::optional<opened_bmp> bmp = open_plain_bmp(input)) {
+            bmp_cells picture = load_bmp_cells(bmp->file.get(), bmp->rows.file_size);
+            if (picture.error != bmp_error::none) return std::string(load_failure_text(picture.error));
+            return luminance_picture{picture.width, picture.height, std::move(picture.pixel_array)};
+        }
     }
     whole_input file = read_whole_input(input, in, kMaxPictureBytes);
     if (file.result == whole_input::outcome::unreadable) return std::string(cli_texts::unreadable);
@@ -227,29 +231,6 @@ namespace {
 bool has_luminance_steps(const options& opts)
 {
     return opts.negate || opts.gamma_hundredths != kGammaNeutralHundredths;
-}
-
-// A plain BMP file, open for its rows to be read where they are needed.
-struct opened_bmp {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file;
-    bmp_rows rows;
-};
-
-// The regular file at `input` opened, its header checked, when it is a plain
-// BMP; nullopt when it is not, so that the readers take it.
-std::optional<opened_bmp> open_plain_bmp(const std::string& input)
-{
-    std::error_code error;
-    // Regular files only, as everywhere: a FIFO could hold the program.
-    if (!fs::is_regular_file(input, error)) return std::nullopt;
-    const std::uintmax_t size = fs::file_size(input, error);
-    opened_bmp bmp{{error ? nullptr : std::fopen(input.c_str(), "rb"), [](std::FILE* f) { return f ? std::fclose(f) : 0; }},
-                   {}};
-    std::array<std::uint8_t, kPlainBmpHead> head{};
-    if (!bmp.file || std::fread(head.data(), 1, head.size(), bmp.file.get()) != head.size() || !is_plain_bmp(head))
-        return std::nullopt;
-    bmp.rows = open_bmp_rows(bmp.file.get(), size);
-    return bmp;
 }
 
 // Writes `made`, the output of a file read as it is written. When

@@ -20,6 +20,18 @@ namespace {
 // blocks of this many.
 constexpr std::size_t kCellBlock = std::size_t{1} << 20;
 
+// Calls `work` on blocks of the cells, on every core: for a pure function of
+// each cell, which any split leaves the same.
+template <typename Work>
+void for_cell_blocks(std::span<std::uint16_t> cells, const Work& work)
+{
+    for_each_block((cells.size() + kCellBlock - 1) / kCellBlock, kCellBlock, [&](std::size_t block, std::size_t) {
+        const std::size_t first = block * kCellBlock;
+        work(cells.subspan(first, std::min(kCellBlock, cells.size() - first)));
+        return true;
+    });
+}
+
 // The levels of a set in rising order; `count` of the four are used.
 struct level_set {
     unsigned count;
@@ -94,11 +106,8 @@ void threshold_nearest(std::span<std::uint16_t> cells, unsigned level_count)
     for (unsigned y = 0; y < 256; ++y) {
         table[y] = static_cast<std::uint16_t>(nearest_level(rule, static_cast<int>(y) * kSub).level);
     }
-    // A pure function of each cell: any split over the cores gives the same.
-    for_each_block((cells.size() + kCellBlock - 1) / kCellBlock, kCellBlock, [&](std::size_t block, std::size_t) {
-        const std::size_t end = std::min(cells.size(), (block + 1) * kCellBlock);
-        for (std::size_t i = block * kCellBlock; i < end; ++i) cells[i] = table[cells[i] & 0xFFu];
-        return true;
+    for_cell_blocks(cells, [&](std::span<std::uint16_t> block) {
+        for (std::uint16_t& cell : block) cell = table[cell & 0xFFu];
     });
 }
 
@@ -622,13 +631,9 @@ void dither_cells(std::span<std::uint16_t> picture, std::uint32_t width, std::ui
 {
     switch (mode) {
         case dither_mode::none:
-            for_each_block((picture.size() + kCellBlock - 1) / kCellBlock, kCellBlock,
-                           [&](std::size_t block, std::size_t) {
-                               const std::size_t first = block * kCellBlock;
-                               quantise_levels(picture.subspan(first, std::min(kCellBlock, picture.size() - first)),
-                                               gray_choice_of(level_count));
-                               return true;
-                           });
+            for_cell_blocks(picture, [&](std::span<std::uint16_t> block) {
+                quantise_levels(block, gray_choice_of(level_count));
+            });
             break;
         case dither_mode::nearest:
             threshold_nearest(picture, level_count);
@@ -664,18 +669,17 @@ bool dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t widt
     assert(cells.size() >= std::size_t{width} * height);
     assert(threads >= 1);
     const std::span<std::uint16_t> picture = cells.first(std::size_t{width} * height);
-    // Rows without pixels need nothing read.
-    const fill_rows_fn& fill_if_any = picture.empty() ? fill_rows_fn{} : fill;
     bool filled = true;
     switch (mode) {
         case dither_mode::floyd_steinberg:
-            filled = diffuse_floyd_steinberg(picture, width, height, level_count, threads, rows_done, fill_if_any);
+            filled = diffuse_floyd_steinberg(picture, width, height, level_count, threads, rows_done, fill);
             break;
         case dither_mode::atkinson:
-            filled = diffuse_atkinson(picture, width, height, level_count, threads, rows_done, fill_if_any);
+            filled = diffuse_atkinson(picture, width, height, level_count, threads, rows_done, fill);
             break;
         default:
-            filled = !fill_if_any || fill_all_rows(width, height, fill_if_any);
+            // Rows without pixels need nothing read.
+            filled = !fill || picture.empty() || fill_all_rows(width, height, fill);
             if (filled) dither_cells(picture, width, height, level_count, mode);
             break;
     }

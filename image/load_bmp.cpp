@@ -266,9 +266,9 @@ bmp_picture load_bmp_file(const std::string& path)
     return decode_file<bmp_picture>(path);
 }
 
-bmp_cells load_bmp_cells(const std::string& path)
+bmp_cells load_bmp_cells(std::FILE* file, std::uint64_t size)
 {
-    return decode_file<bmp_cells>(path);
+    return decode_open_file<bmp_cells>(file, size);
 }
 
 bmp_cells allocate_bmp_cells(const bmp_layout& layout)

@@ -67,8 +67,8 @@ bmp_picture load_bmp_file(const std::string& path);
 /// it still ends there when the picture has been read.
 bmp_picture load_bmp_file(std::FILE* file, std::uint64_t size);
 
-/// load_bmp_file, to 16-bit cells.
-bmp_cells load_bmp_cells(const std::string& path);
+/// load_bmp_file of an open file, to 16-bit cells.
+bmp_cells load_bmp_cells(std::FILE* file, std::uint64_t size);
 
 /// Checks the header of the BMP in `file`, as load_bmp_file does, without
 /// reading any pixels; the layout's error says why it is refused.

@@ -24,7 +24,7 @@ unsigned threads_for(std::uint64_t parts, std::uint64_t cells)
     if (by_size == 1 || parts <= 1) return 1;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(
-        std::min<std::uint64_t>({cores, kMostThreads, by_size, std::max<std::uint64_t>(parts, 1)}));
+        std::min<std::uint64_t>({cores, kMostThreads, by_size, parts}));
 }
 
 // What the makers and the taker of for_blocks_in_order share. A block's

@@ -286,7 +286,7 @@ bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> 
         return levels.data() + std::size_t{first} * width;
     };
     return put_lines(out, packed_rows_of<kLevelsGiven>(rows_when_done, width), height, packed_row_length(width),
-              invert ? 0xFFu : 0u);
+                     invert ? 0xFFu : 0u);
 }
 
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,

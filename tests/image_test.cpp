@@ -3412,6 +3412,14 @@ std::vector<std::uint16_t> noise_and_ramps(std::uint32_t width, std::uint32_t he
     return cells;
 }
 
+// The levels of `cells` dithered on one thread, in row order.
+std::vector<std::uint16_t> levels_on_one_thread(std::vector<std::uint16_t> cells, std::uint32_t width,
+                                                std::uint32_t height, unsigned level_count, dither_mode mode)
+{
+    dither_levels_on_threads(cells, width, height, level_count, mode, 1);
+    return cells;
+}
+
 // Error diffusion as plainly as it can be written: the whole picture's error
 // in one array of sixteenths of a gray step, each pixel taking the nearest
 // shade 85 L of its set (at a midpoint, the brighter one) and handing on its
@@ -3514,8 +3522,8 @@ TEST(dither_levels_on_threads, odd_shapes_give_the_levels_of_one_thread)
             for (const unsigned level_count : {2u, 4u}) {
                 SCOPED_TRACE(testing::Message() << c.comment << ", mode " << static_cast<int>(mode) << ", "
                                                 << level_count << " levels");
-                std::vector<std::uint16_t> one_thread = luminance;
-                dither_levels_on_threads(one_thread, c.width, c.height, level_count, mode, 1);
+                const std::vector<std::uint16_t> one_thread =
+                    levels_on_one_thread(luminance, c.width, c.height, level_count, mode);
                 std::vector<std::uint16_t> threaded = luminance;
                 dither_levels_on_threads(threaded, c.width, c.height, level_count, mode, c.threads);
                 EXPECT_EQ(threaded, one_thread);
@@ -3595,8 +3603,7 @@ TEST(dither_levels, tells_only_rows_that_hold_their_final_levels)
     const std::vector<std::uint16_t> luminance = noise_and_ramps(width, height);
     for (const dither_mode mode : {dither_mode::floyd_steinberg, dither_mode::atkinson, dither_mode::bayer}) {
         SCOPED_TRACE(static_cast<int>(mode));
-        std::vector<std::uint16_t> expected = luminance;
-        dither_levels_on_threads(expected, width, height, 4, mode, 1);
+        const std::vector<std::uint16_t> expected = levels_on_one_thread(luminance, width, height, 4, mode);
         for (const unsigned threads : {1u, 3u, 8u}) {
             SCOPED_TRACE(threads);
             std::vector<std::uint16_t> cells = luminance;
@@ -3664,8 +3671,7 @@ TEST(dither_levels_on_threads, filling_each_row_before_it_is_needed_gives_the_sa
     const std::vector<std::uint16_t> luminance = noise_and_ramps(width, height);
     for (const auto& [name, mode] : dither_mode_names) {
         SCOPED_TRACE(name);
-        std::vector<std::uint16_t> expected = luminance;
-        dither_levels_on_threads(expected, width, height, 4, mode, 1);
+        const std::vector<std::uint16_t> expected = levels_on_one_thread(luminance, width, height, 4, mode);
         for (const unsigned threads : {1u, 3u, 8u}) {
             SCOPED_TRACE(threads);
             const filled_run run = dither_as_filled(luminance, width, height, mode, threads);
@@ -3683,8 +3689,7 @@ TEST(dither_levels_on_threads, stops_at_rows_that_cannot_be_filled)
     const std::vector<std::uint16_t> luminance = noise_and_ramps(width, height);
     for (const dither_mode mode : {dither_mode::floyd_steinberg, dither_mode::atkinson, dither_mode::bayer}) {
         SCOPED_TRACE(static_cast<int>(mode));
-        std::vector<std::uint16_t> expected = luminance;
-        dither_levels_on_threads(expected, width, height, 4, mode, 1);
+        const std::vector<std::uint16_t> expected = levels_on_one_thread(luminance, width, height, 4, mode);
         for (const std::uint32_t failing_row : {0u, 300u, 699u}) {
             for (const unsigned threads : {1u, 3u, 8u}) {
                 SCOPED_TRACE(std::to_string(failing_row) + ", " + std::to_string(threads) + " threads");

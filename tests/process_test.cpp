@@ -207,18 +207,26 @@ std::vector<std::string> names_in(const std::string& dir)
     return names;
 }
 
+// The arguments of a batch of `count` small pictures in in/, each made into
+// a C pair in out/.
+std::vector<std::string> batch_of_pairs(int count)
+{
+    std::filesystem::create_directory("in");
+    std::vector<std::string> args = {"image", "-f", "c", "-o", "out"};
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "in/p" + std::to_string(i) + ".bmp";
+        write_file(name, make_bmp({.rows = plain_rows(64, 32, {static_cast<std::uint8_t>(i), 80, 160})}));
+        args.push_back(name);
+    }
+    return args;
+}
+
 TEST_F(real_tool, a_batch_killed_while_it_makes_new_files_leaves_no_temporary_file)
 {
     // Nothing catches SIGKILL: the new files it cuts short must vanish by
     // themselves, not stay beside the finished ones.
     constexpr int kInputs = 600;
-    std::filesystem::create_directory("in");
-    std::vector<std::string> args = {"image", "-f", "c", "-o", "out"};
-    for (int i = 0; i < kInputs; ++i) {
-        const std::string name = "in/p" + std::to_string(i) + ".bmp";
-        write_file(name, make_bmp({.rows = plain_rows(64, 32, {static_cast<std::uint8_t>(i), 80, 160})}));
-        args.push_back(name);
-    }
+    const std::vector<std::string> args = batch_of_pairs(kInputs);
     std::filesystem::create_directory("out");
     const pid_t pid = start_pack(args);
     ASSERT_GT(pid, 0);
@@ -241,13 +249,7 @@ TEST_F(real_tool, an_interrupt_during_a_batch_leaves_each_pair_old_or_new_and_no
     // Many small C pairs, each replacing an older pair: the threads rename
     // pairs most of the time, so the interrupts land among the renames.
     constexpr int kInputs = 600;
-    std::filesystem::create_directory("in");
-    std::vector<std::string> args = {"image", "-f", "c", "-o", "out"};
-    for (int i = 0; i < kInputs; ++i) {
-        const std::string name = "in/p" + std::to_string(i) + ".bmp";
-        write_file(name, make_bmp({.rows = plain_rows(64, 32, {static_cast<std::uint8_t>(i), 80, 160})}));
-        args.push_back(name);
-    }
+    const std::vector<std::string> args = batch_of_pairs(kInputs);
     std::filesystem::create_directory("out");
     ASSERT_EQ(wait_for(start_pack(args)), 0);
     std::filesystem::rename("out", "new");
