@@ -1,6 +1,6 @@
 #include "app/menu.h"
 #include "console/console_input.h"
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <iostream>
 

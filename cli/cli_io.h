@@ -3,7 +3,7 @@
 // How s1dpack writes what it makes and says what went wrong.
 
 #include "cli/s1dpack.h"
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
-#include "image/decode_output.h"
+#include "decode/decode_output.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
 

@@ -1,5 +1,5 @@
 #include "cli/s1dpack.h"
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <iostream>
 #include <string>

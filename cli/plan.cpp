@@ -2,7 +2,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
-#include "console/c_source_text.h"
+#include "c_text/c_source_text.h"
 #include "font/font_texts.h"
 #include "image/convert_bmp.h"
 

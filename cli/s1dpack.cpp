@@ -5,8 +5,8 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/plan.h"
-#include "console/c_source_text.h"
-#include "console/output_file.h"
+#include "c_text/c_source_text.h"
+#include "system/output_file.h"
 
 #include <algorithm>
 #include <atomic>

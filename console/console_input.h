@@ -18,7 +18,7 @@
 using drop_typed_ahead_fn = void (*)();
 
 /// Called when the input has ended, before that is reported; returns only if
-/// the end is real (see settle_pending_interrupt in console/output_file.h).
+/// the end is real (see settle_pending_interrupt in system/output_file.h).
 using input_ended_fn = void (*)();
 
 class console_input {

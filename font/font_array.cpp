@@ -1,6 +1,6 @@
 #include "font/font_array.h"
 
-#include "console/number_text.h"
+#include "c_text/number_text.h"
 #include "font/font_texts.h"
 #include "font/glyph_table.h"
 

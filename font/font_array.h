@@ -3,7 +3,7 @@
 // The font export: the one-bit glyph table widened to two bits per pixel and
 // written as decimal C array text.
 
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "font/font_c_source.h"
 
-#include "console/c_source_text.h"
+#include "c_text/c_source_text.h"
 #include "font/glyph_table.h"
 
 #include <vector>

@@ -13,7 +13,7 @@
 //                                         the first in bits 7..6, ink 11
 //   extern const uint8_t font_16x24[91][FONT_16X24_GLYPH_BYTES];
 
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 #include "font/user_font_writer.h"
 
-#include "console/number_text.h"
+#include "c_text/number_text.h"
 #include "font/font_texts.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // bytes are those of font_cells.h; the pair's header documents them for the
 // firmware developer who includes it.
 
-#include "console/output_file.h"
+#include "system/output_file.h"
 #include "font/font_cells.h"
 
 #include <string_view>

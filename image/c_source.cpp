@@ -1,10 +1,10 @@
 #include "image/c_source.h"
 
-#include "console/c_source_text.h"
+#include "c_text/c_source_text.h"
 #include "image/layouts.h"
 #include "image/pack_2bpp.h"
 
-#include "image/parallel_rows.h"
+#include "system/parallel_rows.h"
 
 #include <algorithm>
 #include <vector>

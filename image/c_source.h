@@ -16,7 +16,7 @@
 // byte, the first in bit 7) takes the place of LOGO_ROW_BYTES, and the arrays
 // are logo_plane1 (the high bit of each pixel) and logo_plane0 (the low bit).
 
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <cstdint>
 #include <span>

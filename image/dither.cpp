@@ -1,6 +1,6 @@
 #include "image/dither.h"
 
-#include "image/parallel_rows.h"
+#include "system/parallel_rows.h"
 #include "image/quantise_levels.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "image/layouts.h"
 
-#include "image/parallel_rows.h"
+#include "system/parallel_rows.h"
 
 #include <cassert>
 

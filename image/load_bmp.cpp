@@ -1,9 +1,9 @@
 #include "image/load_bmp.h"
 
-#include "image/large_pages.h"
+#include "system/large_pages.h"
 #include "image/luminance.h"
-#include "image/parallel_rows.h"
-#include "image/read_at.h"
+#include "system/parallel_rows.h"
+#include "system/read_at.h"
 
 #include <algorithm>
 #include <climits>

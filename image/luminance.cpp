@@ -1,7 +1,7 @@
 #include "image/luminance.h"
 
 #include "image/luminance_lanes.h"
-#include "image/parallel_rows.h"
+#include "system/parallel_rows.h"
 
 namespace {
 

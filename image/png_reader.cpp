@@ -1,6 +1,6 @@
 #include "image/png_reader.h"
 
-#include "image/parallel_rows.h"
+#include "system/parallel_rows.h"
 
 #include <stb/stb_image.h>
 

@@ -1,9 +1,9 @@
 #include "image/write_image_array.h"
 
-#include "console/number_text.h"
+#include "c_text/number_text.h"
 #include "image/image_texts.h"
 #include "image/pack_2bpp.h"
-#include "image/parallel_rows.h"
+#include "system/parallel_rows.h"
 #include "image/quantise_levels.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // inverted (255 - b, so dark pixels are set bits) in printf's "%#x" form, one
 // picture row per line.
 
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <cstdint>
 #include <functional>

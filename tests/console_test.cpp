@@ -1,6 +1,6 @@
 #include "console/console_input.h"
-#include "console/number_text.h"
-#include "console/output_file.h"
+#include "c_text/number_text.h"
+#include "system/output_file.h"
 #include "tests/test_support.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "image/large_pages.h"
+#include "system/large_pages.h"
 
 // Large pages on Windows need a privilege that ordinary users lack.
 void prefer_large_pages(void*, std::size_t) {}

@@ -1,4 +1,4 @@
-#include "console/output_platform.h"
+#include "system/output_platform.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "image/decode_output.h"
+#include "decode/decode_output.h"
 
 #include "image/image_texts.h"
 #include "image/picture.h"

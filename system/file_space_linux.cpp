@@ -1,4 +1,4 @@
-#include "console/file_space.h"
+#include "system/file_space.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "console/file_space.h"
+#include "system/file_space.h"
 
 // Systems without a way to set room aside that leaves the size alone: the
 // file finds its room as it is written, as every file does.

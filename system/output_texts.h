@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-namespace console_texts {
+namespace output_texts {
 
 inline constexpr std::string_view open_failed = "Unable to open file";
 inline constexpr std::string_view write_failed = "\n  Fehler beim Schreiben der Datei\n";
 
-}  // namespace console_texts
+}  // namespace output_texts

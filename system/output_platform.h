@@ -4,7 +4,7 @@
 // output_win32.cpp): temporary files that an interrupt removes, and renaming
 // them over their targets.
 
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <cstddef>
 #include <span>

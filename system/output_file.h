@@ -6,7 +6,7 @@
 // that fails, a full disk or an interrupt leaves the previous file as it was.
 // Both menu exports report failures in the same words.
 
-#include "console/file_space.h"
+#include "system/file_space.h"
 
 #include <array>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "image/parallel_rows.h"
+#include "system/parallel_rows.h"
 
 #include <algorithm>
 #include <atomic>

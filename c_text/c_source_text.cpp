@@ -1,4 +1,4 @@
-#include "console/c_source_text.h"
+#include "c_text/c_source_text.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 // array definition; it is empty unless the firmware defines it first (as
 // PROGMEM on AVR, or a section attribute), so the arrays can be put in flash.
 
-#include "console/output_file.h"
+#include "system/output_file.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "console/output_file.h"
+#include "system/output_file.h"
 
-#include "console/console_texts.h"
-#include "console/output_platform.h"
+#include "system/output_texts.h"
+#include "system/output_platform.h"
 
 #include <filesystem>
 #include <span>
@@ -51,7 +51,7 @@ std::optional<pending_output> open_text_file(std::ostream& console, const std::s
     pending_output output;
     output.target = resolve_links(name);
     if (!create_temporary(output, true)) {
-        console << console_texts::open_failed;
+        console << output_texts::open_failed;
         return std::nullopt;
     }
     return output;
@@ -62,7 +62,7 @@ bool close_text_file(std::ostream& console, pending_output& output, bool written
     const bool complete = close_temporary(output) && written;
     if (complete && replace_targets({&output, 1}) == 1) return true;
     remove_temporary(output);
-    console << console_texts::write_failed;
+    console << output_texts::write_failed;
     return false;
 }
 

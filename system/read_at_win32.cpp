@@ -1,4 +1,4 @@
-#include "image/read_at.h"
+#include "system/read_at.h"
 
 #include <io.h>
 #include <windows.h>
