@@ -17,8 +17,8 @@ constexpr std::size_t kPathBufferSize = 256;
 
 void show_menu(std::ostream& console)
 {
-    console << menu_texts::menu_title << menu_texts::menu_font << menu_texts::menu_image << menu_texts::menu_exit
-            << menu_texts::menu_prompt;
+    console << menu_texts::menu_title << menu_texts::menu_font << menu_texts::menu_image
+            << menu_texts::menu_exit << menu_texts::menu_prompt;
 }
 
 void export_font(std::ostream& console, std::array<std::uint16_t, kGlyphTableSize>& font_words)

@@ -32,8 +32,8 @@ rgb pixel_of(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_
 
 std::vector<std::uint8_t> bench_picture_bmp(std::uint32_t width, std::uint32_t height)
 {
-    const std::string bytes =
-        make_bmp(width, height, [=](std::uint32_t x, std::uint32_t y) { return pixel_of(x, y, width, height); });
+    const std::string bytes = make_bmp(
+        width, height, [=](std::uint32_t x, std::uint32_t y) { return pixel_of(x, y, width, height); });
     return {bytes.begin(), bytes.end()};
 }
 

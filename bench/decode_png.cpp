@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     std::vector<unsigned char> bytes;
     unsigned char block[1 << 16];
     std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
     std::fclose(file);
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels =

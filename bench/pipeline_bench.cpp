@@ -29,9 +29,9 @@ constexpr unsigned kGrayChoice = 2;  // every level in use, as the bench script 
 // every repetition; making one takes longer than most of the steps.
 struct prepared_picture {
     std::vector<std::uint8_t> file_image;
-    bmp_picture loaded;                  // luminance
-    std::vector<std::uint16_t> levels;   // after quantise_levels
-    std::vector<std::uint16_t> packed;   // after pack_2bpp
+    bmp_picture loaded;                 // luminance
+    std::vector<std::uint16_t> levels;  // after quantise_levels
+    std::vector<std::uint16_t> packed;  // after pack_2bpp
 };
 
 const prepared_picture& picture_of_side(std::uint32_t side)
@@ -167,7 +167,8 @@ void write_image_array_step(benchmark::State& state)
         write_image_array(console, picture.packed, static_cast<std::uint16_t>(side),
                           static_cast<std::uint16_t>(side), file_name);
     }
-    if (console.str().find("abgeschlossen") == std::string::npos) state.SkipWithError("the file was not written");
+    if (console.str().find("abgeschlossen") == std::string::npos)
+        state.SkipWithError("the file was not written");
     state.SetItemsProcessed(state.iterations() * pixels_of(side));
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(file_name)));

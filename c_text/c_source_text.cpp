@@ -9,15 +9,90 @@ namespace {
 // Words that look like identifiers but are not usable as a symbol in C99
 // or C++17.
 constexpr std::array<std::string_view, 84> kKeywords = {
-    "_Bool", "_Complex", "_Imaginary", "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand",
-    "bitor", "bool", "break", "case", "catch", "char", "char16_t", "char32_t", "class", "compl",
-    "const", "const_cast", "constexpr", "continue", "decltype", "default", "delete", "do", "double",
-    "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend",
-    "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
-    "reinterpret_cast", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
-    "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true", "try",
-    "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+    "_Bool",
+    "_Complex",
+    "_Imaginary",
+    "alignas",
+    "alignof",
+    "and",
+    "and_eq",
+    "asm",
+    "auto",
+    "bitand",
+    "bitor",
+    "bool",
+    "break",
+    "case",
+    "catch",
+    "char",
+    "char16_t",
+    "char32_t",
+    "class",
+    "compl",
+    "const",
+    "const_cast",
+    "constexpr",
+    "continue",
+    "decltype",
+    "default",
+    "delete",
+    "do",
+    "double",
+    "dynamic_cast",
+    "else",
+    "enum",
+    "explicit",
+    "export",
+    "extern",
+    "false",
+    "float",
+    "for",
+    "friend",
+    "goto",
+    "if",
+    "inline",
+    "int",
+    "long",
+    "mutable",
+    "namespace",
+    "new",
+    "noexcept",
+    "not",
+    "not_eq",
+    "nullptr",
+    "operator",
+    "or",
+    "or_eq",
+    "private",
+    "protected",
+    "public",
+    "register",
+    "reinterpret_cast",
+    "restrict",
+    "return",
+    "short",
+    "signed",
+    "sizeof",
+    "static",
+    "static_assert",
+    "static_cast",
+    "struct",
+    "switch",
+    "template",
+    "this",
+    "thread_local",
+    "throw",
+    "true",
+    "try",
+    "typedef",
+    "typeid",
+    "typename",
+    "union",
+    "unsigned",
+    "using",
+    "virtual",
+    "void",
+    "volatile",
 };
 
 bool is_letter(char c)
@@ -56,7 +131,8 @@ void put_comment(text_writer& out, std::string_view comment)
 bool is_c_identifier(std::string_view text)
 {
     if (text.empty() || !is_letter(text[0])) return false;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return is_letter(c) || is_digit(c); })) return false;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return is_letter(c) || is_digit(c); }))
+        return false;
     return std::find(kKeywords.begin(), kKeywords.end(), text) == kKeywords.end();
 }
 
@@ -84,9 +160,10 @@ void put_header_start(text_writer& out, std::string_view name, std::string_view 
     const std::string guard = guard_of(name);
     put_comment(out, comment);
     out.put("#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n");
-    out.put("/* Placement of the arrays: define S1DPACK_STORAGE before including this\n"
-            " * header (PROGMEM on AVR, a section attribute elsewhere); empty by default. */\n"
-            "#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n\n");
+    out.put(
+        "/* Placement of the arrays: define S1DPACK_STORAGE before including this\n"
+        " * header (PROGMEM on AVR, a section attribute elsewhere); empty by default. */\n"
+        "#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n\n");
     out.put("#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n");
 }
 
@@ -152,7 +229,8 @@ void put_byte_line(text_writer& out, std::span<const std::uint8_t> bytes, std::s
     for (std::size_t done = 0; done < bytes.size(); done += kChunk) {
         const std::size_t count = std::min(kChunk, bytes.size() - done);
         const bool last = done + count == bytes.size();
-        out.put_direct(count * kByteText, [&](char* at) { return put_byte_texts(at, bytes.subspan(done, count), last); });
+        out.put_direct(count * kByteText,
+                       [&](char* at) { return put_byte_texts(at, bytes.subspan(done, count), last); });
     }
     out.put(close);
 }
@@ -162,7 +240,8 @@ std::size_t byte_line_length(std::size_t count, std::string_view open, std::stri
     return open.size() + count * kByteText - (count > 0 ? 1 : 0) + close.size();
 }
 
-char* format_byte_line(char* at, std::span<const std::uint8_t> bytes, std::string_view open, std::string_view close)
+char* format_byte_line(char* at, std::span<const std::uint8_t> bytes, std::string_view open,
+                       std::string_view close)
 {
     at = put_chars(at, open);
     at = put_byte_texts(at, bytes, true);

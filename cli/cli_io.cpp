@@ -70,7 +70,8 @@ made_file binary_file(std::string path, std::span<const std::uint8_t> bytes)
             }};
 }
 
-std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files, const cli_streams& streams)
+std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files,
+                                                  const cli_streams& streams)
 {
     std::vector<output_job> jobs;
     for (const made_file& file : files) {
@@ -86,8 +87,9 @@ std::optional<made_failure> write_made_unreported(const std::vector<made_file>& 
     if (jobs.empty()) return std::nullopt;
     const outputs_written written = write_outputs(jobs);
     if (written.result == write_result::written) return std::nullopt;
-    return made_failure{written.failed_path,
-                        written.result == write_result::open_failed ? cli_texts::cannot_create : cli_texts::cannot_write};
+    return made_failure{written.failed_path, written.result == write_result::open_failed
+                                                 ? cli_texts::cannot_create
+                                                 : cli_texts::cannot_write};
 }
 
 bool write_made(const std::vector<made_file>& files, const cli_streams& streams)

@@ -59,7 +59,8 @@ struct made_failure {
 /// Writes the files of one conversion: standard output directly, the others
 /// as one set that replaces its targets whole. Nullopt when everything was
 /// written; otherwise what to report.
-std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files, const cli_streams& streams);
+std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files,
+                                                  const cli_streams& streams);
 
 /// write_made_unreported, reporting a failure; true when everything was written.
 bool write_made(const std::vector<made_file>& files, const cli_streams& streams);

@@ -105,10 +105,12 @@ std::optional<opened_bmp> open_plain_bmp(const std::string& input)
     // Regular files only, as everywhere: a FIFO could hold the program.
     if (!fs::is_regular_file(input, error)) return std::nullopt;
     const std::uintmax_t size = fs::file_size(input, error);
-    opened_bmp bmp{{error ? nullptr : std::fopen(input.c_str(), "rb"), [](std::FILE* f) { return f ? std::fclose(f) : 0; }},
+    opened_bmp bmp{{error ? nullptr : std::fopen(input.c_str(), "rb"),
+                    [](std::FILE* f) { return f ? std::fclose(f) : 0; }},
                    {}};
     std::array<std::uint8_t, kPlainBmpHead> head{};
-    if (!bmp.file || std::fread(head.data(), 1, head.size(), bmp.file.get()) != head.size() || !is_plain_bmp(head))
+    if (!bmp.file || std::fread(head.data(), 1, head.size(), bmp.file.get()) != head.size() ||
+        !is_plain_bmp(head))
         return std::nullopt;
     bmp.rows = open_bmp_rows(bmp.file.get(), size);
     return bmp;
@@ -153,7 +155,8 @@ struct luminance_steps {
 luminance_steps luminance_steps_of(const options& opts)
 {
     luminance_steps steps{opts.negate, std::nullopt};
-    if (opts.gamma_hundredths != kGammaNeutralHundredths) steps.gamma = make_gamma_table(opts.gamma_hundredths);
+    if (opts.gamma_hundredths != kGammaNeutralHundredths)
+        steps.gamma = make_gamma_table(opts.gamma_hundredths);
     return steps;
 }
 
@@ -257,17 +260,19 @@ bool stream_menus_output(const options& opts, const planned_output& plan, const 
                          const cli_streams& streams)
 {
     bool read_whole = true;
-    const made_file made{plan.source, true, [&](std::FILE* out_file) {
-                             text_writer out(out_file);
-                             read_whole = put_image_array_of_rows(
-                                              out, static_cast<std::uint16_t>(rows.layout.height),
-                                              static_cast<std::uint16_t>(rows.layout.width), gray_choice_of(opts.levels),
-                                              [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
-                                                  return read_luminance_rows(rows, first, count, scratch);
-                                              }) &&
-                                          ends_at_size(rows);
-                             return out.finish() && read_whole;
-                         }};
+    const made_file made{
+        plan.source, true, [&](std::FILE* out_file) {
+            text_writer out(out_file);
+            read_whole =
+                put_image_array_of_rows(
+                    out, static_cast<std::uint16_t>(rows.layout.height),
+                    static_cast<std::uint16_t>(rows.layout.width), gray_choice_of(opts.levels),
+                    [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+                        return read_luminance_rows(rows, first, count, scratch);
+                    }) &&
+                ends_at_size(rows);
+            return out.finish() && read_whole;
+        }};
     return write_made_of(made, read_whole, plan, streams);
 }
 
@@ -328,9 +333,9 @@ bool put_array_while_dithering(text_writer& out, bool invert, std::span<const st
     } catch (const std::system_error&) {
         run();  // no thread to spare: first the levels, then the text
     }
-    const bool complete =
-        put_image_array_of_levels(out, cells, static_cast<std::uint16_t>(height), static_cast<std::uint16_t>(width),
-                                  invert, [&](std::uint32_t end) { return wait_for_rows(watch, end); });
+    const bool complete = put_image_array_of_levels(
+        out, cells, static_cast<std::uint16_t>(height), static_cast<std::uint16_t>(width), invert,
+        [&](std::uint32_t end) { return wait_for_rows(watch, end); });
     if (ditherer.joinable()) ditherer.join();
     return complete && dithered;
 }
@@ -350,8 +355,10 @@ bool stream_dithered_array(const options& opts, const planned_output& plan, cons
     }
     const std::span<std::uint16_t> cells(picture.pixel_array);
     const luminance_steps steps = luminance_steps_of(opts);
-    const fill_rows_fn fill = [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
-        const std::span<std::uint16_t> band = cells.subspan(std::size_t{first} * width, std::size_t{count} * width);
+    const fill_rows_fn fill = [&](std::uint32_t first, std::uint32_t count,
+                                  std::vector<std::uint8_t>& scratch) {
+        const std::span<std::uint16_t> band =
+            cells.subspan(std::size_t{first} * width, std::size_t{count} * width);
         if (!read_luminance_cells(rows, first, count, band, scratch)) return false;
         adjust_luminance(steps, band);
         return true;

@@ -1,8 +1,8 @@
 #include "cli/plan.h"
 
+#include "c_text/c_source_text.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
-#include "c_text/c_source_text.h"
 #include "font/font_texts.h"
 #include "image/convert_bmp.h"
 

@@ -1,11 +1,11 @@
 #include "cli/s1dpack.h"
 
+#include "c_text/c_source_text.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/plan.h"
-#include "c_text/c_source_text.h"
 #include "system/output_file.h"
 
 #include <algorithm>

@@ -190,7 +190,7 @@ std::optional<decoded_output> expect_end(line_reader& lines)
 
 // `rows` lines of exactly `per_row` values each, then the closing "};".
 std::optional<decoded_output> read_rows(line_reader& lines, std::size_t rows, std::size_t per_row,
-                                         byte_parser parse, std::vector<std::uint8_t>& bytes)
+                                        byte_parser parse, std::vector<std::uint8_t>& bytes)
 {
     bytes.reserve(rows * per_row);
     for (std::size_t row = 0; row < rows; ++row) {
@@ -387,7 +387,7 @@ struct c_array {
 // Every "uint8_t NAME[...] ... = { values }" definition of the source; an
 // error if a definition's values are not hex bytes or it is cut short.
 std::optional<decoded_output> arrays_of(const c_tokens& tokens, std::size_t expected_count,
-                                         std::vector<c_array>& arrays)
+                                        std::vector<c_array>& arrays)
 {
     const std::vector<c_token>& t = tokens.tokens;
     const auto cut_short = [&] { return failure(decode_error::truncated, tokens.last_line); };
@@ -508,7 +508,8 @@ decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width
 
     const std::uint32_t cell_width = glyph_width + kFontGridGap;
     const std::uint32_t cell_height = glyph_height + kFontGridGap;
-    const auto grid_rows = static_cast<std::uint32_t>((glyph_count + kFontGridColumns - 1) / kFontGridColumns);
+    const auto grid_rows =
+        static_cast<std::uint32_t>((glyph_count + kFontGridColumns - 1) / kFontGridColumns);
     decoded_output picture;
     picture.width = kFontGridColumns * cell_width - kFontGridGap;
     picture.height = grid_rows * cell_height - kFontGridGap;
@@ -570,7 +571,7 @@ decoded_output decode_c_source(std::string_view source, std::string_view header,
 }
 
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                           decode_layout layout)
+                          decode_layout layout)
 {
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, 0);
     if (bytes.size() != byte_rows_of(height, layout) * row_bytes_of(width, layout)) {

@@ -69,7 +69,7 @@ decoded_output decode_image_text(std::string_view text, decode_layout layout);
 /// columns, 1 pixel apart, ink dark. The gaps, and the cells after the last
 /// glyph, are level 2 (light gray), which no glyph pixel has.
 decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width = 16,
-                                 std::uint32_t glyph_height = 24);
+                                std::uint32_t glyph_height = 24);
 
 /// Reads the C source of --format c with the sizes from the macros
 /// NAME_WIDTH, NAME_HEIGHT and NAME_ROW_BYTES (packed) or NAME_PLANE_BYTES
@@ -78,7 +78,7 @@ decoded_output decode_c_source(std::string_view source, std::string_view header,
 
 /// Reads bin bytes of a width x height picture.
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                           decode_layout layout);
+                          decode_layout layout);
 
 /// The German text of `error`.
 std::string_view decode_error_text(decode_error error);

@@ -5,8 +5,8 @@
 // bytes are those of font_cells.h; the pair's header documents them for the
 // firmware developer who includes it.
 
-#include "system/output_file.h"
 #include "font/font_cells.h"
+#include "system/output_file.h"
 
 #include <string_view>
 

@@ -10,9 +10,9 @@
 // do not change the picture, so the fuzzer reaches every choice for any
 // picture by growing it, and every seed stays a plain BMP file.
 
-#include "image/image_texts.h"
 #include "fuzz/scratch_dir.h"
 #include "image/dither.h"
+#include "image/image_texts.h"
 #include "image/load_bmp.h"
 #include "image/pack_2bpp.h"
 #include "image/quantise_levels.h"
@@ -131,7 +131,7 @@ void check_file_reading(const std::uint8_t* data, std::size_t size, const bmp_pi
 // that dithers it: that must give the levels of the loaded picture.
 void check_dithering_as_read(const bmp_picture& loaded, const bmp_rows& rows, unsigned choice)
 {
-    const dither_mode mode = choice == 0 ? dither_mode::floyd_steinberg
+    const dither_mode mode = choice == 0   ? dither_mode::floyd_steinberg
                              : choice == 1 ? dither_mode::atkinson
                                            : dither_mode::bayer;
     const std::uint32_t width = loaded.width, height = loaded.height;
@@ -139,9 +139,10 @@ void check_dithering_as_read(const bmp_picture& loaded, const bmp_rows& rows, un
     dither_levels(expected, width, height, 4, mode);
     std::vector<std::uint16_t> cells(expected.size());
     const bool read = dither_levels_as_filled(
-        cells, width, height, 4, mode, [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
-            return read_luminance_cells(rows, first, count, std::span(cells).subspan(std::size_t{first} * width),
-                                        scratch);
+        cells, width, height, 4, mode,
+        [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+            return read_luminance_cells(rows, first, count,
+                                        std::span(cells).subspan(std::size_t{first} * width), scratch);
         });
     if (!read || cells != expected) fail("dithering as the rows are read differs from the loaded picture's");
 }
@@ -166,12 +167,11 @@ void check_streaming(const bmp_picture& loaded, unsigned choice, const std::stri
     std::FILE* out = std::fopen(output_name.c_str(), "w");
     if (out == nullptr) fail("cannot open the streamed output");
     text_writer writer(out);
-    const bool read = put_image_array_of_rows(writer, static_cast<std::uint16_t>(loaded.height),
-                                              static_cast<std::uint16_t>(loaded.width), choice,
-                                              [&](std::uint32_t first, std::uint32_t count,
-                                                  std::vector<std::uint8_t>& scratch) {
-                                                  return read_luminance_rows(rows, first, count, scratch);
-                                              });
+    const bool read = put_image_array_of_rows(
+        writer, static_cast<std::uint16_t>(loaded.height), static_cast<std::uint16_t>(loaded.width), choice,
+        [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+            return read_luminance_rows(rows, first, count, scratch);
+        });
     if (!writer.finish() || std::fclose(out) != 0 || !read || !ends_at_size(rows)) fail("streaming failed");
     check_dithering_as_read(loaded, rows, choice);
     std::fclose(input);

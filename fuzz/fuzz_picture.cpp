@@ -89,7 +89,8 @@ void check_against_menu(std::span<const std::uint8_t> file, const decoded_pictur
     if (decoded.picture.width != menu.width || decoded.picture.height != menu.height)
         fail("size differs from the menu");
     if (menu.pixel_array.size() > kCheckedPixels) return;
-    if (!std::ranges::equal(luminance_cells(decoded.picture), menu.pixel_array)) fail("luminance differs from the menu");
+    if (!std::ranges::equal(luminance_cells(decoded.picture), menu.pixel_array))
+        fail("luminance differs from the menu");
 }
 
 // Bit pair of pixel x in a packed row, and bit x of a plane row.

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-
 namespace {
 
 // More than the text around the arrays of a source file takes, in the room
@@ -29,12 +28,14 @@ std::string comment_of(const image_c_info& info)
     comment += std::to_string(info.levels);
     comment += " gray levels, made by s1dpack.\n";
     if (info.planes) {
-        comment += "Two planes of 1 bit a pixel, 8 pixels a byte, the first in bit 7: plane1 holds\n"
-                   "the high bit and plane0 the low bit of each pixel's 2-bit value;\n";
+        comment +=
+            "Two planes of 1 bit a pixel, 8 pixels a byte, the first in bit 7: plane1 holds\n"
+            "the high bit and plane0 the low bit of each pixel's 2-bit value;\n";
     } else {
         comment += "2 bits a pixel, 4 pixels a byte, the first pixel in the high bits (7..6);\n";
     }
-    comment += info.inverted ? "11 is the darkest level, 00 the brightest." : "00 is the darkest level, 11 the brightest.";
+    comment += info.inverted ? "11 is the darkest level, 00 the brightest."
+                             : "00 is the darkest level, 11 the brightest.";
     comment += " One picture row a line.";
     if (!info.picture.empty()) {
         comment += "\n\nThe picture, brightest to darkest level: ' ' '.' '+' '#'\n\n";

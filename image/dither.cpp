@@ -1,7 +1,7 @@
 #include "image/dither.h"
 
-#include "system/parallel_rows.h"
 #include "image/quantise_levels.h"
+#include "system/parallel_rows.h"
 
 #include <algorithm>
 #include <array>
@@ -25,11 +25,12 @@ constexpr std::size_t kCellBlock = std::size_t{1} << 20;
 template <typename Work>
 void for_cell_blocks(std::span<std::uint16_t> cells, const Work& work)
 {
-    for_each_block((cells.size() + kCellBlock - 1) / kCellBlock, kCellBlock, [&](std::size_t block, std::size_t) {
-        const std::size_t first = block * kCellBlock;
-        work(cells.subspan(first, std::min(kCellBlock, cells.size() - first)));
-        return true;
-    });
+    for_each_block((cells.size() + kCellBlock - 1) / kCellBlock, kCellBlock,
+                   [&](std::size_t block, std::size_t) {
+                       const std::size_t first = block * kCellBlock;
+                       work(cells.subspan(first, std::min(kCellBlock, cells.size() - first)));
+                       return true;
+                   });
 }
 
 // The levels of a set in rising order; `count` of the four are used.
@@ -513,7 +514,8 @@ bool diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
         error_rows ring = error_rows_of(width, 3);
         std::vector<std::uint8_t> scratch;
         for (std::uint32_t row = 0; row < height; ++row) {
-            if (fill && row % kRowsPerBand == 0 && !fill(row, rows_in_band(row, height), scratch)) return false;
+            if (fill && row % kRowsPerBand == 0 && !fill(row, rows_in_band(row, height), scratch))
+                return false;
             auto state =
                 start(row, error_rows_of_row{error_row(ring, row % 3), error_row(ring, (row + 1) % 3),
                                              error_row(ring, (row + 2) % 3)});
@@ -549,8 +551,8 @@ bool diffuse_rows(std::uint32_t width, std::uint32_t height, std::uint32_t rows_
         std::array<std::uint32_t, kRowsPerBand> done{};
         for (std::uint32_t i = 0; i < rows; ++i) {
             const std::uint32_t row = top + i;
-            state[i] = start(row, error_rows_of_row{error_of(own, row), error_of(own, row + 1),
-                                                    error_of(own, row + 2)});
+            state[i] = start(
+                row, error_rows_of_row{error_of(own, row), error_of(own, row + 1), error_of(own, row + 2)});
         }
         while (done[rows - 1] < width) {
             std::uint32_t end = width;
@@ -652,18 +654,20 @@ void dither_cells(std::span<std::uint16_t> picture, std::uint32_t width, std::ui
 bool fill_all_rows(std::uint32_t width, std::uint32_t height, const fill_rows_fn& fill)
 {
     const std::uint32_t band_count = (height + kRowsPerBand - 1) / kRowsPerBand;
-    std::vector<std::vector<std::uint8_t>> scratch(block_workers(band_count, std::uint64_t{kRowsPerBand} * width));
-    return for_each_block(band_count, std::uint64_t{kRowsPerBand} * width, [&](std::size_t band, std::size_t worker) {
-        const auto top = static_cast<std::uint32_t>(band) * kRowsPerBand;
-        return fill(top, rows_in_band(top, height), scratch[worker]);
-    });
+    std::vector<std::vector<std::uint8_t>> scratch(
+        block_workers(band_count, std::uint64_t{kRowsPerBand} * width));
+    return for_each_block(band_count, std::uint64_t{kRowsPerBand} * width,
+                          [&](std::size_t band, std::size_t worker) {
+                              const auto top = static_cast<std::uint32_t>(band) * kRowsPerBand;
+                              return fill(top, rows_in_band(top, height), scratch[worker]);
+                          });
 }
 
 }  // namespace
 
 bool dither_levels_on_threads(std::span<std::uint16_t> cells, std::uint32_t width, std::uint32_t height,
-                              unsigned level_count, dither_mode mode, unsigned threads, const rows_done_fn& rows_done,
-                              const fill_rows_fn& fill)
+                              unsigned level_count, dither_mode mode, unsigned threads,
+                              const rows_done_fn& rows_done, const fill_rows_fn& fill)
 {
     assert(valid_level_count(level_count));
     assert(cells.size() >= std::size_t{width} * height);
@@ -698,6 +702,6 @@ bool dither_levels_as_filled(std::span<std::uint16_t> cells, std::uint32_t width
                              unsigned level_count, dither_mode mode, const fill_rows_fn& fill,
                              const rows_done_fn& rows_done)
 {
-    return dither_levels_on_threads(cells, width, height, level_count, mode, threads_for_diffusion(width, height),
-                                    rows_done, fill);
+    return dither_levels_on_threads(cells, width, height, level_count, mode,
+                                    threads_for_diffusion(width, height), rows_done, fill);
 }

@@ -1,7 +1,7 @@
 #include "image/load_bmp.h"
 
-#include "system/large_pages.h"
 #include "image/luminance.h"
+#include "system/large_pages.h"
 #include "system/parallel_rows.h"
 #include "system/read_at.h"
 
@@ -36,7 +36,8 @@ struct memory_source {
 
     std::uint64_t size() const { return bytes.size(); }
     // The `count` bytes at `offset`, fewer at the end.
-    std::span<const std::uint8_t> bytes_at(std::uint64_t offset, std::size_t count, std::vector<std::uint8_t>&) const
+    std::span<const std::uint8_t> bytes_at(std::uint64_t offset, std::size_t count,
+                                           std::vector<std::uint8_t>&) const
     {
         if (offset >= bytes.size()) return {};
         const auto start = static_cast<std::size_t>(offset);
@@ -196,8 +197,8 @@ bmp_error read_rows(const Source& source, const bmp_layout& layout, Picture& pic
         const std::size_t bytes =
             std::size_t{count} * layout.stride - (last ? layout.stride - row_bytes(layout) : 0);
         // The pixels may even begin inside the header.
-        const std::span<const std::uint8_t> rows =
-            source.bytes_at(layout.pixel_offset + std::uint64_t{first} * layout.stride, bytes, scratch[worker]);
+        const std::span<const std::uint8_t> rows = source.bytes_at(
+            layout.pixel_offset + std::uint64_t{first} * layout.stride, bytes, scratch[worker]);
         if (rows.size() != bytes) return false;
         store_luminance(rows, layout, first, count, picture);
         return true;
@@ -234,7 +235,8 @@ Picture decode_open_file(std::FILE* file, std::uint64_t size)
     const file_source source{file, size};
     Picture picture = decode<Picture>(source);
     // A file that changed while it was read may hold half of two pictures.
-    if (picture.error == bmp_error::none && !source.ends_at_size()) return refused<Picture>(bmp_error::unreadable);
+    if (picture.error == bmp_error::none && !source.ends_at_size())
+        return refused<Picture>(bmp_error::unreadable);
     return picture;
 }
 
@@ -312,8 +314,8 @@ void store_rows_luminance(const bmp_layout& layout, const std::uint8_t* stored_r
 {
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t stored = layout.top_down ? i : count - 1 - i;
-        luminance_of_bgr(stored_rows + std::size_t{stored} * layout.stride, luminance + std::size_t{i} * layout.width,
-                         layout.width);
+        luminance_of_bgr(stored_rows + std::size_t{stored} * layout.stride,
+                         luminance + std::size_t{i} * layout.width, layout.width);
     }
 }
 

@@ -3,15 +3,15 @@
 #include "c_text/number_text.h"
 #include "image/image_texts.h"
 #include "image/pack_2bpp.h"
-#include "system/parallel_rows.h"
 #include "image/quantise_levels.h"
+#include "system/parallel_rows.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <ostream>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -134,8 +134,8 @@ bool put_lines(text_writer& out, const LineOf& line_of, std::size_t lines, std::
         pipeline,
         [&](std::size_t block, std::size_t slot) {
             const std::size_t first = block * lines_per_block;
-            return format_rows(slots[slot], line_of, first, std::min(lines, first + lines_per_block), line_length,
-                               flip);
+            return format_rows(slots[slot], line_of, first, std::min(lines, first + lines_per_block),
+                               line_length, flip);
         },
         [&](std::size_t, std::size_t slot) {
             out.put({slots[slot].text.data(), slots[slot].size});
@@ -179,7 +179,8 @@ void pack_levels(const Cell* in, std::uint32_t width, std::uint8_t* packed)
     }
     if (width % 4 != 0) {
         unsigned tail = 0;
-        for (std::uint32_t i = 0; i < 4; ++i) tail = tail << 2 | (i < width % 4 ? level_in<Choice>(in[i]) : 3u);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            tail = tail << 2 | (i < width % 4 ? level_in<Choice>(in[i]) : 3u);
         packed[whole] = static_cast<std::uint8_t>(tail);
     }
 }
@@ -195,7 +196,8 @@ constexpr std::size_t kSourceBytes = std::size_t{64} << 10;
 template <unsigned Choice, typename RowsOf>
 auto packed_rows_of(const RowsOf& rows_of, std::uint32_t width)
 {
-    const std::size_t rows_per_call = std::max<std::size_t>(1, kSourceBytes / std::max<std::uint32_t>(width, 1));
+    const std::size_t rows_per_call =
+        std::max<std::size_t>(1, kSourceBytes / std::max<std::uint32_t>(width, 1));
     using cells_pointer = decltype(rows_of(0u, 0u, std::declval<std::vector<std::uint8_t>&>()));
     return [=, &rows_of](std::size_t row, line_scratch& scratch) -> const std::uint8_t* {
         // A row without pixels has no bytes and nothing to read.
@@ -203,8 +205,8 @@ auto packed_rows_of(const RowsOf& rows_of, std::uint32_t width)
         if (scratch.held == nullptr || row < scratch.cached || row >= scratch.cached_end) {
             scratch.cached = row;
             scratch.cached_end = std::min(scratch.end, row + rows_per_call);
-            scratch.held = rows_of(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(scratch.cached_end - row),
-                                   scratch.source);
+            scratch.held = rows_of(static_cast<std::uint32_t>(row),
+                                   static_cast<std::uint32_t>(scratch.cached_end - row), scratch.source);
             if (scratch.held == nullptr) return nullptr;
         }
         const auto cells = static_cast<cells_pointer>(scratch.held) + (row - scratch.cached) * width;
@@ -269,8 +271,8 @@ void put_image_array_of_luminance(text_writer& out, std::span<const std::uint16_
     put_levels_of_cells(out, luminance, height, width, choice);
 }
 
-void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t> luminance, std::uint16_t height,
-                                  std::uint16_t width, unsigned choice)
+void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t> luminance,
+                                  std::uint16_t height, std::uint16_t width, unsigned choice)
 {
     put_levels_of_cells(out, luminance, height, width, choice);
 }
@@ -285,8 +287,8 @@ bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> 
         if (wait_for_rows && !wait_for_rows(first + count)) return nullptr;
         return levels.data() + std::size_t{first} * width;
     };
-    return put_lines(out, packed_rows_of<kLevelsGiven>(rows_when_done, width), height, packed_row_length(width),
-                     invert ? 0xFFu : 0u);
+    return put_lines(out, packed_rows_of<kLevelsGiven>(rows_when_done, width), height,
+                     packed_row_length(width), invert ? 0xFFu : 0u);
 }
 
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,
@@ -317,7 +319,8 @@ void write_array_file(std::ostream& console, const std::string& file_name, const
 void write_image_array(std::ostream& console, std::span<const std::uint16_t> cells, std::uint16_t height,
                        std::uint16_t width, const std::string& file_name)
 {
-    write_array_file(console, file_name, [&](text_writer& out) { put_image_array(out, cells, height, width); });
+    write_array_file(console, file_name,
+                     [&](text_writer& out) { put_image_array(out, cells, height, width); });
 }
 
 void write_image_array_of_luminance(std::ostream& console, std::span<const std::uint8_t> luminance,

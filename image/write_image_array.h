@@ -31,8 +31,8 @@ void put_image_array_of_luminance(text_writer& out, std::span<const std::uint16_
                                   std::uint16_t height, std::uint16_t width, unsigned choice);
 
 /// The same for luminance held in one byte a pixel.
-void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t> luminance, std::uint16_t height,
-                                  std::uint16_t width, unsigned choice);
+void put_image_array_of_luminance(text_writer& out, std::span<const std::uint8_t> luminance,
+                                  std::uint16_t height, std::uint16_t width, unsigned choice);
 
 /// The image array text of levels 0..3 (width x height): packed four to a
 /// byte, the last byte of a row filled with level 3, and every byte inverted
@@ -49,8 +49,8 @@ bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> 
 /// Gives the luminance of `count` picture rows from row `first` on (0 at the
 /// top), one byte a pixel, row after row, using `scratch` as it likes (one
 /// per thread, kept from call to call); null when they cannot be had.
-using luminance_rows_source =
-    std::function<const std::uint8_t*(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch)>;
+using luminance_rows_source = std::function<const std::uint8_t*(std::uint32_t first, std::uint32_t count,
+                                                                std::vector<std::uint8_t>& scratch)>;
 
 /// put_image_array_of_luminance for rows that `rows_of` gives, on every core,
 /// so that no whole picture need be held. False when rows could not be had:

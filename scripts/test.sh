@@ -14,7 +14,9 @@ source scripts/debian_packages.sh
 # The compiler and the libraries; python3 draws the pictures of the firmware
 # example; file and dpkg-dev (dpkg-shlibdeps) let CPack give the Debian
 # package its dependencies.
-need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 file dpkg-dev
+# clang-format-14 checks that every C++ file is formatted as .clang-format says.
+need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 file dpkg-dev \
+    clang-format-14
 jobs=$(nproc 2>/dev/null || echo 2)
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
@@ -30,6 +32,10 @@ run_leg() {  # preset
     ctest --preset "$preset"
     ran+=("$preset")
 }
+
+echo "=== format: every C++ file as .clang-format says"
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
+ran+=(format)
 
 run_leg debug
 run_leg asan

@@ -1,7 +1,7 @@
 #include "system/output_file.h"
 
-#include "system/output_texts.h"
 #include "system/output_platform.h"
+#include "system/output_texts.h"
 
 #include <filesystem>
 #include <span>

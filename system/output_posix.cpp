@@ -165,7 +165,9 @@ int create_unnamed(const std::string& target)
     static const bool can_link = access("/proc/self/fd", X_OK) == 0;
     if (!can_link) return -1;
     const std::size_t slash = target.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : target.substr(0, slash);
     return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #else
     (void)target;

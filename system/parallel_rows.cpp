@@ -23,8 +23,7 @@ unsigned threads_for(std::uint64_t parts, std::uint64_t cells)
     // tell its cores.
     if (by_size == 1 || parts <= 1) return 1;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(
-        std::min<std::uint64_t>({cores, kMostThreads, by_size, parts}));
+    return static_cast<unsigned>(std::min<std::uint64_t>({cores, kMostThreads, by_size, parts}));
 }
 
 // What the makers and the taker of for_blocks_in_order share. A block's
@@ -71,7 +70,8 @@ bool take_blocks(block_ring& ring, std::size_t count,
         const std::size_t slot = index % slots;
         {
             std::unique_lock<std::mutex> hold(ring.lock);
-            ring.changed.wait(hold, [&] { return ring.made_for[slot] == index + 1 || ring.failed_at <= index; });
+            ring.changed.wait(hold,
+                              [&] { return ring.made_for[slot] == index + 1 || ring.failed_at <= index; });
             if (ring.made_for[slot] != index + 1) return false;
         }
         const bool took = take(index, slot);
@@ -87,7 +87,8 @@ bool take_blocks(block_ring& ring, std::size_t count,
 }
 
 // For a single thread: each block made and then taken, in one slot.
-bool make_and_take_in_turn(std::size_t count, const std::function<bool(std::size_t index, std::size_t slot)>& make,
+bool make_and_take_in_turn(std::size_t count,
+                           const std::function<bool(std::size_t index, std::size_t slot)>& make,
                            const std::function<bool(std::size_t index, std::size_t slot)>& take)
 {
     for (std::size_t index = 0; index < count; ++index) {
@@ -160,7 +161,8 @@ namespace {
 
 std::size_t makers_for(const block_pipeline& pipeline)
 {
-    return std::min(block_workers(pipeline.count, pipeline.cells_per_block), std::max<std::size_t>(pipeline.most_makers, 1));
+    return std::min(block_workers(pipeline.count, pipeline.cells_per_block),
+                    std::max<std::size_t>(pipeline.most_makers, 1));
 }
 
 }  // namespace

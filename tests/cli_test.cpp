@@ -1,12 +1,12 @@
 #include "cli/s1dpack.h"
 #include "tests/test_support.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,7 +176,8 @@ TEST_F(s1dpack, bin_and_no_invert_give_the_bytes_as_the_panel_takes_them)
     EXPECT_NE(file_bytes("plain.c").find(with_platform_eol("0xf0, 0x7f, \n  0x60, 0xcf, \n  };\n")),
               std::string::npos);
     EXPECT_EQ(run({"image", "--no-invert", "-f", "c", "-o", "pair.c", "bild.bmp"}).status, 0);
-    EXPECT_NE(file_bytes("pair.c").find(with_platform_eol("  0xf0, 0x7f,\n  0x60, 0xcf,")), std::string::npos);
+    EXPECT_NE(file_bytes("pair.c").find(with_platform_eol("  0xf0, 0x7f,\n  0x60, 0xcf,")),
+              std::string::npos);
 }
 
 TEST_F(s1dpack, gamma_and_negate_change_the_luminance_before_the_levels)
@@ -236,7 +237,9 @@ TEST_F(s1dpack, array_text_read_from_a_file_as_it_is_dithered_is_that_of_the_pic
         {"bayer", {"--dither", "bayer", "--no-invert"}, false},
         {"floyd-steinberg", {"--dither", "floyd-steinberg"}, false},
         {"floyd-steinberg, top-down", {"--dither", "floyd-steinberg", "-l", "2"}, true},
-        {"floyd-steinberg, gamma and negated", {"--dither", "floyd-steinberg", "--gamma", "2.2", "--negate"}, false},
+        {"floyd-steinberg, gamma and negated",
+         {"--dither", "floyd-steinberg", "--gamma", "2.2", "--negate"},
+         false},
         {"atkinson", {"--dither", "atkinson", "-l", "3", "--no-invert"}, false},
     };
     for (const auto& c : cases) {
@@ -265,15 +268,25 @@ TEST_F(s1dpack, decoding_an_output_gives_the_preview_of_the_same_run)
                 for (const bool invert : {true, false}) {
                     SCOPED_TRACE(std::to_string(width) + " wide, " + levels + " levels, " + format +
                                  (invert ? "" : ", not inverted"));
-                    std::vector<std::string> args = {"image",     "-l",          levels, "-f",     format,
-                                                     "--dither", "floyd-steinberg", "--preview", "preview.png",
-                                                     "-o",        std::string("out.") + (std::string(format) == "bin" ? "bin" : "c")};
+                    std::vector<std::string> args = {
+                        "image",
+                        "-l",
+                        levels,
+                        "-f",
+                        format,
+                        "--dither",
+                        "floyd-steinberg",
+                        "--preview",
+                        "preview.png",
+                        "-o",
+                        std::string("out.") + (std::string(format) == "bin" ? "bin" : "c")};
                     if (!invert) args.push_back("--no-invert");
                     args.push_back("pic.bmp");
                     ASSERT_EQ(run(args).status, 0);
                     std::vector<std::string> decode = {"decode", "-o", "decoded.png"};
                     if (std::string(format) == "bin") {
-                        decode.insert(decode.end(), {"--width", std::to_string(width), "--height", "5", "out.bin"});
+                        decode.insert(decode.end(),
+                                      {"--width", std::to_string(width), "--height", "5", "out.bin"});
                     } else {
                         decode.push_back("out.c");
                     }
@@ -291,8 +304,10 @@ TEST_F(s1dpack, decoding_an_output_gives_the_preview_of_the_same_run)
 std::pair<unsigned, unsigned> png_size(const std::string& png)
 {
     const auto at = [&](std::size_t i) {
-        return unsigned{static_cast<unsigned char>(png[i])} << 24 | unsigned{static_cast<unsigned char>(png[i + 1])} << 16 |
-               unsigned{static_cast<unsigned char>(png[i + 2])} << 8 | unsigned{static_cast<unsigned char>(png[i + 3])};
+        return unsigned{static_cast<unsigned char>(png[i])} << 24 |
+               unsigned{static_cast<unsigned char>(png[i + 1])} << 16 |
+               unsigned{static_cast<unsigned char>(png[i + 2])} << 8 |
+               unsigned{static_cast<unsigned char>(png[i + 3])};
     };
     return png.size() < 24 ? std::pair{0u, 0u} : std::pair{at(16), at(20)};
 }
@@ -322,8 +337,9 @@ TEST_F(s1dpack, decodes_the_menus_files_and_names_the_line_of_a_fault)
     EXPECT_FALSE(std::filesystem::exists("cut.png"));
 
     write_file("notes.txt", "nothing to see\n");
-    EXPECT_EQ(run({"decode", "-o", "n.png", "notes.txt"}).err,
-              "s1dpack: notes.txt: keine Ausgabe von s1dconv oder s1dpack (bin braucht --width und --height)\n");
+    EXPECT_EQ(
+        run({"decode", "-o", "n.png", "notes.txt"}).err,
+        "s1dpack: notes.txt: keine Ausgabe von s1dconv oder s1dpack (bin braucht --width und --height)\n");
     EXPECT_EQ(run({"decode", "-o", "b.png", "--width", "5", "--height", "2", "notes.txt"}).err,
               "s1dpack: notes.txt: Dateigroesse passt nicht zu Breite und Hoehe\n");
 }
@@ -336,7 +352,8 @@ TEST_F(s1dpack, decodes_the_menus_files_and_names_the_line_of_a_fault)
 const std::string two_glyph_bdf =
     "STARTFONT 2.1\nFONT test\nSIZE 4 75 75\nFONTBOUNDINGBOX 4 4 0 0\nCHARS 2\n"
     "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 5 0\nBBX 4 4 0 0\nBITMAP\n60\n90\nF0\n90\nENDCHAR\n"
-    "STARTCHAR Adieresis\nENCODING 196\nSWIDTH 500 0\nDWIDTH 5 0\nBBX 4 4 0 0\nBITMAP\n90\n60\nF0\n90\nENDCHAR\n"
+    "STARTCHAR Adieresis\nENCODING 196\nSWIDTH 500 0\nDWIDTH 5 0\nBBX 4 4 0 "
+    "0\nBITMAP\n90\n60\nF0\n90\nENDCHAR\n"
     "ENDFONT\n";
 
 TEST_F(s1dpack, font_from_a_bdf_file_in_the_order_of_the_list)
@@ -356,12 +373,15 @@ TEST_F(s1dpack, font_from_a_bdf_file_in_the_order_of_the_list)
     EXPECT_NE(missing.err.find("U+0042"), std::string::npos) << missing.err;
     EXPECT_FALSE(std::filesystem::exists("m.txt"));
 
-    ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--chars", "65-66", "--missing", "blank", "-o", "m.txt"}).status, 0);
+    ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--chars", "65-66", "--missing", "blank", "-o", "m.txt"}).status,
+              0);
     EXPECT_EQ(file_bytes("m.txt"), with_platform_eol(head + a + "0, 0, 0, 0, 0, 0, 0, 0, \n};\n"));
 
     ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--chars", "65,196", "-f", "c"}).status, 0);
     EXPECT_NE(file_bytes("f.h").find("#define F_GLYPH_WIDTH 4"), std::string::npos);
-    ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--chars", "65,196", "-f", "c", "--proportional", "-o", "p.c"}).status, 0);
+    ASSERT_EQ(
+        run({"font", "--bdf", "f.bdf", "--chars", "65,196", "-f", "c", "--proportional", "-o", "p.c"}).status,
+        0);
     EXPECT_TRUE(std::filesystem::exists("p.h"));
 
     ASSERT_EQ(run({"decode", "-o", "sheet.png", "--cell", "4x4", "f.txt"}).status, 0);
@@ -380,8 +400,8 @@ TEST_F(s1dpack, a_truetype_font_from_debian_gives_a_decodable_sheet)
 {
     const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    const std::vector<std::string> font = {"font", "--ttf", dejavu, "--size", "24", "--chars",
-                                           "32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC"};
+    const std::vector<std::string> font = {
+        "font", "--ttf", dejavu, "--size", "24", "--chars", "32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC"};
     std::vector<std::string> as_c = font;
     as_c.insert(as_c.end(), {"-f", "c", "-o", "dejavu.c"});
     ASSERT_EQ(run(as_c).status, 0);
@@ -397,8 +417,8 @@ TEST_F(s1dpack, a_truetype_font_from_debian_gives_a_decodable_sheet)
     const std::string cell = std::to_string(width) + "x" + std::to_string(height);
     ASSERT_EQ(run({"decode", "-o", "sheet.png", "--cell", cell, "dejavu.txt"}).status, 0);
     // 102 glyphs: 16 columns, 7 rows, one pixel between cells.
-    EXPECT_EQ(png_size(file_bytes("sheet.png")),
-              std::pair(static_cast<unsigned>(16 * (width + 1) - 1), static_cast<unsigned>(7 * (height + 1) - 1)));
+    EXPECT_EQ(png_size(file_bytes("sheet.png")), std::pair(static_cast<unsigned>(16 * (width + 1) - 1),
+                                                           static_cast<unsigned>(7 * (height + 1) - 1)));
 }
 
 TEST_F(s1dpack, picture_steps_layouts_and_alpha_as_worked_out_by_hand)
@@ -411,8 +431,12 @@ TEST_F(s1dpack, picture_steps_layouts_and_alpha_as_worked_out_by_hand)
     // (luminance 255 and 126: levels 3 and 1); on black both are 0.
     std::string alpha_pixels;
     for (const int a : {0, 128, 128, 0}) alpha_pixels += std::string("\0\0\0", 3) + static_cast<char>(a);
-    write_file("alpha.bmp", make_bmp({.width = 4, .height = 1, .bit_count = 32, .compression = 3,
-                                      .header_size = 108, .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+    write_file("alpha.bmp", make_bmp({.width = 4,
+                                      .height = 1,
+                                      .bit_count = 32,
+                                      .compression = 3,
+                                      .header_size = 108,
+                                      .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
                                       .pixels = alpha_pixels}));
     const struct {
         const char* comment;
@@ -455,12 +479,12 @@ TEST_F(s1dpack, a_resized_turned_dithered_picture_has_the_same_bytes_on_every_bu
     // The checksum is that of the bytes the Linux build writes; the Windows
     // build, tested under Wine, must write the very same.
     write_file("combo.bmp", make_bmp(61, 47, [](std::uint32_t x, std::uint32_t y) {
-                   return rgb{static_cast<std::uint8_t>(x * 255 / 60), static_cast<std::uint8_t>(y * 255 / 46),
+                   return rgb{static_cast<std::uint8_t>(x * 255 / 60),
+                              static_cast<std::uint8_t>(y * 255 / 46),
                               static_cast<std::uint8_t>(x * y % 256)};
                }));
-    const run_result result =
-        run({"image", "--resize", "37x23", "--rotate", "90", "--dither", "floyd-steinberg", "-f", "bin", "-o", "-",
-             "combo.bmp"});
+    const run_result result = run({"image", "--resize", "37x23", "--rotate", "90", "--dither",
+                                   "floyd-steinberg", "-f", "bin", "-o", "-", "combo.bmp"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.size(), 6u * 37u);  // turned: 23 pixels a row (6 bytes), 37 rows
     EXPECT_EQ(checksum(result.out), 0xda94c3e12e0e0ba4u);
@@ -478,8 +502,10 @@ TEST_F(s1dpack, planes_in_the_array_and_c_formats_decode_back)
     ASSERT_EQ(run({"image", "--layout", "planes", "-f", "c", "-o", "pl.c", "bild.bmp"}).status, 0);
     const std::string header = file_bytes("pl.h");
     EXPECT_NE(header.find("#define BILD_PLANE_BYTES 1"), std::string::npos);
-    EXPECT_NE(header.find("extern const uint8_t bild_plane1[BILD_HEIGHT * BILD_PLANE_BYTES];"), std::string::npos);
-    EXPECT_NE(header.find("extern const uint8_t bild_plane0[BILD_HEIGHT * BILD_PLANE_BYTES];"), std::string::npos);
+    EXPECT_NE(header.find("extern const uint8_t bild_plane1[BILD_HEIGHT * BILD_PLANE_BYTES];"),
+              std::string::npos);
+    EXPECT_NE(header.find("extern const uint8_t bild_plane0[BILD_HEIGHT * BILD_PLANE_BYTES];"),
+              std::string::npos);
     ASSERT_EQ(run({"decode", "--layout", "planes", "-o", "d2.png", "pl.c"}).status, 0);
     EXPECT_EQ(file_bytes("d2.png"), file_bytes("p.png"));
 }
@@ -499,7 +525,8 @@ TEST_F(s1dpack, a_crop_outside_a_picture_of_known_size_is_a_usage_error)
     write_file("bild.bmp", make_bmp({.rows = worked_example}));
     const run_result outside = run({"image", "--crop", "2,0,5,2", "bild.bmp"});
     EXPECT_EQ(outside.status, 2);
-    EXPECT_EQ(outside.err, "s1dpack: bild.bmp: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack --help\n");
+    EXPECT_EQ(outside.err,
+              "s1dpack: bild.bmp: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack --help\n");
     EXPECT_FALSE(std::filesystem::exists("bild.c"));
     // From standard input the size is known only once the picture is read.
     const run_result piped = run({"image", "--crop", "2,0,5,2", "-"}, file_bytes("bild.bmp"));
@@ -521,67 +548,101 @@ TEST_F(s1dpack, usage_errors_write_nothing)
     } const cases[] = {
         {"no command", {}, "s1dpack: kein Befehl angegeben (image oder font)"},
         {"unknown command", {"bild"}, "s1dpack: unbekannte Option oder ueberzaehliges Argument: bild"},
-        {"unknown option", {"image", "--sharpen", "a.bmp"},
+        {"unknown option",
+         {"image", "--sharpen", "a.bmp"},
          "s1dpack: unbekannte Option oder ueberzaehliges Argument: --sharpen"},
-        {"dither", {"image", "--dither", "floyd", "a.bmp"},
+        {"dither",
+         {"image", "--dither", "floyd", "a.bmp"},
          "s1dpack: ungueltiges Dithering (erlaubt: none, nearest, bayer, floyd-steinberg, atkinson): floyd"},
-        {"gamma", {"image", "--gamma", "11", "a.bmp"},
+        {"gamma",
+         {"image", "--gamma", "11", "a.bmp"},
          "s1dpack: ungueltiges Gamma (0.1 bis 10, hoechstens zwei Nachkommastellen): 11"},
-        {"preview scale", {"image", "--preview", "p.png", "--preview-scale", "17", "a.bmp"},
+        {"preview scale",
+         {"image", "--preview", "p.png", "--preview-scale", "17", "a.bmp"},
          "s1dpack: ungueltige Vergroesserung (1 bis 16): 17"},
-        {"preview, several inputs", {"image", "--preview", "p.png", "a.bmp", "b.bmp"},
+        {"preview, several inputs",
+         {"image", "--preview", "p.png", "a.bmp", "b.bmp"},
          "s1dpack: bei mehreren Eingabebildern muss --preview ein vorhandenes Verzeichnis sein: p.png"},
-        {"preview replaces its input", {"image", "--preview", "b.bmp", "b.bmp"},
+        {"preview replaces its input",
+         {"image", "--preview", "b.bmp", "b.bmp"},
          "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: b.bmp"},
-        {"crop", {"image", "--crop", "1,2,0,4", "a.bmp"},
+        {"crop",
+         {"image", "--crop", "1,2,0,4", "a.bmp"},
          "s1dpack: ungueltiger Ausschnitt (X,Y,W,H, W und H mindestens 1): 1,2,0,4"},
-        {"resize", {"image", "--resize", "x", "a.bmp"},
+        {"resize",
+         {"image", "--resize", "x", "a.bmp"},
          "s1dpack: ungueltige Groesse (WxH, bei --resize auch Wx oder xH): x"},
-        {"fit needs both sides", {"image", "--fit", "320x", "a.bmp"},
+        {"fit needs both sides",
+         {"image", "--fit", "320x", "a.bmp"},
          "s1dpack: ungueltige Groesse (WxH, bei --resize auch Wx oder xH): 320x"},
-        {"resize over the limit", {"image", "--resize", "70000x10", "a.bmp"},
+        {"resize over the limit",
+         {"image", "--resize", "70000x10", "a.bmp"},
          "s1dpack: Groesse ueber der Grenze (hoechstens 65535 x 65535 und 134217728 Pixel): 70000x10"},
-        {"resize and fit", {"image", "--resize", "10x10", "--fit", "5x5", "a.bmp"},
+        {"resize and fit",
+         {"image", "--resize", "10x10", "--fit", "5x5", "a.bmp"},
          "s1dpack: --resize und --fit schliessen sich aus"},
         {"pad without fit", {"image", "--pad", "a.bmp"}, "s1dpack: --pad geht nur mit --fit"},
-        {"rotate", {"image", "--rotate", "45", "a.bmp"}, "s1dpack: ungueltige Drehung (erlaubt: 90, 180, 270): 45"},
+        {"rotate",
+         {"image", "--rotate", "45", "a.bmp"},
+         "s1dpack: ungueltige Drehung (erlaubt: 90, 180, 270): 45"},
         {"flip", {"image", "--flip", "x", "a.bmp"}, "s1dpack: ungueltige Spiegelung (erlaubt: h, v): x"},
-        {"font options need a font file", {"font", "--chars", "32-64"},
-         "s1dpack: --size, --levels, --chars, --missing, --cell, --clip und --proportional gehen nur mit --bdf "
+        {"font options need a font file",
+         {"font", "--chars", "32-64"},
+         "s1dpack: --size, --levels, --chars, --missing, --cell, --clip und --proportional gehen nur mit "
+         "--bdf "
          "oder --ttf"},
         {"ttf needs a size", {"font", "--ttf", "x.ttf"}, "s1dpack: --ttf braucht --size PX"},
-        {"font levels", {"font", "--ttf", "x.ttf", "--size", "20", "-l", "3"},
+        {"font levels",
+         {"font", "--ttf", "x.ttf", "--size", "20", "-l", "3"},
          "s1dpack: ungueltige Anzahl Graustufen fuer Schriften (erlaubt: 2, 4): 3"},
-        {"proportional needs c", {"font", "--bdf", "x.bdf", "--proportional"}, "s1dpack: --proportional geht nur mit -f c"},
+        {"proportional needs c",
+         {"font", "--bdf", "x.bdf", "--proportional"},
+         "s1dpack: --proportional geht nur mit -f c"},
         {"decode without output", {"decode", "a.c"}, "s1dpack: decode braucht -o/--output OUT.png"},
-        {"decode, two inputs", {"decode", "-o", "x.png", "a.c", "a.h"}, "s1dpack: decode nimmt genau eine Eingabe"},
-        {"decode, width alone", {"decode", "-o", "x.png", "--width", "4", "a.c"},
+        {"decode, two inputs",
+         {"decode", "-o", "x.png", "a.c", "a.h"},
+         "s1dpack: decode nimmt genau eine Eingabe"},
+        {"decode, width alone",
+         {"decode", "-o", "x.png", "--width", "4", "a.c"},
          "s1dpack: --width und --height gehen nur zusammen"},
         {"no input", {"image", "-l", "2"}, "s1dpack: kein Eingabebild angegeben"},
-        {"levels 5", {"image", "-l", "5", "a.bmp"}, "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 5"},
-        {"levels 1", {"image", "--levels", "1", "a.bmp"},
+        {"levels 5",
+         {"image", "-l", "5", "a.bmp"},
+         "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 5"},
+        {"levels 1",
+         {"image", "--levels", "1", "a.bmp"},
          "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 1"},
         {"levels missing", {"image", "a.bmp", "-l"}, "s1dpack: Option ohne Wert: -l"},
-        {"format", {"image", "-f", "png", "a.bmp"}, "s1dpack: ungueltiges Format (erlaubt: array, c, bin): png"},
+        {"format",
+         {"image", "-f", "png", "a.bmp"},
+         "s1dpack: ungueltiges Format (erlaubt: array, c, bin): png"},
         {"font format", {"font", "-f", "bin"}, "s1dpack: ungueltiges Format (erlaubt: array, c): bin"},
         {"name not an identifier", {"image", "-n", "2x", "a.bmp"}, "s1dpack: kein gueltiger C-Name: 2x"},
         {"name a keyword", {"font", "-f", "c", "-n", "int"}, "s1dpack: kein gueltiger C-Name: int"},
-        {"name with several inputs", {"image", "-n", "x", "a.bmp", "b.bmp"},
+        {"name with several inputs",
+         {"image", "-n", "x", "a.bmp", "b.bmp"},
          "s1dpack: -n/--name geht nur mit einem Eingabebild"},
-        {"several inputs, output no directory", {"image", "-o", "x.c", "a.bmp", "b.bmp"},
+        {"several inputs, output no directory",
+         {"image", "-o", "x.c", "a.bmp", "b.bmp"},
          "s1dpack: bei mehreren Eingabebildern muss -o/--output ein vorhandenes Verzeichnis sein: x.c"},
-        {"c to standard output", {"image", "-f", "c", "-o", "-", "a.bmp"},
+        {"c to standard output",
+         {"image", "-f", "c", "-o", "-", "a.bmp"},
          "s1dpack: -o - (Standardausgabe) geht nur mit --format array oder bin"},
         {"standard input twice", {"image", "-", "-"}, "s1dpack: - (Standardeingabe) ist mehrfach angegeben"},
-        {"same output twice", {"image", "-o", ".", "a.bmp", "sub/a.bmp"},
+        {"same output twice",
+         {"image", "-o", ".", "a.bmp", "sub/a.bmp"},
          "s1dpack: zwei Eingaben ergaeben dieselbe Ausgabedatei: " + in_dir(".", "a.c")},
-        {"same input twice", {"image", "a.bmp", "./a.bmp"},
+        {"same input twice",
+         {"image", "a.bmp", "./a.bmp"},
          "s1dpack: zwei Eingaben ergaeben dieselbe Ausgabedatei: ./a.c"},
-        {"output replaces its input", {"image", "-o", "a.bmp", "a.bmp"},
+        {"output replaces its input",
+         {"image", "-o", "a.bmp", "a.bmp"},
          "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: a.bmp"},
-        {"output replaces another input", {"image", "-o", ".", "a.bmp", "a.c"},
+        {"output replaces another input",
+         {"image", "-o", ".", "a.bmp", "a.c"},
          "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: " + in_dir(".", "a.c")},
-        {"header replaces an input", {"image", "-f", "c", "-o", "a.c", "a.h"},
+        {"header replaces an input",
+         {"image", "-f", "c", "-o", "a.c", "a.h"},
          "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: a.h"},
     };
     write_file("a.h", "");
@@ -608,8 +669,8 @@ TEST_F(s1dpack, failed_inputs_are_named_and_the_others_written)
     std::filesystem::create_directory("dir.bmp");
     std::filesystem::create_directory("blocked.c");  // the output of blocked.bmp
     write_file("blocked.bmp", make_bmp({.rows = worked_example}));
-    const run_result result = run({"image", "missing.bmp", "dir.bmp", "cut.bmp", "good.bmp", "rle.bmp", "pal.bmp",
-                                   "huge.bmp", "text.bmp", "blocked.bmp"});
+    const run_result result = run({"image", "missing.bmp", "dir.bmp", "cut.bmp", "good.bmp", "rle.bmp",
+                                   "pal.bmp", "huge.bmp", "text.bmp", "blocked.bmp"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
@@ -627,7 +688,8 @@ TEST_F(s1dpack, failed_inputs_are_named_and_the_others_written)
 
     const run_result piped = run({"image", "-"}, "BM");
     EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err, "s1dpack: (Standardeingabe): Datei endet vor dem Ende der Palette oder der Bilddaten\n");
+    EXPECT_EQ(piped.err,
+              "s1dpack: (Standardeingabe): Datei endet vor dem Ende der Palette oder der Bilddaten\n");
 }
 
 #ifndef _WIN32
@@ -655,7 +717,9 @@ TEST_F(s1dpack, a_batch_with_damaged_inputs_writes_the_good_ones_and_leaves_no_t
         // A picture of its own for each input; the damaged ones end early.
         write_file(name, make_bmp({.rows = plain_rows(6, 3, {static_cast<std::uint8_t>(i), 80, 160}),
                                    .cut_to = damaged ? std::size_t{70} : SIZE_MAX}));
-        if (damaged) expected_err += "s1dpack: " + name + ": Datei endet vor dem Ende der Palette oder der Bilddaten\n";
+        if (damaged)
+            expected_err +=
+                "s1dpack: " + name + ": Datei endet vor dem Ende der Palette oder der Bilddaten\n";
         args.push_back(name);
     }
     const run_result result = run(args);
@@ -672,7 +736,8 @@ TEST_F(s1dpack, a_batch_with_damaged_inputs_writes_the_good_ones_and_leaves_no_t
 
 TEST_F(s1dpack, help_and_version_go_to_standard_output)
 {
-    for (const auto& args : {std::vector<std::string>{"--help"}, {"-h"}, {"image", "--help"}, {"font", "-h"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"image", "--help"}, {"font", "-h"}}) {
         const run_result result = run(args);
         EXPECT_EQ(result.status, 0) << args.back();
         EXPECT_EQ(result.err, "");

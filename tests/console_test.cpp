@@ -1,5 +1,5 @@
-#include "console/console_input.h"
 #include "c_text/number_text.h"
+#include "console/console_input.h"
 #include "system/output_file.h"
 #include "tests/test_support.h"
 

@@ -1,8 +1,8 @@
+#include "decode/decode_output.h"
 #include "font/font_array.h"
 #include "font/glyph_table.h"
 #include "image/bmp_reader.h"
 #include "image/convert_bmp.h"
-#include "decode/decode_output.h"
 #include "image/dither.h"
 #include "image/gamma.h"
 #include "image/layouts.h"
@@ -10,7 +10,6 @@
 #include "image/luminance.h"
 #include "image/pack_2bpp.h"
 #include "image/picture_reader.h"
-#include "system/parallel_rows.h"
 #include "image/picture_text.h"
 #include "image/png_reader.h"
 #include "image/png_writer.h"
@@ -18,6 +17,7 @@
 #include "image/quantise_levels.h"
 #include "image/transform.h"
 #include "image/write_image_array.h"
+#include "system/parallel_rows.h"
 #include "tests/test_support.h"
 
 #include <algorithm>
@@ -25,13 +25,13 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -3119,7 +3119,7 @@ TEST(block_pipeline, stops_taking_at_the_first_block_that_fails)
         const char* comment;
         std::size_t failing_make;  // SIZE_MAX: none
         std::size_t failing_take;
-        std::size_t taken;         // blocks taken before it stopped
+        std::size_t taken;  // blocks taken before it stopped
     } const cases[] = {
         {"a make fails", 37, SIZE_MAX, 37},
         {"the first make fails", 0, SIZE_MAX, 0},
@@ -3189,12 +3189,12 @@ streamed_text stream_from(const char* path, std::uint64_t size_taken, unsigned c
     {
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen("out.txt", "w"), std::fclose);
         text_writer writer(out.get());
-        result.complete = put_image_array_of_rows(
-                              writer, static_cast<std::uint16_t>(rows.layout.height),
-                              static_cast<std::uint16_t>(rows.layout.width), choice,
-                              [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
-                                  return read_luminance_rows(rows, first, count, scratch);
-                              }) &&
+        result.complete = put_image_array_of_rows(writer, static_cast<std::uint16_t>(rows.layout.height),
+                                                  static_cast<std::uint16_t>(rows.layout.width), choice,
+                                                  [&](std::uint32_t first, std::uint32_t count,
+                                                      std::vector<std::uint8_t>& scratch) {
+                                                      return read_luminance_rows(rows, first, count, scratch);
+                                                  }) &&
                           ends_at_size(rows);
         EXPECT_TRUE(writer.finish());
     }
@@ -3223,8 +3223,8 @@ TEST_F(bmp_rows_test, give_the_text_the_loaded_picture_gives)
             for (unsigned choice = 0; choice <= kMaxGrayChoice; ++choice) {
                 std::ostringstream expected_console;
                 write_image_array_of_luminance(expected_console, loaded.pixel_array,
-                                               static_cast<std::uint16_t>(height), static_cast<std::uint16_t>(width),
-                                               choice, "expected.txt");
+                                               static_cast<std::uint16_t>(height),
+                                               static_cast<std::uint16_t>(width), choice, "expected.txt");
                 const streamed_text streamed = stream_from("picture.bmp", file.size(), choice);
                 EXPECT_TRUE(streamed.complete);
                 EXPECT_EQ(streamed.text, file_bytes("expected.txt")) << "choice " << choice;
@@ -3240,8 +3240,9 @@ TEST_F(bmp_rows_test, give_a_picture_without_columns_its_empty_lines_at_once)
     write_file("picture.bmp", make_bmp({.width = 0, .height = 65535}));
     const streamed_text streamed = stream_from("picture.bmp", 54, 1);
     EXPECT_TRUE(streamed.complete);
-    std::string expected = "\n\n  Bild-Array [] = {\n  65535, /* height BMP file */\n  0, /* width BMP file */\n\n"
-                           "  /* eigentliche Image-Daten */\n\n  ";
+    std::string expected =
+        "\n\n  Bild-Array [] = {\n  65535, /* height BMP file */\n  0, /* width BMP file */\n\n"
+        "  /* eigentliche Image-Daten */\n\n  ";
     for (int row = 0; row < 65535; ++row) expected += "\n  ";
     expected += "};\n";
     EXPECT_EQ(streamed.text, with_platform_eol(expected));
@@ -3562,12 +3563,14 @@ TEST(image_array_of_levels, is_the_text_of_the_packed_layout)
             SCOPED_TRACE(std::to_string(width) + (invert ? " inverted" : " as is"));
             const std::uint32_t height = width == 1001 ? 700 : 3;
             std::vector<std::uint16_t> levels(std::size_t{width} * height);
-            for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint16_t>((i * 7 + i / 5) % 4);
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                levels[i] = static_cast<std::uint16_t>((i * 7 + i / 5) % 4);
             const std::vector<std::uint8_t> packed = packed_layout(levels, width, height, invert);
             const auto h = static_cast<std::uint16_t>(height);
             const auto w = static_cast<std::uint16_t>(width);
-            EXPECT_EQ(text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, h, w, invert); }),
-                      text_of([&](text_writer& out) { put_image_array_lines(out, packed, h, w, height); }));
+            EXPECT_EQ(
+                text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, h, w, invert); }),
+                text_of([&](text_writer& out) { put_image_array_lines(out, packed, h, w, height); }));
         }
     }
 }
@@ -3577,7 +3580,8 @@ TEST(image_array_of_levels, stops_before_rows_that_will_never_be_done)
     // 700 rows of 1001 pixels: about 340 lines of text to a block.
     constexpr std::uint16_t width = 1001, height = 700;
     const std::vector<std::uint16_t> levels(std::size_t{width} * height, 2);
-    const std::string whole = text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, height, width, true); });
+    const std::string whole =
+        text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, height, width, true); });
     for (const std::uint32_t rows_had : {0u, 400u, 699u}) {
         SCOPED_TRACE(rows_had);
         bool complete = true;
@@ -3637,8 +3641,9 @@ struct filled_run {
 };
 
 // Fills rows from `luminance`, failing from the band holding `failing_row` on.
-filled_run dither_as_filled(const std::vector<std::uint16_t>& luminance, std::uint32_t width, std::uint32_t height,
-                            dither_mode mode, unsigned threads, std::uint32_t failing_row = UINT32_MAX)
+filled_run dither_as_filled(const std::vector<std::uint16_t>& luminance, std::uint32_t width,
+                            std::uint32_t height, dither_mode mode, unsigned threads,
+                            std::uint32_t failing_row = UINT32_MAX)
 {
     filled_run run;
     // Garbage where nothing was filled, so that reading it shows.
@@ -3678,7 +3683,8 @@ TEST(dither_levels_on_threads, filling_each_row_before_it_is_needed_gives_the_sa
             EXPECT_TRUE(run.complete);
             EXPECT_EQ(run.told, height);
             EXPECT_EQ(run.cells, expected);
-            EXPECT_EQ(std::count(run.fills_of_row.begin(), run.fills_of_row.end(), 1u), height) << "each row once";
+            EXPECT_EQ(std::count(run.fills_of_row.begin(), run.fills_of_row.end(), 1u), height)
+                << "each row once";
         }
     }
 }
