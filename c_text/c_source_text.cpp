@@ -6,104 +6,6 @@
 
 namespace {
 
-// Words that look like identifiers but are not usable as a symbol in C99
-// or C++17.
-constexpr std::array<std::string_view, 84> kKeywords = {
-    "_Bool",
-    "_Complex",
-    "_Imaginary",
-    "alignas",
-    "alignof",
-    "and",
-    "and_eq",
-    "asm",
-    "auto",
-    "bitand",
-    "bitor",
-    "bool",
-    "break",
-    "case",
-    "catch",
-    "char",
-    "char16_t",
-    "char32_t",
-    "class",
-    "compl",
-    "const",
-    "const_cast",
-    "constexpr",
-    "continue",
-    "decltype",
-    "default",
-    "delete",
-    "do",
-    "double",
-    "dynamic_cast",
-    "else",
-    "enum",
-    "explicit",
-    "export",
-    "extern",
-    "false",
-    "float",
-    "for",
-    "friend",
-    "goto",
-    "if",
-    "inline",
-    "int",
-    "long",
-    "mutable",
-    "namespace",
-    "new",
-    "noexcept",
-    "not",
-    "not_eq",
-    "nullptr",
-    "operator",
-    "or",
-    "or_eq",
-    "private",
-    "protected",
-    "public",
-    "register",
-    "reinterpret_cast",
-    "restrict",
-    "return",
-    "short",
-    "signed",
-    "sizeof",
-    "static",
-    "static_assert",
-    "static_cast",
-    "struct",
-    "switch",
-    "template",
-    "this",
-    "thread_local",
-    "throw",
-    "true",
-    "try",
-    "typedef",
-    "typeid",
-    "typename",
-    "union",
-    "unsigned",
-    "using",
-    "virtual",
-    "void",
-    "volatile",
-};
-
-bool is_letter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 std::string guard_of(std::string_view name)
 {
@@ -127,24 +29,6 @@ void put_comment(text_writer& out, std::string_view comment)
 }
 
 }  // namespace
-
-bool is_c_identifier(std::string_view text)
-{
-    if (text.empty() || !is_letter(text[0])) return false;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return is_letter(c) || is_digit(c); }))
-        return false;
-    return std::find(kKeywords.begin(), kKeywords.end(), text) == kKeywords.end();
-}
-
-std::string c_identifier_from(std::string_view file_stem)
-{
-    std::string name;
-    if (file_stem.empty() || is_digit(file_stem[0])) name += '_';
-    for (const char c : file_stem) name += is_letter(c) || is_digit(c) ? c : '_';
-    // A keyword stays usable with a trailing '_'.
-    if (!is_c_identifier(name)) name += '_';
-    return name;
-}
 
 std::string macro_prefix(std::string_view name)
 {

@@ -15,14 +15,6 @@
 #include <string>
 #include <string_view>
 
-/// True for a C identifier: a letter or '_', then letters, digits or '_',
-/// and no keyword of C99 or C++.
-bool is_c_identifier(std::string_view text);
-
-/// A C identifier made from a file name: every character that is no letter,
-/// digit or '_' becomes '_', and a leading digit gets a '_' in front.
-std::string c_identifier_from(std::string_view file_stem);
-
 /// `name` in upper case, the prefix of the header's macros.
 std::string macro_prefix(std::string_view name);
 

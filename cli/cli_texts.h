@@ -125,6 +125,11 @@ inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (er
 inline constexpr std::string_view bad_image_format = "ungueltiges Format (erlaubt: array, c, bin): ";
 inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c): ";
 inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";
+inline constexpr std::string_view reserved_name = "C-Name ist reserviert (beginnt mit _ oder enthaelt __): ";
+inline constexpr std::string_view library_name = "C-Name ist in der C-Bibliothek schon vergeben: ";
+inline constexpr std::string_view own_name = "C-Name ist fuer s1dpack selbst reserviert: ";
+inline constexpr std::string_view header_not_includable =
+    "der Name des Headers kann in keiner #include-Zeile stehen (\", \\ oder ein Steuerzeichen): ";
 inline constexpr std::string_view name_with_several = "-n/--name geht nur mit einem Eingabebild";
 inline constexpr std::string_view output_not_directory =
     "bei mehreren Eingabebildern muss -o/--output ein vorhandenes Verzeichnis sein: ";

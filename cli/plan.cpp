@@ -1,5 +1,6 @@
 #include "cli/plan.h"
 
+#include "c_text/c_names.h"
 #include "c_text/c_source_text.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
@@ -83,6 +84,8 @@ std::optional<std::string> clash_of(const options& opts, const std::vector<plann
     for (const planned_output& plan : plans) {
         if (is_stdio(plan.source) && opts.format == output_format::c)
             return std::string(cli_texts::stdout_needs_array);
+        if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
+            return std::string(cli_texts::header_not_includable) + plan.header;
         for (const std::string* output : {&plan.source, &plan.header, &plan.preview}) {
             if (output->empty() || is_stdio(*output)) continue;
             const std::string key = batch_file_key(directory_keys, *output);
@@ -114,7 +117,9 @@ planned_output plan_for_image(const options& opts, const std::string& input)
     plan.source = placed(opts.output, several, input, extension_of(opts.format));
     if (opts.format == output_format::c && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
     if (opts.preview) plan.preview = placed(opts.preview, several, is_stdio(input) ? "stdin" : input, "png");
-    plan.name = opts.name.value_or(c_identifier_from(stem_of(input)));
+    // A picture from standard input is named after its output, the one name
+    // the user gave it.
+    plan.name = opts.name.value_or(c_identifier_from(stem_of(is_stdio(input) ? plan.source : input)));
     return plan;
 }
 

@@ -1,6 +1,6 @@
 #include "cli/s1dpack.h"
 
-#include "c_text/c_source_text.h"
+#include "c_text/c_names.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
@@ -153,6 +153,24 @@ bool convert_all(const options& opts, const std::vector<planned_output>& plans, 
     return all_written;
 }
 
+// Why `-n` cannot name the arrays, as the message says it.
+std::string_view c_name_problem_text(c_name_problem problem)
+{
+    switch (problem) {
+        case c_name_problem::reserved:
+            return cli_texts::reserved_name;
+        case c_name_problem::library:
+            return cli_texts::library_name;
+        case c_name_problem::ours:
+            return cli_texts::own_name;
+        case c_name_problem::not_identifier:
+        case c_name_problem::keyword:
+        case c_name_problem::none:
+            break;
+    }
+    return cli_texts::bad_name;
+}
+
 }  // namespace
 
 int run_s1dpack(std::span<const std::string> args, const cli_streams& streams)
@@ -165,9 +183,11 @@ int run_s1dpack(std::span<const std::string> args, const cli_streams& streams)
         return parsed.exit_status;
     }
     const options& opts = *parsed.run;
-    if (opts.name && !is_c_identifier(*opts.name)) {
-        streams.err << usage_error_text(std::string(cli_texts::bad_name) + *opts.name);
-        return 2;
+    if (opts.name) {
+        if (const c_name_problem problem = c_name_problem_of(*opts.name); problem != c_name_problem::none) {
+            streams.err << usage_error_text(std::string(c_name_problem_text(problem)) + *opts.name);
+            return 2;
+        }
     }
     std::vector<planned_output> plans;
     if (const std::optional<std::string> usage = plan_outputs(opts, plans)) {

@@ -143,14 +143,17 @@ TEST_F(s1dpack, c_pair_names_and_macros)
     const std::string header = file_bytes("3d-logo.h");
     const std::string source = file_bytes("3d-logo.c");
     const std::string eol(kEol);
-    for (const std::string line : {"#define _3D_LOGO_WIDTH 6", "#define _3D_LOGO_HEIGHT 2",
-                                   "#define _3D_LOGO_ROW_BYTES 2", "#define _3D_LOGO_LEVELS 4",
-                                   "extern const uint8_t _3d_logo[_3D_LOGO_HEIGHT * _3D_LOGO_ROW_BYTES];"})
+    for (const std::string line :
+         {"#define S1D_3D_LOGO_WIDTH 6", "#define S1D_3D_LOGO_HEIGHT 2", "#define S1D_3D_LOGO_ROW_BYTES 2",
+          "#define S1D_3D_LOGO_LEVELS 4",
+          "extern const uint8_t s1d_3d_logo[S1D_3D_LOGO_HEIGHT * S1D_3D_LOGO_ROW_BYTES];"})
         EXPECT_NE(header.find(line + eol), std::string::npos) << line;
     EXPECT_NE(source.find("#include \"3d-logo.h\"" + eol), std::string::npos);
-    EXPECT_NE(source.find("const uint8_t _3d_logo[_3D_LOGO_HEIGHT * _3D_LOGO_ROW_BYTES] S1DPACK_STORAGE = {" +
-                          eol + "  0x0f, 0x80," + eol + "  0x9f, 0x30," + eol + "};" + eol),
-              std::string::npos);
+    EXPECT_NE(
+        source.find(
+            "const uint8_t s1d_3d_logo[S1D_3D_LOGO_HEIGHT * S1D_3D_LOGO_ROW_BYTES] S1DPACK_STORAGE = {" +
+            eol + "  0x0f, 0x80," + eol + "  0x9f, 0x30," + eol + "};" + eol),
+        std::string::npos);
 
     EXPECT_EQ(run({"image", "-f", "c", "-n", "logo", "-o", "out/x.c", "3d-logo.bmp"}).status, 1);
     std::filesystem::create_directory("out");
