@@ -412,7 +412,10 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
         return usage_error(std::string(cli_texts::bad_usage));
     }
 
-    const std::vector<std::string> extras = app.remaining(true);
+    // CLI11 files the "--" that ends the options among the extras; the
+    // arguments after it are already taken as inputs.
+    std::vector<std::string> extras = app.remaining(true);
+    std::erase(extras, "--");
     if (!extras.empty()) return usage_error(std::string(cli_texts::unknown_argument) + extras.front());
     if (image->parsed()) return checked(raw, cli_command::image);
     if (font->parsed()) return checked(raw, cli_command::font);

@@ -1,35 +1,11 @@
-#include "cli/s1dpack.h"
-#include "tests/test_support.h"
+#include "tests/cli/cli_run.h"
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using c_symbols = in_scratch_dir;
-
-struct symbol_run {
-    int status;
-    std::string err;
-};
-
-symbol_run run_with_stdin(const std::vector<std::string>& args, const std::string& stdin_bytes = "")
-{
-    write_file("stdin.bin", stdin_bytes);
-    std::FILE* in = std::fopen("stdin.bin", "rb");
-    std::FILE* out = std::fopen("stdout.txt", "w");
-    std::ostringstream err;
-    const int status = run_s1dpack(args, {in, out, err});
-    std::fclose(in);
-    std::fclose(out);
-    std::filesystem::remove("stdin.bin");
-    std::filesystem::remove("stdout.txt");
-    return {status, err.str()};
-}
-
-const std::string kHelp = "Hilfe: s1dpack --help\n";
 
 TEST_F(c_symbols, a_name_the_c_library_or_we_use_is_refused_from_the_command_line)
 {
@@ -48,9 +24,9 @@ TEST_F(c_symbols, a_name_the_c_library_or_we_use_is_refused_from_the_command_lin
             SCOPED_TRACE(std::string(command) + " -n " + name);
             std::vector<std::string> args = {command, "-f", "c", "-n", name};
             if (std::string(command) == "image") args.push_back("a.bmp");
-            const symbol_run result = run_with_stdin(args);
+            const cli_run result = run_cli(args);
             EXPECT_EQ(result.status, 2);
-            EXPECT_EQ(result.err, message + kHelp);
+            EXPECT_EQ(result.err, message + kHelpLine);
         }
     }
     EXPECT_FALSE(std::filesystem::exists("a.c"));
@@ -68,8 +44,8 @@ TEST_F(c_symbols, a_name_made_from_a_file_is_made_safe_and_the_batch_goes_on)
     const std::string picture = make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})});
     for (const char* file : {"time.bmp", "stdin.bmp", "01_trash.bmp", "logo.bmp"}) write_file(file, picture);
     std::filesystem::create_directory("gen");
-    const symbol_run result = run_with_stdin(
-        {"image", "-f", "c", "-o", "gen", "time.bmp", "stdin.bmp", "01_trash.bmp", "logo.bmp"});
+    const cli_run result =
+        run_cli({"image", "-f", "c", "-o", "gen", "time.bmp", "stdin.bmp", "01_trash.bmp", "logo.bmp"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(header_declares("gen/time.h", "time_"));
@@ -80,8 +56,8 @@ TEST_F(c_symbols, a_name_made_from_a_file_is_made_safe_and_the_batch_goes_on)
 
 TEST_F(c_symbols, a_picture_from_standard_input_is_named_after_its_output)
 {
-    const symbol_run result = run_with_stdin({"image", "-f", "c", "-o", "panel_logo.c", "-"},
-                                             make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
+    const cli_run result = run_cli({"image", "-f", "c", "-o", "panel_logo.c", "-"},
+                                   make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(header_declares("panel_logo.h", "panel_logo"));
@@ -95,15 +71,15 @@ TEST_F(c_symbols, a_header_name_that_no_include_line_can_hold_is_refused)
         SCOPED_TRACE(file);
         write_file(file, picture);
         const std::string stem = file.substr(0, file.size() - 4);
-        const symbol_run result = run_with_stdin({"image", "-f", "c", "-n", "pic", file});
+        const cli_run result = run_cli({"image", "-f", "c", "-n", "pic", file});
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err,
                   "s1dpack: der Name des Headers kann in keiner #include-Zeile stehen (\", \\ oder ein "
                   "Steuerzeichen): " +
-                      stem + ".h\n" + kHelp);
+                      stem + ".h\n" + kHelpLine);
         EXPECT_FALSE(std::filesystem::exists(stem + ".c"));
         // As array text there is no include line, and the picture converts.
-        EXPECT_EQ(run_with_stdin({"image", file}).status, 0);
+        EXPECT_EQ(run_cli({"image", file}).status, 0);
     }
 }
 #endif
