@@ -96,14 +96,23 @@ std::optional<std::string> clash_of(const options& opts, const std::vector<plann
     return std::nullopt;
 }
 
+// A path that names a directory to put the outputs in: one that exists, or
+// one ending in a separator ("gen/"), which a make rule writes before the
+// directory's first file does.
+bool names_directory(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && (!fs::path(path).has_filename() || fs::is_directory(path, error));
+}
+
 // `given` for one input; the file for `input` in the directory `given` for
-// several; beside the input without it.
+// several, or when it names one; beside the input without it.
 std::string placed(const std::optional<std::string>& given, bool several, const std::string& input,
                    std::string_view extension)
 {
     const std::string own = is_stdio(input) ? std::string(kStdio) : beside(input, extension);
     if (!given) return own;
-    if (!several) return *given;
+    if (!several && !names_directory(*given)) return *given;
     const std::string file_name =
         is_stdio(input) ? "stdin." + std::string(extension) : fs::path(own).filename().string();
     return (fs::path(*given) / file_name).string();
@@ -215,7 +224,9 @@ std::optional<std::string> plan_font(const options& opts, std::vector<planned_ou
     // The built-in font's array file keeps the menu's name.
     const std::string array_name =
         plan.input.empty() ? std::string(font_texts::file_name) : font_name_of(opts) + ".txt";
-    plan.source = opts.output.value_or(c_format ? font_name_of(opts) + ".c" : array_name);
+    const std::string own_name = c_format ? font_name_of(opts) + ".c" : array_name;
+    plan.source = opts.output.value_or(own_name);
+    if (names_directory(plan.source)) plan.source = (fs::path(plan.source) / own_name).string();
     if (c_format && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
     plans.push_back(plan);
     return clash_of(opts, plans);
@@ -226,6 +237,8 @@ std::optional<std::string> plan_decode(const options& opts, std::vector<planned_
     planned_output plan;
     plan.input = opts.inputs.front();
     plan.preview = *opts.output;
+    if (names_directory(plan.preview))
+        plan.preview = (fs::path(plan.preview) / (stem_of(plan.input) + ".png")).string();
     plans.push_back(plan);
     return clash_of(opts, plans);
 }
