@@ -117,7 +117,7 @@ inline constexpr std::string_view required_label = "(Pflicht)";
 
 // Usage errors (exit status 2).
 inline constexpr std::string_view see_help = "Hilfe: s1dpack --help";
-inline constexpr std::string_view no_command = "kein Befehl angegeben (image oder font)";
+inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font oder decode)";
 inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
 inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
@@ -137,6 +137,8 @@ inline constexpr std::string_view preview_not_directory =
     "bei mehreren Eingabebildern muss --preview ein vorhandenes Verzeichnis sein: ";
 inline constexpr std::string_view stdout_needs_array =
     "-o - (Standardausgabe) geht nur mit --format array oder bin";
+inline constexpr std::string_view stdin_c_needs_output =
+    "ein Bild von der Standardeingabe braucht fuer --format c ein -o/--output DATEI.c";
 inline constexpr std::string_view stdin_twice = "- (Standardeingabe) ist mehrfach angegeben";
 inline constexpr std::string_view same_output = "zwei Eingaben ergaeben dieselbe Ausgabedatei: ";
 inline constexpr std::string_view output_is_input = "die Ausgabe wuerde eine Eingabedatei ersetzen: ";

@@ -83,7 +83,7 @@ std::optional<std::string> clash_of(const options& opts, const std::vector<plann
     std::set<std::string> outputs;
     for (const planned_output& plan : plans) {
         if (is_stdio(plan.source) && opts.format == output_format::c)
-            return std::string(cli_texts::stdout_needs_array);
+            return std::string(opts.output ? cli_texts::stdout_needs_array : cli_texts::stdin_c_needs_output);
         if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
             return std::string(cli_texts::header_not_includable) + plan.header;
         for (const std::string* output : {&plan.source, &plan.header, &plan.preview}) {

@@ -78,7 +78,13 @@ font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
     cells.height = options.cell_height != 0 ? options.cell_height : font.box.height;
     cells.ascent = font.box.y_offset + font.box.height;
     if (!valid_side(cells.width) || !valid_side(cells.height)) {
-        cells.error = cell_error::bad_cell;
+        // A font that holds none of the characters asked for has an empty
+        // box; the character it lacks is the reason to give, not the cell.
+        const auto absent = std::find_if(font.glyphs.begin(), font.glyphs.end(),
+                                         [](const glyph_bitmap& glyph) { return !glyph.present; });
+        cells.error = absent != font.glyphs.end() && !options.missing_blank ? cell_error::missing
+                                                                            : cell_error::bad_cell;
+        if (cells.error == cell_error::missing) cells.code_point = absent->code_point;
         return cells;
     }
     cells.glyph_bytes = strip_bytes(cells.width, cells.height);

@@ -549,7 +549,7 @@ TEST_F(s1dpack, usage_errors_write_nothing)
         std::vector<std::string> args;
         std::string err;
     } const cases[] = {
-        {"no command", {}, "s1dpack: kein Befehl angegeben (image oder font)"},
+        {"no command", {}, "s1dpack: kein Befehl angegeben (image, font oder decode)"},
         {"unknown command", {"bild"}, "s1dpack: unbekannte Option oder ueberzaehliges Argument: bild"},
         {"unknown option",
          {"image", "--sharpen", "a.bmp"},
