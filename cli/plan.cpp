@@ -206,13 +206,21 @@ std::optional<std::string> plan_images(const options& opts, std::vector<planned_
     return clash_of(opts, plans);
 }
 
-// The built-in font's name, or one made from the font file's (with the
-// pixel height of an outline font): "DejaVuSans.ttf" at 24 gives DejaVuSans_24.
+// The font file's own name, for the files made from it, with the pixel
+// height of an outline font ("DejaVuSans.ttf" at 24 gives DejaVuSans_24):
+// output files keep the input's name, and only the C symbol is changed to
+// be one.
+std::string font_file_stem_of(const options& opts)
+{
+    if (opts.bdf) return stem_of(*opts.bdf);
+    if (opts.ttf) return stem_of(*opts.ttf) + "_" + std::to_string(opts.size);
+    return std::string(kFontName);
+}
+
+// The built-in font's name, or one made from the font file's.
 std::string font_name_of(const options& opts)
 {
-    if (opts.bdf) return c_identifier_from(stem_of(*opts.bdf));
-    if (opts.ttf) return c_identifier_from(stem_of(*opts.ttf) + "_" + std::to_string(opts.size));
-    return std::string(kFontName);
+    return opts.bdf || opts.ttf ? c_identifier_from(font_file_stem_of(opts)) : std::string(kFontName);
 }
 
 std::optional<std::string> plan_font(const options& opts, std::vector<planned_output>& plans)
@@ -223,8 +231,8 @@ std::optional<std::string> plan_font(const options& opts, std::vector<planned_ou
     const bool c_format = opts.format == output_format::c;
     // The built-in font's array file keeps the menu's name.
     const std::string array_name =
-        plan.input.empty() ? std::string(font_texts::file_name) : font_name_of(opts) + ".txt";
-    const std::string own_name = c_format ? font_name_of(opts) + ".c" : array_name;
+        plan.input.empty() ? std::string(font_texts::file_name) : font_file_stem_of(opts) + ".txt";
+    const std::string own_name = c_format ? font_file_stem_of(opts) + ".c" : array_name;
     plan.source = opts.output.value_or(own_name);
     if (names_directory(plan.source)) plan.source = (fs::path(plan.source) / own_name).string();
     if (c_format && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
