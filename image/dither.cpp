@@ -33,22 +33,38 @@ void for_cell_blocks(std::span<std::uint16_t> cells, const Work& work)
                    });
 }
 
-// The levels of a set in rising order; `count` of the four are used.
+// The most levels a set has: sixteen, at four bits a pixel.
+constexpr unsigned kMostLevels = kSixteenLevels;
+
+// The levels of a set in rising order with their shades; `count` are used.
 struct level_set {
     unsigned count;
-    std::array<unsigned, 4> level;
+    std::array<unsigned, kMostLevels> level;
+    std::array<unsigned, kMostLevels> shade;
 };
 
 constexpr level_set level_set_of(unsigned level_count)
 {
+    level_set set{};
     switch (level_count) {
         case 2:
-            return {2, {0, 3, 3, 3}};
+            set.count = 2;
+            set.level = {0, 3};
+            break;
         case 3:
-            return {3, {0, 1, 3, 3}};
+            set.count = 3;
+            set.level = {0, 1, 3};
+            break;
+        case 4:
+            set.count = 4;
+            set.level = {0, 1, 2, 3};
+            break;
         default:
-            return {4, {0, 1, 2, 3}};
+            set.count = kSixteenLevels;
+            for (unsigned l = 0; l < kSixteenLevels; ++l) set.level[l] = l;
     }
+    for (unsigned i = 0; i < set.count; ++i) set.shade[i] = shade_of_level_in(set.level[i], level_count);
+    return set;
 }
 
 // Error diffusion works in sixteenths of a gray step, so that the error of a
@@ -59,23 +75,25 @@ constexpr int kSub = 16;
 // error). The value goes to the brighter of two neighbouring shades a < b when
 // v16 >= 8 (a + b), i.e. at or above their midpoint, so ties go to the brighter
 // one. The midpoints: 2 levels 127.5; 3 levels 42.5 and 170 (a tie, so 170 is
-// bright); 4 levels 42.5, 127.5 and 212.5. Values outside 0..255, which carried
-// error produces, take the darkest or brightest level.
+// bright); 4 levels 42.5, 127.5 and 212.5; 16 levels 8.5, 25.5, ..., 246.5.
+// Values outside 0..255, which carried error produces, take the darkest or
+// brightest level.
 //
 // Each threshold passed adds its step in level and in shade.
 struct nearest_rule {
-    std::array<int, 3> threshold16;  // INT_MAX where the set has no more levels
-    std::array<int, 3> level_step;
-    std::array<int, 3> shade16_step;
+    std::array<int, kMostLevels - 1> threshold16;  // INT_MAX where the set has no more levels
+    std::array<int, kMostLevels - 1> level_step;
+    std::array<int, kMostLevels - 1> shade16_step;
 };
 
 constexpr nearest_rule nearest_rule_of(unsigned level_count)
 {
     const level_set set = level_set_of(level_count);
-    nearest_rule rule{{INT_MAX, INT_MAX, INT_MAX}, {0, 0, 0}, {0, 0, 0}};
+    nearest_rule rule{};
+    rule.threshold16.fill(INT_MAX);
     for (unsigned i = 0; i + 1 < set.count; ++i) {
-        const auto lower = static_cast<int>(shade_of_level(set.level[i]));
-        const auto upper = static_cast<int>(shade_of_level(set.level[i + 1]));
+        const auto lower = static_cast<int>(set.shade[i]);
+        const auto upper = static_cast<int>(set.shade[i + 1]);
         rule.threshold16[i] = (lower + upper) * (kSub / 2);
         rule.level_step[i] = static_cast<int>(set.level[i + 1] - set.level[i]);
         rule.shade16_step[i] = (upper - lower) * kSub;
@@ -91,7 +109,7 @@ struct nearest_choice {
 nearest_choice nearest_level(const nearest_rule& rule, int v16)
 {
     nearest_choice choice{0, 0};
-    for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned i = 0; i < kMostLevels - 1; ++i) {
         if (v16 >= rule.threshold16[i]) {
             choice.level += rule.level_step[i];
             choice.shade16 += rule.shade16_step[i];
@@ -128,16 +146,17 @@ constexpr std::array<std::array<unsigned, 4>, 4> kBayer = {{
 //   d / gap > (m + 0.5) / 16,   in integers   32 d > (2 m + 1) gap.
 // The two sides are never equal, so no tie rule is needed: for the gaps 85 and
 // 255 the right side is odd, and for 170 equality would need 16 d to be the
-// odd (2 m + 1) 85. A flat field of Y thus shows hi on about 16 d / gap of
-// every 16 pixels, so its mean shade is within gap / 32 of Y (2.7 for 4
-// levels; 5.3 and 8 for the wider gaps of 3 and 2 levels).
+// odd (2 m + 1) 85; the gap 17 of 16 levels is odd too. A flat field of Y
+// thus shows hi on about 16 d / gap of every 16 pixels, so its mean shade is
+// within gap / 32 of Y (2.7 for 4 levels; 5.3 and 8 for the wider gaps of 3
+// and 2 levels; 0.53 for 16 levels).
 unsigned bayer_level(const level_set& set, unsigned y, unsigned m)
 {
     unsigned i = 0;
-    while (i + 1 < set.count && shade_of_level(set.level[i + 1]) <= y) ++i;
+    while (i + 1 < set.count && set.shade[i + 1] <= y) ++i;
     if (i + 1 == set.count) return set.level[i];
-    const unsigned lo = shade_of_level(set.level[i]);
-    const unsigned gap = shade_of_level(set.level[i + 1]) - lo;
+    const unsigned lo = set.shade[i];
+    const unsigned gap = set.shade[i + 1] - lo;
     return 32 * (y - lo) > (2 * m + 1) * gap ? set.level[i + 1] : set.level[i];
 }
 
@@ -634,7 +653,11 @@ void dither_cells(std::span<std::uint16_t> picture, std::uint32_t width, std::ui
     switch (mode) {
         case dither_mode::none:
             for_cell_blocks(picture, [&](std::span<std::uint16_t> block) {
-                quantise_levels(block, gray_choice_of(level_count));
+                if (level_count == kSixteenLevels) {
+                    quantise_sixteen_levels(block);
+                } else {
+                    quantise_levels(block, gray_choice_of(level_count));
+                }
             });
             break;
         case dither_mode::nearest:

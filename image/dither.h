@@ -1,11 +1,14 @@
 #pragma once
 
-// Luminance 0..255 to the levels 0..3 (3 = brightest) of a level set, with or
-// without dithering. The panel shows level L as the gray 85 L, so the shades
-// are 0, 85, 170 and 255. The level sets:
-//   2 levels  {0, 3}        (the menu's choice 0)
-//   3 levels  {0, 1, 3}     (the menu's choice 1)
-//   4 levels  {0, 1, 2, 3}  (the menu's choice 2)
+// Luminance 0..255 to the levels of a level set (0 = darkest), with or
+// without dithering. At two bits a pixel the panel shows level L as the gray
+// 85 L, so the shades are 0, 85, 170 and 255; at four bits as 17 L. The level
+// sets:
+//   2 levels   {0, 3}          (the menu's choice 0; one bit a pixel stores
+//                               these as 0 and 1)
+//   3 levels   {0, 1, 3}       (the menu's choice 1)
+//   4 levels   {0, 1, 2, 3}    (the menu's choice 2)
+//   16 levels  {0, 1, ..., 15} (four bits a pixel)
 // Every mode is integer arithmetic only, so every build gives the same levels.
 
 #include <array>
@@ -33,10 +36,22 @@ inline constexpr std::array<std::pair<std::string_view, dither_mode>, 5> dither_
     {"atkinson", dither_mode::atkinson},
 }};
 
-/// The gray shade 0..255 the panel shows for `level` (0..3).
+/// The gray shade 0..255 the panel shows for `level` (0..3) of a set of at
+/// most four levels.
 constexpr unsigned shade_of_level(unsigned level)
 {
     return 85 * level;
+}
+
+/// The level count of four bits a pixel, and the largest level of each.
+inline constexpr unsigned kSixteenLevels = 16;
+
+/// The gray shade 0..255 the panel shows for `level` of the set of
+/// `level_count` levels: 85 L for the sets of two bits a pixel, 17 L for
+/// sixteen levels.
+constexpr unsigned shade_of_level_in(unsigned level, unsigned level_count)
+{
+    return level_count == kSixteenLevels ? 17 * level : shade_of_level(level);
 }
 
 /// The menu's gray-level choice (0, 1, 2) that keeps `level_count` (2, 3, 4) levels.
@@ -45,10 +60,10 @@ constexpr unsigned gray_choice_of(unsigned level_count)
     return level_count - 2;
 }
 
-/// True for the level counts dither_levels takes: 2, 3 and 4.
+/// True for the level counts dither_levels takes: 2, 3, 4 and 16.
 constexpr bool valid_level_count(unsigned level_count)
 {
-    return level_count >= 2 && level_count <= 4;
+    return (level_count >= 2 && level_count <= 4) || level_count == kSixteenLevels;
 }
 
 /// Told `rows` whenever the first `rows` rows hold their final levels, from
@@ -63,7 +78,7 @@ using fill_rows_fn =
     std::function<bool(std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch)>;
 
 /// Replaces the luminance (low byte) of every cell of `cells`, width x height,
-/// row-major, top row first, by a level of the `level_count` set (2, 3 or 4)
+/// row-major, top row first, by a level of the `level_count` set (2, 3, 4, 16)
 /// chosen by `mode`. Error diffusion keeps only a few rows of error state and,
 /// on a large picture, runs on every core, finishing the rows top to bottom,
 /// band by band, which it tells `rows_done` (if given) as it goes; the other

@@ -27,3 +27,8 @@ void quantise_levels(std::span<std::uint16_t> pixel_array, unsigned choice)
             break;
     }
 }
+
+void quantise_sixteen_levels(std::span<std::uint16_t> pixel_array)
+{
+    for (std::uint16_t& cell : pixel_array) cell = static_cast<std::uint16_t>((cell & 0xFFu) >> 4);
+}

@@ -32,3 +32,7 @@ constexpr std::uint16_t level_of(unsigned y, unsigned choice)
 
 /// Replaces every luminance in `pixel_array` by its level under `choice` (0..2).
 void quantise_levels(std::span<std::uint16_t> pixel_array, unsigned choice);
+
+/// Replaces every luminance in `pixel_array` by its level of sixteen, Y / 16:
+/// the rule of choice 2, Y / 64 for four levels, carried to sixteen.
+void quantise_sixteen_levels(std::span<std::uint16_t> pixel_array);
