@@ -19,7 +19,8 @@ inline constexpr std::int32_t kMaxGlyphOffset = 4096;
 /// 64 Mi, far beyond any font, small enough for a 32-bit process.
 inline constexpr std::uint64_t kMaxFontPixels = std::uint64_t{1} << 26;
 
-/// One glyph: `width` x `height` levels 0..3 (3 = ink), rows top first, its
+/// One glyph: `width` x `height` levels 0..3 (3 = ink; 0..15, 15 = ink, for a
+/// TrueType font rendered in sixteen levels), rows top first, its
 /// lower left corner at (x_offset, y_offset) from the pen position.
 struct glyph_bitmap {
     std::uint32_t code_point = 0;

@@ -402,7 +402,8 @@ std::uint32_t advance_units(const sfnt& font, std::uint32_t glyph)
 std::uint8_t level_of(unsigned coverage, int levels)
 {
     if (levels == 2) return coverage >= 128 ? 3 : 0;
-    return static_cast<std::uint8_t>((coverage * 3 + 127) / 255);
+    const auto top = static_cast<unsigned>(levels == 16 ? 15 : 3);
+    return static_cast<std::uint8_t>((coverage * top + 127) / 255);
 }
 
 // Drops the rows and columns without ink around the glyph: control points

@@ -6,7 +6,8 @@
 // asked to draw (with all its components) is checked against the file first.
 //
 // Coverage c (0..255) becomes the level (3 c + 127) / 255, rounding to the
-// nearest of 0, 85, 170, 255. One-bit glyphs take ink where c >= 128: where
+// nearest of 0, 85, 170, 255; with sixteen levels (c x 15 + 127) / 255, the
+// nearest of the shades 17 L. One-bit glyphs take ink where c >= 128: where
 // that four-level value would be 2 or 3, i.e. at half coverage or more.
 //
 // The rendering uses float arithmetic only through IEEE single precision
@@ -51,7 +52,8 @@ struct ttf_font {
 };
 
 /// Renders the glyphs of `wanted` from `file` at `pixel_height`, with
-/// `levels` 4 (anti-aliased) or 2 (one bit: levels 0 and 3). A code point
+/// `levels` 4 (anti-aliased, 0..3), 16 (anti-aliased, 0..15) or 2 (one bit:
+/// levels 0 and 3). A code point
 /// the font maps to no glyph is left not present.
 ttf_font read_ttf(std::span<const std::uint8_t> file, std::span<const std::uint32_t> wanted,
                   std::int32_t pixel_height, int levels);
