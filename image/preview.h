@@ -1,6 +1,7 @@
 #pragma once
 
-// What the panel shows: every pixel in the gray of its level (85 L), enlarged
+// What the panel shows: every pixel in the gray of its level (85 L at two
+// bits a pixel and one, 17 L at four: see shade_of_level_in), enlarged
 // by whole pixels without smoothing, so a preview can be checked pixel by
 // pixel against the array it was made from.
 
@@ -21,7 +22,8 @@ struct gray_picture {
 /// within the tool's size limit.
 bool preview_fits(std::uint32_t width, std::uint32_t height, unsigned scale);
 
-/// The preview of `levels` (width x height, levels 0..3), each pixel a
-/// `scale` x `scale` square of shade 85 x level. The size must fit.
+/// The preview of `levels` (width x height, levels of the set of
+/// `level_count`: 0..3, or 0..15 for sixteen), each pixel a `scale` x
+/// `scale` square of its shade. The size must fit.
 gray_picture preview_of(std::span<const std::uint16_t> levels, std::uint32_t width, std::uint32_t height,
-                        unsigned scale);
+                        unsigned scale, unsigned level_count = 4);
