@@ -4,7 +4,7 @@
 #include <cstddef>
 
 std::string picture_text(std::span<const std::uint16_t> levels, std::uint32_t width, std::uint32_t height,
-                         std::string_view line_prefix)
+                         std::string_view line_prefix, unsigned level_count)
 {
     assert(width <= kPictureTextMaxWidth);
     assert(levels.size() >= std::size_t{width} * height);
@@ -13,7 +13,9 @@ std::string picture_text(std::span<const std::uint16_t> levels, std::uint32_t wi
     const std::uint16_t* level = levels.data();
     for (std::uint32_t row = 0; row < height; ++row) {
         text += line_prefix;
-        for (std::uint32_t x = 0; x < width; ++x) text += picture_char_of(*level++);
+        for (std::uint32_t x = 0; x < width; ++x, ++level) {
+            text += level_count == 16 ? picture_char_of_sixteen(*level) : picture_char_of(*level);
+        }
         text += '\n';
     }
     return text;
