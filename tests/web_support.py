@@ -62,19 +62,19 @@ def wait_until_shown(driver, section, timeout=30):
     return int(driver.execute_script('return document.getElementById(arguments[0]).dataset.ms;', section))
 
 
-def set_controls(driver, changes):
+def set_controls(driver, changes, events=('input', 'change')):
     """Sets selects, text fields and checkboxes (True/False) as a user would,
     one after the other: [(element id, value), ...], all in one go, so that
-    the page sees them faster than it converts."""
+    the page sees them faster than it converts; each change is told by
+    `events` (a user's choice fires both, many scripts only `change`)."""
     driver.execute_script("""
         for (const [id, value] of arguments[0]) {
             const control = document.getElementById(id);
             if (control.type === 'checkbox') control.checked = value;
             else control.value = value;
-            control.dispatchEvent(new Event('input', {bubbles: true}));
-            control.dispatchEvent(new Event('change', {bubbles: true}));
+            for (const kind of arguments[1]) control.dispatchEvent(new Event(kind, {bubbles: true}));
         }
-    """, [list(change) for change in changes])
+    """, [list(change) for change in changes], list(events))
 
 
 def set_control(driver, element_id, value):
