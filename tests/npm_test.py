@@ -24,8 +24,9 @@ DATA = os.path.join(ROOT, 'tests', 'data')
 # A small BDF font (scripts/make_font_fixtures.py): the characters 32, 65, 196.
 SQUARES_BDF = os.path.join(ROOT, 'fuzz', 'corpus', 'bdf', 'squares.bdf')
 
-# (name, fixture files, the arguments after "s1dpack"): each runs in a fresh
-# folder holding copies of its fixtures.
+# (name, fixture files, the arguments after "s1dpack"[, the fixture on
+# standard input]): each runs in a fresh folder holding copies of its
+# fixtures.
 CASES = [
     ('bmp, array', ['editor.bmp'], ['image', 'editor.bmp']),
     ('bmp, c, 3 levels, preview', ['editor.bmp'], ['image', '-f', 'c', '-l', '3', '--preview', 'p.png',
@@ -34,6 +35,7 @@ CASES = [
     ('floyd-steinberg, 1022 x 40', ['scene-1022x40.bmp'], ['image', '--dither', 'floyd-steinberg',
                                                            'scene-1022x40.bmp']),
     ('bin on standard output', ['editor.bmp'], ['image', '-f', 'bin', '-o', '-', 'editor.bmp']),
+    ('picture from standard input', [], ['image', '-o', '-', '-'], 'editor.bmp'),
     ('built-in font', [], ['font']),
     ('built-in font, c', [], ['font', '-f', 'c']),
     ('bdf font, c', ['ter-u16n.bdf'], ['font', '--bdf', 'ter-u16n.bdf', '--chars', '32,65,196', '-f', 'c']),
@@ -61,13 +63,15 @@ def make_fixtures(folder):
         out.write(whole[:len(whole) - 40])
 
 
-def run_in_fresh_folder(command, fixtures, names, parent):
-    """`command` in a new folder under `parent` holding copies of `names`:
-    (exit status, stdout, stderr, {new file: bytes})."""
+def run_in_fresh_folder(command, fixtures, names, stdin, parent):
+    """`command` in a new folder under `parent` holding copies of `names`,
+    reading the fixture `stdin` (or nothing): (exit status, stdout, stderr,
+    {new file: bytes})."""
     folder = tempfile.mkdtemp(dir=parent)
     for name in names:
         shutil.copy(os.path.join(fixtures, name), folder)
-    done = subprocess.run(command, cwd=folder, capture_output=True, check=False)
+    with open(os.path.join(fixtures, stdin) if stdin else os.devnull, 'rb') as given:
+        done = subprocess.run(command, cwd=folder, stdin=given, capture_output=True, check=False)
     files = {}
     for name in sorted(os.listdir(folder)):
         if name not in names:
@@ -150,9 +154,10 @@ def main():
         os.makedirs(runs)
         npx = ['npx', '--offline', '--cache', os.path.join(scratch, 'npm-cache'), 's1dpack']
         native = os.path.abspath(options.s1dpack)
-        for name, names, args in CASES:
-            expected = run_in_fresh_folder([native, *args], fixtures, names, runs)
-            got = run_in_fresh_folder([*npx, *args], fixtures, names, runs)
+        for name, names, args, *stdin in CASES:
+            stdin = stdin[0] if stdin else None
+            expected = run_in_fresh_folder([native, *args], fixtures, names, stdin, runs)
+            got = run_in_fresh_folder([*npx, *args], fixtures, names, stdin, runs)
             faults = differences(expected, got)
             print('%-5s %s (exit %d)' % ('ok' if not faults else 'FAIL', name, expected[0]))
             for fault in faults:
