@@ -5,7 +5,8 @@
 # Windows build under Wine when its cross compiler and Wine are installed;
 # the page (WebAssembly) against the debug build's s1dpack in headless
 # Chromium when Emscripten, Chromium and Selenium are installed (.ci/run
-# installs them all). Warnings are errors under CI. On a fresh Debian
+# installs them all), and with it the npm package against the same s1dpack
+# when Node and npm are there. Warnings are errors under CI. On a fresh Debian
 # machine it first installs what the native legs need.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -50,10 +51,11 @@ else
 fi
 if command -v emcc >/dev/null && command -v chromium >/dev/null && command -v chromedriver >/dev/null \
     && /usr/bin/python3 -c 'import selenium' 2>/dev/null; then
-    echo "=== wasm: configure, build, browser test"
+    echo "=== wasm: configure, build, browser test, npm package"
     cmake --preset wasm -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror >/dev/null
     cmake --build --preset wasm -j "$jobs"
     tests/web_test.py --web build/wasm/web --s1dpack build/debug/s1dpack
+    tests/npm_test.py --package build/wasm/npm --s1dpack build/debug/s1dpack
     ran+=(wasm)
 else
     skipped+=("wasm (needs emscripten, chromium, chromium-driver and python3-selenium)")

@@ -1,6 +1,7 @@
 """Driving the page in headless Chromium: the local web server, the browser,
 waiting for a result, and the pictures the browser test and the screenshot
-script make for themselves."""
+script make for themselves. Selenium is imported where the browser is
+driven, so that the pictures serve tests without a browser too."""
 
 import atexit
 import functools
@@ -12,10 +13,6 @@ import struct
 import tempfile
 import threading
 import zlib
-
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.support.ui import WebDriverWait
 
 CHROMIUM = '/usr/bin/chromium'
 CHROMEDRIVER = '/usr/bin/chromedriver'
@@ -39,6 +36,8 @@ def serve(folder):
 
 def start_chromium(width=1400, height=1000):
     """Headless Chromium with a fresh profile; the caller quits it."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     profile = tempfile.mkdtemp(prefix='s1dconv-chromium-')
@@ -56,25 +55,26 @@ def start_chromium(width=1400, height=1000):
 def wait_until_shown(driver, section, timeout=30):
     """Waits until the tab `section` ('image' or 'font') shows the result of
     its latest request; returns the tab's data-ms."""
+    from selenium.webdriver.support.ui import WebDriverWait
     script = ('const s = document.getElementById(arguments[0]).dataset;'
               'return s.requested !== undefined && s.shown === s.requested && s.state !== "busy";')
     WebDriverWait(driver, timeout, poll_frequency=0.02).until(lambda d: d.execute_script(script, section))
     return int(driver.execute_script('return document.getElementById(arguments[0]).dataset.ms;', section))
 
 
-def set_controls(driver, changes):
+def set_controls(driver, changes, events=('input', 'change')):
     """Sets selects, text fields and checkboxes (True/False) as a user would,
     one after the other: [(element id, value), ...], all in one go, so that
-    the page sees them faster than it converts."""
+    the page sees them faster than it converts; each change is told by
+    `events` (a user's choice fires both, many scripts only `change`)."""
     driver.execute_script("""
         for (const [id, value] of arguments[0]) {
             const control = document.getElementById(id);
             if (control.type === 'checkbox') control.checked = value;
             else control.value = value;
-            control.dispatchEvent(new Event('input', {bubbles: true}));
-            control.dispatchEvent(new Event('change', {bubbles: true}));
+            for (const kind of arguments[1]) control.dispatchEvent(new Event(kind, {bubbles: true}));
         }
-    """, [list(change) for change in changes])
+    """, [list(change) for change in changes], list(events))
 
 
 def set_control(driver, element_id, value):

@@ -3,8 +3,10 @@
 converts a file with some options, and every file it offers (and the text it
 shows) must be byte for byte what the native s1dpack writes for the same file
 and options; where s1dpack refuses the file, the page must show its message.
-Last, the time from an option change to the updated preview of a 1024 x 768
-picture is printed (a measurement, not a check).
+Then the pictures must fit the screen at every zoom, narrow or wide, and the
+page must speak German with its umlauts. Last, the time from an option
+change to the updated preview of a 1024 x 768 picture is printed (a
+measurement, not a check).
 
 Usage: tests/web_test.py [--web build/wasm/web] [--s1dpack build/debug/s1dpack]
 Runs with Debian's python3-selenium, chromium and chromium-driver."""
@@ -38,15 +40,20 @@ class Case:
     command line); `tab` is 'image' or 'font' (a fixture there is a font
     file); `then`:
     (control id, value) changes made in quick succession while the first
-    conversion runs; `drop`: the fixture is dropped on the tab instead of
-    chosen in the file input."""
+    conversion runs; `later`: (control id, value) changes made once the
+    first result is shown, each told by a `change` event alone, as scripts
+    do; `drop`: the fixture is dropped on the tab instead of chosen in the
+    file input; `placeholder`: the C name the empty name field must then
+    show, the one s1dpack gives (worked out by hand)."""
     name: str
     fixture: str
     settings: dict
     args: list = field(default_factory=list)
     tab: str = 'image'
     then: list = field(default_factory=list)
+    later: list = field(default_factory=list)
     drop: bool = False
+    placeholder: str = None
 
 
 # The picture and settings of the speed measurement; the levels then change
@@ -70,7 +77,10 @@ CASES = [
     # a picture dropped on the page
     Case('dropped bmp', 'editor.bmp', {'levels': '3'}, ['-l', '3'], drop=True),
     # a file name that is no C name: the symbol made from it
-    Case('name with a space', 'my logo.bmp', {'format': 'c'}, ['-f', 'c']),
+    Case('name with a space', 'my logo.bmp', {'format': 'c'}, ['-f', 'c'], placeholder='my_logo'),
+    # selects and a checkbox set by a script that sends only `change`
+    Case('change events only', 'editor.bmp', {}, ['-l', '2', '--negate', '-f', 'c'],
+         later=[('levels', '2'), ('negate', True), ('format', 'c')]),
     # a C name that s1dpack refuses: its usage error
     Case('bad C name', 'editor.bmp', {'name': 'not-a-name'}, ['-n', 'not-a-name']),
     # a larger picture, every width class: 1022 = 4k + 2 leaves a half byte
@@ -85,7 +95,7 @@ CASES = [
     # a file that is no BMP at all
     Case('not a bmp', 'note.bmp', {}, []),
     # the built-in font as the menu writes it
-    Case('font, array', None, {}, ['font'], tab='font'),
+    Case('font, array', None, {}, ['font'], tab='font', placeholder='font_16x24'),
     # the built-in font as C source and header
     Case('font, --format c', None, {'font-format': 'c'}, ['font', '-f', 'c'], tab='font'),
     # a PNG with alpha, put onto black
@@ -107,10 +117,32 @@ CASES = [
     Case('planes c', 'editor.bmp', {'layout': 'planes', 'format': 'c'}, ['--layout', 'planes', '-f', 'c']),
     Case('bad gamma', 'editor.bmp', {'gamma': '99'}, ['--gamma', '99']),
     # user fonts
-    Case('ttf', 'squares.ttf', {'font-size': '16'}, ['font', '--ttf', 'squares.ttf', '--size', '16'], tab='font'),
+    Case('ttf', 'squares.ttf', {'font-size': '16'}, ['font', '--ttf', 'squares.ttf', '--size', '16'], tab='font',
+         placeholder='squares_16'),
+    # a BDF font whose file name is no C name
+    Case('bdf c', 'ter-u16n.bdf', {'font-chars': '32,65,196', 'font-format': 'c'},
+         ['font', '--bdf', 'ter-u16n.bdf', '--chars', '32,65,196', '-f', 'c'], tab='font', placeholder='ter_u16n'),
     Case('ttf c 2 levels', 'squares.ttf', {'font-size': '20', 'font-levels': '2', 'font-format': 'c', 'font-chars': '65-70'},
          ['font', '--ttf', 'squares.ttf', '--size', '20', '--levels', '2', '--chars', '65-70', '-f', 'c'], tab='font'),
 ]
+
+
+# The pictures on screens of two widths: (window width, side of the square
+# picture, zoom, the panel stacked above the original, the width in pixels
+# the panel is shown at, or None where zoom times side does not fit and the
+# picture is scaled down to the column). The options column is 17rem (272
+# px) beside the result from 801 px up.
+LAYOUTS = [
+    (400, 256, '2', True, None),  # 512 px on a phone
+    (400, 40, '8', True, 320),  # 320 px fits the 368 px column
+    (1280, 256, '2', False, None),  # two of 512 px do not fit beside the options
+    (1280, 64, '2', False, 128),
+]
+
+# Words the page must spell with umlauts, and what it must not call the panel.
+TRANSLITERATED = ['fuer', 'waehlen', 'weiss', 'naechste', 'groesse', 'auffuellen', 'menue', 'kantenglaettung',
+                  'verlaesst', 'laeuft', 'gekuerzt', 'ueber', 'display']
+SPELLED = ['für', 'wählen', 'weiß', 'nächste', 'Größe', 'auffüllen', 'Menü', 'Kantenglättung', 'verlässt']
 
 
 def make_fixtures(folder):
@@ -129,6 +161,10 @@ def make_fixtures(folder):
         out.write(struct.pack('<2sIHHIIiiHHIIiiII', b'BM', 54, 0, 0, 54, 40, 70000, 1, 1, 24, 0, 0, 2835, 2835, 0, 0))
     with open(os.path.join(folder, 'note.bmp'), 'wb') as out:
         out.write(b'no picture here\n')
+    # A small BDF font (scripts/make_font_fixtures.py): the characters 32, 65, 196.
+    shutil.copy(os.path.join(ROOT, 'fuzz', 'corpus', 'bdf', 'squares.bdf'), os.path.join(folder, 'ter-u16n.bdf'))
+    for side in sorted({side for _, side, _, _, _ in LAYOUTS}):
+        web_support.write_bmp(os.path.join(folder, 'square-%d.bmp' % side), side, side, scene(side, side))
 
 
 def fixture_path(fixtures, name):
@@ -213,7 +249,8 @@ def panel_shades(files):
 
 def run_page(driver, url, case, fixtures):
     """The same conversion on the page: (error text, {file: bytes}, {file:
-    shown text}, (preview width, height, red of each pixel))."""
+    shown text}, (preview width, height, red of each pixel), the name
+    field's placeholder)."""
     driver.get(url)
     prefix = '' if case.tab == 'image' else 'font-'
     if case.tab == 'font':
@@ -230,6 +267,9 @@ def run_page(driver, url, case, fixtures):
             'return document.getElementById(arguments[0]).dataset.state === "busy";', case.tab))
     web_support.set_controls(driver, case.then)
     web_support.wait_until_shown(driver, case.tab)
+    if case.later:
+        web_support.set_controls(driver, case.later, events=('change',))
+        web_support.wait_until_shown(driver, case.tab)
     error = driver.execute_script('const e = document.getElementById(arguments[0]);'
                                   'return e.hidden ? "" : e.textContent;', prefix + 'error')
     downloads = driver.execute_async_script(READ_DOWNLOADS, prefix + 'download')
@@ -239,17 +279,20 @@ def run_page(driver, url, case, fixtures):
         web_support.set_control(driver, prefix + 'output-file', name)
         shown[name] = driver.find_element('id', prefix + 'output').get_property('value')
     width, height, reds = driver.execute_script(READ_PREVIEW, prefix + 'preview')
-    return error, files, shown, (width, height, base64.b64decode(reds))
+    placeholder = driver.find_element('id', prefix + 'name').get_property('placeholder')
+    return error, files, shown, (width, height, base64.b64decode(reds)), placeholder
 
 
 def check_case(driver, url, s1dpack, case, fixtures):
     """The differences between the page and s1dpack, as lines of text."""
     status, stderr, native = run_native(s1dpack, case, fixtures)
     try:
-        error, files, shown, preview = run_page(driver, url, case, fixtures)
+        error, files, shown, preview, placeholder = run_page(driver, url, case, fixtures)
     except TimeoutException:
         return ['the page shows no result for its last change']
     faults = []
+    if case.placeholder is not None and placeholder != case.placeholder:
+        faults.append('the name field suggests %r, s1dpack names it %r' % (placeholder, case.placeholder))
     if status != 0:
         if error != stderr.rstrip():
             faults.append('error shown %r, s1dpack says %r' % (error, stderr))
@@ -272,6 +315,81 @@ def check_case(driver, url, s1dpack, case, fixtures):
                 and '--layout' not in case.args)
     if case.tab == 'image' and native and readable and preview != panel_shades(native):
         faults.append('preview %d x %d does not show the levels of s1dpack\'s file' % preview[:2])
+    return faults
+
+
+READ_LAYOUT = """
+const box = (id) => {
+  const r = document.getElementById(id).getBoundingClientRect();
+  return {left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height};
+};
+const canvas = document.getElementById('preview');
+return {
+  view: document.documentElement.clientWidth, scrolled: document.documentElement.scrollWidth,
+  original: box('original'), preview: box('preview'), canvas: [canvas.width, canvas.height],
+  rendering: ['original', 'preview'].map((id) => getComputedStyle(document.getElementById(id)).imageRendering),
+};
+"""
+
+
+def layout_faults(layout, side, zoom, stacked, shown_width):
+    """What is wrong with the pictures as READ_LAYOUT measured them."""
+    faults = []
+    if layout['scrolled'] > layout['view']:
+        faults.append('the page is %d px wide on a %d px screen' % (layout['scrolled'], layout['view']))
+    original, preview = layout['original'], layout['preview']
+    for name, box in (('original', original), ('panel', preview)):
+        if box['width'] == 0 or box['left'] < 0 or box['right'] > layout['view'] + 0.5:
+            faults.append('%s at x %.0f..%.0f, the screen is %d px' % (name, box['left'], box['right'], layout['view']))
+        # Square pictures stay square, however they are scaled.
+        if abs(box['width'] - box['height']) > 1:
+            faults.append('%s shown %.0f x %.0f' % (name, box['width'], box['height']))
+    if layout['canvas'] != [side, side]:
+        faults.append('panel canvas %s' % layout['canvas'])
+    if stacked and preview['bottom'] > original['top']:
+        faults.append('the panel is not above the original')
+    if not stacked and (abs(preview['top'] - original['top']) > 1 or preview['left'] < original['right']):
+        faults.append('the panel is not beside the original')
+    if shown_width is not None and abs(preview['width'] - shown_width) > 0.5:
+        faults.append('panel %.0f px wide, at %sx it is %d' % (preview['width'], zoom, shown_width))
+    if shown_width is None and preview['width'] >= side * int(zoom):
+        faults.append('panel %.0f px wide, not scaled down' % preview['width'])
+    # Either keeps each pixel a square of one shade (nearest neighbour).
+    if not set(layout['rendering']) <= {'pixelated', 'crisp-edges'}:
+        faults.append('enlarged as %s, not as squares' % layout['rendering'])
+    return faults
+
+
+def check_layout(driver, url, fixtures, width, side, zoom, stacked, shown_width):
+    """The pictures on a screen `width` pixels wide: their faults, as lines of text."""
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                           {'width': width, 'height': 900, 'deviceScaleFactor': 1, 'mobile': False})
+    try:
+        driver.get(url)
+        web_support.set_control(driver, 'zoom', zoom)
+        driver.find_element('id', 'input-file').send_keys(fixture_path(fixtures, 'square-%d.bmp' % side))
+        web_support.wait_until_shown(driver, 'image')
+        # The original is zoomed once the browser has read it.
+        WebDriverWait(driver, 10).until(lambda d: d.execute_script(
+            'return document.getElementById("original").style.width !== "";'))
+        layout = driver.execute_script(READ_LAYOUT)
+    finally:
+        driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+    return layout_faults(layout, side, zoom, stacked, shown_width)
+
+
+def check_texts(driver, url, web):
+    """The page's own words, on the page and in app.js's messages."""
+    driver.get(url)
+    shown = driver.execute_script('return document.title + " " + document.body.textContent;')
+    with open(os.path.join(web, 'app.js'), encoding='utf-8') as script:
+        messages = ' '.join(re.findall(r"'([^'\\n]*)'", script.read()))
+    faults = []
+    for where, text in (('page', shown), ('app.js', messages)):
+        for word in TRANSLITERATED:
+            if re.search(r'\b%s\b' % word, text, re.IGNORECASE):
+                faults.append('%s says %r' % (where, word))
+    faults += ['page lacks %r' % word for word in SPELLED if word not in shown]
     return faults
 
 
@@ -313,6 +431,15 @@ def main():
             for fault in faults:
                 print('      ' + fault)
             failed += bool(faults)
+        checks = [('%d px, %d px picture at %sx' % layout[:3], lambda layout=layout: check_layout(
+            driver, url, fixtures, *layout)) for layout in LAYOUTS]
+        checks.append(('German with umlauts', lambda: check_texts(driver, url, options.web)))
+        for name, check in checks:
+            faults = check()
+            print('%-5s %s' % ('ok' if not faults else 'FAIL', name))
+            for fault in faults:
+                print('      ' + fault)
+            failed += bool(faults)
         times = measure_preview(driver, url, fixtures)
         print('1024 x 768, %s: preview redrawn %d ms (median of %d; %s) after a change of the levels'
               % (TIMED_SETTINGS or 'no other options', statistics.median(times), len(times),
@@ -321,7 +448,8 @@ def main():
         driver.quit()
         server.shutdown()
         shutil.rmtree(fixtures)
-    print('%d of %d cases failed' % (failed, len(CASES)) if failed else 'all %d cases passed' % len(CASES))
+    total = len(CASES) + len(checks)
+    print('%d of %d cases failed' % (failed, total) if failed else 'all %d cases passed' % total)
     return 1 if failed else 0
 
 

@@ -50,8 +50,11 @@ const FONT_FILE_FLAGS = {bdf: '--bdf', ttf: '--ttf', otf: '--ttf'};
 // file pixel a panel pixel, enlarged by the page.
 const PREVIEW_FILE = 'preview.png';
 
-// Text fields run when left or confirmed; everything else on each change.
+// Text fields run when left or confirmed (change); selects and checkboxes on
+// each change, told by `input` or `change`: a user's choice fires both, a
+// script often only `change`.
 const TEXT_TYPES = new Set(['text', 'number']);
+const CHOICE_EVENTS = ['input', 'change'];
 
 function $(id) {
   return document.getElementById(id);
@@ -99,31 +102,40 @@ function folder_name(name) {
   return name.replace(/[\r\n/]/g, '_') || 'eingabe';
 }
 
+// The options but the C name: s1dpack then tells the name it makes up
+// itself, which the name field shows while empty (name_args of a request).
+function without_name(options) {
+  return options.filter(({flag}) => flag !== '--name');
+}
+
 function image_request(tab) {
   const input = tab.input;
+  const file = path_arg(input.name);
   return {
     panel: panel_kind(),
     inputs: [input],
-    args: ['image', ...option_args(IMAGE_OPTIONS), ...preview_args(), path_arg(input.name)],
+    args: ['image', ...option_args(IMAGE_OPTIONS), ...preview_args(), file],
+    name_args: ['image', ...option_args(without_name(IMAGE_OPTIONS)), file],
   };
 }
 
 function font_request(tab) {
-  const args = ['font'];
+  const file_args = [];
   const inputs = [];
   let kind = null;
   if (tab.input) {
     const flag = FONT_FILE_FLAGS[tab.input.name.split('.').pop().toLowerCase()] || '--bdf';
     kind = flag.slice(2);
-    args.push(flag, path_arg(tab.input.name));
+    file_args.push(flag, path_arg(tab.input.name));
     inputs.push(tab.input);
   }
-  args.push(...option_args(FONT_OPTIONS, kind));
-  if (!available('font-decode')) return {panel: 'font', inputs, args};
+  const args = ['font', ...file_args, ...option_args(FONT_OPTIONS, kind)];
+  const name_args = ['font', ...file_args, ...option_args(without_name(FONT_OPTIONS), kind)];
+  if (!available('font-decode')) return {panel: 'font', inputs, args, name_args};
   // s1dpack decode draws the sheet; a font text says nothing of its cells.
   const cell = available('font-cell') && kind ? $('font-cell').value.trim() : '';
   const decode = ['decode', '-o', PREVIEW_FILE, ...(cell ? ['--cell', cell] : [])];
-  return {panel: null, decode, inputs, args};
+  return {panel: null, decode, inputs, args, name_args};
 }
 
 function shown_command(args) {
@@ -138,7 +150,7 @@ function shown_command(args) {
 const runner = {worker: null, next_id: 1, waiting: new Map()};
 
 // Opened as a file, the browser refuses the worker.
-const kNeedsServer = 'Die Seite laeuft nur von einem Webserver, z. B. python3 -m http.server in ihrem Ordner';
+const kNeedsServer = 'Die Seite läuft nur von einem Webserver, z. B. python3 -m http.server in ihrem Ordner';
 
 function start_worker() {
   try {
@@ -261,7 +273,7 @@ function shown_text(output) {
   const bytes = output.bytes.subarray(0, is_text_file(output.name) ? kShownBytes : kShownBytes / 4);
   const text = is_text_file(output.name) ? new TextDecoder().decode(bytes) : hex_dump(bytes);
   if (bytes.length === output.bytes.length) return text;
-  return text + '\n[... gekuerzt: die ganze Datei (' + output.bytes.length + ' Bytes) ueber den Download]';
+  return text + '\n[... gekürzt: die ganze Datei (' + output.bytes.length + ' Bytes) über den Download]';
 }
 
 function show_output_file(tab) {
@@ -290,9 +302,10 @@ function offer_downloads(tab) {
 async function prepared_result(reply) {
   if (reply.crashed) {
     const error = reply.crashed === kNeedsServer ? kNeedsServer : 'Fehler im Programm: ' + reply.crashed;
-    return {error, outputs: [], picture: null};
+    return {error, outputs: [], picture: null, c_name: ''};
   }
-  if (reply.status !== 0) return {error: (reply.err || reply.out).trimEnd(), outputs: [], picture: null};
+  const c_name = reply.c_name;
+  if (reply.status !== 0) return {error: (reply.err || reply.out).trimEnd(), outputs: [], picture: null, c_name};
   const outputs = reply.outputs.filter((output) => output.name !== PREVIEW_FILE);
   const preview_png = reply.outputs.find((output) => output.name === PREVIEW_FILE);
   let picture = null;
@@ -301,7 +314,7 @@ async function prepared_result(reply) {
   } catch (error) {
     // No preview, but the files are still s1dpack's.
   }
-  return {error: reply.err.trimEnd(), outputs, picture};
+  return {error: reply.err.trimEnd(), outputs, picture, c_name};
 }
 
 // Puts a prepared result on the page in one step, so that it is shown whole
@@ -313,6 +326,9 @@ function show_result(tab, result) {
   show_output_file(tab);
   draw_preview(tab, result.picture);
   show_error(tab, result.error);
+  // The C name s1dpack gives without --name; before it is known, the
+  // page's own hint.
+  $(tab.prefix + 'name').placeholder = result.c_name || tab.name_hint;
 }
 
 // --- the preview -----------------------------------------------------------------
@@ -364,14 +380,32 @@ async function read_file(file) {
   return {name: folder_name(file.name), bytes: new Uint8Array(await file.arrayBuffer())};
 }
 
+// The values of a tab's controls, to tell a change from a repeated event.
+function form_values(options) {
+  return JSON.stringify(options.map(({id}) => {
+    const control = $(id);
+    return control.type === 'checkbox' ? control.checked : control.value;
+  }));
+}
+
 function watch_controls(tab, options) {
+  tab.form = form_values(options);
+  const changed = () => {
+    const form = form_values(options);
+    if (form === tab.form) return;
+    tab.form = form;
+    request_run(tab);
+  };
   for (const {id} of options) {
     const control = $(id);
-    const event = TEXT_TYPES.has(control.type) ? 'change' : 'input';
-    control.addEventListener(event, () => request_run(tab));
+    for (const event of TEXT_TYPES.has(control.type) ? ['change'] : CHOICE_EVENTS) {
+      control.addEventListener(event, changed);
+    }
   }
-  $(tab.prefix + 'zoom').addEventListener('input', () => apply_zoom(tab));
-  $(tab.prefix + 'output-file').addEventListener('input', () => show_output_file(tab));
+  for (const event of CHOICE_EVENTS) {
+    $(tab.prefix + 'zoom').addEventListener(event, () => apply_zoom(tab));
+    $(tab.prefix + 'output-file').addEventListener(event, () => show_output_file(tab));
+  }
 }
 
 // Files come from the picker or are dropped anywhere on the tab, which
@@ -397,7 +431,7 @@ function accept_files(tab, marked, on_file) {
 function new_tab(section_id, prefix, make_request, zoomed) {
   return {
     section: $(section_id), prefix, make_request, zoomed,
-    input: null, outputs: [], urls: [], original_url: null,
+    input: null, outputs: [], urls: [], original_url: null, form: '', name_hint: $(prefix + 'name').placeholder,
     running: false, stale: false, requested: 0, first_change_at: null,
     ready: () => true,
   };

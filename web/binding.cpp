@@ -2,6 +2,8 @@
 // if typed in the current folder of Emscripten's in-memory file system, where
 // the page has put the input files and finds the outputs afterwards.
 
+#include "cli/options.h"
+#include "cli/plan.h"
 #include "cli/s1dpack.h"
 
 #include <emscripten/bind.h>
@@ -68,6 +70,19 @@ run_result run_joined(const std::string& joined)
     return result;
 }
 
+/// The C name s1dpack gives the data of the command line `joined` (one
+/// argument a line), the page's hint for its empty name field: worked out
+/// by s1dpack's own rule, which names it from the input file. "" where the
+/// command line says nothing valid.
+std::string c_name_of(const std::string& joined)
+{
+    const std::vector<std::string> args = split_lines(joined);
+    const parsed_command_line parsed = parse_command_line(args);
+    std::vector<planned_output> plans;
+    if (!parsed.run || plan_outputs(*parsed.run, plans) || plans.empty()) return "";
+    return plans.front().name;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(s1dpack)
@@ -77,4 +92,5 @@ EMSCRIPTEN_BINDINGS(s1dpack)
         .field("out", &run_result::out)
         .field("err", &run_result::err);
     emscripten::function("run_s1dpack", &run_joined);
+    emscripten::function("c_name_of", &c_name_of);
 }

@@ -2,13 +2,15 @@
 // Runs s1dpack (s1dpack_web.js, its code as WebAssembly) away from the page,
 // so that a long conversion never stops the page from answering.
 //
-// A request: {id, inputs: [{name, bytes}], args: [...]}. The inputs are put
-// into an empty folder of the in-memory file system, s1dpack runs there with
-// `args` as if typed in that folder, and every file it made comes back:
-// {id, status, out, err, outputs: [{name, bytes}], panel}, where panel is the
-// preview read back from the outputs (panel.js) when the request names its
-// kind (panel: 'image' or 'font'). With `decode` (arguments), s1dpack runs
-// once more on the source file it wrote, to draw the preview. A request that s1dpack
+// A request: {id, inputs: [{name, bytes}], args: [...], name_args}. The
+// inputs are put into an empty folder of the in-memory file system, s1dpack
+// runs there with `args` as if typed in that folder, and every file it made
+// comes back: {id, status, out, err, outputs: [{name, bytes}], panel,
+// c_name}, where panel is the preview read back from the outputs (panel.js)
+// when the request names its kind (panel: 'image' or 'font'), and c_name the
+// C name s1dpack gives for `name_args` (the command line without --name), ""
+// when it gives none. With `decode` (arguments), s1dpack runs once more on
+// the source file it wrote, to draw the preview. A request that s1dpack
 // cannot finish (the module aborted) comes back as {id, crashed: text}; the
 // page then starts a new worker.
 
@@ -51,9 +53,10 @@ function run(module, request) {
     if (source) module.run_s1dpack([...request.decode, source.name].join('\n'));
   }
   const outputs = made_files(fs, input_names);
+  const c_name = request.name_args ? module.c_name_of(request.name_args.join('\n')) : '';
   empty_folder(fs);
   const panel = result.status === 0 && request.panel ? panel_of(request.panel, outputs) : null;
-  return {id: request.id, status: result.status, out: result.out, err: result.err, outputs, panel};
+  return {id: request.id, status: result.status, out: result.out, err: result.err, outputs, panel, c_name};
 }
 
 onmessage = async (event) => {
