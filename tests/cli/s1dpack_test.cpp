@@ -1,5 +1,6 @@
 #include "tests/cli/cli_fixtures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "console/console_input.h"
 #include "tests/test_support.h"
 
+#include <array>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>

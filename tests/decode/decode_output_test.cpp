@@ -6,8 +6,8 @@
 #include "tests/image/image_fixtures.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include "tests/font/font_fixtures.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {

@@ -2,7 +2,6 @@
 #include "font/font_message.h"
 #include "tests/font/font_fixtures.h"
 
-#include <string>
 #include <vector>
 
 namespace {

@@ -1,8 +1,10 @@
 #include "font/font_array.h"
 #include "tests/font/font_fixtures.h"
 
+#include <algorithm>
 #include <bitset>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "font/glyph_table.h"
 #include "tests/font/font_fixtures.h"
 
+#include <string>
+
 namespace {
 
 // --- the glyph table ----------------------------------------------------------

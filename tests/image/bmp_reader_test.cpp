@@ -3,6 +3,7 @@
 #include "tests/image/image_fixtures.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 

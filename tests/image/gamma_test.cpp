@@ -1,7 +1,8 @@
 #include "image/gamma.h"
 #include "tests/test_support.h"
 
-#include <string>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {

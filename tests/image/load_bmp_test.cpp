@@ -1,6 +1,6 @@
 #include "image/load_bmp.h"
-#include "image/quantise_levels.h"
 #include "c_text/c_source_text.h"
+#include "image/quantise_levels.h"
 #include "image/write_image_array.h"
 #include "tests/image/image_fixtures.h"
 
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 

@@ -2,8 +2,8 @@
 #include "tests/image/image_fixtures.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 

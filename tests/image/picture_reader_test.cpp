@@ -1,8 +1,11 @@
 #include "image/picture_reader.h"
 #include "tests/image/image_fixtures.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -2,6 +2,7 @@
 #include "tests/image/image_fixtures.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "image/png_writer.h"
 #include "tests/test_support.h"
 
+#include <string>
 #include <vector>
 
 #include <stb/stb_image.h>

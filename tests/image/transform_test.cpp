@@ -2,9 +2,12 @@
 #include "image/luminance.h"
 #include "tests/image/image_fixtures.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -2,8 +2,10 @@
 #include "image/layouts.h"
 #include "tests/image/image_fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>

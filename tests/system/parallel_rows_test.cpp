@@ -2,7 +2,7 @@
 #include "tests/test_support.h"
 
 #include <atomic>
-#include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
