@@ -25,7 +25,8 @@ TEST(bdf_writer, writes_the_glyphs_as_bdf_2_1)
                            .advance = 9,
                            .levels = {3, 0, 0, 0, 0, 0, 0, 0, 0, 3,  //
                                       2, 1, 2, 1, 2, 1, 2, 1, 2, 1}});
-    font.glyphs.push_back({.code_point = 0x41});  // missing: not written
+    font.glyphs.push_back(glyph_bitmap{});  // missing: not written
+    font.glyphs.back().code_point = 0x41;
     font.glyphs.push_back({.code_point = 0x1F600,
                            .present = true,
                            .width = 1,

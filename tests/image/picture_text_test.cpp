@@ -1,11 +1,22 @@
 #include "image/picture_text.h"
-
-#include <cstdint>
-#include <vector>
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
+
+// --- picture text -----------------------------------------------------------------
+
+TEST(picture_text, draws_one_line_per_row_dark_as_hash)
+{
+    const std::vector<std::uint16_t> levels = {3, 2, 1, 0, 3, 0, 0, 3, 3, 1};
+    EXPECT_EQ(picture_text(levels, 5, 2, " * "), " *  .+# \n * ##  +\n");
+    EXPECT_EQ(picture_text(levels, 5, 0, " * "), "");
+    EXPECT_EQ(picture_text(std::vector<std::uint16_t>(128, 0), 128, 1, ""), std::string(128, '#') + "\n");
+}
 
 TEST(picture_text_sixteen_levels, draws_each_level_in_its_character_brightest_first)
 {

@@ -1,0 +1,100 @@
+#include "tests/cli/cli_fixtures.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TEST_F(s1dpack, font_array_is_the_menus_example_txt)
+{
+    run_dialogue("a\nc\n");
+    const std::string menu_font = file_bytes("example.txt");
+    std::filesystem::remove("example.txt");
+    EXPECT_EQ(run({"font"}).status, 0);
+    EXPECT_EQ(file_bytes("example.txt"), menu_font);
+    EXPECT_EQ(run({"font", "-o", "other.txt"}).status, 0);
+    EXPECT_EQ(file_bytes("other.txt"), menu_font);
+    const run_result to_stdout = run({"font", "-o", "-"});
+    EXPECT_EQ(to_stdout.status, 0);
+    EXPECT_EQ(to_stdout.out, menu_font);
+}
+
+// Two glyphs of 4 x 4 pixels, 'A' and its umlaut:
+//   .##.   #..#
+//   #..#   .##.
+//   ####   ####
+//   #..#   #..#
+const std::string two_glyph_bdf =
+    "STARTFONT 2.1\nFONT test\nSIZE 4 75 75\nFONTBOUNDINGBOX 4 4 0 0\nCHARS 2\n"
+    "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 5 0\nBBX 4 4 0 0\nBITMAP\n60\n90\nF0\n90\nENDCHAR\n"
+    "STARTCHAR Adieresis\nENCODING 196\nSWIDTH 500 0\nDWIDTH 5 0\nBBX 4 4 0 "
+    "0\nBITMAP\n90\n60\nF0\n90\nENDCHAR\n"
+    "ENDFONT\n";
+
+TEST_F(s1dpack, font_from_a_bdf_file_in_the_order_of_the_list)
+{
+    write_file("f.bdf", two_glyph_bdf);
+    // One strip of 8 columns, two bytes a row, ink 11: ".##." is 00111100
+    // (60) and the four fill pixels 0; "#..#" 11000011 (195); "####" 255.
+    const std::string umlaut = "195, 0, 60, 0, 255, 0, 195, 0, \n";
+    const std::string a = "60, 0, 195, 0, 255, 0, 195, 0, \n";
+    const std::string head = "This is a line.\nThis is another line.\n\n\nArray [] = {\n";
+    ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--chars", "0xC4,65"}).status, 0);
+    EXPECT_EQ(file_bytes("f.txt"), with_platform_eol(head + umlaut + a + "};\n"));
+
+    const run_result missing = run({"font", "--bdf", "f.bdf", "--chars", "65-66", "-o", "m.txt"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("s1dpack: f.bdf: "), std::string::npos);
+    EXPECT_NE(missing.err.find("U+0042"), std::string::npos) << missing.err;
+    EXPECT_FALSE(std::filesystem::exists("m.txt"));
+
+    ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--chars", "65-66", "--missing", "blank", "-o", "m.txt"}).status,
+              0);
+    EXPECT_EQ(file_bytes("m.txt"), with_platform_eol(head + a + "0, 0, 0, 0, 0, 0, 0, 0, \n};\n"));
+
+    ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--chars", "65,196", "-f", "c"}).status, 0);
+    EXPECT_NE(file_bytes("f.h").find("#define F_GLYPH_WIDTH 4"), std::string::npos);
+    ASSERT_EQ(
+        run({"font", "--bdf", "f.bdf", "--chars", "65,196", "-f", "c", "--proportional", "-o", "p.c"}).status,
+        0);
+    EXPECT_TRUE(std::filesystem::exists("p.h"));
+
+    ASSERT_EQ(run({"decode", "-o", "sheet.png", "--cell", "4x4", "f.txt"}).status, 0);
+    // Two glyphs in the first of 16 columns: 16 * 5 - 1 by 4.
+    EXPECT_EQ(png_size(file_bytes("sheet.png")), std::pair(79u, 4u));
+}
+
+// The value of "#define NAME value" in `text`, or -1.
+long define_of(const std::string& text, const std::string& name)
+{
+    const std::size_t at = text.find("#define " + name + " ");
+    return at == std::string::npos ? -1 : std::stol(text.substr(at + name.size() + 9));
+}
+
+TEST_F(s1dpack, a_truetype_font_from_debian_gives_a_decodable_sheet)
+{
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const std::vector<std::string> font = {
+        "font", "--ttf", dejavu, "--size", "24", "--chars", "32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC"};
+    std::vector<std::string> as_c = font;
+    as_c.insert(as_c.end(), {"-f", "c", "-o", "dejavu.c"});
+    ASSERT_EQ(run(as_c).status, 0);
+    std::vector<std::string> as_text = font;
+    as_text.insert(as_text.end(), {"-o", "dejavu.txt"});
+    ASSERT_EQ(run(as_text).status, 0);
+    const std::string header = file_bytes("dejavu.h");
+    const long width = define_of(header, "DEJAVUSANS_24_GLYPH_WIDTH");
+    const long height = define_of(header, "DEJAVUSANS_24_GLYPH_HEIGHT");
+    EXPECT_EQ(define_of(header, "DEJAVUSANS_24_GLYPH_COUNT"), 102);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    const std::string cell = std::to_string(width) + "x" + std::to_string(height);
+    ASSERT_EQ(run({"decode", "-o", "sheet.png", "--cell", cell, "dejavu.txt"}).status, 0);
+    // 102 glyphs: 16 columns, 7 rows, one pixel between cells.
+    EXPECT_EQ(png_size(file_bytes("sheet.png")), std::pair(static_cast<unsigned>(16 * (width + 1) - 1),
+                                                           static_cast<unsigned>(7 * (height + 1) - 1)));
+}
+}  // namespace

@@ -1,0 +1,181 @@
+#include "tests/cli/cli_fixtures.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST_F(s1dpack, usage_errors_write_nothing)
+{
+    write_file("a.bmp", make_bmp({.rows = worked_example}));
+    write_file("b.bmp", make_bmp({.rows = worked_example}));
+    std::filesystem::create_directories("sub");
+    write_file("sub/a.bmp", make_bmp({.rows = worked_example}));
+    const std::string help = "\nHilfe: s1dpack --help\n";
+    struct {
+        const char* comment;
+        std::vector<std::string> args;
+        std::string err;
+    } const cases[] = {
+        {"no command", {}, "s1dpack: kein Befehl angegeben (image, font oder decode)"},
+        {"unknown command", {"bild"}, "s1dpack: unbekannte Option oder ueberzaehliges Argument: bild"},
+        {"unknown option",
+         {"image", "--sharpen", "a.bmp"},
+         "s1dpack: unbekannte Option oder ueberzaehliges Argument: --sharpen"},
+        {"dither",
+         {"image", "--dither", "floyd", "a.bmp"},
+         "s1dpack: ungueltiges Dithering (erlaubt: none, nearest, bayer, floyd-steinberg, atkinson): floyd"},
+        {"gamma",
+         {"image", "--gamma", "11", "a.bmp"},
+         "s1dpack: ungueltiges Gamma (0.1 bis 10, hoechstens zwei Nachkommastellen): 11"},
+        {"preview scale",
+         {"image", "--preview", "p.png", "--preview-scale", "17", "a.bmp"},
+         "s1dpack: ungueltige Vergroesserung (1 bis 16): 17"},
+        {"preview, several inputs",
+         {"image", "--preview", "p.png", "a.bmp", "b.bmp"},
+         "s1dpack: bei mehreren Eingabebildern muss --preview ein vorhandenes Verzeichnis sein: p.png"},
+        {"preview replaces its input",
+         {"image", "--preview", "b.bmp", "b.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: b.bmp"},
+        {"crop",
+         {"image", "--crop", "1,2,0,4", "a.bmp"},
+         "s1dpack: ungueltiger Ausschnitt (X,Y,W,H, W und H mindestens 1): 1,2,0,4"},
+        {"resize",
+         {"image", "--resize", "x", "a.bmp"},
+         "s1dpack: ungueltige Groesse (WxH, bei --resize auch Wx oder xH): x"},
+        {"fit needs both sides",
+         {"image", "--fit", "320x", "a.bmp"},
+         "s1dpack: ungueltige Groesse (WxH, bei --resize auch Wx oder xH): 320x"},
+        {"resize over the limit",
+         {"image", "--resize", "70000x10", "a.bmp"},
+         "s1dpack: Groesse ueber der Grenze (hoechstens 65535 x 65535 und 134217728 Pixel): 70000x10"},
+        {"resize and fit",
+         {"image", "--resize", "10x10", "--fit", "5x5", "a.bmp"},
+         "s1dpack: --resize und --fit schliessen sich aus"},
+        {"pad without fit", {"image", "--pad", "a.bmp"}, "s1dpack: --pad geht nur mit --fit"},
+        {"rotate",
+         {"image", "--rotate", "45", "a.bmp"},
+         "s1dpack: ungueltige Drehung (erlaubt: 90, 180, 270): 45"},
+        {"flip", {"image", "--flip", "x", "a.bmp"}, "s1dpack: ungueltige Spiegelung (erlaubt: h, v): x"},
+        {"font options need a font file",
+         {"font", "--chars", "32-64"},
+         "s1dpack: --size, --levels, --chars, --missing, --cell, --clip und --proportional gehen nur mit "
+         "--bdf "
+         "oder --ttf"},
+        {"ttf needs a size", {"font", "--ttf", "x.ttf"}, "s1dpack: --ttf braucht --size PX"},
+        {"font levels",
+         {"font", "--ttf", "x.ttf", "--size", "20", "-l", "3"},
+         "s1dpack: ungueltige Anzahl Graustufen fuer Schriften (erlaubt: 2, 4): 3"},
+        {"proportional needs c",
+         {"font", "--bdf", "x.bdf", "--proportional"},
+         "s1dpack: --proportional geht nur mit -f c"},
+        {"decode without output", {"decode", "a.c"}, "s1dpack: decode braucht -o/--output OUT.png"},
+        {"decode, two inputs",
+         {"decode", "-o", "x.png", "a.c", "a.h"},
+         "s1dpack: decode nimmt genau eine Eingabe"},
+        {"decode, width alone",
+         {"decode", "-o", "x.png", "--width", "4", "a.c"},
+         "s1dpack: --width und --height gehen nur zusammen"},
+        {"no input", {"image", "-l", "2"}, "s1dpack: kein Eingabebild angegeben"},
+        {"levels 5",
+         {"image", "-l", "5", "a.bmp"},
+         "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 5"},
+        {"levels 1",
+         {"image", "--levels", "1", "a.bmp"},
+         "s1dpack: ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): 1"},
+        {"levels missing", {"image", "a.bmp", "-l"}, "s1dpack: Option ohne Wert: -l"},
+        {"format",
+         {"image", "-f", "png", "a.bmp"},
+         "s1dpack: ungueltiges Format (erlaubt: array, c, bin): png"},
+        {"font format", {"font", "-f", "bin"}, "s1dpack: ungueltiges Format (erlaubt: array, c): bin"},
+        {"name not an identifier", {"image", "-n", "2x", "a.bmp"}, "s1dpack: kein gueltiger C-Name: 2x"},
+        {"name a keyword", {"font", "-f", "c", "-n", "int"}, "s1dpack: kein gueltiger C-Name: int"},
+        {"name with several inputs",
+         {"image", "-n", "x", "a.bmp", "b.bmp"},
+         "s1dpack: -n/--name geht nur mit einem Eingabebild"},
+        {"several inputs, output no directory",
+         {"image", "-o", "x.c", "a.bmp", "b.bmp"},
+         "s1dpack: bei mehreren Eingabebildern muss -o/--output ein vorhandenes Verzeichnis sein: x.c"},
+        {"c to standard output",
+         {"image", "-f", "c", "-o", "-", "a.bmp"},
+         "s1dpack: -o - (Standardausgabe) geht nur mit --format array oder bin"},
+        {"standard input twice", {"image", "-", "-"}, "s1dpack: - (Standardeingabe) ist mehrfach angegeben"},
+        {"same output twice",
+         {"image", "-o", ".", "a.bmp", "sub/a.bmp"},
+         "s1dpack: zwei Eingaben ergaeben dieselbe Ausgabedatei: " + in_dir(".", "a.c")},
+        {"same input twice",
+         {"image", "a.bmp", "./a.bmp"},
+         "s1dpack: zwei Eingaben ergaeben dieselbe Ausgabedatei: ./a.c"},
+        {"output replaces its input",
+         {"image", "-o", "a.bmp", "a.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: a.bmp"},
+        {"output replaces another input",
+         {"image", "-o", ".", "a.bmp", "a.c"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: " + in_dir(".", "a.c")},
+        {"header replaces an input",
+         {"image", "-f", "c", "-o", "a.c", "a.h"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: a.h"},
+    };
+    write_file("a.h", "");
+    write_file("a.c", "");
+    const std::vector<std::string> before = files_here();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err + help);
+        EXPECT_EQ(files_here(), before);
+    }
+}
+
+TEST_F(s1dpack, help_and_version_go_to_standard_output)
+{
+    for (const auto& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"image", "--help"}, {"font", "-h"}}) {
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, 0) << args.back();
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find("Aufruf: s1dpack"), std::string::npos);
+        EXPECT_NE(result.out.find("Beispiele:"), std::string::npos);
+    }
+    EXPECT_NE(run({"image", "--help"}).out.find("-l,--levels N"), std::string::npos);
+    const run_result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, with_platform_eol("s1dpack 1.1.0\n"));
+}
+
+using end_of_options = in_scratch_dir;
+
+// "--" ends the options, as in every POSIX tool: a file whose name begins
+// with '-' can be given as it is.
+TEST_F(end_of_options, takes_every_argument_after_it_as_an_input)
+{
+    write_file("-x.bmp", make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
+    struct dash_case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const dash_case cases[] = {
+        {{"image", "-l", "2", "--", "-x.bmp"}, 0, ""},
+        {{"image", "--", "-x.bmp"}, 0, ""},
+        // After "--" an option is a file name too.
+        {{"image", "--", "-x.bmp", "-l"}, 1, "s1dpack: -l: kann nicht geoeffnet werden\n"},
+        {{"image", "-l", "2", "-x.bmp"},
+         2,
+         "s1dpack: unbekannte Option oder ueberzaehliges Argument: -x.bmp\n" + kHelp},
+        {{"image", "--"}, 2, "s1dpack: kein Eingabebild angegeben\n" + kHelp},
+    };
+    for (const dash_case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::filesystem::remove("-x.c");
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(std::filesystem::exists("-x.c"), c.status != 2);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "tests/cli/cli_fixtures.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST_F(s1dpack, image_array_beside_the_input_by_default_and_four_levels)
+{
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    EXPECT_EQ(run({"image", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("bild.c"), menu_file_for("bild.bmp", 2));
+}
+
+TEST_F(s1dpack, c_pair_names_and_macros)
+{
+    write_file("3d-logo.bmp", make_bmp({.rows = worked_example}));
+    EXPECT_EQ(run({"image", "-f", "c", "3d-logo.bmp"}).status, 0);
+    const std::string header = file_bytes("3d-logo.h");
+    const std::string source = file_bytes("3d-logo.c");
+    const std::string eol(kEol);
+    for (const std::string line :
+         {"#define S1D_3D_LOGO_WIDTH 6", "#define S1D_3D_LOGO_HEIGHT 2", "#define S1D_3D_LOGO_ROW_BYTES 2",
+          "#define S1D_3D_LOGO_LEVELS 4",
+          "extern const uint8_t s1d_3d_logo[S1D_3D_LOGO_HEIGHT * S1D_3D_LOGO_ROW_BYTES];"})
+        EXPECT_NE(header.find(line + eol), std::string::npos) << line;
+    EXPECT_NE(source.find("#include \"3d-logo.h\"" + eol), std::string::npos);
+    EXPECT_NE(
+        source.find(
+            "const uint8_t s1d_3d_logo[S1D_3D_LOGO_HEIGHT * S1D_3D_LOGO_ROW_BYTES] S1DPACK_STORAGE = {" +
+            eol + "  0x0f, 0x80," + eol + "  0x9f, 0x30," + eol + "};" + eol),
+        std::string::npos);
+
+    EXPECT_EQ(run({"image", "-f", "c", "-n", "logo", "-o", "out/x.c", "3d-logo.bmp"}).status, 1);
+    std::filesystem::create_directory("out");
+    EXPECT_EQ(run({"image", "-f", "c", "-n", "logo", "-o", "out/x.c", "3d-logo.bmp"}).status, 0);
+    EXPECT_NE(file_bytes("out/x.h").find("extern const uint8_t logo[LOGO_HEIGHT * LOGO_ROW_BYTES];"),
+              std::string::npos);
+    EXPECT_NE(file_bytes("out/x.c").find("#include \"x.h\""), std::string::npos);
+}
+
+TEST_F(s1dpack, a_crop_outside_a_picture_of_known_size_is_a_usage_error)
+{
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    const run_result outside = run({"image", "--crop", "2,0,5,2", "bild.bmp"});
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_EQ(outside.err,
+              "s1dpack: bild.bmp: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack --help\n");
+    EXPECT_FALSE(std::filesystem::exists("bild.c"));
+    // From standard input the size is known only once the picture is read.
+    const run_result piped = run({"image", "--crop", "2,0,5,2", "-"}, file_bytes("bild.bmp"));
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "s1dpack: (Standardeingabe): Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\n");
+}
+
+using c_symbols = in_scratch_dir;
+
+TEST_F(c_symbols, a_name_the_c_library_or_we_use_is_refused_from_the_command_line)
+{
+    write_file("a.bmp", make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
+    const std::pair<std::string, std::string> cases[] = {
+        {"stdin", "s1dpack: C-Name ist in der C-Bibliothek schon vergeben: stdin\n"},
+        {"main", "s1dpack: C-Name ist in der C-Bibliothek schon vergeben: main\n"},
+        {"uint8_t", "s1dpack: C-Name ist in der C-Bibliothek schon vergeben: uint8_t\n"},
+        {"printf", "s1dpack: C-Name ist in der C-Bibliothek schon vergeben: printf\n"},
+        {"_logo", "s1dpack: C-Name ist reserviert (beginnt mit _ oder enthaelt __): _logo\n"},
+        {"S1DPACK_STORAGE", "s1dpack: C-Name ist fuer s1dpack selbst reserviert: S1DPACK_STORAGE\n"},
+        {"int", "s1dpack: kein gueltiger C-Name: int\n"},
+    };
+    for (const auto& [name, message] : cases) {
+        for (const char* command : {"image", "font"}) {
+            SCOPED_TRACE(std::string(command) + " -n " + name);
+            std::vector<std::string> args = {command, "-f", "c", "-n", name};
+            if (std::string(command) == "image") args.push_back("a.bmp");
+            const run_result result = run(args);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.err, message + kHelp);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("a.c"));
+    EXPECT_FALSE(std::filesystem::exists("font_16x24.c"));
+}
+
+// The declaration line of the header names the array.
+bool header_declares(const std::string& header, const std::string& name)
+{
+    return file_bytes(header).find("const uint8_t " + name + "[") != std::string::npos;
+}
+
+TEST_F(c_symbols, a_name_made_from_a_file_is_made_safe_and_the_batch_goes_on)
+{
+    const std::string picture = make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})});
+    for (const char* file : {"time.bmp", "stdin.bmp", "01_trash.bmp", "logo.bmp"}) write_file(file, picture);
+    std::filesystem::create_directory("gen");
+    const run_result result =
+        run({"image", "-f", "c", "-o", "gen", "time.bmp", "stdin.bmp", "01_trash.bmp", "logo.bmp"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(header_declares("gen/time.h", "time_"));
+    EXPECT_TRUE(header_declares("gen/stdin.h", "stdin_"));
+    EXPECT_TRUE(header_declares("gen/01_trash.h", "s1d_01_trash"));
+    EXPECT_TRUE(header_declares("gen/logo.h", "logo"));
+}
+
+TEST_F(c_symbols, a_picture_from_standard_input_is_named_after_its_output)
+{
+    const run_result result =
+        run({"image", "-f", "c", "-o", "panel_logo.c", "-"}, make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(header_declares("panel_logo.h", "panel_logo"));
+}
+
+#ifndef _WIN32  // Windows file names hold neither '"' nor a line end
+TEST_F(c_symbols, a_header_name_that_no_include_line_can_hold_is_refused)
+{
+    const std::string picture = make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})});
+    for (const std::string file : {"q\"uote.bmp", "line\nend.bmp", "back\\slash.bmp"}) {
+        SCOPED_TRACE(file);
+        write_file(file, picture);
+        const std::string stem = file.substr(0, file.size() - 4);
+        const run_result result = run({"image", "-f", "c", "-n", "pic", file});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err,
+                  "s1dpack: der Name des Headers kann in keiner #include-Zeile stehen (\", \\ oder ein "
+                  "Steuerzeichen): " +
+                      stem + ".h\n" + kHelp);
+        EXPECT_FALSE(std::filesystem::exists(stem + ".c"));
+        // As array text there is no include line, and the picture converts.
+        EXPECT_EQ(run({"image", file}).status, 0);
+    }
+}
+#endif
+
+using output_directory = in_scratch_dir;
+
+// A make rule or a glob gives a directory whether it matched one picture or
+// many: -o and --preview take it for any number of inputs.
+TEST_F(output_directory, takes_the_outputs_of_one_input_as_of_several)
+{
+    write_file("a.bmp", make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
+    write_file("b.bmp", make_bmp({.rows = plain_rows(2, 2, {9, 9, 9})}));
+    struct dir_case {
+        std::string comment;
+        std::vector<std::string> args;
+        std::vector<std::string> written;
+    };
+    const dir_case cases[] = {
+        {"existing directory, one input", {"image", "-f", "c", "-o", "gen", "a.bmp"}, {"gen/a.c", "gen/a.h"}},
+        {"trailing slash, one input", {"image", "-o", "gen/", "a.bmp"}, {"gen/a.c"}},
+        {"trailing slash, two inputs",
+         {"image", "-f", "bin", "-o", "gen/", "a.bmp", "b.bmp"},
+         {"gen/a.bin", "gen/b.bin"}},
+        {"preview into a directory",
+         {"image", "-o", "x.c", "--preview", "gen/", "a.bmp"},
+         {"x.c", "gen/a.png"}},
+        {"standard input into a directory", {"image", "-o", "gen", "-"}, {"gen/stdin.c"}},
+        {"font", {"font", "-f", "c", "-o", "gen/"}, {"gen/font_16x24.c", "gen/font_16x24.h"}},
+        {"decode", {"decode", "-o", "gen/", "a.c"}, {"gen/a.png"}},
+    };
+    write_file("a.c", file_bytes("a.bmp"));  // replaced below by a real output
+    ASSERT_EQ(run({"image", "a.bmp"}).status, 0);
+    for (const dir_case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::filesystem::remove_all("gen");
+        std::filesystem::create_directory("gen");
+        const run_result result = run(c.args, make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        for (const std::string& file : c.written) EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    }
+}
+
+TEST_F(output_directory, a_missing_directory_is_reported_with_the_file_in_it)
+{
+    write_file("a.bmp", make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
+    const run_result result = run({"image", "-o", "nowhere/", "a.bmp"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("s1dpack: " + in_dir("nowhere/", "a.c") + ": kann nicht angelegt werden", 0),
+              0u)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+}
+
+using output_names = in_scratch_dir;
+
+const std::string kOneGlyphBdf =
+    "STARTFONT 2.1\nFONT -x\nSIZE 4 75 75\nFONTBOUNDINGBOX 4 2 0 0\nCHARS 1\n"
+    "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 4 0\nBBX 4 2 0 0\nBITMAP\n60\n90\nENDCHAR\nENDFONT\n";
+
+// One naming rule for every command: the files keep the input's name, and
+// only the C symbol is changed to be one.
+TEST_F(output_names, files_keep_the_inputs_name_and_only_the_symbol_changes)
+{
+    write_file("ter-u16n.bdf", kOneGlyphBdf);
+    write_file("user-trash.bmp", make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})}));
+    const std::string squares = std::string(S1DCONV_TEST_DATA) + "/squares.ttf";
+    std::filesystem::copy_file(squares, "my-squares.ttf");
+    struct name_case {
+        std::vector<std::string> args;
+        std::vector<std::string> files;
+        std::string symbol;
+    };
+    const name_case cases[] = {
+        {{"font", "--bdf", "ter-u16n.bdf", "--chars", "65", "-f", "c"},
+         {"ter-u16n.c", "ter-u16n.h"},
+         "ter_u16n"},
+        {{"font", "--bdf", "ter-u16n.bdf", "--chars", "65"}, {"ter-u16n.txt"}, ""},
+        {{"font", "--ttf", "my-squares.ttf", "--size", "8", "--chars", "65", "-f", "c"},
+         {"my-squares_8.c", "my-squares_8.h"},
+         "my_squares_8"},
+        {{"image", "-f", "c", "user-trash.bmp"}, {"user-trash.c", "user-trash.h"}, "user_trash"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.files.front());
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        for (const std::string& file : c.files) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        if (!c.symbol.empty()) {
+            EXPECT_NE(file_bytes(c.files.back()).find("const uint8_t " + c.symbol), std::string::npos);
+        }
+    }
+}
+
+using usage_messages = in_scratch_dir;
+
+// Each message names what the user typed, and the reason that stops the run.
+TEST_F(usage_messages, name_what_was_typed_and_why)
+{
+    const std::string picture = make_bmp({.rows = plain_rows(2, 2, {0, 0, 0})});
+    const std::string squares = std::string(S1DCONV_TEST_DATA) + "/squares.ttf";
+    struct message_case {
+        std::string comment;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const message_case cases[] = {
+        {"c from standard input without -o",
+         {"image", "-f", "c", "-"},
+         2,
+         "s1dpack: ein Bild von der Standardeingabe braucht fuer --format c ein -o/--output DATEI.c\n" +
+             kHelp},
+        {"c to standard output, typed",
+         {"image", "-f", "c", "-o", "-", "-"},
+         2,
+         "s1dpack: -o - (Standardausgabe) geht nur mit --format array oder bin\n" + kHelp},
+        {"only missing characters",
+         {"font", "--ttf", squares, "--size", "8", "--chars", "0x4E00"},
+         1,
+         "s1dpack: " + squares + ": Zeichen U+4E00 fehlt in der Schrift\n"},
+    };
+    for (const message_case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const run_result result = run(c.args, picture);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+}  // namespace
