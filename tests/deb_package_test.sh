@@ -53,5 +53,9 @@ dpkg-deb -x "$deb" unpacked
 for page in s1dconv.1 s1dpack.1; do
     head -n 1 "unpacked/usr/share/man/man1/$page" | grep -qF "\"s1dconv $version\"" ||
         fail "$page is not for version $version: $(head -n 1 "unpacked/usr/share/man/man1/$page")"
+    # The README where the package puts it, whatever prefix the build had.
+    named=$(grep -o '[^ ]*README\.md' "unpacked/usr/share/man/man1/$page" | sort -u)
+    [ "$named" = /usr/share/doc/s1dconv/README.md ] ||
+        fail "$page names '$named', not /usr/share/doc/s1dconv/README.md"
 done
-echo "ok: version $version, in s1dpack and in the man pages"
+echo "ok: version $version, in s1dpack and in the man pages, which name the README in /usr"
