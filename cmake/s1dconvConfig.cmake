@@ -29,14 +29,18 @@ endif()
 include("${CMAKE_CURRENT_LIST_DIR}/s1dconvTargets.cmake")
 
 # The keywords of the picture options, shared by s1dpack_add_images and
-# s1dpack_add_image, and of the font options.
-set(_S1DPACK_IMAGE_FLAGS NO_INVERT PAD NEGATE PREVIEW)
-set(_S1DPACK_IMAGE_VALUES LEVELS FORMAT DITHER LAYOUT BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA PREVIEW_SCALE)
-set(_S1DPACK_FONT_FLAGS CLIP PROPORTIONAL)
-set(_S1DPACK_FONT_VALUES NAME FORMAT BDF TTF SIZE LEVELS MISSING CELL)
-set(_S1DPACK_FONT_LISTS CHARS)
-# The largest side s1dpack takes, in pixels.
-set(_S1DPACK_MAX_SIDE 65535)
+# s1dpack_add_image, and of the font options. A macro each function calls,
+# not variables of the folder that found the package: the functions may be
+# called in any folder.
+macro(_s1dpack_keywords)
+    set(_S1DPACK_IMAGE_FLAGS NO_INVERT PAD NEGATE PREVIEW)
+    set(_S1DPACK_IMAGE_VALUES LEVELS FORMAT DITHER LAYOUT BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA PREVIEW_SCALE)
+    set(_S1DPACK_FONT_FLAGS CLIP PROPORTIONAL)
+    set(_S1DPACK_FONT_VALUES NAME FORMAT BDF TTF SIZE LEVELS MISSING CELL)
+    set(_S1DPACK_FONT_LISTS CHARS)
+    # The largest side s1dpack takes, in pixels.
+    set(_S1DPACK_MAX_SIDE 65535)
+endmacro()
 
 # Where the generated files of `target` go: one folder per target, so that two
 # targets may convert the same picture with different options.
@@ -271,6 +275,7 @@ endfunction()
 #   PREVIEW [PREVIEW_SCALE 1..16]: also NAME.png, what the panel shows
 function(s1dpack_add_images target)
     set(fn s1dpack_add_images)
+    _s1dpack_keywords()
     cmake_parse_arguments(PARSE_ARGV 1 arg "${_S1DPACK_IMAGE_FLAGS}" "${_S1DPACK_IMAGE_VALUES}" "IMAGES")
     _s1dpack_reject_leftovers(${fn} arg)
     if(NOT arg_IMAGES)
@@ -290,6 +295,7 @@ endfunction()
 # are those of s1dpack_add_images.
 function(s1dpack_add_image target image)
     set(fn s1dpack_add_image)
+    _s1dpack_keywords()
     if(image IN_LIST _S1DPACK_IMAGE_FLAGS OR image IN_LIST _S1DPACK_IMAGE_VALUES OR image STREQUAL "NAME")
         message(FATAL_ERROR "${fn}: the picture comes before the options, not ${image}")
     endif()
@@ -318,6 +324,7 @@ endfunction()
 # The other options need BDF or TTF, as in s1dpack.
 function(s1dpack_add_font target)
     set(fn s1dpack_add_font)
+    _s1dpack_keywords()
     cmake_parse_arguments(PARSE_ARGV 1 arg "${_S1DPACK_FONT_FLAGS}" "${_S1DPACK_FONT_VALUES}"
                           "${_S1DPACK_FONT_LISTS}")
     _s1dpack_reject_leftovers(${fn} arg)
