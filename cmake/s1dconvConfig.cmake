@@ -388,12 +388,19 @@ function(s1dpack_add_font target)
         list(APPEND options --proportional)
     endif()
 
+    # Without a NAME the files keep the font file's name (a TrueType font's
+    # with its pixel height), as s1dpack names them, and s1dpack makes the C
+    # symbol from that name by its own rule.
+    set(name_option "")
     if(DEFINED arg_NAME)
         _s1dpack_expect_name(${fn} "${arg_NAME}")
         set(name "${arg_NAME}")
+        set(name_option -n "${name}")
     elseif(font_file)
-        cmake_path(GET font_file STEM LAST_ONLY stem)
-        string(MAKE_C_IDENTIFIER "${stem}" name)
+        cmake_path(GET font_file STEM LAST_ONLY name)
+        if(DEFINED arg_TTF)
+            string(APPEND name "_${arg_SIZE}")
+        endif()
     else()
         set(name font_16x24)
     endif()
@@ -402,7 +409,7 @@ function(s1dpack_add_font target)
     _s1dpack_claim_name(${target} "${name}" "font")
     add_custom_command(
         OUTPUT "${dir}/${name}.c" "${dir}/${name}.h"
-        COMMAND s1dconv::s1dpack font ${options} -n "${name}" -o "${dir}/${name}.c"
+        COMMAND s1dconv::s1dpack font ${options} ${name_option} -o "${dir}/${name}.c"
         DEPENDS ${depends}
         COMMENT "s1dpack: font ${name}"
         VERBATIM)

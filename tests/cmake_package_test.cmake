@@ -150,7 +150,7 @@ s1dpack_add_image(fw img/logo.bmp) s1dpack_add_image(fw img/logo.bmp NAME logo2 
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/drawn.bmp COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/img/logo.bmp ${CMAKE_CURRENT_BINARY_DIR}/drawn.bmp) s1dpack_add_image(fw ${CMAKE_CURRENT_BINARY_DIR}/drawn.bmp LEVELS 2) => drawn.c drawn.h
 s1dpack_add_font(fw) => font_16x24.c font_16x24.h
 s1dpack_add_font(fw NAME sq BDF fonts/squares.bdf LEVELS 2 CHARS 32 0x41 196 MISSING blank CELL 8x10 CLIP PROPORTIONAL FORMAT c) => sq.c sq.h
-s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 32,0x41-0x42 LEVELS 4) => squares.c squares.h
+s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 32,0x41-0x42 LEVELS 4) => squares_16.c squares_16.h
 ]=])
 
 string(REPLACE "\n" ";" accepted "${accepted}")
