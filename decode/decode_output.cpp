@@ -500,10 +500,13 @@ std::optional<decoded_levels> read_rows(line_stream& lines, std::size_t rows, st
 // Comments and blanks are skipped; a preprocessor line is kept whole, so that
 // the source's #include and the header's #define are told apart from code.
 struct c_token {
-    std::string text;  // at most kMaxTokenChars of it
+    std::array<char, kMaxTokenChars> kept{};  // the start of the token, `length` characters
+    std::size_t length = 0;
     std::size_t line = 0;
     bool directive = false;  // a whole "#..." line, up to its end or a comment
     bool cut = false;        // longer than the text kept
+
+    std::string_view text() const { return {kept.data(), length}; }
 };
 
 bool word_char(int c)
@@ -513,7 +516,8 @@ bool word_char(int c)
 
 bool identifier(const c_token& t)
 {
-    return !t.directive && !t.text.empty() && word_char(t.text[0]) && !(t.text[0] >= '0' && t.text[0] <= '9');
+    return !t.directive && !t.text().empty() && word_char(t.text()[0]) &&
+           !(t.text()[0] >= '0' && t.text()[0] <= '9');
 }
 
 struct c_scanner {
@@ -526,8 +530,8 @@ struct c_scanner {
 
     void keep(c_token& token, int c)
     {
-        if (token.text.size() < kMaxTokenChars) {
-            token.text += static_cast<char>(c);
+        if (token.length < kMaxTokenChars) {
+            token.kept[token.length++] = static_cast<char>(c);
         } else {
             token.cut = true;
         }
@@ -550,7 +554,7 @@ struct c_scanner {
             } else if (c == '/' && chars.peek(1) == '*') {
                 skip_comment();
             } else {
-                token.text.clear();
+                token.length = 0;
                 token.line = line;
                 token.cut = false;
                 token.directive = c == '#' && line_start;
@@ -628,7 +632,7 @@ struct token_window {
     bool is(std::size_t ahead, std::string_view text)
     {
         const c_token* t = peek(ahead);
-        return t != nullptr && !t->directive && !t->cut && t->text == text;
+        return t != nullptr && !t->directive && !t->cut && t->text() == text;
     }
 };
 
@@ -674,7 +678,7 @@ struct c_macros {
 void add_macro(const c_token& token, c_macros& macros)
 {
     if (token.cut) return;
-    std::string_view rest = trimmed(std::string_view(token.text).substr(1));
+    std::string_view rest = trimmed(token.text().substr(1));
     if (rest.substr(0, 6) != "define" || rest.size() == 6 || word_char(rest[6])) return;
     rest = trimmed(rest.substr(6));
     std::size_t name_end = 0;
@@ -843,7 +847,7 @@ wanted_array wanted_of(std::string name, std::size_t expected)
     return array;
 }
 
-wanted_array* wanted_named(std::vector<wanted_array>& wanted, const std::string& name)
+wanted_array* wanted_named(std::vector<wanted_array>& wanted, std::string_view name)
 {
     const std::string key = upper(name);
     for (wanted_array& w : wanted) {
@@ -858,7 +862,7 @@ std::optional<decoded_levels> picture_arrays_of(token_window& t, std::vector<wan
 {
     const auto cut_short = [&] { return failure(decode_error::truncated, t.scanner.line); };
     const auto unexpected = [&](const c_token& token) {
-        const bool number = !token.directive && token.text[0] >= '0' && token.text[0] <= '9';
+        const bool number = !token.directive && token.text()[0] >= '0' && token.text()[0] <= '9';
         return failure(number ? decode_error::bad_number : decode_error::unexpected_text, token.line);
     };
     while (t.peek(0) != nullptr) {
@@ -866,7 +870,7 @@ std::optional<decoded_levels> picture_arrays_of(token_window& t, std::vector<wan
             t.pop();
             continue;
         }
-        wanted_array* into = t.peek(1)->cut ? nullptr : wanted_named(wanted, t.peek(1)->text);
+        wanted_array* into = t.peek(1)->cut ? nullptr : wanted_named(wanted, t.peek(1)->text());
         t.pop();
         t.pop();
         // Past the dimensions and storage macro to "= {"; a declaration
@@ -884,7 +888,7 @@ std::optional<decoded_levels> picture_arrays_of(token_window& t, std::vector<wan
             const c_token* token = t.peek(0);
             if (token == nullptr) return cut_short();
             if (t.is(0, "}")) break;
-            const auto value = token->directive || token->cut ? std::nullopt : hex_byte(token->text);
+            const auto value = token->directive || token->cut ? std::nullopt : hex_byte(token->text());
             if (!value) return unexpected(*token);
             if (into != nullptr) {
                 if (count == into->expected) into->surplus_line = token->line;
@@ -925,8 +929,8 @@ std::optional<std::int64_t> font_value(token_window& t, bool metrics)
     if (token == nullptr || token->directive || token->cut) return std::nullopt;
     std::optional<std::int64_t> value;
     if (metrics) {
-        if (const auto n = decimal(token->text, 0xFFFFFFFFu)) value = negative ? -std::int64_t{*n} : *n;
-    } else if (const auto byte = hex_byte(token->text)) {
+        if (const auto n = decimal(token->text(), 0xFFFFFFFFu)) value = negative ? -std::int64_t{*n} : *n;
+    } else if (const auto byte = hex_byte(token->text())) {
         value = *byte;
     }
     return value;
@@ -959,7 +963,7 @@ std::optional<decoded_levels> font_initialiser(token_window& t, bool metrics, wa
             if (!value) {
                 const c_token* bad = t.peek(0);
                 if (bad == nullptr) return cut_short();
-                const bool number = !bad->directive && bad->text[0] >= '0' && bad->text[0] <= '9';
+                const bool number = !bad->directive && bad->text()[0] >= '0' && bad->text()[0] <= '9';
                 return failure(number ? decode_error::bad_number : decode_error::unexpected_text, bad->line);
             }
             if (into != nullptr) {
@@ -997,13 +1001,13 @@ std::optional<decoded_levels> font_arrays_of(token_window& t, const std::string&
     while (t.peek(0) != nullptr) {
         const c_token* type = t.peek(0);
         const bool bytes_type = t.is(0, "uint8_t");
-        const bool metrics_array = !type->directive && !type->cut && upper(type->text) == metrics_type;
+        const bool metrics_array = !type->directive && !type->cut && upper(type->text()) == metrics_type;
         if ((!bytes_type && !metrics_array) || t.peek(2) == nullptr || !identifier(*t.peek(1)) ||
             !t.is(2, "[")) {
             t.pop();
             continue;
         }
-        const std::string name = t.peek(1)->cut ? std::string() : upper(t.peek(1)->text);
+        const std::string name = t.peek(1)->cut ? std::string() : upper(t.peek(1)->text());
         wanted_array* into = nullptr;
         if (bytes_type && !glyphs.found && name == glyphs.name) into = &glyphs;
         if (metrics_array && !metrics.found && name == metrics.name) into = &metrics;
