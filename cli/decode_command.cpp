@@ -21,11 +21,6 @@ namespace {
 // no output of ours.
 constexpr std::size_t kMaxOutputBytes = std::size_t{512} << 20;
 
-// The kind of an output is told by its start, or by the storage macro that
-// every C output of ours holds, anywhere in its text.
-constexpr std::size_t kKindHeadChars = 15;
-constexpr std::string_view kStorageMacro = "S1DPACK_STORAGE";
-
 // An input read a block at a time, never whole. A file is read again from
 // its start once its kind is known; standard input cannot be, so what was
 // read of it to tell its kind is kept and given again first.
@@ -92,34 +87,19 @@ void open_input(const std::string& path, std::FILE* in, streamed_input& input)
 // its start again. Nullopt when it could not be read.
 std::optional<output_kind> text_kind(streamed_input& input)
 {
-    std::string head;  // from the first character that is no blank
-    std::string window;
-    bool marked = false;
+    output_kind_scan scan;
     std::array<char, 64 * 1024> block{};
-    for (std::size_t got = 0; (got = input.read_file(block.data(), block.size())) > 0;) {
+    for (std::size_t got = 0; !scan.decided() && (got = input.read_file(block.data(), block.size())) > 0;) {
         const std::string_view piece(block.data(), got);
         if (!input.seekable) input.replay.append(piece);
-        for (const char c : piece) {
-            if (head.size() == kKindHeadChars) break;
-            if (!head.empty() || (c != ' ' && c != '\t' && c != '\r' && c != '\n')) head += c;
-        }
-        // The macro may lie across two blocks: the end of the last is kept.
-        window.append(piece);
-        marked = marked || window.find(kStorageMacro) != std::string::npos;
-        window.erase(0, window.size() - std::min(window.size(), kStorageMacro.size() - 1));
-        if (head.size() == kKindHeadChars) {
-            const output_kind kind = output_kind_of(head);
-            if (kind != output_kind::unknown || marked) break;
-        }
+        scan.add(piece);
     }
     if (input.unreadable) return std::nullopt;
     if (input.seekable) {
         if (std::fseek(input.file, 0, SEEK_SET) != 0) return std::nullopt;
         input.total = 0;
     }
-    const output_kind kind = output_kind_of(head);
-    if (kind == output_kind::unknown && marked) return output_kind::c_source;
-    return kind;
+    return scan.kind();
 }
 
 text_reader reader_for(streamed_input& input)

@@ -33,6 +33,9 @@ constexpr std::uint8_t kBlankLevel = 3;
 constexpr std::size_t kMaxTokenChars = 4096;
 constexpr std::size_t kMaxMacros = 4096;
 
+// Every C output of s1dpack names its storage macro (c_text/), in its text.
+constexpr std::string_view kCMark = "S1DPACK_STORAGE";
+
 // --- the writers' fixed texts, line by line -------------------------------
 
 bool blank(char c)
@@ -60,7 +63,7 @@ std::vector<std::string_view> whole_lines_of(std::string_view text)
     return lines;
 }
 
-// The note after a size in the image file's head: ", /* height BMP file */".
+// The note after a size in the image file's head, as its writer puts it.
 std::string_view size_note_of(std::string_view note_text)
 {
     const std::string_view line = note_text.substr(0, note_text.find('\n'));
@@ -82,7 +85,7 @@ std::string_view font_text_mark()
     return font_texts::file_head.substr(0, font_texts::file_head.find('\n'));
 }
 
-// The line that closes the array: "};".
+// The line that closes the array, as its writer puts it.
 std::string_view closing_line_of(std::string_view file_tail)
 {
     return trimmed(file_tail.substr(0, file_tail.find('\n')));
@@ -468,7 +471,7 @@ std::optional<decoded_levels> expect_end(line_stream& lines)
     return std::nullopt;
 }
 
-// `rows` lines of exactly `per_row` values each, then the closing "};".
+// `rows` lines of exactly `per_row` values each, then the closing line.
 std::optional<decoded_levels> read_rows(line_stream& lines, std::size_t rows, std::size_t per_row,
                                         byte_parser parse, std::vector<std::uint8_t>& bytes)
 {
@@ -1151,12 +1154,40 @@ text_reader reader_of(std::string_view text)
 
 output_kind output_kind_of(std::string_view bytes)
 {
-    const std::string_view start = bytes.substr(0, bytes.find_first_not_of(" \t\r\n"));
-    const std::string_view text = bytes.substr(start.size());
+    output_kind_scan scan;
+    scan.add(bytes);
+    return scan.kind();
+}
+
+void output_kind_scan::add(std::string_view piece)
+{
+    const std::size_t head_size = std::max(font_text_mark().size(), image_text_mark().size());
+    for (const char c : piece) {
+        if (head.size() == head_size) break;
+        if (!head.empty() || (c != ' ' && c != '\t' && c != '\r' && c != '\n')) head += c;
+    }
+    // The mark may lie across two pieces: the end of the last one is kept.
+    const std::size_t keep = kCMark.size() - 1;
+    if (!c_mark) {
+        const std::string joint = window + std::string(piece.substr(0, keep));
+        c_mark = joint.find(kCMark) != std::string::npos || piece.find(kCMark) != std::string_view::npos;
+    }
+    window += piece.substr(piece.size() - std::min(piece.size(), keep));
+    window.erase(0, window.size() - std::min(window.size(), keep));
+}
+
+bool output_kind_scan::decided() const
+{
+    const std::size_t head_size = std::max(font_text_mark().size(), image_text_mark().size());
+    return head.size() == head_size && (c_mark || kind() != output_kind::unknown);
+}
+
+output_kind output_kind_scan::kind() const
+{
+    const std::string_view text = head;
     if (text.substr(0, font_text_mark().size()) == font_text_mark()) return output_kind::font_text;
     if (text.substr(0, image_text_mark().size()) == image_text_mark()) return output_kind::image_text;
-    if (bytes.find("S1DPACK_STORAGE") != std::string_view::npos) return output_kind::c_source;
-    return output_kind::unknown;
+    return c_mark ? output_kind::c_source : output_kind::unknown;
 }
 
 decoded_levels read_image_text(const text_reader& text, decode_layout layout)

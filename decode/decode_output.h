@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,19 @@ enum class output_kind { image_text, font_text, c_source, unknown };
 
 /// The kind of output whose text begins `bytes`; bin is never recognised.
 output_kind output_kind_of(std::string_view bytes);
+
+/// output_kind_of for a text that comes in pieces: it keeps only the start
+/// of the text and the end of the last piece.
+struct output_kind_scan {
+    std::string head;    // from the first character that is no blank, as far as the kind needs
+    std::string window;  // the end of the text so far, where a mark may begin
+    bool c_mark = false;
+
+    void add(std::string_view piece);
+    /// True once more text cannot change the kind.
+    bool decided() const;
+    output_kind kind() const;
+};
 
 /// Reads the menu's image array text (line ends LF or CR LF).
 decoded_output decode_image_text(std::string_view text, decode_layout layout);
