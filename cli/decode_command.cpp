@@ -189,7 +189,8 @@ bool decode_input(const options& opts, const planned_output& plan, const cli_str
     }
     const std::vector<std::uint8_t> png = png_of(preview_of_levels(picture, opts.preview_scale));
     if (png.empty()) {
-        report(streams.err, plan.preview, cli_texts::cannot_write);
+        // The size fits the encoder (preview_fits): it lacked memory.
+        report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
         return false;
     }
     return write_made({binary_file(plan.preview, png)}, streams);
