@@ -5,8 +5,10 @@
 //   image text  the menu's image array file: height, width, then one row of
 //               bytes per line in printf's "%#x" form
 //   font text   the menu's example.txt: 91 lines of 96 decimal bytes, one
-//               glyph of 16 x 24 pixels per line
-//   C source    the .c of --format c, with the sizes from the macros of its .h
+//               glyph of 16 x 24 pixels per line (or s1dpack font's, of any
+//               cell the caller gives)
+//   C source    the .c of --format c, with the sizes from the macros of its
+//               .h: a picture's, or a font's, drawn as its glyph sheet
 //   bin         the bytes alone; the size is given by the caller
 //
 // The bytes are laid out as they were written:
