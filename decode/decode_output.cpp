@@ -24,7 +24,7 @@ constexpr std::size_t kMaxFontGlyphs = 65536;
 constexpr std::uint32_t kFontGridColumns = 16;
 constexpr std::uint32_t kFontGridGap = 1;
 constexpr std::uint8_t kFontGridGapLevel = 2;
-constexpr std::uint8_t kBlankLevel = 3;
+constexpr std::uint8_t kBlankLevel = 3;  // a glyph's background, around it in its cell
 
 // C text is kept a token at a time; a longer token is never one the
 // decoder looks for (a byte, a keyword, a name of the header), so only its
