@@ -8,7 +8,7 @@
 #include "image/layouts.h"
 #include "image/load_bmp.h"
 #include "image/luminance.h"
-#include "image/pack_2bpp.h"
+#include "image/pack.h"
 #include "image/picture_reader.h"
 #include "image/picture_text.h"
 #include "image/png_reader.h"
@@ -173,10 +173,10 @@ TEST(pack_2bpp, packs_rows_with_their_tail_bytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
         std::vector<std::uint16_t> cells = c.levels;
-        pack_2bpp(cells, c.width, c.height);
+        pack_rows_in_place(cells, c.width, c.height, kLevelBits, kFillLevel);
         cells.resize(c.packed.size());
         EXPECT_EQ(cells, c.packed);
-        EXPECT_EQ(packed_row_length(c.width) * c.height, c.packed.size());
+        EXPECT_EQ(packed_row_bytes(c.width, kLevelBits) * c.height, c.packed.size());
     }
 }
 
@@ -1795,7 +1795,7 @@ TEST_F(decode_file, reads_back_what_the_menus_writer_wrote)
             SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(level_count) + " levels");
             const std::vector<std::uint16_t> levels = test_levels(width, 3, level_count);
             std::vector<std::uint16_t> cells = levels;
-            pack_2bpp(cells, width, 3);
+            pack_rows_in_place(cells, width, 3, kLevelBits, kFillLevel);
             std::ostringstream console;
             write_image_array(console, cells, 3, width, "out.c");
             const decoded_output picture = decode_image_text(file_bytes("out.c"), {});
@@ -2854,7 +2854,7 @@ TEST(layouts, packs_rows_of_any_width)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
         EXPECT_EQ(packed_layout(c.levels, c.width, c.height, c.invert), c.packed);
-        EXPECT_EQ(std::size_t{packed_row_bytes(c.width)} * c.height, c.packed.size());
+        EXPECT_EQ(std::size_t{packed_row_bytes(c.width, kLevelBits)} * c.height, c.packed.size());
     }
 }
 
