@@ -19,7 +19,9 @@ struct channel {
     std::uint32_t max = 0;
 };
 
-struct bmp_header {
+// The picture's format as the headers give it: their fields, where the
+// palette lies and how a direct-colour pixel holds its channels.
+struct bmp_format {
     std::uint32_t header_size = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -40,7 +42,7 @@ struct palette {
 
 struct header_result {
     picture_error error = picture_error::none;
-    bmp_header header;
+    bmp_format header;
 };
 
 header_result refused_header(picture_error error)
@@ -53,12 +55,12 @@ decoded_picture refused(picture_error error)
     return {error, {}};
 }
 
-bool has_palette(const bmp_header& h)
+bool has_palette(const bmp_format& h)
 {
     return h.bit_count <= 8;
 }
 
-bool has_masks(const bmp_header& h)
+bool has_masks(const bmp_format& h)
 {
     return h.compression == kBmpBitfields || h.compression == kBmpAlphaBitfields;
 }
@@ -89,7 +91,7 @@ bool valid_masks(const std::array<channel, 4>& channels, unsigned bit_count)
 // The masks of direct-colour pixels: from the file for BI_BITFIELDS and
 // BI_ALPHABITFIELDS, otherwise 5-5-5 for 16 bits and 8-8-8 (the fourth byte
 // of 32 bits unused) for 24 and 32 bits.
-picture_error read_masks(std::span<const std::uint8_t> file, bmp_header& h)
+picture_error read_masks(std::span<const std::uint8_t> file, bmp_format& h)
 {
     std::array<std::uint32_t, 4> masks = {0xFF0000, 0xFF00, 0xFF, 0};
     if (h.bit_count == 16) masks = {0x7C00, 0x3E0, 0x1F, 0};
@@ -106,7 +108,7 @@ picture_error read_masks(std::span<const std::uint8_t> file, bmp_header& h)
 
 // The compression must fit the bit count; the embedded formats are named
 // before the bit count is judged, since they leave it 0.
-picture_error check_compression(const bmp_header& h)
+picture_error check_compression(const bmp_format& h)
 {
     if (h.header_size == kBmpOs2Header && h.compression == kBmpBitfields) return picture_error::huffman;
     if (h.header_size == kBmpOs2Header && h.compression == kBmpJpeg)
@@ -153,7 +155,7 @@ header_result read_header(std::span<const std::uint8_t> file)
     if (!fields->size.valid) return refused_header(picture_error::malformed);
 
     header_result result;
-    bmp_header& h = result.header;
+    bmp_format& h = result.header;
     h.header_size = *header_size;
     h.width = fields->size.width;
     h.height = fields->size.height;
@@ -174,7 +176,7 @@ header_result read_header(std::span<const std::uint8_t> file)
 
 // A palette of colours_used entries (0: all 2^bits), never more than 2^bits,
 // since no index could reach the rest; core headers always have 2^bits.
-picture_error read_palette(std::span<const std::uint8_t> file, const bmp_header& h, palette& p)
+picture_error read_palette(std::span<const std::uint8_t> file, const bmp_format& h, palette& p)
 {
     const std::uint32_t full = 1u << h.bit_count;
     p.entries =
@@ -192,19 +194,19 @@ picture_error read_palette(std::span<const std::uint8_t> file, const bmp_header&
 }
 
 // Stored rows are padded to whole 32-bit words.
-std::uint64_t stride_of(const bmp_header& h)
+std::uint64_t stride_of(const bmp_format& h)
 {
     return (std::uint64_t{h.width} * h.bit_count + 31) / 32 * 4;
 }
 
-bool has_pixels(const bmp_header& h)
+bool has_pixels(const bmp_format& h)
 {
     return h.width > 0 && h.height > 0;
 }
 
 // The last row need not be followed by its fill, as long as its pixels are
 // all there. RLE data runs from the offset to the end of the file.
-bool pixels_inside(std::span<const std::uint8_t> file, const bmp_header& h)
+bool pixels_inside(std::span<const std::uint8_t> file, const bmp_format& h)
 {
     if (!has_pixels(h)) return true;
     if (h.compression == kBmpRle8 || h.compression == kBmpRle4) return h.pixel_offset <= file.size();
@@ -214,7 +216,7 @@ bool pixels_inside(std::span<const std::uint8_t> file, const bmp_header& h)
 
 // Picture row of the stored row `stored`: bottom-up files store the bottom
 // row first.
-std::uint32_t picture_row(const bmp_header& h, std::uint32_t stored)
+std::uint32_t picture_row(const bmp_format& h, std::uint32_t stored)
 {
     return h.top_down ? stored : h.height - 1 - stored;
 }
@@ -227,7 +229,7 @@ std::uint8_t to_8_bits(std::uint32_t pixel, const channel& c)
     return static_cast<std::uint8_t>((std::uint64_t{value} * 255 + c.max / 2) / c.max);
 }
 
-void put_direct_row(const std::uint8_t* src, const bmp_header& h, std::uint8_t background, std::uint8_t* out)
+void put_direct_row(const std::uint8_t* src, const bmp_format& h, std::uint8_t background, std::uint8_t* out)
 {
     const unsigned bytes = h.bit_count / 8;
     const channel& alpha = h.channels[3];
@@ -250,7 +252,7 @@ void put_colour(const palette& p, std::uint32_t index, std::uint8_t* out)
 }
 
 // Palette indexes are packed from the most significant bit of each byte.
-bool put_indexed_row(const std::uint8_t* src, const bmp_header& h, const palette& p, std::uint8_t* out)
+bool put_indexed_row(const std::uint8_t* src, const bmp_format& h, const palette& p, std::uint8_t* out)
 {
     const unsigned bits = h.bit_count;
     const unsigned index_mask = (1u << bits) - 1;
@@ -263,7 +265,7 @@ bool put_indexed_row(const std::uint8_t* src, const bmp_header& h, const palette
     return true;
 }
 
-picture_error decode_rows(std::span<const std::uint8_t> file, const bmp_header& h, const palette& p,
+picture_error decode_rows(std::span<const std::uint8_t> file, const bmp_format& h, const palette& p,
                           std::uint8_t background, rgb_picture& picture)
 {
     const std::uint64_t stride = stride_of(h);
@@ -287,7 +289,7 @@ struct rle_cursor {
     std::uint32_t y = 0;
 };
 
-bool put_rle_pixel(const bmp_header& h, const palette& p, unsigned index, rle_cursor& at,
+bool put_rle_pixel(const bmp_format& h, const palette& p, unsigned index, rle_cursor& at,
                    rgb_picture& picture)
 {
     if (at.x >= h.width) return true;
@@ -299,7 +301,7 @@ bool put_rle_pixel(const bmp_header& h, const palette& p, unsigned index, rle_cu
 
 // Index `i` of a run: RLE8 repeats the byte, RLE4 alternates its high and
 // low nibble.
-unsigned run_index(const bmp_header& h, unsigned value, unsigned i)
+unsigned run_index(const bmp_format& h, unsigned value, unsigned i)
 {
     if (h.compression == kBmpRle8) return value;
     return i % 2 == 0 ? value >> 4 : value & 0x0F;
@@ -307,7 +309,7 @@ unsigned run_index(const bmp_header& h, unsigned value, unsigned i)
 
 // Index `i` of an absolute run starting at `data`: one byte each for RLE8,
 // two nibbles a byte, high first, for RLE4.
-unsigned absolute_index(const bmp_header& h, const std::uint8_t* data, unsigned i)
+unsigned absolute_index(const bmp_format& h, const std::uint8_t* data, unsigned i)
 {
     if (h.compression == kBmpRle8) return data[i];
     return run_index(h, data[i / 2], i);
@@ -317,7 +319,7 @@ unsigned absolute_index(const bmp_header& h, const std::uint8_t* data, unsigned 
 // (0, 0) ends the row, (0, 1) the picture, (0, 2, dx, dy) moves right and
 // down, (0, n >= 3) is followed by n literal indexes, padded to 16 bits.
 // A stream that ends before its end code and its last row is refused.
-picture_error decode_rle(std::span<const std::uint8_t> file, const bmp_header& h, const palette& p,
+picture_error decode_rle(std::span<const std::uint8_t> file, const bmp_format& h, const palette& p,
                          rgb_picture& picture)
 {
     const std::span<const std::uint8_t> data = file.subspan(h.pixel_offset);
@@ -361,7 +363,7 @@ decoded_picture read_bmp(std::span<const std::uint8_t> file, std::uint8_t backgr
 {
     const header_result read = read_header(file);
     if (read.error != picture_error::none) return refused(read.error);
-    const bmp_header& h = read.header;
+    const bmp_format& h = read.header;
 
     palette p;
     if (has_palette(h)) {
