@@ -31,7 +31,7 @@ struct prepared_picture {
     std::vector<std::uint8_t> file_image;
     bmp_picture loaded;                 // luminance
     std::vector<std::uint16_t> levels;  // after quantise_levels
-    std::vector<std::uint16_t> packed;  // after pack_2bpp
+    std::vector<std::uint16_t> packed;  // after pack_rows_in_place
 };
 
 const prepared_picture& picture_of_side(std::uint32_t side)

@@ -6,7 +6,7 @@
 //
 //   offset size
 //        0    2  "BM"
-//        2    4  file size, two reserved u16 (not read)
+//        2    8  file size (u32), two reserved u16: not read
 //       10    4  offset of the first stored pixel row from the file's start
 //       14    4  size of the info header that follows (from offset 14): 12 for
 //                the OS/2 1.x core header; 40, 52, 56, 108 and 124 for the
