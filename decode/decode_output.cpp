@@ -5,6 +5,7 @@
 #include "font/font_texts.h"
 #include "image/dither.h"
 #include "image/image_texts.h"
+#include "image/pack.h"
 #include "image/picture.h"
 
 #include <algorithm>
@@ -184,12 +185,13 @@ using byte_parser = std::optional<std::uint8_t> (*)(std::string_view);
 
 std::size_t packed_bytes_of(std::uint32_t width)
 {
-    return (std::size_t{width} + 3) / 4;
+    return packed_row_bytes(width, kLevelBits);
 }
 
+// A plane row holds one bit of each pixel's level.
 std::size_t row_bytes_of(std::uint32_t width, decode_layout layout)
 {
-    return layout.planes ? (std::size_t{width} + 7) / 8 : packed_bytes_of(width);
+    return layout.planes ? packed_row_bytes(width, 1) : packed_bytes_of(width);
 }
 
 // Rows of bytes in the file: each plane has a row per picture row.
