@@ -14,16 +14,14 @@
 #include "image/preview.h"
 #include "image/transform.h"
 #include "image/write_image_array.h"
+#include "system/ordered_work.h"
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -276,41 +274,6 @@ bool stream_menus_output(const options& opts, const planned_output& plan, const 
     return write_made_of(made, read_whole, plan, streams);
 }
 
-// How many rows of a picture being dithered on other threads hold their
-// levels, for the thread that writes them; or that the rest never will.
-struct rows_watch {
-    std::mutex lock;
-    std::condition_variable grown;
-    std::uint32_t done = 0;
-    bool lost = false;
-};
-
-void tell_rows_done(rows_watch& watch, std::uint32_t rows)
-{
-    {
-        const std::lock_guard<std::mutex> hold(watch.lock);
-        watch.done = std::max(watch.done, rows);
-    }
-    watch.grown.notify_all();
-}
-
-void tell_rows_lost(rows_watch& watch)
-{
-    {
-        const std::lock_guard<std::mutex> hold(watch.lock);
-        watch.lost = true;
-    }
-    watch.grown.notify_all();
-}
-
-// False when the rows up to `end` will never be done.
-bool wait_for_rows(rows_watch& watch, std::uint32_t end)
-{
-    std::unique_lock<std::mutex> hold(watch.lock);
-    watch.grown.wait(hold, [&] { return watch.done >= end || watch.lost; });
-    return watch.done >= end;
-}
-
 // Turns the cells into levels, telling the rows done; false when it fails.
 using dither_step = std::function<bool(const rows_done_fn& rows_done)>;
 
@@ -321,22 +284,19 @@ using dither_step = std::function<bool(const rows_done_fn& rows_done)>;
 bool put_array_while_dithering(text_writer& out, bool invert, std::span<const std::uint16_t> cells,
                                std::uint32_t width, std::uint32_t height, const dither_step& dither)
 {
-    rows_watch watch;
+    ordered_progress rows;
     bool dithered = false;
-    const auto run = [&] {
-        dithered = dither([&](std::uint32_t rows) { tell_rows_done(watch, rows); });
-        if (!dithered) tell_rows_lost(watch);
-    };
-    std::thread ditherer;
-    try {
-        ditherer = std::thread(run);
-    } catch (const std::system_error&) {
-        run();  // no thread to spare: first the levels, then the text
-    }
-    const bool complete = put_image_array_of_levels(
-        out, cells, static_cast<std::uint16_t>(height), static_cast<std::uint16_t>(width), invert,
-        [&](std::uint32_t end) { return wait_for_rows(watch, end); });
-    if (ditherer.joinable()) ditherer.join();
+    bool complete = false;
+    run_beside(
+        [&] {
+            dithered = dither([&](std::uint32_t done) { rows.tell_done(done); });
+            if (!dithered) rows.tell_lost();
+        },
+        [&] {
+            complete = put_image_array_of_levels(out, cells, static_cast<std::uint16_t>(height),
+                                                 static_cast<std::uint16_t>(width), invert,
+                                                 [&](std::uint32_t end) { return rows.wait_for(end); });
+        });
     return complete && dithered;
 }
 
