@@ -1,10 +1,11 @@
 #include "image/convert_bmp.h"
 
+#include "image/convert_job.h"
 #include "image/image_texts.h"
 #include "image/load_bmp.h"
 #include "image/pack_2bpp.h"
 #include "image/quantise_levels.h"
-#include "image/write_image_array.h"
+#include "system/output_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +52,21 @@ bool same_file(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+// Writes the menu's one file as its dialogue does: opened (or refused) with
+// its message, announced, written, and reported when it is done. The
+// messages are printed here, so the failure returned says nothing more.
+std::optional<output_failure> write_announced(std::ostream& console, const std::vector<output_job>& files)
+{
+    const output_job& file = files.front();
+    std::optional<pending_output> output = open_text_file(console, file.path);
+    if (!output) return output_failure{file.path, {}};
+    // On the screen while the file is written, not only when the line ends.
+    console << image_texts::output_started << std::flush;
+    if (!close_text_file(console, *output, file.write(output->file))) return output_failure{file.path, {}};
+    console << image_texts::output_done;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string output_name_for(std::string_view path)
@@ -88,8 +104,13 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
         console << image_texts::same_file;
         return;
     }
-    // Levels, packing and the text in one pass over each row, on every core:
-    // the same bytes as quantise_levels, pack_2bpp and write_image_array.
-    write_image_array_of_luminance(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
-                                   static_cast<std::uint16_t>(picture.width), *choice, output_name);
+    // The menu's thresholds, packed and inverted, as an array text: the
+    // levels, packing and text in one pass over each row, on every core.
+    convert_job job;
+    job.input.path = input_path;
+    job.input.held = held_luminance{picture.pixel_array, picture.width, picture.height};
+    job.levels.levels = *choice + 2;  // the level count the choice keeps, as gray_choice_of reads it
+    job.data.path = output_name;
+    run_convert_job(job,
+                    [&](const std::vector<output_job>& files) { return write_announced(console, files); });
 }
