@@ -27,13 +27,13 @@ std::optional<std::string> file_text(const std::string& path, std::FILE* in)
 }
 
 // A bin file when its size is given, else the kind its text shows.
-std::optional<output_kind> kind_of(const options& opts, const std::string& text)
+std::optional<output_kind> kind_of(const decode_options& opts, const std::string& text)
 {
     if (opts.width && opts.height) return std::nullopt;
     return output_kind_of(text);
 }
 
-decoded_output decoded(const options& opts, const std::string& text, const std::string& header)
+decoded_output decoded(const decode_options& opts, const std::string& text, const std::string& header)
 {
     const decode_layout layout{opts.invert, opts.planes};
     const std::optional<output_kind> kind = kind_of(opts, text);
@@ -73,7 +73,7 @@ std::string failure_text(const decoded_output& picture)
 
 }  // namespace
 
-bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     const std::optional<std::string> text = file_text(plan.input, streams.in);
     if (!text) {

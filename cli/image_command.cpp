@@ -88,7 +88,7 @@ data_format data_format_of(output_format format)
 
 // The conversion the options and the planned names ask for; `bmp` is the
 // input opened as a plain BMP, if it is one.
-convert_job job_for(const options& opts, const planned_output& plan, const cli_streams& streams,
+convert_job job_for(const image_options& opts, const planned_output& plan, const cli_streams& streams,
                     const std::optional<opened_bmp>& bmp)
 {
     convert_job job;
@@ -141,7 +141,7 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
 
 }  // namespace
 
-bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool convert_image(const image_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     std::optional<opened_bmp> bmp;
     if (!is_stdio(plan.input)) bmp = open_plain_bmp(plan.input);

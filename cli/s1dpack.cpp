@@ -14,11 +14,10 @@
 #include <cstdio>
 #include <ostream>
 #include <sstream>
+#include <variant>
 #include <vector>
 
 namespace {
-
-using convert_fn = bool (*)(const options&, const planned_output&, const cli_streams&);
 
 // Files one picture makes at most: a C source, its header and a preview.
 constexpr std::size_t kMostFilesPerPicture = 3;
@@ -33,9 +32,9 @@ static_assert(kMostSideBySide * kMostFilesPerPicture <= kMaxPendingOutputs);
 
 // Pictures that share nothing but where they write may be converted side by
 // side: none reads standard input or writes standard output.
-bool side_by_side(const options& opts, const std::vector<planned_output>& plans)
+bool side_by_side(const std::vector<planned_output>& plans)
 {
-    if (opts.command != cli_command::image || plans.size() < 2) return false;
+    if (plans.size() < 2) return false;
     return std::none_of(plans.begin(), plans.end(), [](const planned_output& plan) {
         return is_stdio(plan.input) || is_stdio(plan.source) || is_stdio(plan.preview);
     });
@@ -51,7 +50,7 @@ struct converted_input {
 // A batch converted side by side: the threads take the next input in turn;
 // the main thread prints each input's messages once all before it are done,
 // so standard error reads as if they were converted one after another.
-bool convert_side_by_side(convert_fn convert, const options& opts, const std::vector<planned_output>& plans,
+bool convert_side_by_side(const image_options& opts, const std::vector<planned_output>& plans,
                           const cli_streams& streams)
 {
     ordered_work work;
@@ -73,7 +72,7 @@ bool convert_side_by_side(convert_fn convert, const options& opts, const std::ve
         work,
         [&](std::size_t index, std::size_t slot) {
             std::ostringstream messages;
-            converted[slot].written = convert(opts, plans[index], {streams.in, streams.out, messages});
+            converted[slot].written = convert_image(opts, plans[index], {streams.in, streams.out, messages});
             converted[slot].messages = std::move(messages).str();
             return true;
         },
@@ -86,15 +85,65 @@ bool convert_side_by_side(convert_fn convert, const options& opts, const std::ve
     return all_written;
 }
 
-bool convert_all(const options& opts, const std::vector<planned_output>& plans, const cli_streams& streams)
+template <typename Options, typename Convert>
+bool convert_in_turn(const Options& opts, const std::vector<planned_output>& plans,
+                     const cli_streams& streams, Convert convert)
 {
-    const convert_fn convert = opts.command == cli_command::image  ? convert_image
-                               : opts.command == cli_command::font ? convert_font
-                                                                   : decode_output;
-    if (side_by_side(opts, plans)) return convert_side_by_side(convert, opts, plans, streams);
     bool all_written = true;
     for (const planned_output& plan : plans) all_written = convert(opts, plan, streams) && all_written;
     return all_written;
+}
+
+bool convert_all(const image_options& opts, const std::vector<planned_output>& plans,
+                 const cli_streams& streams)
+{
+    if (side_by_side(plans)) return convert_side_by_side(opts, plans, streams);
+    return convert_in_turn(opts, plans, streams, convert_image);
+}
+
+bool convert_all(const font_options& opts, const std::vector<planned_output>& plans,
+                 const cli_streams& streams)
+{
+    return convert_in_turn(opts, plans, streams, convert_font);
+}
+
+bool convert_all(const decode_options& opts, const std::vector<planned_output>& plans,
+                 const cli_streams& streams)
+{
+    return convert_in_turn(opts, plans, streams, decode_output);
+}
+
+// The C symbol the command line gives, if any.
+const std::optional<std::string>& name_given(const image_options& opts)
+{
+    return opts.name;
+}
+
+const std::optional<std::string>& name_given(const font_options& opts)
+{
+    return opts.name;
+}
+
+const std::optional<std::string>& name_given(const decode_options&)
+{
+    static const std::optional<std::string> none;
+    return none;
+}
+
+template <typename Options>
+int run_command(const Options& opts, const cli_streams& streams)
+{
+    const std::optional<std::string>& name = name_given(opts);
+    if (name && !is_c_identifier(*name)) {
+        streams.err << usage_error_text(std::string(cli_texts::bad_name) + *name);
+        return 2;
+    }
+    std::vector<planned_output> plans;
+    if (const std::optional<std::string> usage = plan_outputs(opts, plans)) {
+        streams.err << usage_error_text(*usage);
+        return 2;
+    }
+    return convert_all(opts, plans, streams) ? 0 : 1;
 }
 
 }  // namespace
@@ -108,15 +157,5 @@ int run_s1dpack(std::span<const std::string> args, const cli_streams& streams)
         streams.err << parsed.err_text;
         return parsed.exit_status;
     }
-    const options& opts = *parsed.run;
-    if (opts.name && !is_c_identifier(*opts.name)) {
-        streams.err << usage_error_text(std::string(cli_texts::bad_name) + *opts.name);
-        return 2;
-    }
-    std::vector<planned_output> plans;
-    if (const std::optional<std::string> usage = plan_outputs(opts, plans)) {
-        streams.err << usage_error_text(*usage);
-        return 2;
-    }
-    return convert_all(opts, plans, streams) ? 0 : 1;
+    return std::visit([&](const auto& opts) { return run_command(opts, streams); }, *parsed.run);
 }
