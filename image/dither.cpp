@@ -17,19 +17,15 @@
 
 namespace {
 
-// The steps that look at each cell alone split the cells over the cores in
-// blocks of this many.
-constexpr std::size_t kCellBlock = std::size_t{1} << 20;
-
 // Calls `work` on blocks of the cells, on every core: for a pure function of
 // each cell, which any split leaves the same.
 template <typename Work>
 void for_cell_blocks(std::span<std::uint16_t> cells, const Work& work)
 {
-    for_each_block((cells.size() + kCellBlock - 1) / kCellBlock, kCellBlock,
+    for_each_block((cells.size() + kCellsPerBlock - 1) / kCellsPerBlock, kCellsPerBlock,
                    [&](std::size_t block, std::size_t) {
-                       const std::size_t first = block * kCellBlock;
-                       work(cells.subspan(first, std::min(kCellBlock, cells.size() - first)));
+                       const std::size_t first = block * kCellsPerBlock;
+                       work(cells.subspan(first, std::min(kCellsPerBlock, cells.size() - first)));
                        return true;
                    });
 }

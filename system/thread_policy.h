@@ -16,6 +16,12 @@ inline constexpr std::uint64_t kCellsPerThread = std::uint64_t{1} << 18;
 /// by band, rather than after a split of the whole picture.
 inline constexpr std::uint64_t kCellsPerDiffusionThread = std::uint64_t{1} << 17;
 
+/// The steps that look at each cell alone split the cells over the cores in
+/// blocks of this many: large enough that taking a block costs nothing
+/// beside its work, small enough that a large picture gives every thread
+/// several, and a thread slowed by the machine holds up none of the others.
+inline constexpr std::size_t kCellsPerBlock = std::size_t{1} << 20;
+
 /// More threads than this stop paying for themselves on memory-bound steps.
 inline constexpr unsigned kMostThreads = 16;
 
