@@ -107,7 +107,6 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
     // The menu's thresholds, packed and inverted, as an array text: the
     // levels, packing and text in one pass over each row, on every core.
     convert_job job;
-    job.input.path = input_path;
     job.input.held = held_luminance{picture.pixel_array, picture.width, picture.height};
     job.levels.levels = *choice + 2;  // the level count the choice keeps, as gray_choice_of reads it
     job.data.path = output_name;

@@ -34,7 +34,7 @@ struct held_luminance {
 /// Where the picture comes from: a file, or an open stream read whole, or
 /// luminance already loaded.
 struct job_input {
-    std::string path;
+    std::string path;                     ///< the file, read whole unless a way reads it otherwise
     std::FILE* stream = nullptr;          ///< instead of `path` (standard input), read whole
     const bmp_rows* plain_bmp = nullptr;  ///< `path` open as a plain 24-bit BMP, its header checked
     std::optional<held_luminance> held;   ///< instead of the others
