@@ -5,7 +5,7 @@
 #include "image/load_bmp.h"
 #include "image/pack_2bpp.h"
 #include "image/quantise_levels.h"
-#include "system/output_file.h"
+#include "image/write_image_array.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -52,18 +52,12 @@ bool same_file(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-// Writes the menu's one file as its dialogue does: opened (or refused) with
-// its message, announced, written, and reported when it is done. The
-// messages are printed here, so the failure returned says nothing more.
+// The menu writes its one file as its dialogue does, printing every message
+// itself, so the failure returned says nothing more.
 std::optional<output_failure> write_announced(std::ostream& console, const std::vector<output_job>& files)
 {
     const output_job& file = files.front();
-    std::optional<pending_output> output = open_text_file(console, file.path);
-    if (!output) return output_failure{file.path, {}};
-    // On the screen while the file is written, not only when the line ends.
-    console << image_texts::output_started << std::flush;
-    if (!close_text_file(console, *output, file.write(output->file))) return output_failure{file.path, {}};
-    console << image_texts::output_done;
+    if (!write_announced_file(console, file.path, file.write)) return output_failure{file.path, {}};
     return std::nullopt;
 }
 

@@ -296,6 +296,18 @@ bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16
     return put_levels_of(out, rows_of, height, width, choice, kReadingMakers);
 }
 
+bool write_announced_file(std::ostream& console, const std::string& file_name,
+                          const std::function<bool(std::FILE*)>& write)
+{
+    std::optional<pending_output> output = open_text_file(console, file_name);
+    if (!output) return false;
+    // On the screen while the file is written, not only when the line ends.
+    console << image_texts::output_started << std::flush;
+    if (!close_text_file(console, *output, write(output->file))) return false;
+    console << image_texts::output_done;
+    return true;
+}
+
 namespace {
 
 // Opens `file_name`, announces the output, writes it with `put` and reports
@@ -303,13 +315,11 @@ namespace {
 template <typename Put>
 void write_array_file(std::ostream& console, const std::string& file_name, const Put& put)
 {
-    std::optional<pending_output> output = open_text_file(console, file_name);
-    if (!output) return;
-    // On the screen while the file is written, not only when the line ends.
-    console << image_texts::output_started << std::flush;
-    text_writer out(output->file);
-    put(out);
-    if (close_text_file(console, *output, out.finish())) console << image_texts::output_done;
+    write_announced_file(console, file_name, [&](std::FILE* file) {
+        text_writer out(file);
+        put(out);
+        return out.finish();
+    });
 }
 
 }  // namespace
