@@ -105,22 +105,15 @@ using write_files_fn = std::function<std::optional<output_failure>(const std::ve
 
 /// The ways a job goes through; way_through() alone chooses.
 enum class convert_way {
-    /// A plain BMP file to the menu's array text: each row read, levelled,
-    /// packed and written on every core, so the picture is never held.
+    /// A plain BMP file to the menu's text: each row read, levelled and written on every core, never held.
     stream_thresholds,
-    /// A plain BMP file to an array text of other levels: each band read by
-    /// the thread that dithers it, the rows above written meanwhile, so the
-    /// file is read once and never held.
+    /// A plain BMP file to a text of other levels: each band read once, by the thread that dithers it.
     stream_dithered,
-    /// A picture held or decoded whole (no plain BMP, or picture steps that
-    /// need every pixel) to the menu's array text: levels, packing and text
-    /// in one pass over each row.
+    /// Held whole (decoded, or the menu's loaded picture) to the menu's text: levels and text in one pass.
     held_thresholds,
-    /// The same to an array text of other levels: written while the rows
-    /// below are still being dithered.
+    /// Held whole to a text of other levels: the rows written while those below are still dithered.
     held_dithered,
-    /// Outputs that need every level first (a C source, the bytes, planes,
-    /// a preview): the whole picture levelled, then each file made of it.
+    /// A C source, the bytes, planes or a preview: each needs every level before its first byte.
     held_whole,
 };
 
