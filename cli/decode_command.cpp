@@ -17,11 +17,12 @@ namespace {
 // no output of ours.
 constexpr std::size_t kMaxOutputBytes = std::size_t{512} << 20;
 
-// An output's text, or nullopt when it cannot be read or is larger than any
-// output of ours.
-std::optional<std::string> file_text(const std::string& path, std::FILE* in)
+// An output's text, or nullopt, with the reason in `error`, when it cannot be
+// read or is larger than any output of ours.
+std::optional<std::string> file_text(const std::string& path, std::FILE* in, file_error& error)
 {
     const whole_input file = read_whole_input(path, in, kMaxOutputBytes);
+    error = file.error;
     if (file.result != whole_input::outcome::read) return std::nullopt;
     return std::string(file.bytes.begin(), file.bytes.end());
 }
@@ -75,9 +76,10 @@ std::string failure_text(const decoded_output& picture)
 
 bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams)
 {
-    const std::optional<std::string> text = file_text(plan.input, streams.in);
+    file_error error = file_error::none;
+    const std::optional<std::string> text = file_text(plan.input, streams.in, error);
     if (!text) {
-        report(streams.err, shown_name(plan.input), cli_texts::unreadable);
+        report(streams.err, shown_name(plan.input), with_reason(cli_texts::unreadable, error));
         return false;
     }
     const std::optional<output_kind> kind = kind_of(opts, *text);
@@ -88,9 +90,9 @@ bool decode_output(const options& opts, const planned_output& plan, const cli_st
     std::string header;
     if (kind == output_kind::c_source) {
         const std::string header_path = header_name_for(plan.input);
-        const std::optional<std::string> header_text = file_text(header_path, streams.in);
+        const std::optional<std::string> header_text = file_text(header_path, streams.in, error);
         if (!header_text) {
-            report(streams.err, header_path, cli_texts::unreadable);
+            report(streams.err, header_path, with_reason(cli_texts::unreadable, error));
             return false;
         }
         header = *header_text;

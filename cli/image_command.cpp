@@ -135,7 +135,8 @@ std::variant<luminance_picture, std::string> load_input(const options& opts, con
         }
     }
     whole_input file = read_whole_input(input, in, kMaxPictureBytes);
-    if (file.result == whole_input::outcome::unreadable) return std::string(cli_texts::unreadable);
+    if (file.result == whole_input::outcome::unreadable)
+        return with_reason(cli_texts::unreadable, file.error);
     if (file.result == whole_input::outcome::too_large)
         return std::string(picture_error_text(picture_error::too_large));
     // Given up, so that the file is not held beside its pixels.

@@ -91,13 +91,18 @@ function(s1dpack_add_images target)
         _s1dpack_claim_name(${target} "${name}" "${image}")
         # DEPENDS on the imported target makes the rule depend on the
         # program's file: a new s1dpack converts every picture again.
+        # s1dpack leaves a file whose content stays as it was, so the stamp
+        # says when the rule last ran; Ninja then recompiles only what
+        # includes a file that changed.
         add_custom_command(
-            OUTPUT "${dir}/${name}.c" "${dir}/${name}.h"
+            OUTPUT "${dir}/${name}.stamp"
+            BYPRODUCTS "${dir}/${name}.c" "${dir}/${name}.h"
             COMMAND s1dconv::s1dpack image ${options} -o "${dir}/${name}.c" "${picture}"
+            COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
             DEPENDS "${picture}" s1dconv::s1dpack
             COMMENT "s1dpack: ${image}"
             VERBATIM)
-        target_sources(${target} PRIVATE "${dir}/${name}.c" "${dir}/${name}.h")
+        target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
     endforeach()
 endfunction()
 
@@ -120,10 +125,12 @@ function(s1dpack_add_font target)
     _s1dpack_output_dir(${target} dir)
     _s1dpack_claim_name(${target} "${arg_NAME}" "font")
     add_custom_command(
-        OUTPUT "${dir}/${arg_NAME}.c" "${dir}/${arg_NAME}.h"
+        OUTPUT "${dir}/${arg_NAME}.stamp"
+        BYPRODUCTS "${dir}/${arg_NAME}.c" "${dir}/${arg_NAME}.h"
         COMMAND s1dconv::s1dpack font -f c -n "${arg_NAME}" -o "${dir}/${arg_NAME}.c"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${arg_NAME}.stamp"
         DEPENDS s1dconv::s1dpack
         COMMENT "s1dpack: font ${arg_NAME}"
         VERBATIM)
-    target_sources(${target} PRIVATE "${dir}/${arg_NAME}.c" "${dir}/${arg_NAME}.h")
+    target_sources(${target} PRIVATE "${dir}/${arg_NAME}.stamp" "${dir}/${arg_NAME}.c" "${dir}/${arg_NAME}.h")
 endfunction()

@@ -34,10 +34,20 @@ void make_large_picture(const std::string& name)
     std::filesystem::resize_file(name, 54 + std::uintmax_t{8192} * 8192 * 3);
 }
 
-bool temporary_of_big_c_exists()
+// The tool's temporary file: hidden beside the target or, where files can
+// be unnamed, a file of this directory that the tool holds open without a
+// name ("/dir/#1234 (deleted)" in /proc).
+bool temporary_exists(pid_t tool)
 {
     for (const std::string& name : files_here()) {
-        if (name.starts_with(".big.c.")) return true;
+        if (name.starts_with('.')) return true;
+    }
+    const std::string here = std::filesystem::current_path().string() + "/";
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(tool) + "/fd", error)) {
+        const std::string link = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && link.starts_with(here) && link.ends_with(" (deleted)")) return true;
     }
     return false;
 }
@@ -123,7 +133,7 @@ TEST_F(real_tool, an_interrupt_during_a_long_write_keeps_the_previous_file)
         const auto give_up = std::chrono::steady_clock::now() + kPatience;
         while (waitpid(pid, &status, WNOHANG) != pid) {
             if (std::chrono::steady_clock::now() > give_up) kill(pid, SIGKILL);
-            if (!sent && temporary_of_big_c_exists()) sent = kill(pid, c.signal) == 0;
+            if (!sent && temporary_exists(pid)) sent = kill(pid, c.signal) == 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_TRUE(sent) << "the tool ended before it began writing";
