@@ -141,8 +141,12 @@ std::optional<made_failure> write_made_unreported(const std::vector<made_file>& 
         }
         // Text keeps the platform's line ends, as the files do.
         if (!file.text) set_binary_mode(streams.out);
-        if (!file.write(streams.out) || std::fflush(streams.out) != 0)
-            return made_failure{std::string(cli_texts::stdout_name), std::string(cli_texts::cannot_write)};
+        errno = 0;
+        if (!file.write(streams.out) || std::fflush(streams.out) != 0) {
+            const file_error error = errno != 0 ? file_error_of_errno(errno) : file_error::unknown;
+            return made_failure{std::string(cli_texts::stdout_name),
+                                with_reason(cli_texts::cannot_write, error)};
+        }
     }
     if (jobs.empty()) return std::nullopt;
     const outputs_written written = write_outputs(jobs);

@@ -263,7 +263,13 @@ TEST_F(replacing_outputs, each_failure_says_why)
     fs::permissions("ro.c", fs::perms::owner_write, fs::perm_options::add);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST_F(replacing_outputs, a_device_is_written_where_it_is)
+{
+    EXPECT_EQ(write_one("NUL", "gone").result, write_result::written);
+    EXPECT_EQ(files_here(), std::vector<std::string>{});
+}
+#else
 // Everything that can be read from `fd` until every writer has closed it.
 std::string read_to_end(int fd)
 {
