@@ -108,7 +108,8 @@ private:
 /// name, /dev/null, a FIFO) is written in place instead.
 struct pending_output {
     std::string target;                   // the file replaced, symbolic links followed
-    std::string temporary;                // the temporary file's name while it has one
+    std::string temporary;                // the temporary file's name while it has one:
+                                          // in `directory` where that is open, else its path
     std::FILE* file = nullptr;            // open on the temporary file, or the device
     int slot = -1;                        // where the interrupt handler finds `temporary`
     std::intptr_t kept = -1;              // the system's handle of the temporary file,
@@ -120,6 +121,7 @@ struct pending_output {
     bool unchanged = false;               // its new content is the target's: the target stays
     file_error error = file_error::none;  // why opening or replacing failed
 };
+
 /// Most outputs pending at once in one process, in one set of write_outputs
 /// or in sets written on several threads at once.
 inline constexpr std::size_t kMaxPendingOutputs = 64;
