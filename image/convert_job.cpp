@@ -214,7 +214,11 @@ std::variant<held_picture, job_report> load_held(const convert_job& job)
         return held_picture{picture.width, picture.height, std::move(picture.pixel_array)};
     }
     whole_input file = read_whole_file(input.path, input.stream, kMaxPictureBytes);
-    if (file.result == whole_input::outcome::unreadable) return failed(input_fault::unreadable);
+    if (file.result == whole_input::outcome::unreadable) {
+        job_report unreadable = failed(input_fault::unreadable);
+        unreadable.reason = file.error;
+        return unreadable;
+    }
     if (file.result == whole_input::outcome::too_large)
         return failed(input_fault::picture, picture_error::too_large);
     if (!job.codecs.decode) return failed(input_fault::picture, picture_error::unknown_format);
