@@ -194,17 +194,32 @@ check_error check_levels(const raw_options& raw, unsigned& levels)
     return std::nullopt;
 }
 
-// "array" and "c"; "bin" too for a picture.
-check_error check_format(const raw_options& raw, bool picture, output_format& format)
+// "array", "c" and "bin" for a picture.
+check_error check_format(const raw_options& raw, output_format& format)
 {
     if (raw.format == "array") {
         format = output_format::array;
     } else if (raw.format == "c") {
         format = output_format::c;
-    } else if (raw.format == "bin" && picture) {
+    } else if (raw.format == "bin") {
         format = output_format::bin;
     } else {
-        return std::string(picture ? cli_texts::bad_image_format : cli_texts::bad_font_format) + raw.format;
+        return std::string(cli_texts::bad_image_format) + raw.format;
+    }
+    return std::nullopt;
+}
+
+// "array", "c" and "bdf" for a font.
+check_error check_format(const raw_options& raw, font_format& format)
+{
+    if (raw.format == "array") {
+        format = font_format::array;
+    } else if (raw.format == "c") {
+        format = font_format::c;
+    } else if (raw.format == "bdf") {
+        format = font_format::bdf;
+    } else {
+        return std::string(cli_texts::bad_font_format) + raw.format;
     }
     return std::nullopt;
 }
@@ -386,7 +401,7 @@ parsed_command_line checked_image(const raw_options& raw)
     // A braced list is evaluated in its order.
     const std::initializer_list<check_error> errors = {
         check_levels(raw, opts.levels),
-        check_format(raw, true, opts.format),
+        check_format(raw, opts.format),
         check_has_input(raw),
         check_layout(raw, opts.planes),
         check_background(raw, opts.background),
@@ -410,7 +425,7 @@ parsed_command_line checked_font(const raw_options& raw)
     opts.clip = raw.clip;
     opts.proportional = raw.proportional;
     const std::initializer_list<check_error> errors = {
-        check_format(raw, false, opts.format),
+        check_format(raw, opts.format),
         check_font(raw, opts),
     };
     return checked(std::move(opts), errors);

@@ -17,6 +17,9 @@
 
 enum class output_format { array, c, bin };
 
+/// A font's outputs: bdf writes the glyphs for a font editor.
+enum class font_format { array, c, bdf };
+
 /// image: pictures into the panel's data.
 struct image_options {
     std::vector<std::string> inputs;  // the pictures, "-" for standard input
@@ -38,7 +41,7 @@ struct image_options {
 /// font: the built-in font, or a font file of the user's, into its array or C data.
 struct font_options {
     unsigned levels = 4;  // --ttf: 2 or 4
-    output_format format = output_format::array;
+    font_format format = font_format::array;
     std::optional<std::string> output;
     std::optional<std::string> name;
     std::optional<std::string> bdf;

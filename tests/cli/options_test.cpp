@@ -88,7 +88,7 @@ TEST_F(s1dpack, usage_errors_write_nothing)
         {"format",
          {"image", "-f", "png", "a.bmp"},
          "s1dpack: ungueltiges Format (erlaubt: array, c, bin): png"},
-        {"font format", {"font", "-f", "bin"}, "s1dpack: ungueltiges Format (erlaubt: array, c): bin"},
+        {"font format", {"font", "-f", "bin"}, "s1dpack: ungueltiges Format (erlaubt: array, c, bdf): bin"},
         {"name not an identifier", {"image", "-n", "2x", "a.bmp"}, "s1dpack: kein gueltiger C-Name: 2x"},
         {"name a keyword", {"font", "-f", "c", "-n", "int"}, "s1dpack: kein gueltiger C-Name: int"},
         {"name with several inputs",
