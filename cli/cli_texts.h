@@ -118,6 +118,7 @@ inline constexpr std::string_view required_label = "(Pflicht)";
 
 // Usage errors (exit status 2).
 inline constexpr std::string_view see_help = "Hilfe: s1dpack --help";
+inline constexpr std::string_view see_command_help = "Hilfe: s1dpack ";  // then the command and " --help"
 inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font oder decode)";
 inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
