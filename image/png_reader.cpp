@@ -1,5 +1,7 @@
 #include "image/png_reader.h"
 
+#include "image/stb_failure.h"
+
 #include "system/parallel_rows.h"
 
 #include <stb/stb_image.h>
@@ -40,26 +42,126 @@ std::uint32_t u32_big_endian(std::span<const std::uint8_t> bytes, std::size_t at
     return value;
 }
 
-// A chunk is u32 length (big-endian), 4-byte type, data, u32 CRC. stb_image
-// reserves room for a chunk's data by its declared length before it looks
-// whether the file holds as much, so a few bytes could make it ask for
-// gigabytes: every chunk before IEND must lie inside the file. Gives the
-// offset just past IEND's CRC, or the file's end if the CRC is cut off: stb
-// reads nothing beyond it and needs no more than IEND's type. 0 when a chunk
-// reaches past the file or there is no IEND (stb would refuse that too).
-std::size_t end_of_chunks(std::span<const std::uint8_t> file)
+// A chunk is u32 length (big-endian), 4-byte type, data, u32 CRC.
+constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
+
+bool has_type(std::span<const std::uint8_t> file, std::size_t chunk, const char (&type)[5])
 {
-    constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
-    constexpr std::uint8_t kEnd[] = {'I', 'E', 'N', 'D'};
+    return std::equal(type, type + 4, file.begin() + static_cast<std::ptrdiff_t>(chunk + 4));
+}
+
+// What the reader needs of the chunks before stb sees them.
+struct chunk_walk {
+    std::size_t read_end = 0;   // just past IEND's CRC, or the file's end if it is cut off there; 0: refused
+    std::size_t header_at = 0;  // IHDR's data
+    bool raw_deflate = false;   // CgBI: the data lack the zlib header
+    std::vector<std::span<const std::uint8_t>> data;  // the IDAT chunks' data, in order
+};
+
+// stb_image reserves room for a chunk's data by its declared length before
+// it looks whether the file holds as much, so a few bytes could make it ask
+// for gigabytes: every chunk before IEND must lie inside the file. stb reads
+// nothing beyond IEND and needs no more than its type. A critical chunk that
+// stb does not know is refused here, as stb would: stb would first write its
+// name into a text shared by every thread. read_end is 0 when a chunk reaches
+// past the file, a critical chunk is unknown, IHDR is missing or short, or
+// there is no IEND.
+chunk_walk walk_chunks(std::span<const std::uint8_t> file)
+{
+    constexpr std::size_t kHeaderLength = 13;
+    chunk_walk walk;
     std::size_t at = sizeof kSignature;
     while (file.size() - at >= 8) {
-        if (std::equal(std::begin(kEnd), std::end(kEnd), file.begin() + static_cast<std::ptrdiff_t>(at + 4)))
-            return std::min(at + kChunkFrame, file.size());
+        if (has_type(file, at, "IEND")) {
+            if (walk.header_at != 0) walk.read_end = std::min(at + kChunkFrame, file.size());
+            return walk;
+        }
         const std::uint32_t length = u32_big_endian(file, at);
-        if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return 0;
+        if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return {};
+        const auto data = file.subspan(at + 8, length);
+        const bool critical = (file[at + 4] & 0x20) == 0;
+        if (has_type(file, at, "IHDR")) {
+            if (walk.header_at != 0 || length < kHeaderLength) return {};
+            walk.header_at = at + 8;
+        } else if (has_type(file, at, "IDAT")) {
+            walk.data.push_back(data);
+        } else if (has_type(file, at, "CgBI")) {
+            walk.raw_deflate = true;
+        } else if (critical && !has_type(file, at, "PLTE")) {
+            return {};
+        }
         at += kChunkFrame + length;
     }
-    return 0;
+    return {};
+}
+
+// The size of the image data once inflated, as IHDR implies it: each pass
+// (the picture, or the seven of Adam7 interlacing) is its rows, each a
+// filter byte and its pixels' bits rounded up to bytes. 0 for header values
+// stb refuses anyway.
+std::uint64_t implied_data_size(std::span<const std::uint8_t> header)
+{
+    const std::uint64_t width = u32_big_endian(header, 0);
+    const std::uint64_t height = u32_big_endian(header, 4);
+    const unsigned depth = header[8];
+    const unsigned colour_type = header[9];
+    const bool interlaced = header[12] == 1;
+    constexpr unsigned kSamples[] = {
+        1, 0, 3, 1, 2, 0, 4};  // by colour type: gray, -, RGB, palette, gray + alpha, -, RGBA
+    if (colour_type >= std::size(kSamples) || depth > 16) return 0;
+    const std::uint64_t pixel_bits = std::uint64_t{kSamples[colour_type]} * depth;
+    struct pass {
+        unsigned x, y, step_x, step_y;
+    };
+    constexpr pass kWhole[] = {{0, 0, 1, 1}};
+    constexpr pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const std::span<const pass> passes = interlaced ? std::span<const pass>(kAdam7) : kWhole;
+    std::uint64_t size = 0;
+    for (const pass& p : passes) {
+        const std::uint64_t columns = (width + p.step_x - 1 - p.x) / p.step_x;
+        const std::uint64_t rows = (height + p.step_y - 1 - p.y) / p.step_y;
+        if (columns != 0) size += rows * ((columns * pixel_bits + 7) / 8 + 1);
+    }
+    return size;
+}
+
+// The image data inflated by stb's own inflater into a buffer one byte
+// larger than the header implies: data that fill it are more than the
+// picture holds. stb would grow its buffer for them without bound (a few
+// megabytes of a file can inflate to gigabytes) and then ignore them; they
+// are refused instead, so every build treats them alike, whatever memory it
+// has. Too little data, or data that do not inflate, stb refuses too.
+picture_error check_data_size(std::span<const std::uint8_t> file, const chunk_walk& walk)
+{
+    const std::uint64_t implied = implied_data_size(file.subspan(walk.header_at, 13));
+    if (implied == 0) return picture_error::malformed;
+    if (implied >= INT_MAX) return picture_error::too_large;
+    std::vector<std::uint8_t> joined;
+    std::span<const std::uint8_t> stream = walk.data.empty() ? std::span<const std::uint8_t>() : walk.data[0];
+    try {
+        if (walk.data.size() > 1) {
+            std::size_t total = 0;
+            for (const auto& data : walk.data) total += data.size();
+            joined.reserve(total);
+            for (const auto& data : walk.data) joined.insert(joined.end(), data.begin(), data.end());
+            stream = joined;
+        }
+    } catch (const std::bad_alloc&) {
+        return picture_error::out_of_memory;
+    }
+    if (stream.size() > INT_MAX) return picture_error::too_large;
+    const auto room = static_cast<std::size_t>(implied + 1);
+    const std::unique_ptr<char[]> inflated(new (std::nothrow) char[room]);
+    if (!inflated) return picture_error::out_of_memory;
+    const auto* in = reinterpret_cast<const char*>(stream.data());
+    const int length = static_cast<int>(stream.size());
+    const int size =
+        walk.raw_deflate
+            ? stbi_zlib_decode_noheader_buffer(inflated.get(), static_cast<int>(room), in, length)
+            : stbi_zlib_decode_buffer(inflated.get(), static_cast<int>(room), in, length);
+    return static_cast<std::uint64_t>(size) == implied && size >= 0 ? picture_error::none
+                                                                    : picture_error::malformed;
 }
 
 // True when no pixel can be transparent: a colour type without alpha (0
@@ -141,17 +243,22 @@ decoded_picture decode_png(std::span<const std::uint8_t> file, std::vector<std::
     if (!within_size_limit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
         return refused(picture_error::too_large);
 
-    const std::size_t read_end = end_of_chunks(file);
-    if (read_end == 0) return refused(picture_error::malformed);
+    const chunk_walk walk = walk_chunks(file);
+    if (walk.read_end == 0) return refused(picture_error::malformed);
+    if (const picture_error error = check_data_size(file, walk); error != picture_error::none)
+        return refused(error);
+    const std::size_t read_end = walk.read_end;
 
-    // Any failure now, a short file included, is a fault of the data: stb
-    // keeps no reason we could tell apart.
+    // Any failure now, a short file included, is a fault of the data, or
+    // memory stb could not get.
     const int wanted = opaque(file) ? 3 : kRgba;
     png_source source{file.first(read_end), 0, owner};
     constexpr stbi_io_callbacks kCallbacks{read_source, skip_source, source_at_end};
+    forget_stb_failure();
     const std::unique_ptr<stbi_uc, stb_free> rgba(
         stbi_load_from_callbacks(&kCallbacks, &source, &width, &height, &channels, wanted));
-    if (!rgba) return refused(picture_error::malformed);
+    if (!rgba)
+        return refused(stb_ran_out_of_memory() ? picture_error::out_of_memory : picture_error::malformed);
 
     decoded_picture result;
     const std::size_t pixels =

@@ -1,0 +1,168 @@
+#include "image/png_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// PNG files built byte by byte, the image data as a zlib stream of stored
+// (uncompressed) deflate blocks: the data inflate to exactly the bytes given.
+using file_bytes = std::vector<std::uint8_t>;
+
+void put_u32(file_bytes& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint32_t crc32_of(const file_bytes& data, std::size_t from)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = from; i < data.size(); ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put_chunk(file_bytes& out, const std::string& type, const file_bytes& data)
+{
+    put_u32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typed = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    put_u32(out, crc32_of(out, typed));
+}
+
+file_bytes zlib_stored(const file_bytes& raw)
+{
+    file_bytes out{0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const auto length = static_cast<unsigned>(std::min<std::size_t>(raw.size() - at, 65535));
+        const bool last = at + length == raw.size();
+        for (const unsigned byte :
+             {last ? 1u : 0u, length & 0xFF, length >> 8, ~length & 0xFF, ~length >> 8 & 0xFF})
+            out.push_back(static_cast<std::uint8_t>(byte));
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                   raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    put_u32(out, b << 16 | a);
+    return out;
+}
+
+struct header {
+    std::uint32_t width, height;
+    unsigned depth, colour_type;  // 0 gray, 2 RGB, 4 gray + alpha, 6 RGBA
+    bool interlaced = false;
+};
+
+// A PNG of `h` whose image data inflate to `data_size` zero bytes (filter
+// None, every sample 0), cut into `pieces` IDAT chunks; `extra` is put
+// between IHDR and the data.
+file_bytes png_with_data(const header& h, std::size_t data_size, std::size_t pieces = 1,
+                         const file_bytes& extra = {})
+{
+    file_bytes file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    file_bytes ihdr;
+    put_u32(ihdr, h.width);
+    put_u32(ihdr, h.height);
+    for (const unsigned byte : {h.depth, h.colour_type, 0u, 0u, h.interlaced ? 1u : 0u})
+        ihdr.push_back(static_cast<std::uint8_t>(byte));
+    put_chunk(file, "IHDR", ihdr);
+    file.insert(file.end(), extra.begin(), extra.end());
+    const file_bytes stream = zlib_stored(file_bytes(data_size, 0));
+    const std::size_t step = (stream.size() + pieces - 1) / pieces;
+    for (std::size_t at = 0; at < stream.size(); at += step) {
+        const auto end = std::min(at + step, stream.size());
+        put_chunk(file, "IDAT",
+                  file_bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                             stream.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+    put_chunk(file, "IEND", {});
+    return file;
+}
+
+// The sizes the headers imply, worked out by hand:
+// - 3 x 2 RGB, 8 bits: 2 rows of 1 + 9 bytes = 20.
+// - 5 x 3 gray, 2 bits: 10 bits a row round up to 2 bytes, 3 rows of 3 = 9.
+// - 8 x 8 gray, 1 bit, Adam7: the passes are 1 x 1, 1 x 1, 2 x 1, 2 x 2,
+//   4 x 2, 4 x 4 and 8 x 4 pixels; each row takes 1 filter byte and 1 byte
+//   of bits, so 2 (1 + 1 + 1 + 2 + 2 + 4 + 4) = 30, not the 16 of the
+//   picture without interlacing.
+// - 1 x 1 RGBA, 16 bits, Adam7: only the first pass, 1 + 8 = 9.
+// - 3 x 3 gray + alpha, 8 bits, Adam7: passes 1 x 1 (pass 1), 1 x 1 (4),
+//   2 x 1 (5), 1 x 2 (6), 3 x 1 (7): 3 + 3 + 5 + 2 * 3 + 7 = 24.
+TEST(png_reader_limits, image_data_must_inflate_to_the_size_the_header_implies)
+{
+    const header rgb_3x2{3, 2, 8, 2};
+    const header gray2_5x3{5, 3, 2, 0};
+    const header gray1_8x8_adam7{8, 8, 1, 0, true};
+    const header rgba16_1x1_adam7{1, 1, 16, 6, true};
+    const header gray_alpha_3x3_adam7{3, 3, 8, 4, true};
+    struct {
+        const char* comment;
+        header h;
+        std::size_t data_size;
+        std::size_t pieces;
+        picture_error error;
+    } const cases[] = {
+        {"RGB, exact", rgb_3x2, 20, 1, picture_error::none},
+        {"RGB, one byte more", rgb_3x2, 21, 1, picture_error::malformed},
+        {"RGB, one byte less", rgb_3x2, 19, 1, picture_error::malformed},
+        {"RGB, exact in three chunks", rgb_3x2, 20, 3, picture_error::none},
+        {"RGB, one byte more in three chunks", rgb_3x2, 21, 3, picture_error::malformed},
+        {"gray 2 bits, exact", gray2_5x3, 9, 1, picture_error::none},
+        {"gray 2 bits, one byte more", gray2_5x3, 10, 1, picture_error::malformed},
+        {"Adam7 gray 1 bit, exact", gray1_8x8_adam7, 30, 1, picture_error::none},
+        {"Adam7 gray 1 bit, one byte more", gray1_8x8_adam7, 31, 1, picture_error::malformed},
+        {"Adam7 gray 1 bit, the size without interlacing", gray1_8x8_adam7, 16, 1, picture_error::malformed},
+        {"Adam7 RGBA 16 bits, exact", rgba16_1x1_adam7, 9, 1, picture_error::none},
+        {"Adam7 RGBA 16 bits, one byte more", rgba16_1x1_adam7, 10, 1, picture_error::malformed},
+        {"Adam7 gray + alpha, exact", gray_alpha_3x3_adam7, 24, 1, picture_error::none},
+        {"Adam7 gray + alpha, one byte more", gray_alpha_3x3_adam7, 25, 1, picture_error::malformed},
+        // A few bytes of header and megabytes of data: refused before
+        // anything of the size of the data is allocated.
+        {"1 x 1 RGB with 4 MiB of data", {1, 1, 8, 2}, 4u << 20, 1, picture_error::malformed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const decoded_picture decoded = read_png(png_with_data(c.h, c.data_size, c.pieces), kWhiteBackground);
+        EXPECT_EQ(decoded.error, c.error);
+        if (c.error != picture_error::none) {
+            EXPECT_TRUE(decoded.picture.rgb.empty());
+            continue;
+        }
+        EXPECT_EQ(decoded.picture.width, c.h.width);
+        EXPECT_EQ(decoded.picture.height, c.h.height);
+        // Samples of 0: black, or transparent and so white.
+        const std::uint8_t shade = c.h.colour_type >= 4 ? 255 : 0;
+        EXPECT_EQ(decoded.picture.rgb,
+                  std::vector<std::uint8_t>(std::size_t{c.h.width} * c.h.height * 3, shade));
+    }
+}
+
+TEST(png_reader_limits, a_critical_chunk_of_no_known_type_is_refused)
+{
+    // The fifth bit of a type's first letter: clear (upper case) for a chunk
+    // a decoder must understand, set for one it may skip.
+    const header gray_2x1{2, 1, 8, 0};
+    file_bytes critical, ancillary;
+    put_chunk(critical, "ZzZz", {1, 2, 3});
+    put_chunk(ancillary, "zzZz", {1, 2, 3});
+    EXPECT_EQ(read_png(png_with_data(gray_2x1, 3, 1, critical), kWhiteBackground).error,
+              picture_error::malformed);
+    EXPECT_EQ(read_png(png_with_data(gray_2x1, 3, 1, ancillary), kWhiteBackground).error,
+              picture_error::none);
+}
+
+}  // namespace
