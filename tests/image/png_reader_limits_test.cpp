@@ -1,9 +1,11 @@
 #include "image/png_reader.h"
 
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,11 +68,10 @@ struct header {
     bool interlaced = false;
 };
 
-// A PNG of `h` whose image data inflate to `data_size` zero bytes (filter
-// None, every sample 0), cut into `pieces` IDAT chunks; `extra` is put
-// between IHDR and the data.
-file_bytes png_with_data(const header& h, std::size_t data_size, std::size_t pieces = 1,
-                         const file_bytes& extra = {})
+// A PNG of `h` whose image data inflate to `data`, cut into `pieces` IDAT
+// chunks; `extra` is put between IHDR and the data.
+file_bytes png_of(const header& h, const file_bytes& data, std::size_t pieces = 1,
+                  const file_bytes& extra = {})
 {
     file_bytes file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     file_bytes ihdr;
@@ -80,7 +81,7 @@ file_bytes png_with_data(const header& h, std::size_t data_size, std::size_t pie
         ihdr.push_back(static_cast<std::uint8_t>(byte));
     put_chunk(file, "IHDR", ihdr);
     file.insert(file.end(), extra.begin(), extra.end());
-    const file_bytes stream = zlib_stored(file_bytes(data_size, 0));
+    const file_bytes stream = zlib_stored(data);
     const std::size_t step = (stream.size() + pieces - 1) / pieces;
     for (std::size_t at = 0; at < stream.size(); at += step) {
         const auto end = std::min(at + step, stream.size());
@@ -90,6 +91,13 @@ file_bytes png_with_data(const header& h, std::size_t data_size, std::size_t pie
     }
     put_chunk(file, "IEND", {});
     return file;
+}
+
+// Image data of `data_size` zero bytes: filter None, every sample 0.
+file_bytes png_with_data(const header& h, std::size_t data_size, std::size_t pieces = 1,
+                         const file_bytes& extra = {})
+{
+    return png_of(h, file_bytes(data_size, 0), pieces, extra);
 }
 
 // The sizes the headers imply, worked out by hand:
@@ -163,6 +171,71 @@ TEST(png_reader_limits, a_critical_chunk_of_no_known_type_is_refused)
               picture_error::malformed);
     EXPECT_EQ(read_png(png_with_data(gray_2x1, 3, 1, ancillary), kWhiteBackground).error,
               picture_error::none);
+}
+
+// Samples of 16 bits decode to their high byte. stb's own decoding of 16
+// bits, reduced by stb, is the reference: random data, every row with a
+// random filter type, give pictures where every filter and every pass
+// counts, and a mistake in any byte shows.
+TEST(png_reader_limits, samples_of_16_bits_give_what_stb_gives_for_them)
+{
+    std::mt19937 random(2083);
+    const auto random_byte = [&random] { return static_cast<std::uint8_t>(random() >> 24); };
+    struct {
+        header h;
+        std::size_t data_size;  // by hand, as in the test above
+    } const cases[] = {
+        {{7, 5, 16, 0}, 5 * (1 + 14)},
+        {{7, 5, 16, 2}, 5 * (1 + 42)},
+        {{7, 5, 16, 4}, 5 * (1 + 28)},
+        {{7, 5, 16, 6}, 5 * (1 + 56)},
+        // Adam7 of 7 x 5 pixels: passes of 1 x 1, 1 x 1, 2 x 1, 2 x 2,
+        // 4 x 1, 3 x 3, 7 x 2 pixels, so 1 + 1 + 2 + 4 + 4 + 9 + 14 = 35
+        // pixels in 1 + 1 + 1 + 2 + 1 + 3 + 2 = 11 rows.
+        {{7, 5, 16, 0, true}, 11 + 35 * 2},
+        {{7, 5, 16, 6, true}, 11 + 35 * 8},
+        // More than one stored block (65535 bytes) of high bytes.
+        {{200, 100, 16, 6}, 100 * (1 + 200 * 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.h.width) + " x " + std::to_string(c.h.height) + ", colour type " +
+                     std::to_string(c.h.colour_type) + (c.h.interlaced ? ", Adam7" : ""));
+        file_bytes data(c.data_size);
+        for (std::uint8_t& byte : data) byte = random_byte();
+        // Each row's first byte is its filter type, 0 to 4. Rows are found
+        // by their length: every row of a pass has the same.
+        const std::size_t row = c.data_size / c.h.height;
+        if (!c.h.interlaced) {
+            for (std::size_t at = 0; at < data.size(); at += row) data[at] = random_byte() % 5;
+        } else {
+            // The row lengths of the passes above, in bytes of 16-bit samples.
+            const std::size_t samples = c.h.colour_type == 6 ? 4 : 1;
+            const std::size_t passes[][2] = {{1, 1}, {1, 1}, {1, 2}, {2, 2}, {1, 4}, {3, 3}, {2, 7}};
+            std::size_t at = 0;
+            for (const auto& [rows, columns] : passes) {
+                for (std::size_t r = 0; r < rows; ++r, at += 1 + columns * samples * 2)
+                    data[at] = random_byte() % 5;
+            }
+            ASSERT_EQ(at, data.size());
+        }
+        const file_bytes file = png_of(c.h, data);
+        int width = 0, height = 0, channels = 0;
+        const std::unique_ptr<stbi_uc, void (*)(void*)> reference(
+            stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 4),
+            stbi_image_free);
+        ASSERT_TRUE(reference);
+        const std::size_t pixels = std::size_t{c.h.width} * c.h.height;
+        std::vector<std::uint8_t> expected;
+        for (std::size_t i = 0; i < pixels * 4; i += 4) {
+            for (std::size_t k = 0; k < 3; ++k)
+                expected.push_back(onto_background(reference.get()[i + k], reference.get()[i + 3], 255));
+        }
+        const decoded_picture decoded = read_png(file, kWhiteBackground);
+        ASSERT_EQ(decoded.error, picture_error::none);
+        EXPECT_EQ(decoded.picture.width, c.h.width);
+        EXPECT_EQ(decoded.picture.height, c.h.height);
+        EXPECT_EQ(decoded.picture.rgb, expected);
+    }
 }
 
 }  // namespace
