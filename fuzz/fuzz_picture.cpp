@@ -7,7 +7,9 @@
 //   on black is brighter than on white;
 // - a 24-bit BMP that the menu's loader accepts decodes to the luminance the
 //   menu computes;
-// - the packed and the plane layouts of the same levels agree bit for bit.
+// - the packed and the plane layouts of the same levels agree bit for bit;
+// - a PNG allocates no block larger than its header implies, however far its
+//   data would inflate (seen through the sanitizer's allocation hook).
 //
 // The gray choice for the layouts is the input size mod 3, as in
 // fuzz_convert: trailing bytes change neither a BMP nor a PNG picture.
@@ -18,7 +20,10 @@
 #include "image/picture_reader.h"
 #include "image/quantise_levels.h"
 
+#include <sanitizer/allocator_interface.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +41,42 @@ constexpr std::size_t kCheckedPixels = std::size_t{1} << 20;
 {
     std::fprintf(stderr, "fuzz_picture: %s\n", what);
     std::abort();
+}
+
+// The largest block allocated since the last input began: the hook sees
+// every allocation of the process, which runs one input at a time.
+std::atomic<std::size_t> largest_block{0};
+
+void note_allocation(const volatile void*, std::size_t size)
+{
+    std::size_t seen = largest_block.load(std::memory_order_relaxed);
+    while (size > seen && !largest_block.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+
+// The sanitizer takes a malloc hook only with a free hook.
+void note_free(const volatile void*) {}
+
+std::uint32_t u32_big_endian(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// What a PNG's header lets it take in one block: its inflated data, at most
+// 8 bytes a pixel and a filter byte a row, twice where stb grows its buffer
+// for an interlaced file; the pixels, at most 8 bytes each; the file's
+// image data gathered, twice its size. A data stream that inflates further
+// than the picture holds must not be followed.
+void check_png_memory(std::span<const std::uint8_t> file)
+{
+    constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (file.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), file.begin())) return;
+    const std::uint64_t width = u32_big_endian(file, 16), height = u32_big_endian(file, 20);
+    if (!within_size_limit(width, height)) return;
+    const std::uint64_t bound = 2 * (width * 8 + 1) * height + 2 * file.size() + 65536;
+    if (largest_block.load() > bound) fail("a block larger than the PNG's header implies");
 }
 
 void check_shape(const decoded_picture& decoded)
@@ -138,8 +179,12 @@ void check_layouts(const rgb_picture& p, unsigned choice)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(note_allocation, note_free) != 0;
+    if (!hooked) fail("no allocation hook");
     const std::span<const std::uint8_t> file(data, size);
+    largest_block = 0;
     const decoded_picture on_white = decode_picture(file, kWhiteBackground);
+    check_png_memory(file);
     check_shape(on_white);
     const decoded_picture on_black = decode_picture(file, kBlackBackground);
     check_shape(on_black);
