@@ -65,8 +65,10 @@ made_file text_file(std::string path, std::function<void(text_writer&)> put)
 
 made_file binary_file(std::string path, std::span<const std::uint8_t> bytes)
 {
+    // fwrite's buffer must not be null even for no bytes, and an empty
+    // span (a picture without pixels) may have none.
     return {std::move(path), false, [bytes](std::FILE* file) {
-                return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+                return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
             }};
 }
 
