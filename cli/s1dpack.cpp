@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/plan.h"
+#include "image/picture_reader.h"
 #include "system/output_file.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -22,6 +24,20 @@
 namespace {
 
 using convert_fn = bool (*)(const options&, const planned_output&, const cli_streams&);
+
+// Memory that runs out in any step of one picture's conversion refuses that
+// input, as a reader that finds none does, and a batch goes on with the
+// next: uncaught, the exception would end the program without a word.
+template <convert_fn convert>
+bool refused_without_memory(const options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    try {
+        return convert(opts, plan, streams);
+    } catch (const std::bad_alloc&) {
+        report(streams.err, shown_name(plan.input), picture_error_text(picture_error::out_of_memory));
+        return false;
+    }
+}
 
 // Files one picture makes at most: a C source, its header and a preview.
 constexpr std::size_t kMostFilesPerPicture = 3;
@@ -144,9 +160,9 @@ bool convert_side_by_side(convert_fn convert, const options& opts, const std::ve
 
 bool convert_all(const options& opts, const std::vector<planned_output>& plans, const cli_streams& streams)
 {
-    const convert_fn convert = opts.command == cli_command::image  ? convert_image
+    const convert_fn convert = opts.command == cli_command::image  ? refused_without_memory<convert_image>
                                : opts.command == cli_command::font ? convert_font
-                                                                   : decode_output;
+                                                                   : refused_without_memory<decode_output>;
     if (side_by_side(opts, plans)) return convert_side_by_side(convert, opts, plans, streams);
     bool all_written = true;
     for (const planned_output& plan : plans) all_written = convert(opts, plan, streams) && all_written;
