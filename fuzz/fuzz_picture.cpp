@@ -177,6 +177,15 @@ void check_layouts(const rgb_picture& p, unsigned choice)
 
 }  // namespace
 
+// Freed blocks that AddressSanitizer holds back count in the process's
+// memory: with its default of 256 MiB the runs came near the limit of
+// 512 MiB that scripts/fuzz.sh sets for this target with no picture to
+// blame. 32 MiB still finds a use after free of any recent block.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=32";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool hooked = __sanitizer_install_malloc_and_free_hooks(note_allocation, note_free) != 0;

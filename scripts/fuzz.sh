@@ -44,7 +44,7 @@ start_target() {  # target
     # Each process makes its scratch directory under TMPDIR; pointing that
     # into the build tree keeps what a crashed run leaves behind out of /tmp.
     # shellcheck disable=SC2086  # extra_flags holds zero or more flags
-    (cd "$dir" && TMPDIR=$dir/tmp UBSAN_OPTIONS=print_stacktrace=1 \
+    (cd "$dir" && TMPDIR=$dir/tmp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         exec "$build/fuzz/fuzz_$target" \
         -max_total_time="$seconds" -max_len="${max_len[$target]}" \
         -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
