@@ -57,6 +57,7 @@ struct chunk_walk {
     std::size_t header_at = 0;  // IHDR's data
     bool raw_deflate = false;   // CgBI: the data lack the zlib header
     bool transparent_colour = false;                  // a tRNS chunk
+    std::span<const std::uint8_t> palette;            // the whole PLTE chunk, if any
     std::vector<std::span<const std::uint8_t>> data;  // the IDAT chunks' data, in order
 };
 
@@ -91,7 +92,9 @@ chunk_walk walk_chunks(std::span<const std::uint8_t> file)
             walk.raw_deflate = true;
         } else if (has_type(file, at, "tRNS")) {
             walk.transparent_colour = true;
-        } else if (critical && !has_type(file, at, "PLTE")) {
+        } else if (has_type(file, at, "PLTE")) {
+            walk.palette = file.subspan(at, kChunkFrame + length);
+        } else if (critical) {
             return {};
         }
         at += kChunkFrame + length;
@@ -241,8 +244,11 @@ void put_u32_big_endian(std::vector<std::uint8_t>& out, std::uint32_t value)
 // A PNG of `header` with 8 bits a sample whose image data are `data`,
 // uncompressed: one IDAT chunk of a zlib stream of stored blocks. Only stb
 // reads it, which checks neither the chunks' CRCs nor the stream's Adler-32
-// sum, so those are left 0. Empty when there is no memory for it.
+// sum, so those are left 0. The original's palette, which a file of RGB
+// samples may have as a hint, goes along, so that stb checks it as before.
+// Empty when there is no memory for it.
 std::vector<std::uint8_t> eight_bit_png(const png_header& header, std::uint8_t colour_type,
+                                        std::span<const std::uint8_t> palette,
                                         std::span<const std::uint8_t> data)
 {
     constexpr std::size_t kStored = 65535;  // most bytes of a stored block
@@ -250,7 +256,7 @@ std::vector<std::uint8_t> eight_bit_png(const png_header& header, std::uint8_t c
     const std::size_t stream = 2 + 5 * blocks + data.size() + 4;
     std::vector<std::uint8_t> png;
     try {
-        png.reserve(sizeof kSignature + 25 + kChunkFrame + stream + kChunkFrame);
+        png.reserve(sizeof kSignature + 25 + palette.size() + kChunkFrame + stream + kChunkFrame);
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -261,6 +267,7 @@ std::vector<std::uint8_t> eight_bit_png(const png_header& header, std::uint8_t c
     put_u32_big_endian(png, header.height);
     png.insert(png.end(), {8, colour_type, 0, 0, static_cast<std::uint8_t>(header.interlaced ? 1 : 0)});
     put_u32_big_endian(png, 0);
+    png.insert(png.end(), palette.begin(), palette.end());
     put_u32_big_endian(png, static_cast<std::uint32_t>(stream));
     png.insert(png.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
     for (std::size_t at = 0; at < data.size(); at += kStored) {
@@ -285,7 +292,7 @@ std::vector<std::uint8_t> eight_bit_png(const png_header& header, std::uint8_t c
 // inflated data (freed on the way): the data shrink in place to their high
 // bytes before the PNG is made, so the two are never held at full size.
 std::vector<std::uint8_t> high_bytes_png(const png_header& header, std::uint8_t colour_type,
-                                         inflated_data data)
+                                         std::span<const std::uint8_t> palette, inflated_data data)
 {
     const std::size_t size = keep_high_bytes(header, data.bytes.get());
     // realloc keeps the bytes where it cannot shrink the block.
@@ -293,7 +300,7 @@ std::vector<std::uint8_t> high_bytes_png(const png_header& header, std::uint8_t 
         (void)data.bytes.release();
         data.bytes.reset(static_cast<std::uint8_t*>(smaller));
     }
-    return eight_bit_png(header, colour_type, {data.bytes.get(), size});
+    return eight_bit_png(header, colour_type, palette, {data.bytes.get(), size});
 }
 
 // True when no pixel can be transparent: a colour type without alpha (0
@@ -439,8 +446,10 @@ decoded_picture decode_png(std::span<const std::uint8_t> file, std::vector<std::
         return decode_with_stb(file.first(walk.read_end), owner, wanted, background);
     }
     const std::uint8_t colour_type = file[walk.header_at + 9];
+    const std::vector<std::uint8_t> palette(walk.palette.begin(),
+                                            walk.palette.end());     // small in any file stb takes
     if (owner != nullptr) std::vector<std::uint8_t>().swap(*owner);  // `file` is gone
-    std::vector<std::uint8_t> eight_bits = high_bytes_png(header, colour_type, std::move(data));
+    std::vector<std::uint8_t> eight_bits = high_bytes_png(header, colour_type, palette, std::move(data));
     if (eight_bits.empty()) return refused(picture_error::out_of_memory);
     return decode_with_stb(eight_bits, &eight_bits, wanted, background);
 }

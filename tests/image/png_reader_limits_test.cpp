@@ -238,4 +238,29 @@ TEST(png_reader_limits, samples_of_16_bits_give_what_stb_gives_for_them)
     }
 }
 
+// The other chunks of a 16-bit file count as they do in stb's own decoding:
+// a palette (a hint in an RGB file) is checked, and a transparent colour
+// is compared on all 16 bits, not on the high byte that is kept.
+TEST(png_reader_limits, a_16_bit_file_keeps_its_palette_and_transparent_colour)
+{
+    file_bytes good_palette, bad_palette, transparent_0x1200;
+    put_chunk(good_palette, "PLTE", {1, 2, 3, 4, 5, 6});
+    put_chunk(bad_palette, "PLTE", {1, 2, 3, 4});  // not whole entries
+    put_chunk(transparent_0x1200, "tRNS", {0x12, 0x00});
+    // RGB 16 bits, one pixel 0x1234 0x5678 0x9ABC: R G B 0x12 0x56 0x9A.
+    const file_bytes rgb_pixel{0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+    const decoded_picture hinted =
+        read_png(png_of({1, 1, 16, 2}, rgb_pixel, 1, good_palette), kBlackBackground);
+    EXPECT_EQ(hinted.error, picture_error::none);
+    EXPECT_EQ(hinted.picture.rgb, (std::vector<std::uint8_t>{0x12, 0x56, 0x9A}));
+    EXPECT_EQ(read_png(png_of({1, 1, 16, 2}, rgb_pixel, 1, bad_palette), kBlackBackground).error,
+              picture_error::malformed);
+    // Gray 16 bits, 0x1234 then 0x1200: only the second is the transparent
+    // one, though both keep 0x12; on black it becomes 0.
+    const decoded_picture keyed =
+        read_png(png_of({2, 1, 16, 0}, {0, 0x12, 0x34, 0x12, 0x00}, 1, transparent_0x1200), kBlackBackground);
+    EXPECT_EQ(keyed.error, picture_error::none);
+    EXPECT_EQ(keyed.picture.rgb, (std::vector<std::uint8_t>{0x12, 0x12, 0x12, 0, 0, 0}));
+}
+
 }  // namespace
