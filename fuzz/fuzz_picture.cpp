@@ -175,12 +175,24 @@ void check_layouts(const rgb_picture& p, unsigned choice)
     }
 }
 
+// A picture past kCheckedPixels, once its shape is checked, is kept without
+// its pixels: only its verdict and size are compared, and the largest (128
+// Mi pixels, 384 MiB) is held once at a time, within the 512 MiB that
+// scripts/fuzz.sh gives this target.
+decoded_picture checked_shape(decoded_picture decoded)
+{
+    check_shape(decoded);
+    if (decoded.picture.rgb.size() > 3 * kCheckedPixels)
+        std::vector<std::uint8_t>().swap(decoded.picture.rgb);
+    return decoded;
+}
+
 }  // namespace
 
 // Freed blocks that AddressSanitizer holds back count in the process's
-// memory: with its default of 256 MiB the runs came near the limit of
-// 512 MiB that scripts/fuzz.sh sets for this target with no picture to
-// blame. 32 MiB still finds a use after free of any recent block.
+// memory too, up to 256 MiB by default, half the limit that scripts/fuzz.sh
+// sets for this target. 32 MiB still finds a use after free of any recent
+// block.
 extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=32";
@@ -192,11 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!hooked) fail("no allocation hook");
     const std::span<const std::uint8_t> file(data, size);
     largest_block = 0;
-    const decoded_picture on_white = decode_picture(file, kWhiteBackground);
+    const decoded_picture on_white = checked_shape(decode_picture(file, kWhiteBackground));
     check_png_memory(file);
-    check_shape(on_white);
-    const decoded_picture on_black = decode_picture(file, kBlackBackground);
-    check_shape(on_black);
+    const decoded_picture on_black = checked_shape(decode_picture(file, kBlackBackground));
     check_backgrounds(on_white, on_black);
     check_against_menu(file, on_white);
     if (on_white.error == picture_error::none)
