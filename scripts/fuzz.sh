@@ -21,14 +21,15 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 build=$root/build/fuzz
 work=$build/fuzz-work
-targets=(convert dialogue picture bdf ttf)
+targets=(convert dialogue picture bdf ttf unpack)
 
 # Pictures up to a few thousand pixels reach every branch; larger inputs
 # only slow the runs down. Dialogue inputs need room for a few long lines.
-# Fonts of a few glyphs reach every check of their reader.
-declare -A max_len=([convert]=16384 [dialogue]=4096 [picture]=16384 [bdf]=8192 [ttf]=8192)
+# Fonts of a few glyphs reach every check of their reader. Streams of a few
+# thousand bytes hold every token and window distance.
+declare -A max_len=([convert]=16384 [dialogue]=4096 [picture]=16384 [bdf]=8192 [ttf]=8192 [unpack]=4096)
 declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict" [picture]=""
-                        [bdf]="-dict=$root/fuzz/bdf.dict" [ttf]="")
+                        [bdf]="-dict=$root/fuzz/bdf.dict" [ttf]="" [unpack]="")
 
 start_target() {  # target
     local target=$1 dir=$work/$1

@@ -119,58 +119,67 @@ typedef void (*s1dpack_put_fn)(void* context, uint8_t byte);
 S1DPACK_API int s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window,
                                   s1dpack_put_fn put, void* context)
 {
+    /* Few variables, since on AVR each one lives in a register the call to
+     * `put` must keep: the bytes still to come instead of two counts, and
+     * the window position with a flag for "256 bytes or more decoded". */
     const uint8_t* const end = in + in_len;
-    size_t done = 0;
+    uint8_t pos = 0;
+    uint8_t full = 0;
     uint8_t back = 0; /* the last distance - 1 */
-    while (done < out_len) {
-        uint8_t token;
-        uint8_t copy_from_window = 0;
-        size_t count;
-        if (in == end) return S1DPACK_ERR_TRUNCATED;
-        token = S1DPACK_READ_BYTE(in);
-        ++in;
-        count = (size_t)(token >> 5);
-        for (;;) {
-            /* The literals (copy_from_window 0), then the match (1). */
-            if (count == (copy_from_window ? 15u : 7u)) {
+    uint8_t token = 0;
+    uint8_t phase = 0; /* 0: a token next; 1: its literals; 2: its match */
+    size_t count;
+    for (;;) {
+        if (phase == 0) {
+            if (out_len == 0) return in == end ? S1DPACK_OK : S1DPACK_ERR_TRAILING;
+            if (in == end) return S1DPACK_ERR_TRUNCATED;
+            token = S1DPACK_READ_BYTE(in);
+            ++in;
+            count = (size_t)(token >> 5);
+            if (count == 7) {
                 if (in == end) return S1DPACK_ERR_TRUNCATED;
                 count += S1DPACK_READ_BYTE(in);
                 ++in;
             }
-            if (copy_from_window) {
-                count += (token & 0x10) ? 0u : 2u;
-                if (!(token & 0x10)) {
-                    if (in == end) return S1DPACK_ERR_TRUNCATED;
-                    back = S1DPACK_READ_BYTE(in);
-                    ++in;
-                }
-                if (back >= done) return S1DPACK_ERR_DISTANCE;
-            } else if (count > (size_t)(end - in)) {
-                return S1DPACK_ERR_TRUNCATED;
-            }
-            if (count > out_len - done) return S1DPACK_ERR_OVERRUN;
-            for (; count != 0; --count) {
-                uint8_t byte;
-                if (copy_from_window) {
-                    byte = window[(uint8_t)(done - back - 1u)];
-                } else {
-                    byte = S1DPACK_READ_BYTE(in);
-                    ++in;
-                }
-                window[(uint8_t)done] = byte;
-                put(context, byte);
-                ++done;
-            }
-            if (copy_from_window) break;
+            phase = 1;
+        } else {
             count = (size_t)(token & 0x0F);
             if (count == 0) {
                 if (token & 0x10) return S1DPACK_ERR_TOKEN;
-                break;
+                phase = 0;
+                continue;
             }
-            copy_from_window = 1;
+            if (count == 15) {
+                if (in == end) return S1DPACK_ERR_TRUNCATED;
+                count += S1DPACK_READ_BYTE(in);
+                ++in;
+            }
+            if (!(token & 0x10)) {
+                count += 2;
+                if (in == end) return S1DPACK_ERR_TRUNCATED;
+                back = S1DPACK_READ_BYTE(in);
+                ++in;
+            }
+            if (!full && back >= pos) return S1DPACK_ERR_DISTANCE;
+            phase = 2;
         }
+        if (count > out_len) return S1DPACK_ERR_OVERRUN;
+        out_len -= count;
+        for (; count != 0; --count) {
+            uint8_t byte;
+            if (phase == 2) {
+                byte = window[(uint8_t)(pos - back - 1u)];
+            } else {
+                if (in == end) return S1DPACK_ERR_TRUNCATED;
+                byte = S1DPACK_READ_BYTE(in);
+                ++in;
+            }
+            window[pos] = byte;
+            put(context, byte);
+            if (++pos == 0) full = 1;
+        }
+        phase = (uint8_t)(phase == 2 ? 0 : 2);
     }
-    return in == end ? S1DPACK_OK : S1DPACK_ERR_TRAILING;
 }
 
 /* Decodes the `in_len` bytes at `in` (an "rle" stream) into exactly
