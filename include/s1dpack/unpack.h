@@ -63,12 +63,12 @@
  * at window[i % 256]. A match may reach no further back than the first
  * decoded byte.
  *
- * Example: the 8 bytes 00 00 00 00 00 00 FF 00 are
- *     13 00  05 FF  0F  ...  - no: as the encoder writes them,
- *     14 00          literal 0, r 1, match 4: four copies at distance 1?
- * The encoder's own choice for them is
- *     24 00 00 00    literal 1 (00), r 0, match 4: 6 bytes at distance 1
- *     31 FF          literal 1 (FF), r 1, match 1: 1 byte at distance 1
+ * Example: a row of 8 bytes, then the same row with its fifth byte changed,
+ *     11 22 33 44 55 66 77 88  11 22 33 44 99 66 77 88
+ * are, as the encoder writes them,
+ *     C0 11 22 33 44 55 66   literal 6, no match
+ *     42 77 88 07            literal 2, match 2: 4 bytes at distance 7 + 1
+ *     33 99                  literal 1, r 1, match 3: 3 bytes at distance 8
  *
  * ---------------------------------------------------------------------------
  * The "rle" format
@@ -168,7 +168,7 @@ S1DPACK_API int s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_l
         for (; count != 0; --count) {
             uint8_t byte;
             if (phase == 2) {
-                byte = window[(uint8_t)(pos - back - 1u)];
+                byte = window[(uint8_t)(pos + (uint8_t)~back)]; /* pos - back - 1 */
             } else {
                 if (in == end) return S1DPACK_ERR_TRUNCATED;
                 byte = S1DPACK_READ_BYTE(in);
