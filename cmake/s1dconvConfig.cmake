@@ -127,3 +127,12 @@ function(s1dpack_add_font target)
         VERBATIM)
     target_sources(${target} PRIVATE "${dir}/${arg_NAME}.c" "${dir}/${arg_NAME}.h")
 endfunction()
+
+# The decoders of compressed outputs (s1dpack/unpack.h, header-only C99), for
+# firmware built with CMake: target_link_libraries(firmware PRIVATE
+# s1dconv::unpack), or S1DCONV_INCLUDE_DIR on its include path.
+get_filename_component(S1DCONV_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/../../../include" ABSOLUTE)
+if(NOT TARGET s1dconv::unpack)
+    add_library(s1dconv::unpack INTERFACE IMPORTED)
+    set_target_properties(s1dconv::unpack PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${S1DCONV_INCLUDE_DIR}")
+endif()
