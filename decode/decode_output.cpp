@@ -337,7 +337,34 @@ const c_macro* find_macro(const std::vector<c_macro>& macros, const std::string&
 struct c_sizes {
     std::string prefix;  // NAME in upper case
     std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
+    compression scheme = compression::none;
+    std::uint32_t decoded_bytes = 0, compressed_bytes = 0;  // compressed
 };
+
+// NAME_COMPRESSION with NAME_BYTES and NAME_COMPRESSED_BYTES, if the header
+// has them.
+std::optional<decoded_output> compression_of(const std::vector<c_macro>& macros, c_sizes& sizes)
+{
+    const c_macro* scheme = find_macro(macros, sizes.prefix + "_COMPRESSION");
+    if (scheme == nullptr) return std::nullopt;
+    const auto number = decimal(scheme->value, 0xFFu);
+    std::optional<compression> found;
+    for (compression c : {compression::none, compression::lz, compression::rle}) {
+        if (number && static_cast<std::uint32_t>(compression_number(c)) == *number) found = c;
+    }
+    if (!found) return failure(decode_error::bad_number, scheme->line, true);
+    sizes.scheme = *found;
+    std::uint32_t* targets[] = {&sizes.decoded_bytes, &sizes.compressed_bytes};
+    const char* suffixes[] = {"_BYTES", "_COMPRESSED_BYTES"};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const c_macro* m = find_macro(macros, sizes.prefix + suffixes[k]);
+        if (m == nullptr) return failure(decode_error::missing_size, 0, true);
+        const auto value = decimal(m->value, 0xFFFFFFFFu);
+        if (!value) return failure(decode_error::bad_number, m->line, true);
+        *targets[k] = *value;
+    }
+    return std::nullopt;
+}
 
 std::optional<decoded_output> sizes_of(std::string_view header, decode_layout layout, c_sizes& sizes)
 {
@@ -370,7 +397,7 @@ std::optional<decoded_output> sizes_of(std::string_view header, decode_layout la
             return failure(decode_error::wrong_count, row_bytes->line, true);
         }
         sizes.prefix = prefix;
-        return std::nullopt;
+        return compression_of(macros, sizes);
     }
     return failure(decode_error::missing_size, 0, true);
 }
@@ -544,23 +571,35 @@ decoded_output decode_c_source(std::string_view source, std::string_view header,
     if (tokens.unterminated_comment_line != 0) {
         return failure(decode_error::truncated, tokens.unterminated_comment_line);
     }
+    const bool compressed = sizes.scheme != compression::none;
     std::vector<c_array> arrays;
-    if (auto error = arrays_of(tokens, plane_size, arrays)) return *error;
+    if (auto error = arrays_of(tokens, compressed ? sizes.compressed_bytes : plane_size, arrays))
+        return *error;
 
     const std::vector<std::string> names =
-        layout.planes ? std::vector<std::string>{sizes.prefix + "_PLANE1", sizes.prefix + "_PLANE0"}
-                      : std::vector<std::string>{sizes.prefix};
+        layout.planes && !compressed
+            ? std::vector<std::string>{sizes.prefix + "_PLANE1", sizes.prefix + "_PLANE0"}
+            : std::vector<std::string>{sizes.prefix};
+    const std::size_t array_size = compressed ? sizes.compressed_bytes : plane_size;
     std::vector<std::uint8_t> bytes;
     for (const std::string& name : names) {
         const auto found = std::find_if(arrays.begin(), arrays.end(),
                                         [&](const c_array& a) { return upper(a.name) == name; });
         if (found == arrays.end()) return failure(decode_error::missing_data, 0);
-        if (found->bytes.size() != plane_size) {
+        if (found->bytes.size() != array_size) {
             // Too many: the line of the first one too many; too few: the brace.
             return failure(decode_error::wrong_count,
-                           found->bytes.size() > plane_size ? found->surplus_line : found->closing_line);
+                           found->bytes.size() > array_size ? found->surplus_line : found->closing_line);
         }
         bytes.insert(bytes.end(), found->bytes.begin(), found->bytes.end());
+    }
+    if (compressed) {
+        if (sizes.decoded_bytes != plane_size * (layout.planes ? 2 : 1)) {
+            return failure(decode_error::wrong_count, 0, true);
+        }
+        auto decoded = decompress_bytes(sizes.scheme, bytes, sizes.decoded_bytes);
+        if (!decoded) return failure(decode_error::damaged_stream, 0);
+        bytes = std::move(*decoded);
     }
     decoded_output picture;
     picture.width = sizes.width;
@@ -571,12 +610,17 @@ decoded_output decode_c_source(std::string_view source, std::string_view header,
 }
 
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                          decode_layout layout)
+                          decode_layout layout, compression scheme)
 {
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, 0);
-    if (bytes.size() != byte_rows_of(height, layout) * row_bytes_of(width, layout)) {
-        return failure(decode_error::wrong_size, 0);
+    const std::size_t size = byte_rows_of(height, layout) * row_bytes_of(width, layout);
+    std::optional<std::vector<std::uint8_t>> decoded;
+    if (scheme != compression::none) {
+        decoded = decompress_bytes(scheme, bytes, size);
+        if (!decoded) return failure(decode_error::damaged_stream, 0);
+        bytes = *decoded;
     }
+    if (bytes.size() != size) return failure(decode_error::wrong_size, 0);
     decoded_output picture;
     picture.width = width;
     picture.height = height;
@@ -605,6 +649,8 @@ std::string_view decode_error_text(decode_error error)
             return image_texts::decode_size_unsupported;
         case decode_error::wrong_size:
             return image_texts::decode_wrong_size;
+        case decode_error::damaged_stream:
+            return image_texts::decode_damaged_stream;
     }
     return {};
 }

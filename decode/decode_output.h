@@ -7,7 +7,9 @@
 //   font text   the menu's example.txt: 91 lines of 96 decimal bytes, one
 //               glyph of 16 x 24 pixels per line
 //   C source    the .c of --format c, with the sizes from the macros of its .h
-//   bin         the bytes alone; the size is given by the caller
+//               (and, compressed, the scheme from NAME_COMPRESSION)
+//   bin         the bytes alone, or their compressed stream; the size and
+//               the scheme are given by the caller
 //
 // The bytes are laid out as they were written:
 //   packed  4 pixels a byte, the first in bits 7..6; a row takes
@@ -19,6 +21,8 @@
 // and a pixel's value is 3 - level when inverted (the default: dark pixels
 // are set bits), the level itself otherwise. In the text kinds a packed row,
 // or a plane row, is one line.
+
+#include "compress/compression.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +40,7 @@ enum class decode_error {
     missing_data,      // the source holds no array of the header's name
     size_unsupported,  // width or height beyond the tool's size limit
     wrong_size,        // bin: not the number of bytes the size asks for
+    damaged_stream,    // compressed bytes that do not decode to the picture's
 };
 
 /// How the bytes of an output were laid out when it was written.
@@ -73,12 +78,14 @@ decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width
 
 /// Reads the C source of --format c with the sizes from the macros
 /// NAME_WIDTH, NAME_HEIGHT and NAME_ROW_BYTES (packed) or NAME_PLANE_BYTES
-/// (planes, arrays NAME_plane1 and NAME_plane0) of its header.
+/// (planes, arrays NAME_plane1 and NAME_plane0) of its header; with
+/// NAME_COMPRESSION, the one array NAME of NAME_COMPRESSED_BYTES bytes
+/// decoded into NAME_BYTES.
 decoded_output decode_c_source(std::string_view source, std::string_view header, decode_layout layout);
 
-/// Reads bin bytes of a width x height picture.
+/// Reads bin bytes of a width x height picture, compressed with `scheme`.
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                          decode_layout layout);
+                          decode_layout layout, compression scheme = compression::none);
 
 /// The German text of `error`.
 std::string_view decode_error_text(decode_error error);
