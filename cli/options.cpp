@@ -378,8 +378,8 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     app.option_defaults()->group(std::string(cli_texts::options_group));
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_help_flag("-h,--help", std::string(cli_texts::help_flag));
-    app.set_version_flag("--version", std::string(cli_texts::program) + " " + S1DCONV_VERSION,
-                         std::string(cli_texts::version_flag));
+    const std::string version_text = std::string(cli_texts::program) + " " + S1DCONV_VERSION;
+    app.set_version_flag("--version", version_text, std::string(cli_texts::version_flag));
     app.footer(std::string(cli_texts::footer));
     // Unknown arguments are collected and reported in our words below.
     app.allow_extras();
@@ -396,6 +396,10 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
         // The help flag is copied from the program before the option
         // defaults apply to it.
         command->get_help_ptr()->group(std::string(cli_texts::options_group));
+        // Wherever --help is taken, so is --version (CLI11 copies only the
+        // help flag to a subcommand).
+        command->set_version_flag("--version", version_text, std::string(cli_texts::version_flag))
+            ->group(std::string(cli_texts::options_group));
     }
 
     // CLI11 takes the arguments last first.

@@ -1,15 +1,24 @@
 # The installed s1dconv for other CMake projects:
 #
 #   find_package(s1dconv 1.1 REQUIRED)
-#   s1dpack_add_images(firmware LEVELS 4 FORMAT c IMAGES img/logo.bmp img/icons/battery.bmp)
+#   s1dpack_add_images(firmware LEVELS 4 IMAGES img/logo.bmp img/icons/battery.bmp)
+#   s1dpack_add_image(firmware img/photo.png NAME photo_small RESIZE 160x DITHER floyd-steinberg)
 #   s1dpack_add_font(firmware NAME font_16x24)
+#   s1dpack_add_font(firmware NAME ter16 BDF ter-u16n.bdf CHARS 32-126,0xC4)
 #
 # gives the imported program s1dconv::s1dpack and build rules that write
-# logo.c/logo.h, battery.c/battery.h and font_16x24.c/font_16x24.h into the
-# build tree, compile them into `firmware` and put their folder on its include
-# path. A rule runs again when its picture or s1dpack itself changes, and only
-# then. Call the functions in the folder whose CMakeLists.txt makes the target:
-# a rule belongs to the folder it is written in.
+# logo.c/logo.h, battery.c/battery.h, photo_small.c/photo_small.h,
+# font_16x24.c/font_16x24.h and ter16.c/ter16.h into the build tree, compile
+# them into `firmware` and put their folder on its include path. A rule runs
+# again when its picture or font or s1dpack itself changes, and only then.
+# Call the functions in the folder whose CMakeLists.txt makes the target: a
+# rule belongs to the folder it is written in.
+#
+# Every option of `s1dpack image` and `s1dpack font` that makes sense in a
+# build has a keyword here. Values are checked when the project is
+# configured, by the same rules s1dpack applies: a wrong keyword or value
+# stops the configuration with a message naming it, instead of a build that
+# fails later or converts with something else than was meant.
 
 if(CMAKE_VERSION VERSION_LESS 3.20)
     set(s1dconv_FOUND FALSE)
@@ -18,6 +27,20 @@ if(CMAKE_VERSION VERSION_LESS 3.20)
 endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/s1dconvTargets.cmake")
+
+# The keywords of the picture options, shared by s1dpack_add_images and
+# s1dpack_add_image, and of the font options. A macro each function calls,
+# not variables of the folder that found the package: the functions may be
+# called in any folder.
+macro(_s1dpack_keywords)
+    set(_S1DPACK_IMAGE_FLAGS NO_INVERT PAD NEGATE PREVIEW)
+    set(_S1DPACK_IMAGE_VALUES LEVELS FORMAT DITHER LAYOUT BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA PREVIEW_SCALE)
+    set(_S1DPACK_FONT_FLAGS CLIP PROPORTIONAL)
+    set(_S1DPACK_FONT_VALUES NAME FORMAT BDF TTF SIZE LEVELS MISSING CELL)
+    set(_S1DPACK_FONT_LISTS CHARS)
+    # The largest side s1dpack takes, in pixels.
+    set(_S1DPACK_MAX_SIDE 65535)
+endmacro()
 
 # Where the generated files of `target` go: one folder per target, so that two
 # targets may convert the same picture with different options.
@@ -41,91 +64,388 @@ function(_s1dpack_claim_name target name origin)
     set_property(TARGET ${target} APPEND PROPERTY _S1DPACK_NAMES "${name}")
 endfunction()
 
-# s1dpack_add_images(<target> IMAGES <picture>...
-#                    [LEVELS 2|3|4] [FORMAT c] [DITHER <mode>] [LAYOUT <layout>]
-#                    [BACKGROUND <colour>] [NO_INVERT])
-#
-# One rule per picture: `s1dpack image` writes NAME.c and NAME.h, NAME being
-# the picture's file name without its extension (img/logo.bmp gives logo.c
-# and logo.h; the C symbol follows s1dpack's own rule). Relative paths are
-# taken from the current source folder. The options are handed to s1dpack as
-# -l, --dither, --layout, --background and --no-invert, and only when given,
-# so that s1dpack's defaults apply otherwise. FORMAT can only be c: the other
-# formats are no C sources to compile.
-function(s1dpack_add_images target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INVERT" "LEVELS;FORMAT;DITHER;LAYOUT;BACKGROUND" "IMAGES")
-    if(arg_UNPARSED_ARGUMENTS)
-        message(FATAL_ERROR "s1dpack_add_images: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+# Stops on what cmake_parse_arguments could not place (under `prefix`): words
+# that are no keyword, a second value for a one-value keyword, or a keyword
+# given without its value.
+function(_s1dpack_reject_leftovers fn prefix)
+    if(${prefix}_UNPARSED_ARGUMENTS)
+        list(JOIN ${prefix}_UNPARSED_ARGUMENTS " " words)
+        message(FATAL_ERROR "${fn}: unknown arguments: ${words}")
     endif()
-    if(arg_KEYWORDS_MISSING_VALUES)
-        message(FATAL_ERROR "s1dpack_add_images: no value given for ${arg_KEYWORDS_MISSING_VALUES}")
+    if(${prefix}_KEYWORDS_MISSING_VALUES)
+        list(JOIN ${prefix}_KEYWORDS_MISSING_VALUES " " keywords)
+        message(FATAL_ERROR "${fn}: no value given for ${keywords}")
     endif()
-    if(NOT arg_IMAGES)
-        message(FATAL_ERROR "s1dpack_add_images: no IMAGES given")
-    endif()
-    if(DEFINED arg_FORMAT AND NOT arg_FORMAT STREQUAL "c")
-        message(FATAL_ERROR "s1dpack_add_images: FORMAT ${arg_FORMAT} gives no C source; use FORMAT c")
-    endif()
+endfunction()
 
-    set(options -f c)
-    if(DEFINED arg_LEVELS)
-        list(APPEND options -l "${arg_LEVELS}")
+# The keyword's value must match `regex`; `form` says what it should be.
+function(_s1dpack_expect fn keyword value regex form)
+    if(NOT value MATCHES "${regex}")
+        message(FATAL_ERROR "${fn}: ${keyword} ${value}: ${form}")
     endif()
-    if(DEFINED arg_DITHER)
-        list(APPEND options --dither "${arg_DITHER}")
-    endif()
-    if(DEFINED arg_LAYOUT)
-        list(APPEND options --layout "${arg_LAYOUT}")
-    endif()
-    if(DEFINED arg_BACKGROUND)
-        list(APPEND options --background "${arg_BACKGROUND}")
-    endif()
-    if(arg_NO_INVERT)
-        list(APPEND options --no-invert)
-    endif()
+endfunction()
 
-    _s1dpack_output_dir(${target} dir)
-    foreach(image IN LISTS arg_IMAGES)
-        cmake_path(ABSOLUTE_PATH image BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE picture)
-        cmake_path(GET picture STEM LAST_ONLY name)
-        _s1dpack_claim_name(${target} "${name}" "${image}")
-        # DEPENDS on the imported target makes the rule depend on the
-        # program's file: a new s1dpack converts every picture again.
-        add_custom_command(
-            OUTPUT "${dir}/${name}.c" "${dir}/${name}.h"
-            COMMAND s1dconv::s1dpack image ${options} -o "${dir}/${name}.c" "${picture}"
-            DEPENDS "${picture}" s1dconv::s1dpack
-            COMMENT "s1dpack: ${image}"
-            VERBATIM)
-        target_sources(${target} PRIVATE "${dir}/${name}.c" "${dir}/${name}.h")
+# A whole number (decimal digits, as s1dpack reads them) from `min` to `max`.
+function(_s1dpack_expect_number fn keyword value min max)
+    string(LENGTH "${value}" digits)
+    if(NOT value MATCHES "^[0-9]+$" OR digits GREATER 9 OR value LESS min OR value GREATER max)
+        message(FATAL_ERROR "${fn}: ${keyword} ${value}: not a whole number from ${min} to ${max}")
+    endif()
+endfunction()
+
+# "WxH" with both sides from 1 to `max`; with `one_side`, also "Wx" and "xH".
+function(_s1dpack_expect_size fn keyword value max one_side)
+    if(one_side)
+        set(form "not of the form WxH, Wx or xH (sides 1 to ${max})")
+        set(regex "^([0-9]*)x([0-9]*)$")
+    else()
+        set(form "not of the form WxH (sides 1 to ${max})")
+        set(regex "^([0-9]+)x([0-9]+)$")
+    endif()
+    if(NOT value MATCHES "${regex}" OR value STREQUAL "x")
+        message(FATAL_ERROR "${fn}: ${keyword} ${value}: ${form}")
+    endif()
+    foreach(side "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+        string(LENGTH "${side}" digits)
+        if(NOT side STREQUAL "" AND (digits GREATER 9 OR side LESS 1 OR side GREATER max))
+            message(FATAL_ERROR "${fn}: ${keyword} ${value}: ${form}")
+        endif()
     endforeach()
 endfunction()
 
-# s1dpack_add_font(<target> [NAME <name>])
+# A C identifier, for the array and its files.
+function(_s1dpack_expect_name fn value)
+    _s1dpack_expect(${fn} NAME "${value}" "^[A-Za-z_][A-Za-z0-9_]*$"
+                    "not a C name (letters, digits and _, not starting with a digit)")
+endfunction()
+
+# A picture or font as an absolute path (relative ones from the current source
+# folder) in `out_var`. It must exist now, or be the output of a rule of this
+# folder: otherwise a misspelt keyword among the pictures (RESIZE_TO 64x)
+# would be taken for a file and fail only when the project is built.
+function(_s1dpack_input fn keyword value out_var)
+    cmake_path(ABSOLUTE_PATH value BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
+    if(NOT EXISTS "${path}")
+        get_source_file_property(generated "${path}" GENERATED)
+        if(NOT generated)
+            if(value MATCHES "^[A-Z][A-Z0-9_]*$")
+                message(FATAL_ERROR "${fn}: unknown arguments: ${value}")
+            endif()
+            message(FATAL_ERROR "${fn}: ${keyword} ${value}: no such file, and no rule of this folder makes it")
+        endif()
+    endif()
+    set(${out_var} "${path}" PARENT_SCOPE)
+endfunction()
+
+# The s1dpack image options for the picture options parsed under `prefix`,
+# checked, in `out_var`. Options that are not given are not passed, so that
+# s1dpack's defaults apply.
+function(_s1dpack_image_options fn prefix out_var)
+    set(options -f c)
+    if(DEFINED ${prefix}_FORMAT)
+        _s1dpack_expect(${fn} FORMAT "${${prefix}_FORMAT}" "^c$" "gives no C source to compile (use FORMAT c)")
+    endif()
+    # keyword, s1dpack option, accepted values (regex), what they are
+    foreach(choice
+            "LEVELS;-l;^[234]$;not 2, 3 or 4"
+            "DITHER;--dither;^(none|nearest|bayer|floyd-steinberg|atkinson)$;not none, nearest, bayer, floyd-steinberg or atkinson"
+            "LAYOUT;--layout;^(packed|planes)$;not packed or planes"
+            "BACKGROUND;--background;^(white|black)$;not white or black"
+            "ROTATE;--rotate;^(90|180|270)$;not 90, 180 or 270"
+            "FLIP;--flip;^(h|v)$;not h or v")
+        list(GET choice 0 keyword)
+        list(GET choice 1 option)
+        list(GET choice 2 regex)
+        list(GET choice 3 form)
+        if(DEFINED ${prefix}_${keyword})
+            _s1dpack_expect(${fn} ${keyword} "${${prefix}_${keyword}}" "${regex}" "${form}")
+            list(APPEND options ${option} "${${prefix}_${keyword}}")
+        endif()
+    endforeach()
+    if(DEFINED ${prefix}_CROP)
+        set(crop "${${prefix}_CROP}")
+        set(form "not of the form X,Y,W,H (whole numbers, W and H at least 1)")
+        _s1dpack_expect(${fn} CROP "${crop}" "^[0-9]+,[0-9]+,[0-9]+,[0-9]+$" "${form}")
+        string(REPLACE "," ";" parts "${crop}")
+        list(GET parts 0 x)
+        list(GET parts 1 y)
+        list(GET parts 2 w)
+        list(GET parts 3 h)
+        foreach(part IN ITEMS ${x} ${y} ${w} ${h})
+            string(LENGTH "${part}" digits)
+            if(digits GREATER 9)
+                message(FATAL_ERROR "${fn}: CROP ${crop}: ${form}")
+            endif()
+        endforeach()
+        if(w LESS 1 OR h LESS 1)
+            message(FATAL_ERROR "${fn}: CROP ${crop}: ${form}")
+        endif()
+        list(APPEND options --crop "${crop}")
+    endif()
+    if(DEFINED ${prefix}_RESIZE AND DEFINED ${prefix}_FIT)
+        message(FATAL_ERROR "${fn}: RESIZE ${${prefix}_RESIZE} and FIT ${${prefix}_FIT}: give one of them")
+    endif()
+    if(DEFINED ${prefix}_RESIZE)
+        _s1dpack_expect_size(${fn} RESIZE "${${prefix}_RESIZE}" ${_S1DPACK_MAX_SIDE} TRUE)
+        list(APPEND options --resize "${${prefix}_RESIZE}")
+    endif()
+    if(DEFINED ${prefix}_FIT)
+        _s1dpack_expect_size(${fn} FIT "${${prefix}_FIT}" ${_S1DPACK_MAX_SIDE} FALSE)
+        list(APPEND options --fit "${${prefix}_FIT}")
+    endif()
+    if(${prefix}_PAD)
+        if(NOT DEFINED ${prefix}_FIT)
+            message(FATAL_ERROR "${fn}: PAD: only with FIT WxH")
+        endif()
+        list(APPEND options --pad)
+    endif()
+    if(DEFINED ${prefix}_GAMMA)
+        # 0.1 to 10 with at most two decimals, as s1dpack takes it.
+        set(gamma "${${prefix}_GAMMA}")
+        set(form "not a number from 0.1 to 10 with at most two decimals")
+        if(NOT gamma MATCHES "^([0-9]+)(\\.([0-9][0-9]?))?$")
+            message(FATAL_ERROR "${fn}: GAMMA ${gamma}: ${form}")
+        endif()
+        set(whole "${CMAKE_MATCH_1}")
+        string(SUBSTRING "${CMAKE_MATCH_3}00" 0 2 fraction)
+        string(LENGTH "${whole}" digits)
+        if(digits GREATER 2)
+            message(FATAL_ERROR "${fn}: GAMMA ${gamma}: ${form}")
+        endif()
+        math(EXPR hundredths "${whole} * 100 + 1${fraction} - 100")
+        if(hundredths LESS 10 OR hundredths GREATER 1000)
+            message(FATAL_ERROR "${fn}: GAMMA ${gamma}: ${form}")
+        endif()
+        list(APPEND options --gamma "${gamma}")
+    endif()
+    if(${prefix}_NEGATE)
+        list(APPEND options --negate)
+    endif()
+    if(${prefix}_NO_INVERT)
+        list(APPEND options --no-invert)
+    endif()
+    if(DEFINED ${prefix}_PREVIEW_SCALE)
+        if(NOT ${prefix}_PREVIEW)
+            message(FATAL_ERROR "${fn}: PREVIEW_SCALE ${${prefix}_PREVIEW_SCALE}: only with PREVIEW")
+        endif()
+        _s1dpack_expect_number(${fn} PREVIEW_SCALE "${${prefix}_PREVIEW_SCALE}" 1 16)
+        list(APPEND options --preview-scale "${${prefix}_PREVIEW_SCALE}")
+    endif()
+    set(${out_var} "${options}" PARENT_SCOPE)
+endfunction()
+
+# One rule: `s1dpack image` turns `picture` into NAME.c and NAME.h (and with
+# PREVIEW NAME.png) in the target's folder and adds them to its sources.
+# Without a NAME, the files are named after the picture and s1dpack makes the
+# C symbol from that name by its own rule.
+function(_s1dpack_image_rule target picture name options preview comment)
+    if(name STREQUAL "")
+        cmake_path(GET picture STEM LAST_ONLY name)
+    else()
+        list(APPEND options -n "${name}")
+    endif()
+    _s1dpack_output_dir(${target} dir)
+    _s1dpack_claim_name(${target} "${name}" "${comment}")
+    set(outputs "${dir}/${name}.c" "${dir}/${name}.h")
+    if(preview)
+        list(APPEND outputs "${dir}/${name}.png")
+        list(APPEND options --preview "${dir}/${name}.png")
+    endif()
+    # DEPENDS on the imported target makes the rule depend on the program's
+    # file: a new s1dpack converts every picture again.
+    add_custom_command(
+        OUTPUT ${outputs}
+        COMMAND s1dconv::s1dpack image ${options} -o "${dir}/${name}.c" "${picture}"
+        DEPENDS "${picture}" s1dconv::s1dpack
+        COMMENT "s1dpack: ${comment}"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${dir}/${name}.c" "${dir}/${name}.h")
+endfunction()
+
+# s1dpack_add_images(<target> IMAGES <picture>... [picture options])
 #
-# `s1dpack font -f c -n <name>`: the built-in 16 x 24 font as <name>.c and
-# <name>.h (default font_16x24).
+# One rule per picture, all with the same options: NAME.c and NAME.h, NAME
+# being the picture's file name without its extension (img/logo.bmp gives
+# logo.c, logo.h and the array `logo`). Picture options (each passed to
+# s1dpack only when given):
+#   LEVELS 2|3|4            FORMAT c               DITHER none|nearest|bayer|floyd-steinberg|atkinson
+#   LAYOUT packed|planes    BACKGROUND white|black NO_INVERT
+#   CROP X,Y,W,H            RESIZE WxH|Wx|xH       FIT WxH [PAD]
+#   ROTATE 90|180|270       FLIP h|v               NEGATE          GAMMA G (0.1 to 10)
+#   PREVIEW [PREVIEW_SCALE 1..16]: also NAME.png, what the panel shows
+function(s1dpack_add_images target)
+    set(fn s1dpack_add_images)
+    _s1dpack_keywords()
+    cmake_parse_arguments(PARSE_ARGV 1 arg "${_S1DPACK_IMAGE_FLAGS}" "${_S1DPACK_IMAGE_VALUES}" "IMAGES")
+    _s1dpack_reject_leftovers(${fn} arg)
+    if(NOT arg_IMAGES)
+        message(FATAL_ERROR "${fn}: no IMAGES given")
+    endif()
+    _s1dpack_image_options(${fn} arg options)
+    foreach(image IN LISTS arg_IMAGES)
+        _s1dpack_input(${fn} IMAGES "${image}" picture)
+        _s1dpack_image_rule(${target} "${picture}" "" "${options}" "${arg_PREVIEW}" "${image}")
+    endforeach()
+endfunction()
+
+# s1dpack_add_image(<target> <picture> [NAME <name>] [picture options])
+#
+# One picture with options of its own, as NAME.c and NAME.h with the array
+# NAME (default: as s1dpack_add_images names it). The picture options
+# are those of s1dpack_add_images.
+function(s1dpack_add_image target image)
+    set(fn s1dpack_add_image)
+    _s1dpack_keywords()
+    if(image IN_LIST _S1DPACK_IMAGE_FLAGS OR image IN_LIST _S1DPACK_IMAGE_VALUES OR image STREQUAL "NAME")
+        message(FATAL_ERROR "${fn}: the picture comes before the options, not ${image}")
+    endif()
+    cmake_parse_arguments(PARSE_ARGV 2 arg "${_S1DPACK_IMAGE_FLAGS}" "NAME;${_S1DPACK_IMAGE_VALUES}" "")
+    _s1dpack_reject_leftovers(${fn} arg)
+    _s1dpack_input(${fn} picture "${image}" picture)
+    set(name "")
+    set(comment "${image}")
+    if(DEFINED arg_NAME)
+        _s1dpack_expect_name(${fn} "${arg_NAME}")
+        set(name "${arg_NAME}")
+        string(APPEND comment " as ${name}")
+    endif()
+    _s1dpack_image_options(${fn} arg options)
+    _s1dpack_image_rule(${target} "${picture}" "${name}" "${options}" "${arg_PREVIEW}" "${comment}")
+endfunction()
+
+# s1dpack_add_font(<target> [NAME <name>] [FORMAT c]
+#                  [BDF <file> | TTF <file> SIZE <px>] [LEVELS 2|4]
+#                  [CHARS <list>...] [MISSING error|blank] [CELL WxH] [CLIP] [PROPORTIONAL])
+#
+# `s1dpack font -f c`: NAME.c and NAME.h. Without BDF or TTF the built-in
+# 16 x 24 font (NAME default font_16x24); with one, that font (NAME default:
+# its file name without the extension, made a C name). CHARS takes code
+# points and ranges, in one value (32-126,0xC4) or several (32-126 0xC4).
+# The other options need BDF or TTF, as in s1dpack.
 function(s1dpack_add_font target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME" "")
-    if(arg_UNPARSED_ARGUMENTS)
-        message(FATAL_ERROR "s1dpack_add_font: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+    set(fn s1dpack_add_font)
+    _s1dpack_keywords()
+    cmake_parse_arguments(PARSE_ARGV 1 arg "${_S1DPACK_FONT_FLAGS}" "${_S1DPACK_FONT_VALUES}"
+                          "${_S1DPACK_FONT_LISTS}")
+    _s1dpack_reject_leftovers(${fn} arg)
+    if(DEFINED arg_FORMAT)
+        _s1dpack_expect(${fn} FORMAT "${arg_FORMAT}" "^c$" "gives no C source to compile (use FORMAT c)")
     endif()
-    if(arg_KEYWORDS_MISSING_VALUES)
-        message(FATAL_ERROR "s1dpack_add_font: no value given for ${arg_KEYWORDS_MISSING_VALUES}")
+    if(DEFINED arg_BDF AND DEFINED arg_TTF)
+        message(FATAL_ERROR "${fn}: BDF ${arg_BDF} and TTF ${arg_TTF}: give one of them")
     endif()
-    if(NOT DEFINED arg_NAME)
-        set(arg_NAME font_16x24)
+
+    set(options -f c)
+    set(depends s1dconv::s1dpack)
+    set(font_file "")
+    foreach(kind BDF TTF)
+        if(DEFINED arg_${kind})
+            _s1dpack_input(${fn} ${kind} "${arg_${kind}}" font_file)
+            string(TOLOWER ${kind} option)
+            list(APPEND options --${option} "${font_file}")
+            list(APPEND depends "${font_file}")
+        endif()
+    endforeach()
+    if(NOT font_file)
+        foreach(keyword SIZE LEVELS CHARS MISSING CELL CLIP PROPORTIONAL)
+            if((keyword IN_LIST _S1DPACK_FONT_FLAGS AND arg_${keyword}) OR
+               (NOT keyword IN_LIST _S1DPACK_FONT_FLAGS AND DEFINED arg_${keyword}))
+                message(FATAL_ERROR "${fn}: ${keyword}: only with a font of your own (BDF or TTF)")
+            endif()
+        endforeach()
+    endif()
+    if(DEFINED arg_TTF AND NOT DEFINED arg_SIZE)
+        message(FATAL_ERROR "${fn}: TTF ${arg_TTF}: needs SIZE, the pixel height")
+    endif()
+    if(DEFINED arg_SIZE)
+        if(NOT DEFINED arg_TTF)
+            message(FATAL_ERROR "${fn}: SIZE ${arg_SIZE}: only with TTF")
+        endif()
+        _s1dpack_expect_number(${fn} SIZE "${arg_SIZE}" 1 1024)
+        list(APPEND options --size "${arg_SIZE}")
+    endif()
+    if(DEFINED arg_LEVELS)
+        _s1dpack_expect(${fn} LEVELS "${arg_LEVELS}" "^[24]$" "not 2 or 4")
+        list(APPEND options -l "${arg_LEVELS}")
+    endif()
+    if(DEFINED arg_CHARS)
+        list(JOIN arg_CHARS "," chars)
+        _s1dpack_expect_chars(${fn} "${chars}")
+        list(APPEND options --chars "${chars}")
+    endif()
+    if(DEFINED arg_MISSING)
+        _s1dpack_expect(${fn} MISSING "${arg_MISSING}" "^(error|blank)$" "not error or blank")
+        list(APPEND options --missing "${arg_MISSING}")
+    endif()
+    if(DEFINED arg_CELL)
+        _s1dpack_expect_size(${fn} CELL "${arg_CELL}" 1024 FALSE)
+        list(APPEND options --cell "${arg_CELL}")
+    endif()
+    if(arg_CLIP)
+        list(APPEND options --clip)
+    endif()
+    if(arg_PROPORTIONAL)
+        list(APPEND options --proportional)
+    endif()
+
+    # Without a NAME the files keep the font file's name (a TrueType font's
+    # with its pixel height), as s1dpack names them, and s1dpack makes the C
+    # symbol from that name by its own rule.
+    set(name_option "")
+    if(DEFINED arg_NAME)
+        _s1dpack_expect_name(${fn} "${arg_NAME}")
+        set(name "${arg_NAME}")
+        set(name_option -n "${name}")
+    elseif(font_file)
+        cmake_path(GET font_file STEM LAST_ONLY name)
+        if(DEFINED arg_TTF)
+            string(APPEND name "_${arg_SIZE}")
+        endif()
+    else()
+        set(name font_16x24)
     endif()
 
     _s1dpack_output_dir(${target} dir)
-    _s1dpack_claim_name(${target} "${arg_NAME}" "font")
+    _s1dpack_claim_name(${target} "${name}" "font")
     add_custom_command(
-        OUTPUT "${dir}/${arg_NAME}.c" "${dir}/${arg_NAME}.h"
-        COMMAND s1dconv::s1dpack font -f c -n "${arg_NAME}" -o "${dir}/${arg_NAME}.c"
-        DEPENDS s1dconv::s1dpack
-        COMMENT "s1dpack: font ${arg_NAME}"
+        OUTPUT "${dir}/${name}.c" "${dir}/${name}.h"
+        COMMAND s1dconv::s1dpack font ${options} ${name_option} -o "${dir}/${name}.c"
+        DEPENDS ${depends}
+        COMMENT "s1dpack: font ${name}"
         VERBATIM)
-    target_sources(${target} PRIVATE "${dir}/${arg_NAME}.c" "${dir}/${arg_NAME}.h")
+    target_sources(${target} PRIVATE "${dir}/${name}.c" "${dir}/${name}.h")
+endfunction()
+
+# CHARS: code points (decimal, or hexadecimal after 0x) and ranges FIRST-LAST,
+# comma separated, each up to U+10FFFF and each range rising.
+function(_s1dpack_expect_chars fn chars)
+    set(form "not a list of code points and ranges such as 32-126,0xC4 (up to 0x10FFFF, ranges rising)")
+    set(number "(0[xX][0-9A-Fa-f]+|[0-9]+)")
+    string(REPLACE "," ";" items "${chars}")
+    if(chars MATCHES "(^|,)(,|$)")
+        message(FATAL_ERROR "${fn}: CHARS ${chars}: ${form}")
+    endif()
+    foreach(item IN LISTS items)
+        string(STRIP "${item}" item)
+        if(NOT item MATCHES "^${number}( *- *${number})?$")
+            message(FATAL_ERROR "${fn}: CHARS ${chars}: ${form}")
+        endif()
+        set(first "${CMAKE_MATCH_1}")
+        set(last "${CMAKE_MATCH_3}")
+        if(last STREQUAL "")
+            set(last "${first}")
+        endif()
+        foreach(point first last)
+            string(LENGTH "${${point}}" digits)
+            if(digits GREATER 8)
+                message(FATAL_ERROR "${fn}: CHARS ${chars}: ${form}")
+            endif()
+            math(EXPR ${point} "${${point}}")
+        endforeach()
+        if(first GREATER 1114111 OR last GREATER 1114111 OR first GREATER last)
+            message(FATAL_ERROR "${fn}: CHARS ${chars}: ${form}")
+        endif()
+    endforeach()
 endfunction()
 
 # The decoders of compressed outputs (s1dpack/unpack.h, header-only C99), for

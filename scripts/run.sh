@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tool in Release (configuring on first use) and starts it in the
-# current directory, where it writes its files. On a fresh Debian machine it
+# Builds both programs in Release (configuring on first use), the menu
+# s1dconv and the converter s1dpack (build/menu/s1dpack), and starts the menu
+# in the current directory, where it writes its files. On a fresh Debian machine it
 # first installs what the build needs. The tests are not built here, so
 # GoogleTest is not needed: scripts/test.sh installs it.
 set -euo pipefail
@@ -11,5 +12,5 @@ need_debian_packages run.sh cmake make g++ libcli11-dev libstb-dev
 if [ ! -f "$root/build/menu/CMakeCache.txt" ]; then
     (cd "$root" && cmake --preset menu >/dev/null)
 fi
-cmake --build "$root/build/menu" --target s1dconv >/dev/null
+cmake --build "$root/build/menu" --target s1dconv s1dpack >/dev/null
 exec "$root/build/menu/s1dconv"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package made by CPack from this build: its name, its control
 # fields and, by dpkg -c, that it puts both programs, their man pages, the
-# README and the CMake package under /usr; the s1dpack inside it and the man
-# pages tell the package's version.
+# README, the bash completion and the CMake package under /usr; the s1dpack
+# inside it and the man pages tell the package's version.
 #
 #   deb_package_test.sh CPACK BUILD_DIR CONFIG SCRATCH_DIR
 set -euo pipefail
@@ -37,6 +37,7 @@ for file in \
     ./usr/share/man/man1/s1dconv.1 \
     ./usr/share/man/man1/s1dpack.1 \
     ./usr/share/doc/s1dconv/README.md \
+    ./usr/share/bash-completion/completions/s1dpack \
     ./usr/share/cmake/s1dconv/s1dconvConfig.cmake \
     ./usr/share/cmake/s1dconv/s1dconvConfigVersion.cmake \
     ./usr/share/cmake/s1dconv/s1dconvTargets.cmake \
@@ -46,7 +47,7 @@ done
 grep -q '^\./usr/share/cmake/s1dconv/s1dconvTargets-.*\.cmake$' contents ||
     fail "the package lacks the imported location of s1dpack"
 grep -v '^\./usr/' contents | grep -vqx '\./' && fail "files outside /usr: $(grep -v '^\./usr/' contents)"
-echo "ok: programs, man pages, README and CMake package in /usr"
+echo "ok: programs, man pages, README, bash completion and CMake package in /usr"
 
 dpkg-deb -x "$deb" unpacked
 [ "$(unpacked/usr/bin/s1dpack --version)" = "s1dpack $version" ] ||
@@ -54,5 +55,9 @@ dpkg-deb -x "$deb" unpacked
 for page in s1dconv.1 s1dpack.1; do
     head -n 1 "unpacked/usr/share/man/man1/$page" | grep -qF "\"s1dconv $version\"" ||
         fail "$page is not for version $version: $(head -n 1 "unpacked/usr/share/man/man1/$page")"
+    # The README where the package puts it, whatever prefix the build had.
+    named=$(grep -o '[^ ]*README\.md' "unpacked/usr/share/man/man1/$page" | sort -u)
+    [ "$named" = /usr/share/doc/s1dconv/README.md ] ||
+        fail "$page names '$named', not /usr/share/doc/s1dconv/README.md"
 done
-echo "ok: version $version, in s1dpack and in the man pages"
+echo "ok: version $version, in s1dpack and in the man pages, which name the README in /usr"

@@ -35,7 +35,7 @@ expect_rules() {  # label expected-rules actual-rules
     echo "ok: $1"
 }
 
-all_rules=$'s1dpack: font font_16x24\ns1dpack: img/icons/battery.bmp\ns1dpack: img/logo.bmp'
+all_rules=$'s1dpack: font digits\ns1dpack: font font_16x24\ns1dpack: img/icons/battery.bmp\ns1dpack: img/logo.bmp\ns1dpack: img/logo.bmp as logo_small'
 expect_rules "first build" "$all_rules" "$(build_and_list_rules first.log)"
 
 # The bytes of the two pictures are worked out by hand in make_pictures.py;
@@ -49,11 +49,19 @@ battery_crc=$(crc32 '[0xff, 0xff, 0xf0] + [0xc0, 0x00, 0x30] * 4 + [0xff, 0xff, 
 font_bytes=$(grep '^  { ' build/s1dpack/firmware/font_16x24.c | grep -o '0x[0-9a-f]*' | tr '\n' ',')
 font_crc=$(python3 -c "import zlib; b = bytes([$font_bytes]); print(len(b), '%08x' % zlib.crc32(b))")
 [ "${font_crc% *}" = 8736 ] || fail "font_16x24.c holds ${font_crc% *} bytes, not 91 x 96"
+# logo_small: 16 x 8 halved to 8 x 4 (each 2 x 2 block one colour), rows
+# BBBBWWWW twice, then BBBBBBBB twice; turned by 180 degrees, BBBBBBBB twice,
+# then WWWWBBBB twice; negated, white twice, then BBBBWWWW twice.
+small_crc=$(crc32 '[0x00, 0x00] * 2 + [0xff, 0x00] * 2')
+# digits: 0 and 1 as make_pictures.py draws them, the missing 2 blank.
+digits_crc=$(crc32 '[0xff, 0xff] + [0xc0, 0x03] * 6 + [0xff, 0xff] + [0x03, 0xc0] * 8 + [0x00] * 16')
 
 cat >expected <<EOF
 logo: 16 x 8 pixels, 4 levels, 4 bytes a row, 32 bytes, crc32 $logo_crc
 battery: 10 x 6 pixels, 2 levels, 3 bytes a row, 18 bytes, crc32 $battery_crc
+logo_small: 8 x 4 pixels, 2 levels, 2 bytes a row, 8 bytes, crc32 $small_crc
 font_16x24: characters 32 to 122, 16 x 24 pixels, 91 glyphs of 96 bytes, 8736 bytes, crc32 ${font_crc#* }
+digits: characters 48 to 50, 8 x 8 pixels, 3 glyphs of 16 bytes, 48 bytes, crc32 $digits_crc
 EOF
 build/firmware >printed || fail "the example program failed"
 diff expected printed || fail "the example printed other sizes or checksums"
@@ -65,6 +73,13 @@ sleep 1
 touch src/img/icons/battery.bmp
 expect_rules "one picture touched" "s1dpack: img/icons/battery.bmp" "$(build_and_list_rules touched.log)"
 sleep 1
+touch src/img/logo.bmp
+expect_rules "a picture with two arrays touched" $'s1dpack: img/logo.bmp\ns1dpack: img/logo.bmp as logo_small' \
+    "$(build_and_list_rules touched_twice.log)"
+sleep 1
+touch src/fonts/digits.bdf
+expect_rules "the font touched" "s1dpack: font digits" "$(build_and_list_rules touched_font.log)"
+sleep 1
 touch prefix/bin/s1dpack
 expect_rules "s1dpack touched" "$all_rules" "$(build_and_list_rules new_tool.log)"
 
@@ -73,3 +88,12 @@ package_version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' prefix/share/c
 [ "$(prefix/bin/s1dpack --version)" = "s1dpack $package_version" ] ||
     fail "s1dpack --version says '$(prefix/bin/s1dpack --version)', the package $package_version"
 echo "ok: version $package_version"
+
+# The man pages name the README in this prefix, not the one the build was
+# configured with.
+for page in s1dconv.1 s1dpack.1; do
+    named=$(grep -o '[^ ]*README\.md' "prefix/share/man/man1/$page" | sort -u)
+    [ "$named" = "$scratch/prefix/share/doc/s1dconv/README.md" ] ||
+        fail "$page names '$named', not the README in $scratch/prefix"
+done
+echo "ok: the man pages name the README in the prefix"

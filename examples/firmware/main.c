@@ -3,8 +3,10 @@
  * in the output of the next build. */
 
 #include "battery.h"
+#include "digits.h"
 #include "font_16x24.h"
 #include "logo.h"
+#include "logo_small.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -40,9 +42,15 @@ int main(void)
     print_picture("logo", LOGO_WIDTH, LOGO_HEIGHT, LOGO_ROW_BYTES, LOGO_LEVELS, logo, sizeof logo);
     print_picture("battery", BATTERY_WIDTH, BATTERY_HEIGHT, BATTERY_ROW_BYTES, BATTERY_LEVELS, battery,
                   sizeof battery);
+    print_picture("logo_small", LOGO_SMALL_WIDTH, LOGO_SMALL_HEIGHT, LOGO_SMALL_ROW_BYTES, LOGO_SMALL_LEVELS,
+                  logo_small, sizeof logo_small);
     printf("font_16x24: characters %d to %d, %d x %d pixels, %lu glyphs of %d bytes, %lu bytes, crc32 %08lx\n",
            FONT_16X24_FIRST_CHAR, FONT_16X24_LAST_CHAR, FONT_16X24_GLYPH_WIDTH, FONT_16X24_GLYPH_HEIGHT,
            (unsigned long)(sizeof font_16x24 / sizeof font_16x24[0]), FONT_16X24_GLYPH_BYTES,
            (unsigned long)sizeof font_16x24, (unsigned long)crc32_of(&font_16x24[0][0], sizeof font_16x24));
+    printf("digits: characters %d to %d, %d x %d pixels, %lu glyphs of %d bytes, %lu bytes, crc32 %08lx\n",
+           DIGITS_FIRST_CHAR, DIGITS_LAST_CHAR, DIGITS_GLYPH_WIDTH, DIGITS_GLYPH_HEIGHT,
+           (unsigned long)(sizeof digits / sizeof digits[0]), DIGITS_GLYPH_BYTES, (unsigned long)sizeof digits,
+           (unsigned long)crc32_of(&digits[0][0], sizeof digits));
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "font/glyph_table.h"
 #include "image/dither.h"
-#include "image/pack_2bpp.h"
+#include "image/pack.h"
 #include "tests/compress/compress_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ std::vector<std::uint8_t> dithered_picture(dither_mode mode)
         }
     }
     dither_levels(cells, width, height, 4, mode);
-    pack_2bpp(cells, width, height);
+    pack_rows_in_place(cells, width, height, 2, kFillLevel);
     std::vector<std::uint8_t> bytes(width / 4 * height);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(cells[i]);
     return bytes;

@@ -1,0 +1,182 @@
+# The build rules of the CMake package (cmake/s1dconvConfig.cmake) against
+# small projects, one for each line of the tables below: a wrong call stops
+# the configuration with the message that names the argument; a right one
+# configures, builds (s1dpack takes every option it was handed) and writes
+# the files it promises. The package is used from the source tree with an
+# imported s1dpack pointing at this build, so nothing is installed.
+#
+#   cmake -DCMAKE=... -DTOOL=... -DCONFIG=.../s1dconvConfig.cmake -DDATA=... -DBDF=... -DSCRATCH=...
+#         -P cmake_package_test.cmake
+
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}/package" "${SCRATCH}/src/img" "${SCRATCH}/src/fonts")
+file(COPY "${CONFIG}" DESTINATION "${SCRATCH}/package")
+file(WRITE "${SCRATCH}/package/s1dconvTargets.cmake"
+     "add_executable(s1dconv::s1dpack IMPORTED)\n"
+     "set_target_properties(s1dconv::s1dpack PROPERTIES IMPORTED_LOCATION \"${TOOL}\")\n")
+file(WRITE "${SCRATCH}/src/main.c" "int main(void) { return 0; }\n")
+configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/logo.bmp" COPYONLY)
+configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/my-icon.bmp" COPYONLY)
+configure_file("${DATA}/squares.ttf" "${SCRATCH}/src/fonts/squares.ttf" COPYONLY)
+configure_file("${BDF}" "${SCRATCH}/src/fonts/squares.bdf" COPYONLY)
+
+set(failures 0)
+set(case_number 0)
+
+# Configures (and with `build`, builds) a project making `fw` with `call`;
+# the configure step's output in `out_var`, its exit status in `status_var`.
+function(run_case call build out_var status_var)
+    math(EXPR number "${case_number} + 1")
+    set(case_number ${number} PARENT_SCOPE)
+    set(dir "${SCRATCH}/case${number}")
+    file(COPY "${SCRATCH}/src/" DESTINATION "${dir}")
+    file(WRITE "${dir}/CMakeLists.txt"
+         "cmake_minimum_required(VERSION 3.20)\n"
+         "project(s1dpack_case LANGUAGES C)\n"
+         "find_package(s1dconv REQUIRED)\n"
+         "add_executable(fw main.c)\n"
+         "${call}\n")
+    execute_process(COMMAND "${CMAKE}" -S "${dir}" -B "${dir}/build" "-Ds1dconv_DIR=${SCRATCH}/package"
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+    # CMake wraps long messages; the words are what counts.
+    string(REGEX REPLACE "[ \n]+" " " text "${out}${err}")
+    if(status EQUAL 0 AND build)
+        execute_process(COMMAND "${CMAKE}" --build "${dir}/build" OUTPUT_VARIABLE out ERROR_VARIABLE err
+                        RESULT_VARIABLE status)
+        string(APPEND text " build: ${out}${err}")
+    endif()
+    set(${out_var} "${text}" PARENT_SCOPE)
+    set(${status_var} "${status}" PARENT_SCOPE)
+    set(case_dir "${dir}" PARENT_SCOPE)
+endfunction()
+
+function(fail call text why)
+    message("FAIL: ${call}\n  ${why}\n  output: ${text}")
+    math(EXPR count "${failures} + 1")
+    set(failures ${count} PARENT_SCOPE)
+endfunction()
+
+# Each line: the call, then after " => " the message configuring must stop with.
+set(refused [=[
+s1dpack_add_images(fw IMAGES img/logo.bmp RESIZE 64) => s1dpack_add_images: RESIZE 64: not of the form WxH, Wx or xH
+s1dpack_add_images(fw IMAGES img/logo.bmp RESIZE x) => s1dpack_add_images: RESIZE x: not of the form WxH, Wx or xH
+s1dpack_add_images(fw IMAGES img/logo.bmp RESIZE 0x10) => s1dpack_add_images: RESIZE 0x10: not of the form
+s1dpack_add_images(fw IMAGES img/logo.bmp RESIZE 65536x) => s1dpack_add_images: RESIZE 65536x: not of the form WxH, Wx or xH (sides 1 to 65535)
+s1dpack_add_images(fw IMAGES img/logo.bmp FIT 64x) => s1dpack_add_images: FIT 64x: not of the form WxH (sides 1 to 65535)
+s1dpack_add_images(fw IMAGES img/logo.bmp RESIZE 8x FIT 8x8) => s1dpack_add_images: RESIZE 8x and FIT 8x8: give one of them
+s1dpack_add_images(fw IMAGES img/logo.bmp PAD) => s1dpack_add_images: PAD: only with FIT WxH
+s1dpack_add_images(fw IMAGES img/logo.bmp CROP 0,0,0,4) => s1dpack_add_images: CROP 0,0,0,4: not of the form X,Y,W,H
+s1dpack_add_images(fw IMAGES img/logo.bmp CROP 1,2,3) => s1dpack_add_images: CROP 1,2,3: not of the form X,Y,W,H
+s1dpack_add_images(fw IMAGES img/logo.bmp CROP 0,0,1234567890,4) => s1dpack_add_images: CROP 0,0,1234567890,4: not of the form X,Y,W,H
+s1dpack_add_images(fw IMAGES img/logo.bmp LEVELS 5) => s1dpack_add_images: LEVELS 5: not 2, 3 or 4
+s1dpack_add_images(fw IMAGES img/logo.bmp FORMAT bin) => s1dpack_add_images: FORMAT bin: gives no C source to compile (use FORMAT c)
+s1dpack_add_images(fw IMAGES img/logo.bmp DITHER floyd) => s1dpack_add_images: DITHER floyd: not none, nearest, bayer, floyd-steinberg or atkinson
+s1dpack_add_images(fw IMAGES img/logo.bmp LAYOUT planar) => s1dpack_add_images: LAYOUT planar: not packed or planes
+s1dpack_add_images(fw IMAGES img/logo.bmp BACKGROUND gray) => s1dpack_add_images: BACKGROUND gray: not white or black
+s1dpack_add_images(fw IMAGES img/logo.bmp ROTATE 45) => s1dpack_add_images: ROTATE 45: not 90, 180 or 270
+s1dpack_add_images(fw IMAGES img/logo.bmp FLIP x) => s1dpack_add_images: FLIP x: not h or v
+s1dpack_add_images(fw IMAGES img/logo.bmp GAMMA 0.05) => s1dpack_add_images: GAMMA 0.05: not a number from 0.1 to 10
+s1dpack_add_images(fw IMAGES img/logo.bmp GAMMA 10.01) => s1dpack_add_images: GAMMA 10.01: not a number from 0.1 to 10
+s1dpack_add_images(fw IMAGES img/logo.bmp GAMMA 2.225) => s1dpack_add_images: GAMMA 2.225: not a number from 0.1 to 10 with at most two decimals
+s1dpack_add_images(fw IMAGES img/logo.bmp GAMMA 1,5) => s1dpack_add_images: GAMMA 1,5: not a number
+s1dpack_add_images(fw IMAGES img/logo.bmp PREVIEW PREVIEW_SCALE 17) => s1dpack_add_images: PREVIEW_SCALE 17: not a whole number from 1 to 16
+s1dpack_add_images(fw IMAGES img/logo.bmp PREVIEW_SCALE 2) => s1dpack_add_images: PREVIEW_SCALE 2: only with PREVIEW
+s1dpack_add_images(fw IMAGES img/logo.bmp LEVELS 2 4) => s1dpack_add_images: unknown arguments: 4
+s1dpack_add_images(fw IMAGES img/logo.bmp LEVELS) => s1dpack_add_images: no value given for LEVELS
+s1dpack_add_images(fw IMAGES img/logo.bmp ROTATION 90) => s1dpack_add_images: unknown arguments: ROTATION
+s1dpack_add_images(fw IMAGES img/logo.bmp img/nothing.bmp) => s1dpack_add_images: IMAGES img/nothing.bmp: no such file, and no rule of this folder makes it
+s1dpack_add_images(fw LEVELS 2) => s1dpack_add_images: no IMAGES given
+s1dpack_add_images(fw IMAGES img/logo.bmp NAME logo) => s1dpack_add_images: unknown arguments: NAME
+s1dpack_add_images(nowhere IMAGES img/logo.bmp) => s1dpack: nowhere is no target
+s1dpack_add_images(fw IMAGES img/logo.bmp img/logo.bmp) => s1dpack: fw already has logo.c and logo.h (img/logo.bmp)
+s1dpack_add_image(fw img/logo.bmp NAME 2logo) => s1dpack_add_image: NAME 2logo: not a C name
+s1dpack_add_image(fw img/logo.bmp NAME my-logo) => s1dpack_add_image: NAME my-logo: not a C name
+s1dpack_add_image(fw NAME small img/logo.bmp) => s1dpack_add_image: the picture comes before the options, not NAME
+s1dpack_add_image(fw img/logo.bmp IMAGES img/my-icon.bmp) => s1dpack_add_image: unknown arguments: IMAGES img/my-icon.bmp
+s1dpack_add_image(fw img/logo.bmp RESIZE 64) => s1dpack_add_image: RESIZE 64: not of the form WxH, Wx or xH
+s1dpack_add_font(fw BDF fonts/squares.bdf CHARS 32-126,0xC4 CELL 8) => s1dpack_add_font: CELL 8: not of the form WxH (sides 1 to 1024)
+s1dpack_add_font(fw BDF fonts/squares.bdf CELL 8x1025) => s1dpack_add_font: CELL 8x1025: not of the form WxH (sides 1 to 1024)
+s1dpack_add_font(fw BDF fonts/squares.bdf CHARS 126-32) => s1dpack_add_font: CHARS 126-32: not a list of code points and ranges
+s1dpack_add_font(fw BDF fonts/squares.bdf CHARS 32-126,,65) => s1dpack_add_font: CHARS 32-126,,65: not a list
+s1dpack_add_font(fw BDF fonts/squares.bdf CHARS 0x110000) => s1dpack_add_font: CHARS 0x110000: not a list
+s1dpack_add_font(fw BDF fonts/squares.bdf CHARS A-Z) => s1dpack_add_font: CHARS A-Z: not a list
+s1dpack_add_font(fw BDF fonts/squares.bdf CHARS 32 0xG1) => s1dpack_add_font: CHARS 32,0xG1: not a list
+s1dpack_add_font(fw BDF fonts/squares.bdf LEVELS 3) => s1dpack_add_font: LEVELS 3: not 2 or 4
+s1dpack_add_font(fw BDF fonts/squares.bdf MISSING skip) => s1dpack_add_font: MISSING skip: not error or blank
+s1dpack_add_font(fw BDF fonts/squares.bdf FORMAT array) => s1dpack_add_font: FORMAT array: gives no C source to compile (use FORMAT c)
+s1dpack_add_font(fw BDF fonts/squares.bdf NAME ter-16) => s1dpack_add_font: NAME ter-16: not a C name
+s1dpack_add_font(fw BDF fonts/squares.bdf SIZE 16) => s1dpack_add_font: SIZE 16: only with TTF
+s1dpack_add_font(fw BDF fonts/squares.bdf TTF fonts/squares.ttf) => s1dpack_add_font: BDF fonts/squares.bdf and TTF fonts/squares.ttf: give one of them
+s1dpack_add_font(fw TTF fonts/squares.ttf) => s1dpack_add_font: TTF fonts/squares.ttf: needs SIZE, the pixel height
+s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 0) => s1dpack_add_font: SIZE 0: not a whole number from 1 to 1024
+s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 1025) => s1dpack_add_font: SIZE 1025: not a whole number from 1 to 1024
+s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16px) => s1dpack_add_font: SIZE 16px: not a whole number from 1 to 1024
+s1dpack_add_font(fw TTF fonts/nothing.ttf SIZE 16) => s1dpack_add_font: TTF fonts/nothing.ttf: no such file, and no rule of this folder makes it
+s1dpack_add_font(fw CHARS 0) => s1dpack_add_font: CHARS: only with a font of your own (BDF or TTF)
+s1dpack_add_font(fw PROPORTIONAL) => s1dpack_add_font: PROPORTIONAL: only with a font of your own (BDF or TTF)
+s1dpack_add_font(fw BDF fonts/squares.bdf BOLD) => s1dpack_add_font: unknown arguments: BOLD
+s1dpack_add_font(fw NAME font_16x24 font_8x8) => s1dpack_add_font: unknown arguments: font_8x8
+s1dpack_add_font(fw BDF) => s1dpack_add_font: no value given for BDF
+]=])
+
+string(REPLACE "\n" ";" refused "${refused}")
+foreach(line IN LISTS refused)
+    if(line STREQUAL "")
+        continue()
+    endif()
+    string(FIND "${line}" " => " at)
+    string(SUBSTRING "${line}" 0 ${at} call)
+    math(EXPR from "${at} + 4")
+    string(SUBSTRING "${line}" ${from} -1 expected)
+    run_case("${call}" FALSE text status)
+    if(status EQUAL 0)
+        fail("${call}" "${text}" "configured, expected: ${expected}")
+    else()
+        string(FIND "${text}" "${expected}" found)
+        if(found EQUAL -1)
+            fail("${call}" "${text}" "does not say: ${expected}")
+        endif()
+    endif()
+endforeach()
+
+# Each line: the call, then after " => " the files (relative to the target's
+# folder) the build must have written. Together they hand s1dpack every
+# option, in each form a value may take.
+set(accepted [=[
+s1dpack_add_images(fw LEVELS 3 FORMAT c DITHER bayer LAYOUT planes BACKGROUND black NO_INVERT CROP 0,0,8,4 FIT 4x4 PAD ROTATE 90 FLIP h NEGATE GAMMA 2.2 PREVIEW PREVIEW_SCALE 2 IMAGES img/logo.bmp img/my-icon.bmp) => logo.c logo.h logo.png my-icon.c my-icon.h my-icon.png
+s1dpack_add_images(fw IMAGES img/logo.bmp RESIZE x3 DITHER floyd-steinberg GAMMA 0.5 FLIP v) => logo.c logo.h
+s1dpack_add_image(fw img/logo.bmp NAME logo_small RESIZE 5x ROTATE 270 DITHER atkinson) => logo_small.c logo_small.h
+s1dpack_add_image(fw img/logo.bmp) s1dpack_add_image(fw img/logo.bmp NAME logo2 LEVELS 2 GAMMA 10) => logo.c logo.h logo2.c logo2.h
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/drawn.bmp COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/img/logo.bmp ${CMAKE_CURRENT_BINARY_DIR}/drawn.bmp) s1dpack_add_image(fw ${CMAKE_CURRENT_BINARY_DIR}/drawn.bmp LEVELS 2) => drawn.c drawn.h
+s1dpack_add_font(fw) => font_16x24.c font_16x24.h
+s1dpack_add_font(fw NAME sq BDF fonts/squares.bdf LEVELS 2 CHARS 32 0x41 196 MISSING blank CELL 8x10 CLIP PROPORTIONAL FORMAT c) => sq.c sq.h
+s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 32,0x41-0x42 LEVELS 4) => squares_16.c squares_16.h
+]=])
+
+string(REPLACE "\n" ";" accepted "${accepted}")
+foreach(line IN LISTS accepted)
+    if(line STREQUAL "")
+        continue()
+    endif()
+    string(FIND "${line}" " => " at)
+    string(SUBSTRING "${line}" 0 ${at} call)
+    math(EXPR from "${at} + 4")
+    string(SUBSTRING "${line}" ${from} -1 files)
+    string(REPLACE ") s1dpack_" ")\ns1dpack_" call "${call}")
+    run_case("${call}" TRUE text status)
+    if(NOT status EQUAL 0)
+        fail("${call}" "${text}" "did not configure and build")
+        continue()
+    endif()
+    string(REPLACE " " ";" files "${files}")
+    foreach(file IN LISTS files)
+        if(NOT EXISTS "${case_dir}/build/s1dpack/fw/${file}")
+            fail("${call}" "${text}" "wrote no ${file}")
+        endif()
+    endforeach()
+endforeach()
+
+if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} of ${case_number} cases failed")
+endif()
+message(STATUS "all ${case_number} cases as expected")
