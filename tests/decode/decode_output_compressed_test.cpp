@@ -3,6 +3,9 @@
 
 #include "compress/compression.h"
 #include "decode/decode_output.h"
+#include "font/font_array.h"
+#include "font/font_c_source.h"
+#include "font/glyph_table.h"
 #include "image/c_source.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +128,27 @@ TEST(compressed_c_pair, refuses_damage)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(decode_c_source(c.source, c.header, {}).error, c.error) << c.name;
+    }
+}
+
+TEST(compressed_font_pair, draws_the_sheet_of_the_plain_pair)
+{
+    std::vector<std::uint16_t> words(kGlyphTableSize);
+    for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
+    const std::string plain_header = written([&](text_writer& out) { put_font_c_header(out, "f"); });
+    const std::string plain_source =
+        written([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words); });
+    const decoded_output plain = decode_c_source(plain_source, plain_header, {});
+    ASSERT_EQ(plain.error, decode_error::none);
+    for (compression scheme : {compression::lz, compression::rle}) {
+        const std::string header =
+            written([&](text_writer& out) { put_font_c_header(out, "f", words, scheme); });
+        const std::string source =
+            written([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words, scheme); });
+        const decoded_output sheet = decode_c_source(source, header, {});
+        ASSERT_EQ(sheet.error, decode_error::none) << compression_name(scheme);
+        EXPECT_EQ(sheet.width, plain.width);
+        EXPECT_EQ(sheet.levels, plain.levels);
     }
 }
 
