@@ -28,6 +28,13 @@ constexpr std::size_t kRunStates = 7;
 constexpr std::size_t kStates = 1 + kRunStates;  // 0: between tokens
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
+// The parse goes through its input in parts of this many bytes, each
+// starting between two tokens, so that its states (some hundred bytes an
+// input byte) stay a few megabytes for a picture of any size; a part's
+// matches reach into the one before it. Each border costs at most a token
+// byte.
+constexpr std::size_t kPartBytes = std::size_t{1} << 16;
+
 enum class way : std::uint8_t { none, literal, end_of_run, new_match, repeat_match };
 
 struct state {
@@ -46,35 +53,34 @@ struct token {
     std::uint8_t back = 0;
 };
 
-/// For each position, the longest match a new distance gives (at most
-/// kNewMatchMax) and its nearest distance.
-void longest_matches(std::span<const std::uint8_t> data, std::vector<std::uint16_t>& length,
-                     std::vector<std::uint16_t>& distance)
+/// For each position of data[begin, end), the longest match a new distance
+/// gives within it (at most kNewMatchMax) and its nearest distance, which
+/// may reach back before `begin`; indexed from `begin`.
+void longest_matches(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
+                     std::vector<std::uint16_t>& length, std::vector<std::uint16_t>& distance)
 {
-    const std::size_t n = data.size();
-    length.assign(n, 0);
-    distance.assign(n, 0);
+    length.assign(end - begin, 0);
+    distance.assign(end - begin, 0);
     std::vector<std::uint16_t> run(kWindow + 1, 0);  // match length at distance d from here on
-    for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t i = end; i-- > begin;) {
         for (std::size_t d = 1; d <= kWindow; ++d) {
             if (d <= i && data[i] == data[i - d]) {
                 run[d] = static_cast<std::uint16_t>(std::min<std::size_t>(run[d] + 1u, kNewMatchMax));
             } else {
                 run[d] = 0;
             }
-            if (run[d] > length[i]) {
-                length[i] = run[d];
-                distance[i] = static_cast<std::uint16_t>(d);
+            if (run[d] > length[i - begin]) {
+                length[i - begin] = run[d];
+                distance[i - begin] = static_cast<std::uint16_t>(d);
             }
         }
     }
 }
 
 std::size_t common_length(std::span<const std::uint8_t> data, std::size_t at, std::size_t distance,
-                          std::size_t limit)
+                          std::size_t most)
 {
     std::size_t length = 0;
-    const std::size_t most = std::min(limit, data.size() - at);
     while (length < most && data[at + length] == data[at + length - distance]) ++length;
     return length;
 }
@@ -101,15 +107,19 @@ bool covered_by_earlier(const std::vector<state>& states, std::size_t j, std::si
     return false;
 }
 
-std::vector<state> parse(std::span<const std::uint8_t> data)
+/// The states of data[begin, end), indexed from `begin`, starting between
+/// tokens with the last distance back + 1; matches may reach before `begin`.
+std::vector<state> parse(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
+                         std::uint8_t first_back)
 {
-    const std::size_t n = data.size();
+    const std::size_t n = end - begin;
     std::vector<std::uint16_t> longest;
     std::vector<std::uint16_t> nearest;
-    longest_matches(data, longest, nearest);
+    longest_matches(data, begin, end, longest, nearest);
     std::vector<state> states((n + 1) * kStates);
     auto at = [&](std::size_t position, std::size_t s) -> state& { return states[position * kStates + s]; };
     at(0, 0).cost = 0;
+    at(0, 0).back = first_back;
     for (std::size_t j = 0; j <= n; ++j) {
         for (std::size_t s = 1; s < kStates; ++s) {
             const state& run = at(j, s);
@@ -133,8 +143,9 @@ std::vector<state> parse(std::span<const std::uint8_t> data)
             const state& from = at(j, s);
             if (base[s] == kUnreached || covered_by_earlier(states, j, s, base)) continue;
             const std::size_t distance = from.back + 1u;
-            if (distance > j) continue;
-            const std::size_t repeat = common_length(data, j, distance, kRepeatMatchMax);
+            if (distance > begin + j) continue;
+            const std::size_t repeat =
+                common_length(data, begin + j, distance, std::min(kRepeatMatchMax, n - j));
             for (std::size_t m = 1; m <= repeat; ++m) {
                 relax(at(j + m, 0), base[s] + (m > kRepeatMatchInToken ? 1u : 0u), from.back,
                       way::repeat_match, s, m);
@@ -193,10 +204,12 @@ std::vector<token> tokens_of(const std::vector<state>& states, std::size_t n)
     return tokens;
 }
 
-void write_token(std::span<const std::uint8_t> data, const token& t, std::vector<std::uint8_t>& out)
+/// Writes `t`, whose positions count from `begin`.
+void write_token(std::span<const std::uint8_t> data, std::size_t begin, const token& t,
+                 std::vector<std::uint8_t>& out)
 {
     std::size_t literals = t.literals;
-    std::size_t start = t.literals_start;
+    std::size_t start = begin + t.literals_start;
     // A run longer than one token holds goes first in tokens of literals alone.
     while (literals > kLiteralsMax) {
         out.push_back(0xE0);
@@ -223,8 +236,13 @@ void write_token(std::span<const std::uint8_t> data, const token& t, std::vector
 
 std::vector<std::uint8_t> compress_lz(std::span<const std::uint8_t> data)
 {
-    const std::vector<state> states = parse(data);
     std::vector<std::uint8_t> out;
-    for (const token& t : tokens_of(states, data.size())) write_token(data, t, out);
+    std::uint8_t back = 0;
+    for (std::size_t begin = 0; begin < data.size(); begin += kPartBytes) {
+        const std::size_t end = std::min(data.size(), begin + kPartBytes);
+        const std::vector<state> states = parse(data, begin, end, back);
+        for (const token& t : tokens_of(states, end - begin)) write_token(data, begin, t, out);
+        back = states[(end - begin) * kStates].back;
+    }
     return out;
 }

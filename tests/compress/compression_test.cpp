@@ -75,6 +75,9 @@ std::vector<round_trip_case> round_trip_cases()
         {"distance_256", concat({distinct_bytes(256), distinct_bytes(256)})},
         {"distance_257", concat({distinct_bytes(256), {1}, distinct_bytes(256), {1}})},
         {"row_pitch", rows_with_changes()},
+        // The encoder's parts are 64 KiB: a block repeated across the border.
+        {"across_parts",
+         concat({random_bytes(65500, 5), random_bytes(100, 6), random_bytes(100, 6), random_bytes(100, 6)})},
         {"builtin_font", glyphs},
         {"picture_nearest", dithered_picture(dither_mode::nearest)},
         {"picture_bayer", dithered_picture(dither_mode::bayer)},
