@@ -79,7 +79,7 @@ TEST_F(s1dpack, compress_usage_errors)
     for (const auto& c : cases) {
         const run_result result = run(c.args);
         EXPECT_EQ(result.status, 2) << c.text;
-        EXPECT_EQ(result.err, "s1dpack: " + c.text + "\n" + kHelp);
+        EXPECT_EQ(result.err, "s1dpack: " + c.text + "\n" + help_line(c.args[0]));
     }
     // none is the default, allowed with every format.
     write_file("bild.bmp", make_bmp({.rows = worked_example}));
