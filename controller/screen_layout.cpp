@@ -110,9 +110,12 @@ void write_startup(const screen_request& request, const screen_layout& layout, s
 
     list.command(s1d::kOverlay, 1, "OVLAY");
     const bool three = request.layer_count == 3;
-    list.add(static_cast<unsigned>(request.mix) | s1d::kOverlayBlock1Graphics | s1d::kOverlayBlock3Graphics |
+    // One layer alone is shown by OR: AND with the empty second layer would
+    // show nothing, and the gray depths show the first layer alone anyway.
+    const composition mix = request.layer_count == 1 ? composition::or_mix : request.mix;
+    list.add(static_cast<unsigned>(mix) | s1d::kOverlayBlock1Graphics | s1d::kOverlayBlock3Graphics |
                  (three ? s1d::kOverlayThreeLayers : 0u),
-             std::string("MX = ") + mix_name(request.mix) +
+             std::string("MX = ") + mix_name(mix) +
                  ", DM1 = DM2 = 1 (graphics), OV = " + (three ? "1 (three layers)" : "0 (two layers)"));
 
     list.command(s1d::kGrayscale, 1, "GRAYSCALE");

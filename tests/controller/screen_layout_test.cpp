@@ -34,6 +34,7 @@ struct startup_case {
 
 TEST(plan_screen, writes_the_startup_list_of_each_panel)
 {
+    // clang-format off: one command a line
     const startup_case cases[] = {
         // 320 x 240, one bit: 40 bytes a line (C/R 0x27, TC/R 0x2B), layers of
         // 9600 = 0x2580 bytes.
@@ -48,7 +49,7 @@ TEST(plan_screen, writes_the_startup_list_of_each_panel)
           0x60, 1,  0x00,                                                        // GRAYSCALE 1 bit
           0x59, 1,  0x14,                                                        // DISP ON: blocks 1, 2
           0x00}},
-        // Three layers: SAD3 = 19200 = 0x4B00, OV, XOR; block 3 on as well.
+        // Three layers: SAD3 = 19200 = 0x4B00, OV and XOR, block 3 on as well.
         {"320x240 three layers XOR",
          panel(320, 240, 1, 3, composition::xor_mix),
          {0x40, 8,    0x30, 0x87, 0x07, 0x27, 0x2B, 0xEF, 0x28, 0x00, 0x44, 10,   0x00, 0x00,
@@ -61,14 +62,16 @@ TEST(plan_screen, writes_the_startup_list_of_each_panel)
          {0x40, 8,    0x30, 0x87, 0x07, 0x77, 0x7B, 0x7F, 0x78, 0x00, 0x44, 10,   0x00, 0x00,
           0x7F, 0x00, 0x00, 0x7F, 0x00, 0x00, 0x00, 0x00, 0x5D, 2,    0x07, 0x87, 0x4C, 0,
           0x5A, 1,    0x00, 0x5B, 1,    0x0C, 0x60, 1,    0x02, 0x59, 1,    0x04, 0x00}},
-        // 100 x 8 at two bits: 25 bytes a line, a stride of 0x120 = 288 and
-        // TC/R 90 given; AND.
+        // 100 x 8 at two bits: 25 bytes a line (C/R 0x18), a stride of 0x120 =
+        // 288 and TC/R 90 given; AND asked for, OR written, as for every
+        // single layer.
         {"100x8 two bits, stride and TC/R given",
          panel(100, 8, 2, 1, composition::and_mix, 288, 32768, 90),
          {0x40, 8,    0x30, 0x87, 0x07, 0x18, 0x5A, 0x07, 0x20, 0x01, 0x44, 10,   0x00, 0x00,
           0x07, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x5D, 2,    0x07, 0x87, 0x4C, 0,
-          0x5A, 1,    0x00, 0x5B, 1,    0x0E, 0x60, 1,    0x01, 0x59, 1,    0x04, 0x00}},
+          0x5A, 1,    0x00, 0x5B, 1,    0x0C, 0x60, 1,    0x01, 0x59, 1,    0x04, 0x00}},
     };
+    // clang-format on
     for (const startup_case& c : cases) {
         SCOPED_TRACE(c.name);
         const layout_result result = plan_screen(c.request);
