@@ -14,9 +14,10 @@
 //   [V] CodeVisionAVR's glcd_s1d13700.h (HP InfoTech, a vendor library for
 //       this controller): GRAYSCALE 0x60 and its values 0 / 1 / 2, the
 //       SYSTEM SET P1 layout "0 0 IV 1 W/S M2 0 M0", the DISP ON flags.
-//   [L] an AT91 Linux driver for the S1D13700 (lcd.c, "s1d13700_init"):
-//       GRAYSCALE sent at start-up, before DISP ON; the graphics address of
-//       a row is y x (bytes of a row at 1 bit) x bits per pixel.
+//   [L] an AT91 Linux driver for the S1D13700 (lcd.c, "s1d13700_init", and
+//       its S1D13700.h): GRAYSCALE sent at start-up, before DISP ON; C/R =
+//       (320 / 8) x bits per pixel, and row y of the graphics at
+//       y x 40 x bits per pixel: C/R and AP count bytes at every depth.
 //   [S] an AT91 Linux driver for the SED1335 (at91_sed1335.c, "init_sed"):
 //       "TC/R must be greater than or equal to C/R + 4" and the frame time
 //       9 x [TC/R] x [L/F] / f_OSC.

@@ -8,7 +8,7 @@ unsigned packed_code(std::span<const std::uint8_t> row, std::uint32_t x, unsigne
     if (bit / 8 >= row.size()) return 0;
     // The first pixel of a byte sits in its high bits.
     const unsigned shift = 8 - bits_per_pixel - static_cast<unsigned>(bit % 8);
-    return (row[bit / 8] >> shift) & ((1u << bits_per_pixel) - 1);
+    return (static_cast<unsigned>(row[bit / 8]) >> shift) & ((1u << bits_per_pixel) - 1);
 }
 
 namespace {
