@@ -6,7 +6,7 @@
 #include "image/dither.h"
 #include "image/load_bmp.h"
 #include "image/luminance.h"
-#include "image/pack_2bpp.h"
+#include "image/pack.h"
 #include "image/quantise_levels.h"
 #include "image/transform.h"
 #include "image/write_image_array.h"
@@ -31,7 +31,7 @@ struct prepared_picture {
     std::vector<std::uint8_t> file_image;
     bmp_picture loaded;                 // luminance
     std::vector<std::uint16_t> levels;  // after quantise_levels
-    std::vector<std::uint16_t> packed;  // after pack_2bpp
+    std::vector<std::uint16_t> packed;  // after pack_rows_in_place
 };
 
 const prepared_picture& picture_of_side(std::uint32_t side)
@@ -45,7 +45,7 @@ const prepared_picture& picture_of_side(std::uint32_t side)
         picture.levels.assign(picture.loaded.pixel_array.begin(), picture.loaded.pixel_array.end());
         quantise_levels(picture.levels, kGrayChoice);
         picture.packed = picture.levels;
-        pack_2bpp(picture.packed, side, side);
+        pack_rows_in_place(picture.packed, side, side, kLevelBits, kFillLevel);
     }
     return picture;
 }
@@ -143,7 +143,7 @@ void pack_2bpp_step(benchmark::State& state)
         state.PauseTiming();
         cells = picture.levels;
         state.ResumeTiming();
-        pack_2bpp(cells, side, side);
+        pack_rows_in_place(cells, side, side, kLevelBits, kFillLevel);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * pixels_of(side));

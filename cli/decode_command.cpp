@@ -1,12 +1,16 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
+#include "console/std_streams.h"
 #include "decode/decode_output.h"
+#include "image/image_texts.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,50 +21,117 @@ namespace {
 // no output of ours.
 constexpr std::size_t kMaxOutputBytes = std::size_t{512} << 20;
 
-// An output's text, or nullopt when it cannot be read or is larger than any
-// output of ours.
-std::optional<std::string> file_text(const std::string& path, std::FILE* in)
+// An input read a block at a time, never whole. A file is read again from
+// its start once its kind is known; standard input cannot be, so what was
+// read of it to tell its kind is kept and given again first.
+struct streamed_input {
+    std::FILE* file = nullptr;
+    bool owned = false;
+    bool seekable = false;
+    std::string replay;
+    std::size_t replayed = 0;
+    std::size_t total = 0;
+    bool unreadable = false;  // not opened, too large, or a read error
+
+    streamed_input() = default;
+    streamed_input(const streamed_input&) = delete;
+    streamed_input& operator=(const streamed_input&) = delete;
+    ~streamed_input()
+    {
+        if (owned && file != nullptr) std::fclose(file);
+    }
+
+    // Bytes of the file itself, at most kMaxOutputBytes in all.
+    std::size_t read_file(char* into, std::size_t size)
+    {
+        if (unreadable || file == nullptr) return 0;
+        const std::size_t got = std::fread(into, 1, size, file);
+        if (std::ferror(file) != 0) unreadable = true;
+        total += got;
+        if (total > kMaxOutputBytes) unreadable = true;
+        return unreadable ? 0 : got;
+    }
+
+    std::size_t read(char* into, std::size_t size)
+    {
+        if (replayed < replay.size()) {
+            const std::size_t got = replay.copy(into, size, replayed);
+            replayed += got;
+            return got;
+        }
+        return read_file(into, size);
+    }
+};
+
+// Opens `path` ("-": standard input `in`), a regular file only, so that a
+// FIFO or a device cannot hold the program.
+void open_input(const std::string& path, std::FILE* in, streamed_input& input)
 {
-    const whole_input file = read_whole_input(path, in, kMaxOutputBytes);
-    if (file.result != whole_input::outcome::read) return std::nullopt;
-    return std::string(file.bytes.begin(), file.bytes.end());
+    if (is_stdio(path)) {
+        set_binary_mode(in);
+        input.file = in;
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        input.unreadable = true;
+        return;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    input.file = error || size > kMaxOutputBytes ? nullptr : std::fopen(path.c_str(), "rb");
+    input.owned = input.seekable = input.file != nullptr;
+    input.unreadable = input.file == nullptr;
 }
 
-// A bin file when its size is given, else the kind its text shows.
-std::optional<output_kind> kind_of(const options& opts, const std::string& text)
+// The kind of the text, read only as far as it takes; then the input is at
+// its start again. Nullopt when it could not be read.
+std::optional<output_kind> text_kind(streamed_input& input)
 {
-    if (opts.width && opts.height) return std::nullopt;
-    return output_kind_of(text);
+    output_kind_scan scan;
+    std::array<char, 64 * 1024> block{};
+    for (std::size_t got = 0; !scan.decided() && (got = input.read_file(block.data(), block.size())) > 0;) {
+        const std::string_view piece(block.data(), got);
+        if (!input.seekable) input.replay.append(piece);
+        scan.add(piece);
+    }
+    if (input.unreadable) return std::nullopt;
+    if (input.seekable) {
+        if (std::fseek(input.file, 0, SEEK_SET) != 0) return std::nullopt;
+        input.total = 0;
+    }
+    return scan.kind();
 }
 
-decoded_output decoded(const options& opts, const std::string& text, const std::string& header)
+text_reader reader_for(streamed_input& input)
+{
+    return [&input](char* into, std::size_t size) { return input.read(into, size); };
+}
+
+decoded_levels decoded(const options& opts, std::optional<output_kind> kind, const text_reader& text,
+                       const text_reader& header)
 {
     const decode_layout layout{opts.invert, opts.planes};
-    const std::optional<output_kind> kind = kind_of(opts, text);
-    if (!kind) {
-        return decode_bin({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, *opts.width,
-                          *opts.height, layout);
-    }
+    if (!kind) return read_bin(text, *opts.width, *opts.height, layout);
     switch (*kind) {
         case output_kind::image_text:
-            return decode_image_text(text, layout);
+            return read_image_text(text, layout);
         case output_kind::font_text:
             if (opts.cell_width != 0) {
-                return decode_font_text(text, static_cast<std::uint32_t>(opts.cell_width),
-                                        static_cast<std::uint32_t>(opts.cell_height));
+                return read_font_text(text, {static_cast<std::uint32_t>(opts.cell_width),
+                                             static_cast<std::uint32_t>(opts.cell_height)});
             }
-            return decode_font_text(text);
+            return read_font_text(text, {});
         case output_kind::c_source:
-            return decode_c_source(text, header, layout);
+            return read_c_source(text, header, layout);
         case output_kind::unknown:
             break;
     }
-    decoded_output unknown;
+    decoded_levels unknown;
     unknown.error = decode_error::unexpected_text;
     return unknown;
 }
 
-std::string failure_text(const decoded_output& picture)
+std::string failure_text(const decoded_levels& picture)
 {
     std::string text;
     if (picture.line != 0) {
@@ -71,31 +142,43 @@ std::string failure_text(const decoded_output& picture)
     return text;
 }
 
-}  // namespace
-
-bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool decode_input(const options& opts, const planned_output& plan, const cli_streams& streams)
 {
-    const std::optional<std::string> text = file_text(plan.input, streams.in);
-    if (!text) {
+    streamed_input text;
+    open_input(plan.input, streams.in, text);
+    // A bin file when its size is given, else the kind its text shows.
+    std::optional<output_kind> kind;
+    if (!text.unreadable && !(opts.width && opts.height)) {
+        kind = text_kind(text);
+        if (!kind) text.unreadable = true;
+    }
+    if (text.unreadable) {
         report(streams.err, shown_name(plan.input), cli_texts::unreadable);
         return false;
     }
-    const std::optional<output_kind> kind = kind_of(opts, *text);
     if (kind == output_kind::unknown) {
         report(streams.err, shown_name(plan.input), cli_texts::unknown_output);
         return false;
     }
-    std::string header;
+    streamed_input header;
+    const std::string header_path =
+        kind == output_kind::c_source ? header_name_for(plan.input) : std::string();
     if (kind == output_kind::c_source) {
-        const std::string header_path = header_name_for(plan.input);
-        const std::optional<std::string> header_text = file_text(header_path, streams.in);
-        if (!header_text) {
+        open_input(header_path, streams.in, header);
+        if (header.unreadable) {
             report(streams.err, header_path, cli_texts::unreadable);
             return false;
         }
-        header = *header_text;
     }
-    const decoded_output picture = decoded(opts, *text, header);
+    const decoded_levels picture = decoded(opts, kind, reader_for(text), reader_for(header));
+    if (text.unreadable) {
+        report(streams.err, shown_name(plan.input), cli_texts::unreadable);
+        return false;
+    }
+    if (header.unreadable) {
+        report(streams.err, header_path, cli_texts::unreadable);
+        return false;
+    }
     if (picture.error != decode_error::none) {
         report(streams.err, shown_name(plan.input), failure_text(picture));
         return false;
@@ -104,11 +187,24 @@ bool decode_output(const options& opts, const planned_output& plan, const cli_st
         report(streams.err, shown_name(plan.input), cli_texts::preview_too_large);
         return false;
     }
-    const std::vector<std::uint8_t> png =
-        png_of(preview_of(picture.levels, picture.width, picture.height, opts.preview_scale));
+    const std::vector<std::uint8_t> png = png_of(preview_of_levels(picture, opts.preview_scale));
     if (png.empty()) {
-        report(streams.err, plan.preview, cli_texts::cannot_write);
+        // The size fits the encoder (preview_fits): it lacked memory.
+        report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
         return false;
     }
     return write_made({binary_file(plan.preview, png)}, streams);
+}
+
+}  // namespace
+
+bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    try {
+        return decode_input(opts, plan, streams);
+    } catch (const std::bad_alloc&) {
+        // Whatever was made for this input is gone again.
+        report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
+        return false;
+    }
 }

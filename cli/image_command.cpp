@@ -2,6 +2,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "console/std_streams.h"
+#include "image/bmp_header.h"
 #include "image/c_source.h"
 #include "image/dither.h"
 #include "image/gamma.h"
@@ -36,9 +37,6 @@ namespace {
 // refused rather than held in memory.
 constexpr std::size_t kMaxPictureBytes = std::size_t{512} << 20;
 
-// The bytes of a BMP's header the streaming loader's check needs.
-constexpr std::size_t kPlainBmpHead = 34;
-
 // The picture as luminance cells, then levels: width x height, top row first.
 struct luminance_picture {
     std::uint32_t width = 0;
@@ -69,26 +67,14 @@ std::string_view load_failure_text(bmp_error error)
     return {};
 }
 
-std::uint32_t le16(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return bytes[at] | std::uint32_t{bytes[at + 1]} << 8;
-}
-
-std::uint32_t le32(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return le16(bytes, at) | le16(bytes, at + 2) << 16;
-}
-
-// An uncompressed 24-bit BMP with an info header: the menu's kind of
+// An uncompressed 24-bit BMP with a Windows info header: the menu's kind of
 // picture. The streaming loader reads it row block by row block without
 // holding the file, to exactly the luminance the readers give.
 bool is_plain_bmp(std::span<const std::uint8_t> head)
 {
-    if (head.size() < kPlainBmpHead || head[0] != 'B' || head[1] != 'M') return false;
-    const std::uint32_t header_size = le32(head, 14);
-    const bool info_header = header_size == 40 || header_size == 52 || header_size == 56 ||
-                             header_size == 108 || header_size == 124;
-    return info_header && le16(head, 28) == 24 && le32(head, 30) == 0;
+    const std::optional<bmp_header_fields> fields = peek_bmp_header(head);
+    return has_bmp_signature(head) && fields && is_windows_info_header(fields->info_size) &&
+           fields->bit_count == 24 && fields->compression == kBmpRgb;
 }
 
 // A plain BMP file, open for its rows to be read where they are needed.
@@ -108,7 +94,7 @@ std::optional<opened_bmp> open_plain_bmp(const std::string& input)
     opened_bmp bmp{{error ? nullptr : std::fopen(input.c_str(), "rb"),
                     [](std::FILE* f) { return f ? std::fclose(f) : 0; }},
                    {}};
-    std::array<std::uint8_t, kPlainBmpHead> head{};
+    std::array<std::uint8_t, kBmpHeadBytes> head{};
     if (!bmp.file || std::fread(head.data(), 1, head.size(), bmp.file.get()) != head.size() ||
         !is_plain_bmp(head))
         return std::nullopt;

@@ -5,11 +5,11 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "font/font_texts.h"
+#include "image/bmp_header.h"
 #include "image/convert_bmp.h"
+#include "image/png_header.h"
 
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -132,46 +132,27 @@ planned_output plan_for_image(const options& opts, const std::string& input)
     return plan;
 }
 
-std::uint32_t little_endian(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t count)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = count; i-- > 0;) value = value << 8 | bytes[at + i];
-    return value;
-}
-
-std::uint32_t big_endian(const std::vector<std::uint8_t>& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[at + i];
-    return value;
-}
-
 // A picture's size as its header states it (a BMP's, with any header, or a
 // PNG's IHDR), without decoding it; nullopt when the header says nothing
 // usable, and the reader then decides.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::string& path)
 {
-    std::vector<std::uint8_t> head(26);
+    // Where either format states the size; a shorter file holds no picture.
+    constexpr std::size_t kHeadBytes = std::max(kBmpSizeBytes, kPngSizeBytes);
+    std::vector<std::uint8_t> head(kHeadBytes);
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return std::nullopt;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return std::nullopt;
     head.resize(std::fread(head.data(), 1, head.size(), file));
     std::fclose(file);
-    if (head.size() < 26) return std::nullopt;
-    if (head[0] == 'B' && head[1] == 'M') {
-        if (little_endian(head, 14, 4) == 12)
-            return std::pair{little_endian(head, 18, 2), little_endian(head, 20, 2)};
-        const auto width = static_cast<std::int32_t>(little_endian(head, 18, 4));
-        const auto height = static_cast<std::int32_t>(little_endian(head, 22, 4));
-        if (width < 0 || height == INT32_MIN) return std::nullopt;
-        return std::pair{static_cast<std::uint32_t>(width),
-                         static_cast<std::uint32_t>(height < 0 ? -height : height)};
+    if (head.size() < kHeadBytes) return std::nullopt;
+    if (has_bmp_signature(head)) {
+        const std::optional<bmp_size> size = peek_bmp_size(head);
+        if (!size || !size->valid) return std::nullopt;
+        return std::pair{size->width, size->height};
     }
-    constexpr std::array<std::uint8_t, 8> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::equal(png_signature.begin(), png_signature.end(), head.begin())) {
-        return std::pair{big_endian(head, 16), big_endian(head, 20)};
-    }
+    if (const std::optional<png_size> size = peek_png_size(head)) return std::pair{size->width, size->height};
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "controller/commands.h"
 #include "controller/controller_texts.h"
+#include "image/pack.h"
 
 #include <cstdint>
 #include <string>
@@ -23,7 +24,7 @@ layout_error check_request(const screen_request& request)
     if (request.bits_per_pixel != 1 && request.layer_count > 1) return layout_error::gray_layers;
     if (request.memory_bytes == 0 || request.memory_bytes > s1d::kAddressSpace)
         return layout_error::bad_memory;
-    const std::uint32_t row = screen_row_bytes(request.width, request.bits_per_pixel);
+    const std::uint32_t row = packed_row_bytes(request.width, request.bits_per_pixel);
     // TC/R >= C/R + 4 with TC/R at most 255 leaves C/R at most 251 [S].
     if (row > kMaxTcr - s1d::kMinTcrAboveCr + 1) return layout_error::row_too_long;
     if (request.stride && *request.stride < row) return layout_error::stride_too_small;
@@ -144,7 +145,7 @@ layout_result plan_screen(const screen_request& request)
     result.error = check_request(request);
     if (result.error != layout_error::none) return result;
     screen_layout& layout = result.layout;
-    layout.row_bytes = screen_row_bytes(request.width, request.bits_per_pixel);
+    layout.row_bytes = packed_row_bytes(request.width, request.bits_per_pixel);
     layout.stride = request.stride.value_or(layout.row_bytes);
     layout.tcr = request.tcr.value_or(layout.row_bytes - 1 + s1d::kMinTcrAboveCr);
     const std::uint32_t layer_bytes = layout.stride * request.height;  // below 2^24
@@ -171,7 +172,7 @@ std::vector<std::uint8_t> startup_values(const screen_layout& layout)
 std::string layout_error_text(const layout_result& result, const screen_request& request)
 {
     namespace t = controller_texts;
-    const std::uint32_t row = screen_row_bytes(request.width, request.bits_per_pixel);
+    const std::uint32_t row = packed_row_bytes(request.width, request.bits_per_pixel);
     switch (result.error) {
         case layout_error::none:
             return {};

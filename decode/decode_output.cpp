@@ -1,81 +1,141 @@
 #include "decode/decode_output.h"
 
+#include "font/font_cells.h"
+#include "font/font_glyphs.h"
+#include "font/font_texts.h"
+#include "image/dither.h"
 #include "image/image_texts.h"
+#include "image/pack.h"
 #include "image/picture.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 
 namespace {
 
-// The font array's glyphs: 91 of 16 x 24 pixels, 96 bytes each. Written out
-// here rather than taken from font/, which is a sibling of image/, not below.
-// A font sheet is drawn for at most this many glyphs of at most this side.
+// A font sheet is drawn for at most this many glyphs.
 constexpr std::size_t kMaxFontGlyphs = 65536;
-constexpr std::uint32_t kMaxGlyphSide = 1024;
 
 // The font picture: a grid of glyphs 16 to a row, 1 pixel apart, the gaps in
 // a level no glyph pixel has.
 constexpr std::uint32_t kFontGridColumns = 16;
 constexpr std::uint32_t kFontGridGap = 1;
-constexpr std::uint16_t kFontGridGapLevel = 2;
+constexpr std::uint8_t kFontGridGapLevel = 2;
+constexpr std::uint8_t kBlankLevel = 3;  // a glyph's background, around it in its cell
 
-// --- bytes to levels -------------------------------------------------------
+// C text is kept a token at a time; a longer token is never one the
+// decoder looks for (a byte, a keyword, a name of the header), so only its
+// start is kept. Of the header only the macros that name a size are kept,
+// the first of each name, and not more of them than any header has.
+constexpr std::size_t kMaxTokenChars = 4096;
+constexpr std::size_t kMaxMacros = 4096;
 
-std::size_t row_bytes_of(std::uint32_t width, decode_layout layout)
+// Every C output of s1dpack names its storage macro (c_text/), in its text.
+constexpr std::string_view kCMark = "S1DPACK_STORAGE";
+
+// --- the writers' fixed texts, line by line -------------------------------
+
+bool blank(char c)
 {
-    return layout.planes ? (std::size_t{width} + 7) / 8 : (std::size_t{width} + 3) / 4;
+    return c == ' ' || c == '\t' || c == '\r';
 }
-
-// Rows of bytes in the file: each plane has a row per picture row.
-std::size_t byte_rows_of(std::uint32_t height, decode_layout layout)
-{
-    return layout.planes ? 2 * std::size_t{height} : height;
-}
-
-std::vector<std::uint16_t> levels_of(std::span<const std::uint8_t> bytes, std::uint32_t width,
-                                     std::uint32_t height, decode_layout layout)
-{
-    const std::size_t row_bytes = row_bytes_of(width, layout);
-    const std::size_t plane_size = row_bytes * height;
-    std::vector<std::uint16_t> levels(std::size_t{width} * height);
-    std::uint16_t* level = levels.data();
-    for (std::uint32_t row = 0; row < height; ++row) {
-        const std::uint8_t* packed = bytes.data() + row * row_bytes;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            unsigned value = 0;
-            if (layout.planes) {
-                const unsigned shift = 7 - x % 8;  // first pixel in bit 7
-                value = (unsigned{packed[x / 8]} >> shift & 1u) << 1 |
-                        (unsigned{packed[plane_size + x / 8]} >> shift & 1u);
-            } else {
-                value = unsigned{packed[x / 4]} >> (6 - 2 * (x % 4)) & 3u;  // first pixel in bits 7..6
-            }
-            *level++ = static_cast<std::uint16_t>(layout.invert ? 3 - value : value);
-        }
-    }
-    return levels;
-}
-
-decoded_output failure(decode_error error, std::size_t line, bool in_header = false)
-{
-    decoded_output picture;
-    picture.error = error;
-    picture.line = line;
-    picture.in_header = in_header;
-    return picture;
-}
-
-// --- numbers ---------------------------------------------------------------
 
 std::string_view trimmed(std::string_view s)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
 }
+
+// The whole lines of `text` (those ended by "\n"), blanks around them taken
+// off: the lines a writer puts out with this text, as the decoder compares
+// them.
+std::vector<std::string_view> whole_lines_of(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        lines.push_back(trimmed(text.substr(0, end)));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// The note after a size in the image file's head, as its writer puts it.
+std::string_view size_note_of(std::string_view note_text)
+{
+    const std::string_view line = note_text.substr(0, note_text.find('\n'));
+    return trimmed(line.substr(line.find(',') + 1));
+}
+
+// What the image array file's first line of text starts with, and the font
+// array file's first line.
+std::string_view image_text_mark()
+{
+    for (const std::string_view line : whole_lines_of(image_texts::file_head)) {
+        if (!line.empty()) return line.substr(0, line.find(' '));
+    }
+    return {};
+}
+
+std::string_view font_text_mark()
+{
+    return font_texts::file_head.substr(0, font_texts::file_head.find('\n'));
+}
+
+// The line that closes the array, as its writer puts it.
+std::string_view closing_line_of(std::string_view file_tail)
+{
+    return trimmed(file_tail.substr(0, file_tail.find('\n')));
+}
+
+// --- text as it comes --------------------------------------------------------
+
+// A block of the text at a time, with a look at the next two characters.
+struct char_stream {
+    const text_reader& read;
+    std::array<char, 64 * 1024> block{};
+    std::size_t at = 0;
+    std::size_t end = 0;
+    bool done = false;
+
+    explicit char_stream(const text_reader& reader) : read(reader) {}
+
+    // Characters at `at`, at least `count` of them unless the text ends first.
+    bool fill(std::size_t count)
+    {
+        while (end - at < count && !done) {
+            if (at > 0) {
+                std::memmove(block.data(), block.data() + at, end - at);
+                end -= at;
+                at = 0;
+            }
+            const std::size_t got = read(block.data() + end, block.size() - end);
+            if (got == 0) done = true;
+            end += got;
+        }
+        return end - at >= count;
+    }
+
+    // The character `ahead` places on, or -1 past the end.
+    int peek(std::size_t ahead = 0)
+    {
+        if (at + ahead < end || fill(ahead + 1)) return static_cast<unsigned char>(block[at + ahead]);
+        return -1;
+    }
+
+    int get()
+    {
+        const int c = peek();
+        if (c >= 0) ++at;
+        return c;
+    }
+};
+
+// --- numbers -------------------------------------------------------------
 
 int hex_digit(char c)
 {
@@ -121,91 +181,318 @@ std::optional<std::uint8_t> decimal_byte(std::string_view s)
 
 using byte_parser = std::optional<std::uint8_t> (*)(std::string_view);
 
-// A line of values, each followed by a comma (the last one may go without),
-// appended to `out`. The number of values, or bad_number.
-std::optional<std::size_t> values_of_line(std::string_view line, byte_parser parse,
-                                          std::vector<std::uint8_t>& out)
+// --- the picture ---------------------------------------------------------
+
+std::size_t packed_bytes_of(std::uint32_t width)
 {
-    std::size_t count = 0;
-    line = trimmed(line);
-    while (!line.empty()) {
-        const std::size_t comma = line.find(',');
-        const std::optional<std::uint8_t> value = parse(trimmed(line.substr(0, comma)));
-        if (!value) return std::nullopt;
-        out.push_back(*value);
-        ++count;
-        if (comma == std::string_view::npos) break;
-        line = trimmed(line.substr(comma + 1));
-    }
-    return count;
+    return packed_row_bytes(width, kLevelBits);
 }
 
-// --- lines -----------------------------------------------------------------
+// A plane row holds one bit of each pixel's level.
+std::size_t row_bytes_of(std::uint32_t width, decode_layout layout)
+{
+    return layout.planes ? packed_row_bytes(width, 1) : packed_bytes_of(width);
+}
+
+// Rows of bytes in the file: each plane has a row per picture row.
+std::size_t byte_rows_of(std::uint32_t height, decode_layout layout)
+{
+    return layout.planes ? 2 * std::size_t{height} : height;
+}
+
+decoded_levels failure(decode_error error, std::size_t line, bool in_header = false)
+{
+    decoded_levels picture;
+    picture.error = error;
+    picture.line = line;
+    picture.in_header = in_header;
+    return picture;
+}
+
+void set_level(decoded_levels& picture, std::size_t x, std::size_t y, unsigned level)
+{
+    std::uint8_t& byte = picture.packed[y * packed_bytes_of(picture.width) + x / 4];
+    const unsigned shift = 6 - 2 * static_cast<unsigned>(x % 4);
+    byte = static_cast<std::uint8_t>((byte & ~(3u << shift)) | (level & 3u) << shift);
+}
+
+// The picture of the bytes as written: packed rows, or plane 1 then plane 0.
+decoded_levels picture_of(std::vector<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
+                          decode_layout layout)
+{
+    decoded_levels picture;
+    picture.width = width;
+    picture.height = height;
+    if (!layout.planes) {
+        // Already the packed levels' layout; a level is 3 - value when inverted.
+        if (layout.invert) {
+            for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(~byte);
+        }
+        picture.packed = std::move(bytes);
+        return picture;
+    }
+    const std::size_t row_bytes = row_bytes_of(width, layout);
+    const std::size_t plane_size = row_bytes * height;
+    picture.packed.assign(packed_bytes_of(width) * height, 0);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint8_t* high = bytes.data() + std::size_t{row} * row_bytes;
+        const std::uint8_t* low = high + plane_size;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned shift = 7 - x % 8;  // first pixel in bit 7
+            const unsigned value =
+                (unsigned{high[x / 8]} >> shift & 1u) << 1 | (unsigned{low[x / 8]} >> shift & 1u);
+            set_level(picture, x, row, layout.invert ? 3 - value : value);
+        }
+    }
+    return picture;
+}
+
+unsigned level_at(const decoded_levels& picture, std::size_t x, std::size_t y)
+{
+    const std::uint8_t byte = picture.packed[y * packed_bytes_of(picture.width) + x / 4];
+    return unsigned{byte} >> (6 - 2 * (x % 4)) & 3u;
+}
+
+// --- font sheets -----------------------------------------------------------
+
+// Glyph bytes in the strip layout of font_cells.h: the value 0..3 of pixel
+// (column, row); ink is 3.
+unsigned glyph_value(const std::uint8_t* glyph, std::uint32_t glyph_height, std::size_t column,
+                     std::size_t row)
+{
+    const std::size_t strip_size = std::size_t{glyph_height} * 2;
+    const std::size_t byte = column / 8 * strip_size + row * 2 + column % 8 / 4;
+    return unsigned{glyph[byte]} >> (6 - 2 * (column % 4)) & 3u;
+}
+
+struct sheet_size {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+sheet_size sheet_of(std::size_t glyph_count, std::uint32_t cell_width, std::uint32_t cell_height)
+{
+    const std::uint64_t rows = (glyph_count + kFontGridColumns - 1) / kFontGridColumns;
+    const std::uint64_t width = std::uint64_t{kFontGridColumns} * (cell_width + kFontGridGap) - kFontGridGap;
+    const std::uint64_t height = rows * (cell_height + kFontGridGap) - kFontGridGap;
+    if (!within_size_limit(width, height)) return {};
+    return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
+bool sheet_fits(std::size_t glyph_count, std::uint32_t cell_width, std::uint32_t cell_height)
+{
+    return glyph_count <= kMaxFontGlyphs && sheet_of(glyph_count, cell_width, cell_height).width != 0;
+}
+
+// The sheet's picture in the gap level, for the glyphs to be drawn on.
+decoded_levels empty_sheet(std::size_t glyph_count, std::uint32_t cell_width, std::uint32_t cell_height)
+{
+    const sheet_size size = sheet_of(glyph_count, cell_width, cell_height);
+    decoded_levels sheet;
+    sheet.width = size.width;
+    sheet.height = size.height;
+    constexpr std::uint8_t gap_byte = kFontGridGapLevel * 0x55;
+    sheet.packed.assign(packed_bytes_of(size.width) * size.height, gap_byte);
+    return sheet;
+}
+
+// Draws glyph `index` of glyph_width x glyph_height at (left, top) of its cell.
+void draw_glyph(decoded_levels& sheet, std::size_t index, std::uint32_t cell_width, std::uint32_t cell_height,
+                const std::uint8_t* glyph, std::uint32_t glyph_width, std::uint32_t glyph_height,
+                std::int64_t left, std::int64_t top)
+{
+    const std::size_t cell_left = index % kFontGridColumns * (cell_width + kFontGridGap);
+    const std::size_t cell_top = index / kFontGridColumns * (cell_height + kFontGridGap);
+    for (std::uint32_t row = 0; row < glyph_height; ++row) {
+        const std::int64_t y = top + row;
+        if (y < 0 || y >= cell_height) continue;  // a glyph reaching out of its line
+        for (std::uint32_t column = 0; column < glyph_width; ++column) {
+            const std::int64_t x = left + column;
+            if (x < 0 || x >= cell_width) continue;
+            set_level(sheet, cell_left + static_cast<std::size_t>(x), cell_top + static_cast<std::size_t>(y),
+                      3 - glyph_value(glyph, glyph_height, column, row));
+        }
+    }
+}
+
+// Glyphs of one cell size, glyph_bytes each, one after the other.
+decoded_levels cell_sheet(const std::vector<std::uint8_t>& bytes, std::size_t glyph_count,
+                          std::uint32_t glyph_width, std::uint32_t glyph_height)
+{
+    decoded_levels sheet = empty_sheet(glyph_count, glyph_width, glyph_height);
+    const std::size_t glyph_bytes =
+        strip_bytes(static_cast<std::int32_t>(glyph_width), static_cast<std::int32_t>(glyph_height));
+    for (std::size_t glyph = 0; glyph < glyph_count; ++glyph) {
+        draw_glyph(sheet, glyph, glyph_width, glyph_height, bytes.data() + glyph * glyph_bytes, glyph_width,
+                   glyph_height, 0, 0);
+    }
+    return sheet;
+}
+
+bool glyph_side_allowed(std::uint64_t side)
+{
+    return side >= 1 && side <= static_cast<std::uint64_t>(kMaxGlyphSide);
+}
+
+// --- lines of the array texts ------------------------------------------------
 
 // Lines of a text with LF or CR LF ends, numbered from 1. A last line
-// without a line end counts as a line.
-struct line_reader {
-    std::string_view text;
-    std::size_t number = 0;  // of the line last read
+// without a line end counts as a line. Blanks around a line are no part of
+// it; a line is read whole only as far as `limit` characters, beyond which
+// it is no line the decoder looks for.
+struct line_stream {
+    char_stream chars;
+    std::size_t number = 0;  // of the line last begun
 
-    std::optional<std::string_view> next()
+    explicit line_stream(const text_reader& reader) : chars(reader) {}
+
+    // True when another line begins here (and counts it).
+    bool begin_line()
     {
-        if (text.empty()) return std::nullopt;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (chars.peek() < 0) return false;
         ++number;
-        return line;
+        return true;
+    }
+
+    // The rest of the line, trimmed; nullopt when it is longer than `limit`.
+    std::optional<std::string> rest_of_line(std::size_t limit)
+    {
+        std::string text;
+        std::string pending;  // blanks not yet known to lie inside the line
+        bool too_long = false;
+        for (int c = chars.get(); c >= 0 && c != '\n'; c = chars.get()) {
+            const char ch = static_cast<char>(c);
+            if (blank(ch)) {
+                if (!text.empty() && pending.size() <= limit) pending += ch;
+                continue;
+            }
+            if (text.size() + pending.size() + 1 > limit) {
+                too_long = true;
+                continue;
+            }
+            text += pending;
+            pending.clear();
+            text += ch;
+        }
+        if (too_long) return std::nullopt;
+        return text;
+    }
+
+    // Skips the rest of the line; false when it holds more than blanks.
+    bool blank_rest()
+    {
+        bool only_blanks = true;
+        for (int c = chars.get(); c >= 0 && c != '\n'; c = chars.get()) {
+            if (!blank(static_cast<char>(c))) only_blanks = false;
+        }
+        return only_blanks;
     }
 };
 
-// Reads the next line and checks it against `expected`, blanks around ignored.
-// The error, if any.
-std::optional<decoded_output> expect_line(line_reader& lines, std::string_view expected)
+// A line of values, each followed by a comma (the last one may go without);
+// `take` gets each. Or the closing line, or a value that `parse` refuses.
+struct value_line {
+    enum class kind { values, closing, bad } what = kind::values;
+    std::size_t count = 0;
+};
+
+template <typename Take>
+value_line read_value_line(line_stream& lines, std::string_view closing, byte_parser parse, Take take)
 {
-    const auto line = lines.next();
-    if (!line) return failure(decode_error::truncated, lines.number + 1);
-    if (trimmed(*line) != expected) return failure(decode_error::unexpected_text, lines.number);
+    value_line result;
+    std::array<char, 8> field{};
+    std::size_t length = 0;
+    bool broken = false;   // blanks inside, or longer than any value
+    bool pending = false;  // blanks after the field's text
+    bool any_comma = false;
+    const auto field_value = [&]() -> std::optional<std::uint8_t> {
+        if (broken) return std::nullopt;
+        return parse(std::string_view(field.data(), length));
+    };
+    for (int c = lines.chars.get();; c = lines.chars.get()) {
+        if (c < 0 || c == '\n') {
+            if (length == 0 && !broken) return result;
+            const std::string_view text(field.data(), length);
+            if (!any_comma && !broken && text == closing) return {value_line::kind::closing, 0};
+            const auto value = field_value();
+            if (!value) return {value_line::kind::bad, 0};
+            take(*value);
+            ++result.count;
+            return result;
+        }
+        const char ch = static_cast<char>(c);
+        if (ch == ',') {
+            const auto value = field_value();
+            if (!value) return {value_line::kind::bad, 0};
+            take(*value);
+            ++result.count;
+            any_comma = true;
+            length = 0;
+            broken = pending = false;
+        } else if (blank(ch)) {
+            if (length > 0 || broken) pending = true;
+        } else if (pending || length == field.size()) {
+            broken = true;
+        } else {
+            field[length++] = ch;
+        }
+    }
+}
+
+// The next line must be `expected`.
+std::optional<decoded_levels> expect_line(line_stream& lines, std::string_view expected)
+{
+    if (!lines.begin_line()) return failure(decode_error::truncated, lines.number + 1);
+    const auto line = lines.rest_of_line(expected.size());
+    if (!line || *line != expected) return failure(decode_error::unexpected_text, lines.number);
+    return std::nullopt;
+}
+
+std::optional<decoded_levels> expect_lines(line_stream& lines, const std::vector<std::string_view>& expected)
+{
+    for (const std::string_view line : expected) {
+        if (auto error = expect_line(lines, line)) return error;
+    }
     return std::nullopt;
 }
 
 // "N, /* note */" as the header lines of the image text hold it.
 std::optional<std::uint32_t> header_number(std::string_view line, std::string_view note)
 {
-    line = trimmed(line);
     const std::size_t comma = line.find(',');
     if (comma == std::string_view::npos || trimmed(line.substr(comma + 1)) != note) return std::nullopt;
     return decimal(line.substr(0, comma), 0xFFFFFFFFu);
 }
 
 // Everything after the closing line may only be blank.
-std::optional<decoded_output> expect_end(line_reader& lines)
+std::optional<decoded_levels> expect_end(line_stream& lines)
 {
-    while (const auto line = lines.next()) {
-        if (!trimmed(*line).empty()) return failure(decode_error::unexpected_text, lines.number);
+    while (lines.begin_line()) {
+        if (!lines.blank_rest()) return failure(decode_error::unexpected_text, lines.number);
     }
     return std::nullopt;
 }
 
-// `rows` lines of exactly `per_row` values each, then the closing "};".
-std::optional<decoded_output> read_rows(line_reader& lines, std::size_t rows, std::size_t per_row,
+// `rows` lines of exactly `per_row` values each, then the closing line.
+std::optional<decoded_levels> read_rows(line_stream& lines, std::size_t rows, std::size_t per_row,
                                         byte_parser parse, std::vector<std::uint8_t>& bytes)
 {
+    const std::string_view closing_text = closing_line_of(image_texts::file_tail);
     bytes.reserve(rows * per_row);
     for (std::size_t row = 0; row < rows; ++row) {
-        const auto line = lines.next();
-        if (!line) return failure(decode_error::truncated, lines.number + 1);
-        if (trimmed(*line) == "};") return failure(decode_error::truncated, lines.number);
-        const auto count = values_of_line(*line, parse, bytes);
-        if (!count) return failure(decode_error::bad_number, lines.number);
-        if (*count != per_row) return failure(decode_error::wrong_count, lines.number);
+        if (!lines.begin_line()) return failure(decode_error::truncated, lines.number + 1);
+        const std::size_t row_end = bytes.size() + per_row;
+        const value_line line = read_value_line(lines, closing_text, parse, [&](std::uint8_t value) {
+            if (bytes.size() < row_end) bytes.push_back(value);
+        });
+        if (line.what == value_line::kind::closing) return failure(decode_error::truncated, lines.number);
+        if (line.what == value_line::kind::bad) return failure(decode_error::bad_number, lines.number);
+        if (line.count != per_row) return failure(decode_error::wrong_count, lines.number);
     }
-    const auto closing = lines.next();
-    if (!closing) return failure(decode_error::truncated, lines.number + 1);
-    if (trimmed(*closing) != "};") {
-        std::vector<std::uint8_t> ignored;
-        const bool more_values = values_of_line(*closing, parse, ignored).has_value();
+    if (!lines.begin_line()) return failure(decode_error::truncated, lines.number + 1);
+    const value_line closing = read_value_line(lines, closing_text, parse, [](std::uint8_t) {});
+    if (closing.what != value_line::kind::closing) {
+        const bool more_values = closing.what == value_line::kind::values;
         return failure(more_values ? decode_error::wrong_count : decode_error::unexpected_text, lines.number);
     }
     return expect_end(lines);
@@ -218,150 +505,250 @@ std::optional<decoded_output> read_rows(line_reader& lines, std::size_t rows, st
 // Comments and blanks are skipped; a preprocessor line is kept whole, so that
 // the source's #include and the header's #define are told apart from code.
 struct c_token {
-    std::string_view text;
-    std::size_t line;
+    std::array<char, kMaxTokenChars> kept{};  // the start of the token, `length` characters
+    std::size_t length = 0;
+    std::size_t line = 0;
     bool directive = false;  // a whole "#..." line, up to its end or a comment
+    bool cut = false;        // longer than the text kept
+
+    std::string_view text() const { return {kept.data(), length}; }
 };
 
-bool word_char(char c)
+bool word_char(int c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The tokens of `text`, or the line of an unterminated comment.
-struct c_tokens {
-    std::vector<c_token> tokens;
-    std::size_t unterminated_comment_line = 0;
-    std::size_t last_line = 1;
-};
-
-c_tokens tokens_of(std::string_view text)
+bool identifier(const c_token& t)
 {
-    c_tokens result;
+    return !t.directive && !t.text().empty() && word_char(t.text()[0]) &&
+           !(t.text()[0] >= '0' && t.text()[0] <= '9');
+}
+
+struct c_scanner {
+    char_stream chars;
     std::size_t line = 1;
-    std::size_t i = 0;
     bool line_start = true;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++line;
-            ++i;
-            line_start = true;
-        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-            ++i;
-        } else if (text.compare(i, 2, "//") == 0) {
-            while (i < text.size() && text[i] != '\n') ++i;
-        } else if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t end = text.find("*/", i + 2);
-            if (end == std::string_view::npos) {
-                result.unterminated_comment_line = line;
-                break;
-            }
-            line +=
-                static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
-                                                    text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-            i = end + 2;
-        } else if (c == '#' && line_start) {
-            // The directive's text up to the line end or a comment.
-            std::size_t end = i;
-            while (end < text.size() && text[end] != '\n' && text.compare(end, 2, "//") != 0 &&
-                   text.compare(end, 2, "/*") != 0) {
-                ++end;
-            }
-            result.tokens.push_back({text.substr(i, end - i), line, true});
-            i = end;
-            line_start = false;
+    std::size_t unterminated_comment_line = 0;
+
+    explicit c_scanner(const text_reader& reader) : chars(reader) {}
+
+    void keep(c_token& token, int c)
+    {
+        if (token.length < kMaxTokenChars) {
+            token.kept[token.length++] = static_cast<char>(c);
         } else {
-            std::size_t end = i + 1;
-            if (word_char(c)) {
-                while (end < text.size() && word_char(text[end])) ++end;
-            }
-            result.tokens.push_back({text.substr(i, end - i), line, false});
-            i = end;
-            line_start = false;
+            token.cut = true;
         }
     }
-    result.last_line = line;
-    return result;
-}
 
-bool identifier(std::string_view s)
-{
-    return !s.empty() && word_char(s[0]) && !(s[0] >= '0' && s[0] <= '9');
-}
+    // The next token; false at the end of the text or of a comment left open.
+    bool next(c_token& token)
+    {
+        for (;;) {
+            const int c = chars.peek();
+            if (c < 0 || unterminated_comment_line != 0) return false;
+            if (c == '\n') {
+                ++line;
+                chars.get();
+                line_start = true;
+            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+                chars.get();
+            } else if (c == '/' && chars.peek(1) == '/') {
+                while (chars.peek() >= 0 && chars.peek() != '\n') chars.get();
+            } else if (c == '/' && chars.peek(1) == '*') {
+                skip_comment();
+            } else {
+                token.length = 0;
+                token.line = line;
+                token.cut = false;
+                token.directive = c == '#' && line_start;
+                line_start = false;
+                if (token.directive) {
+                    // The directive's text up to the line end or a comment.
+                    for (int d = chars.peek();
+                         d >= 0 && d != '\n' && !(d == '/' && (chars.peek(1) == '/' || chars.peek(1) == '*'));
+                         d = chars.peek()) {
+                        keep(token, chars.get());
+                    }
+                } else {
+                    keep(token, chars.get());
+                    if (word_char(c)) {
+                        while (word_char(chars.peek())) keep(token, chars.get());
+                    }
+                }
+                return true;
+            }
+        }
+    }
 
-std::string upper(std::string_view s)
+    void skip_comment()
+    {
+        const std::size_t start = line;
+        chars.get();
+        chars.get();
+        for (;;) {
+            const int c = chars.get();
+            if (c < 0) {
+                unterminated_comment_line = start;
+                return;
+            }
+            if (c == '\n') ++line;
+            if (c == '*' && chars.peek() == '/') {
+                chars.get();
+                return;
+            }
+        }
+    }
+
+    // Reads to the end, so that a comment left open anywhere is found.
+    void skip_rest()
+    {
+        c_token ignored;
+        while (next(ignored)) {
+        }
+    }
+};
+
+// The next few tokens, looked at before they are taken.
+struct token_window {
+    c_scanner& scanner;
+    std::array<c_token, 3> tokens{};
+    std::size_t first = 0;
+    std::size_t count = 0;
+
+    const c_token* peek(std::size_t ahead)
+    {
+        while (count <= ahead) {
+            c_token& slot = tokens[(first + count) % tokens.size()];
+            if (!scanner.next(slot)) return nullptr;
+            ++count;
+        }
+        return &tokens[(first + ahead) % tokens.size()];
+    }
+
+    void pop()
+    {
+        if (count == 0 && peek(0) == nullptr) return;
+        first = (first + 1) % tokens.size();
+        --count;
+    }
+
+    bool is(std::size_t ahead, std::string_view text)
+    {
+        const c_token* t = peek(ahead);
+        return t != nullptr && !t->directive && !t->cut && t->text() == text;
+    }
+};
+
+std::string upper(std::string_view name)
 {
-    std::string u(s);
-    for (char& c : u) {
+    std::string out(name);
+    for (char& c : out) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return u;
+    return out;
+}
+
+bool ends_with(std::string_view s, std::string_view end)
+{
+    return s.size() > end.size() && s.substr(s.size() - end.size()) == end;
 }
 
 // --- the C header ----------------------------------------------------------
 
 struct c_macro {
-    std::string name;
-    std::string_view value;
-    std::size_t line;
+    std::string value;
+    std::size_t line = 0;
 };
 
-// "#define NAME VALUE" lines; others, and defines without a value, are left out.
-std::vector<c_macro> macros_of(const c_tokens& tokens)
-{
-    std::vector<c_macro> macros;
-    for (const c_token& token : tokens.tokens) {
-        if (!token.directive) continue;
-        std::string_view rest = trimmed(token.text.substr(1));
-        if (rest.substr(0, 6) != "define" || rest.size() == 6 || word_char(rest[6])) continue;
-        rest = trimmed(rest.substr(6));
-        std::size_t name_end = 0;
-        while (name_end < rest.size() && word_char(rest[name_end])) ++name_end;
-        const std::string_view value = trimmed(rest.substr(name_end));
-        if (name_end == 0 || value.empty() || value[0] == '(') continue;
-        macros.push_back({std::string(rest.substr(0, name_end)), value, token.line});
+// The macros that say a size: those ending in these names. Every other one
+// is left out, and so is the repetition of a name.
+constexpr std::array<std::string_view, 11> kSizeMacroEnds = {
+    "_WIDTH",       "_HEIGHT",     "_ROW_BYTES", "_PLANE_BYTES", "_LEVELS",    "_GLYPH_BYTES",
+    "_GLYPH_COUNT", "_FIRST_CHAR", "_LAST_CHAR", "_ASCENT",      "_DATA_BYTES"};
+
+struct c_macros {
+    std::map<std::string, c_macro, std::less<>> by_name;
+    std::vector<std::string> widths;  // names ending in _WIDTH, in the header's order
+
+    const c_macro* find(const std::string& name) const
+    {
+        const auto found = by_name.find(name);
+        return found == by_name.end() ? nullptr : &found->second;
     }
-    return macros;
+};
+
+// "#define NAME VALUE"; others, and defines without a value, are left out.
+void add_macro(const c_token& token, c_macros& macros)
+{
+    if (token.cut) return;
+    std::string_view rest = trimmed(token.text().substr(1));
+    if (rest.substr(0, 6) != "define" || rest.size() == 6 || word_char(rest[6])) return;
+    rest = trimmed(rest.substr(6));
+    std::size_t name_end = 0;
+    while (name_end < rest.size() && word_char(rest[name_end])) ++name_end;
+    const std::string_view value = trimmed(rest.substr(name_end));
+    if (name_end == 0 || value.empty() || value[0] == '(') return;
+    const std::string_view name = rest.substr(0, name_end);
+    if (std::none_of(kSizeMacroEnds.begin(), kSizeMacroEnds.end(),
+                     [&](std::string_view end) { return ends_with(name, end); }))
+        return;
+    if (macros.by_name.size() >= kMaxMacros || macros.find(std::string(name)) != nullptr) return;
+    macros.by_name.emplace(std::string(name), c_macro{std::string(value), token.line});
+    if (ends_with(name, "_WIDTH")) macros.widths.emplace_back(name);
 }
 
-const c_macro* find_macro(const std::vector<c_macro>& macros, const std::string& name)
+std::optional<decoded_levels> macros_of(const text_reader& header, c_macros& macros)
 {
-    for (const c_macro& m : macros) {
-        if (m.name == name) return &m;
+    c_scanner scanner(header);
+    c_token token;
+    while (scanner.next(token)) {
+        if (token.directive) add_macro(token, macros);
     }
-    return nullptr;
+    if (scanner.unterminated_comment_line != 0) {
+        return failure(decode_error::truncated, scanner.unterminated_comment_line, true);
+    }
+    return std::nullopt;
 }
 
-// The picture's sizes as the header defines them.
+// The value of macro `name`, a decimal up to `max`.
+struct macro_number {
+    std::optional<std::uint32_t> value;
+    const c_macro* macro = nullptr;
+};
+
+macro_number number_of(const c_macros& macros, const std::string& name, std::uint32_t max = 0xFFFFFFFFu)
+{
+    const c_macro* macro = macros.find(name);
+    if (macro == nullptr) return {};
+    return {decimal(macro->value, max), macro};
+}
+
+// What the header says of a picture's or a font's sizes.
 struct c_sizes {
+    enum class kind { picture, cell_font, proportional_font } what = kind::picture;
     std::string prefix;  // NAME in upper case
     std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
+    std::uint32_t glyph_count = 0, ascent = 0, data_bytes = 0;
 };
 
-std::optional<decoded_output> sizes_of(std::string_view header, decode_layout layout, c_sizes& sizes)
+std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layout layout, c_sizes& sizes)
 {
-    const c_tokens tokens = tokens_of(header);
-    if (tokens.unterminated_comment_line != 0) {
-        return failure(decode_error::truncated, tokens.unterminated_comment_line, true);
-    }
-    const std::vector<c_macro> macros = macros_of(tokens);
     const std::string row_suffix = layout.planes ? "_PLANE_BYTES" : "_ROW_BYTES";
-    for (const c_macro& m : macros) {
-        const std::string_view name = m.name;
-        if (name.size() <= 6 || name.substr(name.size() - 6) != "_WIDTH") continue;
-        const std::string prefix(name.substr(0, name.size() - 6));
-        const c_macro* height = find_macro(macros, prefix + "_HEIGHT");
-        const c_macro* row_bytes = find_macro(macros, prefix + row_suffix);
+    for (const std::string& name : macros.widths) {
+        const std::string prefix = name.substr(0, name.size() - 6);
+        const c_macro* height = macros.find(prefix + "_HEIGHT");
+        const c_macro* row_bytes = macros.find(prefix + row_suffix);
         if (height == nullptr || row_bytes == nullptr) continue;
         std::uint32_t* targets[] = {&sizes.width, &sizes.height, &sizes.row_bytes};
-        const c_macro* sources[] = {&m, height, row_bytes};
+        const c_macro* sources[] = {macros.find(name), height, row_bytes};
         for (std::size_t k = 0; k < 3; ++k) {
             const auto value = decimal(sources[k]->value, 0xFFFFFFFFu);
             if (!value) return failure(decode_error::bad_number, sources[k]->line, true);
             *targets[k] = *value;
         }
-        if (const c_macro* levels = find_macro(macros, prefix + "_LEVELS")) {
+        if (const c_macro* levels = macros.find(prefix + "_LEVELS")) {
             const auto value = decimal(levels->value, 4);
             if (!value || *value < 2) return failure(decode_error::bad_number, levels->line, true);
             sizes.level_count = *value;
@@ -375,86 +762,451 @@ std::optional<decoded_output> sizes_of(std::string_view header, decode_layout la
     return failure(decode_error::missing_size, 0, true);
 }
 
-// --- the C source ----------------------------------------------------------
-
-struct c_array {
-    std::string_view name;
-    std::vector<std::uint8_t> bytes;
-    std::size_t closing_line = 0;
-    std::size_t surplus_line = 0;  // of the first value beyond the expected count
-};
-
-// Every "uint8_t NAME[...] ... = { values }" definition of the source; an
-// error if a definition's values are not hex bytes or it is cut short.
-std::optional<decoded_output> arrays_of(const c_tokens& tokens, std::size_t expected_count,
-                                        std::vector<c_array>& arrays)
+// The numbers a font's header must give, in its order; an error names the
+// first that is no number.
+std::optional<decoded_levels> numbers_of(
+    const c_macros& macros, const std::string& prefix,
+    std::initializer_list<std::pair<std::string_view, std::uint32_t*>> wanted)
 {
-    const std::vector<c_token>& t = tokens.tokens;
-    const auto cut_short = [&] { return failure(decode_error::truncated, tokens.last_line); };
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i].directive || t[i].text != "uint8_t") continue;
-        if (i + 2 >= t.size() || !identifier(t[i + 1].text) || t[i + 2].text != "[") continue;
-        // Past the dimensions and storage macro to "= {"; a declaration
-        // without an initialiser ends at ";".
-        std::size_t j = i + 2;
-        while (j < t.size() && t[j].text != "=" && t[j].text != ";") ++j;
-        if (j >= t.size()) return cut_short();
-        if (t[j].text == ";") continue;
-        if (j + 1 >= t.size()) return cut_short();
-        if (t[j + 1].text != "{") return failure(decode_error::unexpected_text, t[j + 1].line);
-        c_array array{t[i + 1].text, {}, 0, 0};
-        j += 2;
-        while (true) {
-            if (j >= t.size()) return cut_short();
-            if (t[j].text == "}") break;
-            const auto value = hex_byte(t[j].text);
-            if (!value) {
-                const bool number = t[j].text[0] >= '0' && t[j].text[0] <= '9';
-                return failure(number ? decode_error::bad_number : decode_error::unexpected_text, t[j].line);
-            }
-            if (array.bytes.size() == expected_count) array.surplus_line = t[j].line;
-            array.bytes.push_back(*value);
-            ++j;
-            if (j >= t.size()) return cut_short();
-            if (t[j].text == ",") {
-                ++j;
-            } else if (t[j].text != "}") {
-                return failure(decode_error::unexpected_text, t[j].line);
-            }
-        }
-        array.closing_line = t[j].line;
-        if (j + 1 >= t.size()) return cut_short();
-        if (t[j + 1].text != ";") return failure(decode_error::unexpected_text, t[j + 1].line);
-        arrays.push_back(std::move(array));
-        i = j + 1;
+    for (const auto& [field, target] : wanted) {
+        const macro_number n = number_of(macros, prefix + std::string(field));
+        if (!n.value) return failure(decode_error::bad_number, n.macro->line, true);
+        *target = *n.value;
     }
     return std::nullopt;
 }
 
+// A font's header: NAME_GLYPH_WIDTH, _GLYPH_HEIGHT and _GLYPH_BYTES (cells),
+// or NAME_LINE_HEIGHT, _ASCENT and _DATA_BYTES (proportional); the glyph
+// count from NAME_GLYPH_COUNT, or else FIRST_CHAR to LAST_CHAR.
+bool font_sizes(const c_macros& macros, c_sizes& sizes, std::optional<decoded_levels>& error)
+{
+    for (const auto& [name, macro] : macros.by_name) {
+        std::string prefix;
+        if (ends_with(name, "_GLYPH_WIDTH")) {
+            prefix = name.substr(0, name.size() - 12);
+            if (!macros.find(prefix + "_GLYPH_HEIGHT") || !macros.find(prefix + "_GLYPH_BYTES")) continue;
+            sizes.what = c_sizes::kind::cell_font;
+            std::uint32_t glyph_bytes = 0;
+            error = numbers_of(macros, prefix,
+                               {{"_GLYPH_WIDTH", &sizes.width},
+                                {"_GLYPH_HEIGHT", &sizes.height},
+                                {"_GLYPH_BYTES", &glyph_bytes}});
+            if (!error && (!glyph_side_allowed(sizes.width) || !glyph_side_allowed(sizes.height)))
+                error = failure(decode_error::size_unsupported, 0, true);
+            if (!error && glyph_bytes != strip_bytes(static_cast<std::int32_t>(sizes.width),
+                                                     static_cast<std::int32_t>(sizes.height)))
+                error = failure(decode_error::wrong_count, macros.find(prefix + "_GLYPH_BYTES")->line, true);
+        } else if (ends_with(name, "_LINE_HEIGHT")) {
+            prefix = name.substr(0, name.size() - 12);
+            if (!macros.find(prefix + "_ASCENT") || !macros.find(prefix + "_DATA_BYTES") ||
+                !macros.find(prefix + "_GLYPH_COUNT"))
+                continue;
+            sizes.what = c_sizes::kind::proportional_font;
+            error = numbers_of(macros, prefix,
+                               {{"_LINE_HEIGHT", &sizes.height},
+                                {"_ASCENT", &sizes.ascent},
+                                {"_DATA_BYTES", &sizes.data_bytes}});
+        } else {
+            continue;
+        }
+        sizes.prefix = prefix;
+        if (error) return true;
+        if (macros.find(prefix + "_GLYPH_COUNT") || sizes.what == c_sizes::kind::proportional_font) {
+            error = numbers_of(macros, prefix, {{"_GLYPH_COUNT", &sizes.glyph_count}});
+        } else if (macros.find(prefix + "_FIRST_CHAR") && macros.find(prefix + "_LAST_CHAR")) {
+            std::uint32_t first = 0, last = 0;
+            error = numbers_of(macros, prefix, {{"_FIRST_CHAR", &first}, {"_LAST_CHAR", &last}});
+            if (!error && last < first)
+                error = failure(decode_error::bad_number, macros.find(prefix + "_LAST_CHAR")->line, true);
+            if (!error) sizes.glyph_count = last - first + 1;
+        } else {
+            error = failure(decode_error::missing_size, 0, true);
+        }
+        if (!error && sizes.glyph_count > kMaxFontGlyphs)
+            error = failure(decode_error::size_unsupported, 0, true);
+        return true;
+    }
+    return false;
+}
+
+// --- the C source ----------------------------------------------------------
+
+// An array of the source that the picture is read from: the first
+// definition of its name. Its values go to `bytes`, as many as expected.
+struct wanted_array {
+    std::string name;  // in upper case
+    std::size_t expected = 0;
+    bool found = false;
+    std::vector<std::uint8_t> bytes;
+    std::size_t count = 0;
+    std::size_t closing_line = 0;
+    std::size_t surplus_line = 0;  // of the first value beyond the expected count
+};
+
+wanted_array wanted_of(std::string name, std::size_t expected)
+{
+    wanted_array array;
+    array.name = std::move(name);
+    array.expected = expected;
+    return array;
+}
+
+wanted_array* wanted_named(std::vector<wanted_array>& wanted, std::string_view name)
+{
+    const std::string key = upper(name);
+    for (wanted_array& w : wanted) {
+        if (!w.found && w.name == key) return &w;
+    }
+    return nullptr;
+}
+
+// Every "uint8_t NAME[...] ... = { values }" definition of the source; an
+// error if a definition's values are not hex bytes or it is cut short.
+std::optional<decoded_levels> picture_arrays_of(token_window& t, std::vector<wanted_array>& wanted)
+{
+    const auto cut_short = [&] { return failure(decode_error::truncated, t.scanner.line); };
+    const auto unexpected = [&](const c_token& token) {
+        const bool number = !token.directive && token.text()[0] >= '0' && token.text()[0] <= '9';
+        return failure(number ? decode_error::bad_number : decode_error::unexpected_text, token.line);
+    };
+    while (t.peek(0) != nullptr) {
+        if (!t.is(0, "uint8_t") || t.peek(2) == nullptr || !identifier(*t.peek(1)) || !t.is(2, "[")) {
+            t.pop();
+            continue;
+        }
+        wanted_array* into = t.peek(1)->cut ? nullptr : wanted_named(wanted, t.peek(1)->text());
+        t.pop();
+        t.pop();
+        // Past the dimensions and storage macro to "= {"; a declaration
+        // without an initialiser ends at ";".
+        while (t.peek(0) != nullptr && !t.is(0, "=") && !t.is(0, ";")) t.pop();
+        if (t.peek(0) == nullptr) return cut_short();
+        if (t.is(0, ";")) continue;
+        t.pop();
+        if (t.peek(0) == nullptr) return cut_short();
+        if (!t.is(0, "{")) return failure(decode_error::unexpected_text, t.peek(0)->line);
+        t.pop();
+        if (into != nullptr) into->bytes.reserve(into->expected);
+        std::size_t count = 0;
+        while (true) {
+            const c_token* token = t.peek(0);
+            if (token == nullptr) return cut_short();
+            if (t.is(0, "}")) break;
+            const auto value = token->directive || token->cut ? std::nullopt : hex_byte(token->text());
+            if (!value) return unexpected(*token);
+            if (into != nullptr) {
+                if (count == into->expected) into->surplus_line = token->line;
+                if (count < into->expected) into->bytes.push_back(*value);
+            }
+            ++count;
+            t.pop();
+            if (t.peek(0) == nullptr) return cut_short();
+            if (t.is(0, ",")) {
+                t.pop();
+            } else if (!t.is(0, "}")) {
+                return failure(decode_error::unexpected_text, t.peek(0)->line);
+            }
+        }
+        const std::size_t closing = t.peek(0)->line;
+        t.pop();
+        if (t.peek(0) == nullptr) return cut_short();
+        if (!t.is(0, ";")) return failure(decode_error::unexpected_text, t.peek(0)->line);
+        if (into != nullptr) {
+            into->found = true;
+            into->count = count;
+            into->closing_line = closing;
+        }
+    }
+    return std::nullopt;
+}
+
+// A value of a font's arrays: a hex byte in the glyph bytes, a decimal, with
+// a sign where it may be negative, in the metrics table.
+std::optional<std::int64_t> font_value(token_window& t, bool metrics)
+{
+    bool negative = false;
+    if (metrics && t.is(0, "-")) {
+        negative = true;
+        t.pop();
+    }
+    const c_token* token = t.peek(0);
+    if (token == nullptr || token->directive || token->cut) return std::nullopt;
+    std::optional<std::int64_t> value;
+    if (metrics) {
+        if (const auto n = decimal(token->text(), 0xFFFFFFFFu)) value = negative ? -std::int64_t{*n} : *n;
+    } else if (const auto byte = hex_byte(token->text())) {
+        value = *byte;
+    }
+    return value;
+}
+
+// The initialiser of a font's array, its braces nested as the writers nest
+// them; its values go to `into` (when wanted), as many as expected. At the
+// token after the opening brace.
+std::optional<decoded_levels> font_initialiser(token_window& t, bool metrics, wanted_array* into,
+                                               std::vector<std::int64_t>& values)
+{
+    const auto cut_short = [&] { return failure(decode_error::truncated, t.scanner.line); };
+    std::size_t depth = 1;
+    std::size_t count = 0;
+    bool after_value = false;  // a value or a closed brace, which a comma or "}" must follow
+    while (depth > 0) {
+        const c_token* token = t.peek(0);
+        if (token == nullptr) return cut_short();
+        const std::size_t line = token->line;
+        if (t.is(0, "}")) {
+            --depth;
+            after_value = true;
+            if (depth == 0 && into != nullptr) into->closing_line = line;
+        } else if (t.is(0, ",") && after_value) {
+            after_value = false;
+        } else if (t.is(0, "{") && !after_value) {
+            ++depth;
+        } else if (!after_value) {
+            const auto value = font_value(t, metrics);
+            if (!value) {
+                const c_token* bad = t.peek(0);
+                if (bad == nullptr) return cut_short();
+                const bool number = !bad->directive && bad->text()[0] >= '0' && bad->text()[0] <= '9';
+                return failure(number ? decode_error::bad_number : decode_error::unexpected_text, bad->line);
+            }
+            if (into != nullptr) {
+                if (count == into->expected) into->surplus_line = line;
+                if (count < into->expected) {
+                    if (metrics) {
+                        values.push_back(*value);
+                    } else {
+                        into->bytes.push_back(static_cast<std::uint8_t>(*value));
+                    }
+                }
+            }
+            ++count;
+            after_value = true;
+        } else {
+            return failure(decode_error::unexpected_text, line);
+        }
+        t.pop();
+    }
+    if (t.peek(0) == nullptr) return cut_short();
+    if (!t.is(0, ";")) return failure(decode_error::unexpected_text, t.peek(0)->line);
+    if (into != nullptr) {
+        into->found = true;
+        into->count = count;
+    }
+    return std::nullopt;
+}
+
+// The font's arrays: "uint8_t NAME[...] = {...};" for the glyph bytes and
+// "struct NAME_glyph NAME_glyphs[...] = {...};" for the metrics.
+std::optional<decoded_levels> font_arrays_of(token_window& t, const std::string& prefix, wanted_array& glyphs,
+                                             wanted_array& metrics, std::vector<std::int64_t>& metric_values)
+{
+    const std::string metrics_type = prefix + "_GLYPH";
+    while (t.peek(0) != nullptr) {
+        const c_token* type = t.peek(0);
+        const bool bytes_type = t.is(0, "uint8_t");
+        const bool metrics_array = !type->directive && !type->cut && upper(type->text()) == metrics_type;
+        if ((!bytes_type && !metrics_array) || t.peek(2) == nullptr || !identifier(*t.peek(1)) ||
+            !t.is(2, "[")) {
+            t.pop();
+            continue;
+        }
+        const std::string name = t.peek(1)->cut ? std::string() : upper(t.peek(1)->text());
+        wanted_array* into = nullptr;
+        if (bytes_type && !glyphs.found && name == glyphs.name) into = &glyphs;
+        if (metrics_array && !metrics.found && name == metrics.name) into = &metrics;
+        t.pop();
+        t.pop();
+        while (t.peek(0) != nullptr && !t.is(0, "=") && !t.is(0, ";")) t.pop();
+        if (t.peek(0) == nullptr) return failure(decode_error::truncated, t.scanner.line);
+        if (t.is(0, ";")) continue;
+        t.pop();
+        if (t.peek(0) == nullptr) return failure(decode_error::truncated, t.scanner.line);
+        if (!t.is(0, "{")) return failure(decode_error::unexpected_text, t.peek(0)->line);
+        t.pop();
+        if (into == &glyphs) glyphs.bytes.reserve(glyphs.expected);
+        if (auto error = font_initialiser(t, metrics_array, into, metric_values)) return error;
+    }
+    return std::nullopt;
+}
+
+// An array holding exactly its expected count; the error names the line of
+// the first value too many, or the closing brace of too few.
+std::optional<decoded_levels> check_count(const wanted_array& array)
+{
+    if (!array.found) return failure(decode_error::missing_data, 0);
+    if (array.count != array.expected) {
+        return failure(decode_error::wrong_count,
+                       array.count > array.expected ? array.surplus_line : array.closing_line);
+    }
+    return std::nullopt;
+}
+
+decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout layout)
+{
+    if (!within_size_limit(sizes.width, sizes.height))
+        return failure(decode_error::size_unsupported, 0, true);
+    const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
+    std::vector<wanted_array> wanted;
+    if (layout.planes) {
+        wanted.push_back(wanted_of(sizes.prefix + "_PLANE1", plane_size));
+        wanted.push_back(wanted_of(sizes.prefix + "_PLANE0", plane_size));
+    } else {
+        wanted.push_back(wanted_of(sizes.prefix, plane_size));
+    }
+    if (auto error = picture_arrays_of(t, wanted)) return *error;
+    for (const wanted_array& array : wanted) {
+        if (auto error = check_count(array)) return *error;
+    }
+    std::vector<std::uint8_t> bytes = std::move(wanted[0].bytes);
+    if (layout.planes) {
+        bytes.insert(bytes.end(), wanted[1].bytes.begin(), wanted[1].bytes.end());
+        wanted[1].bytes = {};
+    }
+    decoded_levels picture = picture_of(std::move(bytes), sizes.width, sizes.height, layout);
+    picture.level_count = sizes.level_count;
+    return picture;
+}
+
+decoded_levels c_cell_font(token_window& t, const c_sizes& sizes)
+{
+    if (sizes.glyph_count == 0) return failure(decode_error::missing_data, 0, true);
+    if (!sheet_fits(sizes.glyph_count, sizes.width, sizes.height))
+        return failure(decode_error::size_unsupported, 0, true);
+    const std::size_t glyph_bytes =
+        strip_bytes(static_cast<std::int32_t>(sizes.width), static_cast<std::int32_t>(sizes.height));
+    wanted_array glyphs = wanted_of(sizes.prefix, glyph_bytes * sizes.glyph_count);
+    wanted_array metrics = wanted_of(sizes.prefix + "_GLYPHS", 0);
+    std::vector<std::int64_t> unused;
+    if (auto error = font_arrays_of(t, sizes.prefix, glyphs, metrics, unused)) return *error;
+    if (auto error = check_count(glyphs)) return *error;
+    return cell_sheet(glyphs.bytes, sizes.glyph_count, sizes.width, sizes.height);
+}
+
+// One glyph of a proportional font, as its metrics table gives it.
+struct placed_glyph {
+    std::int64_t width, height, x_offset, y_offset, advance, byte_offset;
+};
+
+decoded_levels c_proportional_font(token_window& t, const c_sizes& sizes)
+{
+    if (sizes.glyph_count == 0) return failure(decode_error::missing_data, 0, true);
+    if (!glyph_side_allowed(sizes.height) || sizes.ascent > sizes.height)
+        return failure(decode_error::size_unsupported, 0, true);
+    if (!sheet_fits(sizes.glyph_count, 1, sizes.height))
+        return failure(decode_error::size_unsupported, 0, true);
+    // A font without bytes still has one in its array, as C needs.
+    wanted_array glyphs = wanted_of(sizes.prefix, std::max<std::size_t>(sizes.data_bytes, 1));
+    wanted_array metrics = wanted_of(sizes.prefix + "_GLYPHS", std::size_t{6} * sizes.glyph_count);
+    std::vector<std::int64_t> values;
+    if (auto error = font_arrays_of(t, sizes.prefix, glyphs, metrics, values)) return *error;
+    if (auto error = check_count(metrics)) return *error;
+    if (auto error = check_count(glyphs)) return *error;
+
+    // Cells as wide as the widest glyph with its offset and advance.
+    std::vector<placed_glyph> placed;
+    std::int64_t left = 0, right = 1;
+    for (std::size_t i = 0; i < sizes.glyph_count; ++i) {
+        const std::int64_t* v = values.data() + 6 * i;
+        const placed_glyph g{v[0], v[1], v[2], v[3], v[4], v[5]};
+        const bool in_data =
+            g.width >= 0 && g.height >= 0 && g.byte_offset >= 0 && g.width <= kMaxGlyphSide &&
+            g.height <= kMaxGlyphSide &&
+            static_cast<std::uint64_t>(g.byte_offset) +
+                    strip_bytes(static_cast<std::int32_t>(g.width), static_cast<std::int32_t>(g.height)) <=
+                sizes.data_bytes;
+        if (!in_data) return failure(decode_error::bad_number, metrics.closing_line);
+        left = std::min(left, g.x_offset);
+        right = std::max({right, g.x_offset + g.width, g.advance});
+        placed.push_back(g);
+    }
+    const std::int64_t cell_width = right - left;
+    if (!glyph_side_allowed(static_cast<std::uint64_t>(cell_width)) ||
+        !sheet_fits(sizes.glyph_count, static_cast<std::uint32_t>(cell_width), sizes.height))
+        return failure(decode_error::size_unsupported, 0);
+    const auto width = static_cast<std::uint32_t>(cell_width);
+    decoded_levels sheet = empty_sheet(sizes.glyph_count, width, sizes.height);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const placed_glyph& g = placed[i];
+        const std::size_t cell_left = i % kFontGridColumns * (width + kFontGridGap);
+        const std::size_t cell_top = i / kFontGridColumns * (sizes.height + kFontGridGap);
+        for (std::uint32_t y = 0; y < sizes.height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x)
+                set_level(sheet, cell_left + x, cell_top + y, kBlankLevel);
+        }
+        draw_glyph(sheet, i, width, sizes.height, glyphs.bytes.data() + g.byte_offset,
+                   static_cast<std::uint32_t>(g.width), static_cast<std::uint32_t>(g.height),
+                   g.x_offset - left, std::int64_t{sizes.ascent} - g.y_offset - g.height);
+    }
+    return sheet;
+}
+
 }  // namespace
+
+text_reader reader_of(std::string_view text)
+{
+    return [text](char* into, std::size_t size) mutable {
+        const std::size_t got = std::min(size, text.size());
+        std::copy_n(text.data(), got, into);
+        text.remove_prefix(got);
+        return got;
+    };
+}
 
 output_kind output_kind_of(std::string_view bytes)
 {
-    const std::string_view start = bytes.substr(0, bytes.find_first_not_of(" \t\r\n"));
-    const std::string_view text = bytes.substr(start.size());
-    if (text.substr(0, 15) == "This is a line.") return output_kind::font_text;
-    if (text.substr(0, 10) == "Bild-Array") return output_kind::image_text;
-    if (bytes.find("S1DPACK_STORAGE") != std::string_view::npos) return output_kind::c_source;
-    return output_kind::unknown;
+    output_kind_scan scan;
+    scan.add(bytes);
+    return scan.kind();
 }
 
-decoded_output decode_image_text(std::string_view text, decode_layout layout)
+void output_kind_scan::add(std::string_view piece)
 {
-    line_reader lines{text};
-    for (const std::string_view fixed : {"", "", "Bild-Array [] = {"}) {
-        if (auto error = expect_line(lines, fixed)) return *error;
+    const std::size_t head_size = std::max(font_text_mark().size(), image_text_mark().size());
+    for (const char c : piece) {
+        if (head.size() == head_size) break;
+        if (!head.empty() || (c != ' ' && c != '\t' && c != '\r' && c != '\n')) head += c;
     }
+    // The mark may lie across two pieces: the end of the last one is kept.
+    const std::size_t keep = kCMark.size() - 1;
+    if (!c_mark) {
+        const std::string joint = window + std::string(piece.substr(0, keep));
+        c_mark = joint.find(kCMark) != std::string::npos || piece.find(kCMark) != std::string_view::npos;
+    }
+    window += piece.substr(piece.size() - std::min(piece.size(), keep));
+    window.erase(0, window.size() - std::min(window.size(), keep));
+}
+
+bool output_kind_scan::decided() const
+{
+    const std::size_t head_size = std::max(font_text_mark().size(), image_text_mark().size());
+    return head.size() == head_size && (c_mark || kind() != output_kind::unknown);
+}
+
+output_kind output_kind_scan::kind() const
+{
+    const std::string_view text = head;
+    if (text.substr(0, font_text_mark().size()) == font_text_mark()) return output_kind::font_text;
+    if (text.substr(0, image_text_mark().size()) == image_text_mark()) return output_kind::image_text;
+    return c_mark ? output_kind::c_source : output_kind::unknown;
+}
+
+decoded_levels read_image_text(const text_reader& text, decode_layout layout)
+{
+    // The file's head, line by line: the fixed lines, the height's and the
+    // width's, then the fixed lines before the rows.
+    const std::vector<std::string_view> head = whole_lines_of(image_texts::file_head);
+    const std::vector<std::string_view> data_head = whole_lines_of(image_texts::data_head);
+    line_stream lines(text);
+    if (auto error = expect_lines(lines, head)) return *error;
     std::uint32_t size[2] = {};  // height, width
-    const std::string_view notes[2] = {"/* height BMP file */", "/* width BMP file */"};
+    const std::string_view notes[2] = {size_note_of(image_texts::height_note),
+                                       size_note_of(image_texts::width_note)};
     for (std::size_t k = 0; k < 2; ++k) {
-        const auto line = lines.next();
-        if (!line) return failure(decode_error::truncated, lines.number + 1);
-        const auto value = header_number(*line, notes[k]);
+        if (!lines.begin_line()) return failure(decode_error::truncated, lines.number + 1);
+        const auto line = lines.rest_of_line(notes[k].size() + kMaxTokenChars);
+        const auto value = line ? header_number(*line, notes[k]) : std::nullopt;
         if (!value) return failure(decode_error::unexpected_text, lines.number);
         if (*value > kMaxDimension) return failure(decode_error::size_unsupported, lines.number);
         size[k] = *value;
@@ -462,126 +1214,171 @@ decoded_output decode_image_text(std::string_view text, decode_layout layout)
     const std::uint32_t height = size[0];
     const std::uint32_t width = size[1];
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, lines.number);
-    for (const std::string_view fixed : {"", "/* eigentliche Image-Daten */", ""}) {
-        if (auto error = expect_line(lines, fixed)) return *error;
-    }
+    if (auto error = expect_lines(lines, data_head)) return *error;
     std::vector<std::uint8_t> bytes;
     if (auto error =
             read_rows(lines, byte_rows_of(height, layout), row_bytes_of(width, layout), hex_byte, bytes)) {
         return *error;
     }
-    decoded_output picture;
-    picture.width = width;
-    picture.height = height;
-    picture.levels = levels_of(bytes, width, height, layout);
+    return picture_of(std::move(bytes), width, height, layout);
+}
+
+decoded_levels read_font_text(const text_reader& text, font_cell cell)
+{
+    line_stream lines(text);
+    if (auto error = expect_lines(lines, whole_lines_of(font_texts::file_head))) return *error;
+    if (!glyph_side_allowed(cell.width) || !glyph_side_allowed(cell.height))
+        return failure(decode_error::size_unsupported, 0);
+    // Each glyph line: the strip layout of font_cells.h. The built-in font:
+    // two strips of 24 rows.
+    const std::size_t line_bytes =
+        strip_bytes(static_cast<std::int32_t>(cell.width), static_cast<std::int32_t>(cell.height));
+    const std::string_view closing_text = closing_line_of(font_texts::file_tail);
+    std::vector<std::uint8_t> bytes;
+    std::size_t glyph_count = 0;
+    for (;;) {
+        if (!lines.begin_line()) return failure(decode_error::truncated, lines.number + 1);
+        const std::size_t line_end = bytes.size() + line_bytes;
+        const value_line line = read_value_line(lines, closing_text, decimal_byte, [&](std::uint8_t value) {
+            if (bytes.size() < line_end) bytes.push_back(value);
+        });
+        if (line.what == value_line::kind::closing) break;
+        if (line.what == value_line::kind::bad) return failure(decode_error::bad_number, lines.number);
+        if (line.count != line_bytes) return failure(decode_error::wrong_count, lines.number);
+        // Refused at the first glyph that the sheet has no room for, before
+        // the glyphs' bytes grow any further.
+        if (!sheet_fits(++glyph_count, cell.width, cell.height))
+            return failure(decode_error::size_unsupported, lines.number);
+    }
+    if (glyph_count == 0) return failure(decode_error::missing_data, lines.number);
+    if (auto error = expect_end(lines)) return *error;
+    return cell_sheet(bytes, glyph_count, cell.width, cell.height);
+}
+
+decoded_levels read_c_source(const text_reader& source, const text_reader& header, decode_layout layout)
+{
+    c_macros macros;
+    if (auto error = macros_of(header, macros)) return *error;
+    c_sizes sizes;
+    std::optional<decoded_levels> header_error = picture_sizes(macros, layout, sizes);
+    if (header_error && header_error->error == decode_error::missing_size) {
+        std::optional<decoded_levels> font_error;
+        if (font_sizes(macros, sizes, font_error)) header_error = font_error;
+    }
+    if (header_error) return *header_error;
+
+    c_scanner scanner(source);
+    token_window tokens{scanner};
+    decoded_levels picture;
+    switch (sizes.what) {
+        case c_sizes::kind::picture:
+            picture = c_picture(tokens, sizes, layout);
+            break;
+        case c_sizes::kind::cell_font:
+            picture = c_cell_font(tokens, sizes);
+            break;
+        case c_sizes::kind::proportional_font:
+            picture = c_proportional_font(tokens, sizes);
+            break;
+    }
+    // A comment left open anywhere cuts the source short, whatever came
+    // before it in the source; what the header refuses is refused first.
+    if (picture.in_header) return picture;
+    if (picture.error != decode_error::none) scanner.skip_rest();
+    if (scanner.unterminated_comment_line != 0)
+        return failure(decode_error::truncated, scanner.unterminated_comment_line);
     return picture;
+}
+
+decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint32_t height,
+                        decode_layout layout)
+{
+    if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, 0);
+    const std::size_t size = byte_rows_of(height, layout) * row_bytes_of(width, layout);
+    // One byte more than the picture takes tells a file too long.
+    std::vector<std::uint8_t> data;
+    data.reserve(size + 1);
+    std::array<char, 64 * 1024> block{};
+    while (data.size() <= size) {
+        const std::size_t got = bytes(block.data(), std::min(block.size(), size + 1 - data.size()));
+        if (got == 0) break;
+        data.insert(data.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    if (data.size() != size) return failure(decode_error::wrong_size, 0);
+    return picture_of(std::move(data), width, height, layout);
+}
+
+std::vector<std::uint16_t> unpacked_levels(const decoded_levels& picture)
+{
+    std::vector<std::uint16_t> levels;
+    if (picture.error != decode_error::none) return levels;
+    levels.reserve(std::size_t{picture.width} * picture.height);
+    for (std::size_t y = 0; y < picture.height; ++y) {
+        for (std::size_t x = 0; x < picture.width; ++x) {
+            levels.push_back(static_cast<std::uint16_t>(level_at(picture, x, y)));
+        }
+    }
+    return levels;
+}
+
+gray_picture preview_of_levels(const decoded_levels& picture, unsigned scale)
+{
+    gray_picture preview{picture.width * scale, picture.height * scale, {}};
+    const std::size_t out_width = preview.width;
+    preview.gray.resize(out_width * preview.height);
+    std::uint8_t* out = preview.gray.data();
+    for (std::size_t row = 0; row < picture.height; ++row) {
+        // One enlarged row, then its copies below it.
+        std::uint8_t* first = out;
+        for (std::size_t x = 0; x < picture.width; ++x) {
+            out =
+                std::fill_n(out, scale, static_cast<std::uint8_t>(shade_of_level(level_at(picture, x, row))));
+        }
+        for (unsigned copy = 1; copy < scale; ++copy) out = std::copy_n(first, out_width, out);
+    }
+    return preview;
+}
+
+// --- the whole texts -------------------------------------------------------
+
+namespace {
+
+decoded_output unpacked(const decoded_levels& picture)
+{
+    decoded_output out;
+    out.error = picture.error;
+    out.line = picture.line;
+    out.in_header = picture.in_header;
+    if (picture.error != decode_error::none) return out;
+    out.width = picture.width;
+    out.height = picture.height;
+    out.level_count = picture.level_count;
+    out.levels = unpacked_levels(picture);
+    return out;
+}
+
+}  // namespace
+
+decoded_output decode_image_text(std::string_view text, decode_layout layout)
+{
+    return unpacked(read_image_text(reader_of(text), layout));
 }
 
 decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width, std::uint32_t glyph_height)
 {
-    line_reader lines{text};
-    for (const std::string_view fixed :
-         {"This is a line.", "This is another line.", "", "", "Array [] = {"}) {
-        if (auto error = expect_line(lines, fixed)) return *error;
-    }
-    if (glyph_width == 0 || glyph_height == 0 || glyph_width > kMaxGlyphSide || glyph_height > kMaxGlyphSide)
-        return failure(decode_error::size_unsupported, 0);
-    // Each glyph line: vertical strips of 8 columns, left strip first, each
-    // its rows top first at two bytes a row; 4 pixels a byte, the first in
-    // bits 7..6, ink the value 3. The built-in font: two strips of 24 rows.
-    const std::size_t strips = (glyph_width + 7) / 8;
-    const std::size_t strip_bytes = std::size_t{glyph_height} * 2;
-    const std::size_t line_bytes = strips * strip_bytes;
-    std::vector<std::uint8_t> bytes;
-    std::size_t glyph_count = 0;
-    for (;;) {
-        const auto line = lines.next();
-        if (!line) return failure(decode_error::truncated, lines.number + 1);
-        if (trimmed(*line) == "};") break;
-        const auto count = values_of_line(*line, decimal_byte, bytes);
-        if (!count) return failure(decode_error::bad_number, lines.number);
-        if (*count != line_bytes) return failure(decode_error::wrong_count, lines.number);
-        if (++glyph_count > kMaxFontGlyphs) return failure(decode_error::size_unsupported, lines.number);
-    }
-    if (glyph_count == 0) return failure(decode_error::missing_data, lines.number);
-    if (auto error = expect_end(lines)) return *error;
-
-    const std::uint32_t cell_width = glyph_width + kFontGridGap;
-    const std::uint32_t cell_height = glyph_height + kFontGridGap;
-    const auto grid_rows =
-        static_cast<std::uint32_t>((glyph_count + kFontGridColumns - 1) / kFontGridColumns);
-    decoded_output picture;
-    picture.width = kFontGridColumns * cell_width - kFontGridGap;
-    picture.height = grid_rows * cell_height - kFontGridGap;
-    if (!within_size_limit(picture.width, picture.height)) return failure(decode_error::size_unsupported, 0);
-    picture.levels.assign(std::size_t{picture.width} * picture.height, kFontGridGapLevel);
-    for (std::size_t glyph = 0; glyph < glyph_count; ++glyph) {
-        const std::uint8_t* glyph_bytes = bytes.data() + glyph * line_bytes;
-        const std::size_t left = glyph % kFontGridColumns * cell_width;
-        const std::size_t top = glyph / kFontGridColumns * cell_height;
-        for (std::size_t row = 0; row < glyph_height; ++row) {
-            for (std::size_t column = 0; column < glyph_width; ++column) {
-                const std::size_t strip = column / 8;
-                const std::size_t byte = strip * strip_bytes + row * 2 + column % 8 / 4;
-                const unsigned value = unsigned{glyph_bytes[byte]} >> (6 - 2 * (column % 4)) & 3u;
-                picture.levels[(top + row) * picture.width + left + column] =
-                    static_cast<std::uint16_t>(3 - value);
-            }
-        }
-    }
-    return picture;
+    return unpacked(read_font_text(reader_of(text), {glyph_width, glyph_height}));
 }
 
 decoded_output decode_c_source(std::string_view source, std::string_view header, decode_layout layout)
 {
-    c_sizes sizes;
-    if (auto error = sizes_of(header, layout, sizes)) return *error;
-    if (!within_size_limit(sizes.width, sizes.height))
-        return failure(decode_error::size_unsupported, 0, true);
-    const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
-
-    const c_tokens tokens = tokens_of(source);
-    if (tokens.unterminated_comment_line != 0) {
-        return failure(decode_error::truncated, tokens.unterminated_comment_line);
-    }
-    std::vector<c_array> arrays;
-    if (auto error = arrays_of(tokens, plane_size, arrays)) return *error;
-
-    const std::vector<std::string> names =
-        layout.planes ? std::vector<std::string>{sizes.prefix + "_PLANE1", sizes.prefix + "_PLANE0"}
-                      : std::vector<std::string>{sizes.prefix};
-    std::vector<std::uint8_t> bytes;
-    for (const std::string& name : names) {
-        const auto found = std::find_if(arrays.begin(), arrays.end(),
-                                        [&](const c_array& a) { return upper(a.name) == name; });
-        if (found == arrays.end()) return failure(decode_error::missing_data, 0);
-        if (found->bytes.size() != plane_size) {
-            // Too many: the line of the first one too many; too few: the brace.
-            return failure(decode_error::wrong_count,
-                           found->bytes.size() > plane_size ? found->surplus_line : found->closing_line);
-        }
-        bytes.insert(bytes.end(), found->bytes.begin(), found->bytes.end());
-    }
-    decoded_output picture;
-    picture.width = sizes.width;
-    picture.height = sizes.height;
-    picture.level_count = sizes.level_count;
-    picture.levels = levels_of(bytes, sizes.width, sizes.height, layout);
-    return picture;
+    return unpacked(read_c_source(reader_of(source), reader_of(header), layout));
 }
 
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
                           decode_layout layout)
 {
-    if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, 0);
-    if (bytes.size() != byte_rows_of(height, layout) * row_bytes_of(width, layout)) {
-        return failure(decode_error::wrong_size, 0);
-    }
-    decoded_output picture;
-    picture.width = width;
-    picture.height = height;
-    picture.levels = levels_of(bytes, width, height, layout);
-    return picture;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return unpacked(read_bin(reader_of(text), width, height, layout));
 }
 
 std::string_view decode_error_text(decode_error error)

@@ -5,8 +5,10 @@
 //   image text  the menu's image array file: height, width, then one row of
 //               bytes per line in printf's "%#x" form
 //   font text   the menu's example.txt: 91 lines of 96 decimal bytes, one
-//               glyph of 16 x 24 pixels per line
-//   C source    the .c of --format c, with the sizes from the macros of its .h
+//               glyph of 16 x 24 pixels per line (or s1dpack font's, of any
+//               cell the caller gives)
+//   C source    the .c of --format c, with the sizes from the macros of its
+//               .h: a picture's, or a font's, drawn as its glyph sheet
 //   bin         the bytes alone; the size is given by the caller
 //
 // The bytes are laid out as they were written:
@@ -20,9 +22,13 @@
 // are set bits), the level itself otherwise. In the text kinds a packed row,
 // or a plane row, is one line.
 
+#include "image/preview.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +67,19 @@ enum class output_kind { image_text, font_text, c_source, unknown };
 /// The kind of output whose text begins `bytes`; bin is never recognised.
 output_kind output_kind_of(std::string_view bytes);
 
+/// output_kind_of for a text that comes in pieces: it keeps only the start
+/// of the text and the end of the last piece.
+struct output_kind_scan {
+    std::string head;    // from the first character that is no blank, as far as the kind needs
+    std::string window;  // the end of the text so far, where a mark may begin
+    bool c_mark = false;
+
+    void add(std::string_view piece);
+    /// True once more text cannot change the kind.
+    bool decided() const;
+    output_kind kind() const;
+};
+
 /// Reads the menu's image array text (line ends LF or CR LF).
 decoded_output decode_image_text(std::string_view text, decode_layout layout);
 
@@ -79,6 +98,64 @@ decoded_output decode_c_source(std::string_view source, std::string_view header,
 /// Reads bin bytes of a width x height picture.
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
                           decode_layout layout);
+
+// --- reading piece by piece -------------------------------------------------
+//
+// The functions above read a text held whole; those below read it as it
+// comes, keeping only the picture (a quarter of a byte a pixel) and a block
+// of the text, so that an output of any size is read in the memory of its
+// picture. The size a text announces is checked against the size limit
+// before anything of that size is made.
+
+/// Where a decoder's text comes from: puts up to `size` bytes at `into` and
+/// returns how many; 0 at the end.
+using text_reader = std::function<std::size_t(char* into, std::size_t size)>;
+
+/// A reader of text held in memory, which must outlive it.
+text_reader reader_of(std::string_view text);
+
+/// A picture read back in 2-bit levels (3 = brightest), four pixels a byte,
+/// the first in bits 7..6, each row ceil(width / 4) bytes.
+struct decoded_levels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    unsigned level_count = 0;          // as the C header states it; 0 where the file does not say
+    std::vector<std::uint8_t> packed;  // height rows of ceil(width / 4) bytes
+    decode_error error = decode_error::none;
+    std::size_t line = 0;    // 1-based line of the error; 0 when it is not on a line
+    bool in_header = false;  // C source: the error is in the header
+};
+
+/// A font's glyph cell where its text does not say (the array text).
+struct font_cell {
+    std::uint32_t width = 16;
+    std::uint32_t height = 24;
+};
+
+decoded_levels read_image_text(const text_reader& text, decode_layout layout);
+
+/// The font array text as decode_font_text draws it.
+decoded_levels read_font_text(const text_reader& text, font_cell cell);
+
+/// The C source of either writer, with its header: a picture (as
+/// decode_c_source) or a font, which is drawn as decode_font_text draws its
+/// glyphs, with the cell its header gives (NAME_GLYPH_WIDTH x
+/// NAME_GLYPH_HEIGHT); a proportional font (NAME_LINE_HEIGHT and a metrics
+/// table NAME_glyphs) gets cells as wide as its widest glyph and a line high,
+/// each glyph placed on the baseline by its metrics, the rest of the cell
+/// level 3.
+decoded_levels read_c_source(const text_reader& source, const text_reader& header, decode_layout layout);
+
+/// Bin bytes of a width x height picture.
+decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint32_t height,
+                        decode_layout layout);
+
+/// The levels one a pixel, as decoded_output holds them.
+std::vector<std::uint16_t> unpacked_levels(const decoded_levels& picture);
+
+/// The preview of a picture read back, as preview_of draws it from its
+/// levels. The size must fit (preview_fits).
+gray_picture preview_of_levels(const decoded_levels& picture, unsigned scale);
 
 /// The German text of `error`.
 std::string_view decode_error_text(decode_error error);

@@ -14,7 +14,7 @@
 #include "image/dither.h"
 #include "image/image_texts.h"
 #include "image/load_bmp.h"
-#include "image/pack_2bpp.h"
+#include "image/pack.h"
 #include "image/quantise_levels.h"
 #include "image/write_image_array.h"
 
@@ -101,7 +101,7 @@ void convert_and_check(const bmp_picture& picture, unsigned choice, const std::s
     if (!packable_width(picture.width)) return;
 
     const std::vector<std::uint16_t> levels = cells;
-    pack_2bpp(cells, picture.width, picture.height);
+    pack_rows_in_place(cells, picture.width, picture.height, kLevelBits, kFillLevel);
     std::ostringstream console;
     write_image_array(console, cells, static_cast<std::uint16_t>(picture.height),
                       static_cast<std::uint16_t>(picture.width), output_name);

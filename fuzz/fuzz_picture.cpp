@@ -109,7 +109,8 @@ void check_layouts(const rgb_picture& p, unsigned choice)
     if (std::size_t{p.width} * p.height > kCheckedPixels) return;
     cell_array levels = luminance_cells(p);
     quantise_levels(levels, choice);
-    const std::uint32_t packed_row = packed_row_bytes(p.width), plane_row = plane_row_bytes(p.width);
+    const std::uint32_t packed_row = packed_row_bytes(p.width, kLevelBits),
+                        plane_row = plane_row_bytes(p.width);
     for (const bool invert : {false, true}) {
         const std::vector<std::uint8_t> packed = packed_layout(levels, p.width, p.height, invert);
         const bit_planes planes = planes_layout(levels, p.width, p.height, invert);

@@ -3,7 +3,8 @@
 
 convert/ holds BMP file images around every check of the loader; picture/
 holds BMP and PNG files of every variant the picture readers decode and
-refuse; dialogue/ holds typed sessions. Both directories are rewritten from scratch, so the
+refuse; dialogue/ holds typed sessions; decode/ holds every kind of output
+that s1dpack decode reads, each behind the two bytes that choose its kind. Both directories are rewritten from scratch, so the
 committed seeds are exactly what this script makes. Run it again after
 editing; the fuzz runs themselves never write here.
 """
@@ -300,6 +301,84 @@ def dialogue_seeds():
     return {name: text.encode("latin-1") for name, text in sessions.items()}
 
 
+# --- decode: the first byte chooses the kind (0 image text, 1 font text,
+# 2 C source after its header and a NUL, 3 bin; +4 not inverted, +8 planes),
+# the second the bin size (1 + s % 16 by 1 + s // 16) or the font cell
+# (1 + s % 32 by 4 + s // 32 % 8 * 4).
+
+def image_text(width, height, rows):
+    """The menu's image array file: its head, then one row of "%#x, " a line."""
+    out = f"\n\n  Bild-Array [] = {{\n  {height}, /* height BMP file */\n  {width}, /* width BMP file */\n"
+    out += "\n  /* eigentliche Image-Daten */\n\n  "
+    for row in rows:
+        out += "".join(("%#x" % b if b else "0") + ", " for b in row) + "\n  "
+    return (out + "};\n").encode()
+
+
+def font_text(glyphs):
+    """The font array file: one glyph a line, decimal bytes."""
+    out = "This is a line.\nThis is another line.\n\n\nArray [] = {\n"
+    for glyph in glyphs:
+        out += "".join(f"{b}, " for b in glyph) + "\n"
+    return (out + "};\n").encode()
+
+
+C_HEAD = "#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n"
+
+
+def c_pair(defines, source):
+    """A header with `defines` (name, value), a NUL, then the source."""
+    header = "/* made by s1dpack */\n#ifndef X_H\n#define X_H\n" + C_HEAD
+    header += "".join(f"#define {name} {value}\n" for name, value in defines) + "#endif\n"
+    return (header + "\0" + source).encode()
+
+
+def hex_list(values):
+    return ", ".join("0x%02x" % v for v in values)
+
+
+def decode_seeds():
+    rows = [[0x56, 0xAA, 0xA0], [0x01, 0x6B, 0xF0]]
+    picture_source = ('/* logo */\n#include "logo.h"\n\nconst uint8_t logo[LOGO_HEIGHT * LOGO_ROW_BYTES]'
+                      " S1DPACK_STORAGE = {\n" + "".join("  " + hex_list(r) + ",\n" for r in rows) + "};\n")
+    plane_source = ("const uint8_t logo_plane1[2 * 2] S1DPACK_STORAGE = {\n  0x5a, 0x80,\n  0x0f, 0xc0,\n};\n"
+                    "const uint8_t logo_plane0[2 * 2] S1DPACK_STORAGE = {\n  0xa5, 0x40,\n  0xf0, 0x00,\n};\n")
+    glyph = [0x00, 0x3F, 0x33, 0x00, 0x3F, 0x00, 0x33, 0x00] * 2
+    cell_source = ("const uint8_t sq[2][SQ_GLYPH_BYTES] S1DPACK_STORAGE = {\n"
+                   f"    /* U+0041 A */ {{{hex_list(glyph)}}},\n    /* U+0042 B */ {{{hex_list(glyph[::-1])}}},\n}};\n"
+                   "const uint32_t sq_char_map[2][2] S1DPACK_STORAGE = {\n    {65, 0},\n    {66, 1},\n};\n")
+    proportional_source = ("const struct sq_glyph sq_glyphs[2] S1DPACK_STORAGE = {\n"
+                           "    /* U+0041 A */ {3, 2, -1, 0, 4, 0},\n    /* U+0042 B */ {0, 0, 0, 0, 2, 4},\n};\n"
+                           "const uint8_t sq[4] S1DPACK_STORAGE = {\n    /* U+0041 A */ 0x3c, 0x00, 0xcc, 0x00,\n};\n")
+    picture_sizes = [("LOGO_WIDTH", 10), ("LOGO_HEIGHT", 2), ("LOGO_ROW_BYTES", 3), ("LOGO_LEVELS", 4)]
+    seeds = {
+        "image_text.txt": b"\x00\x00" + image_text(10, 2, rows),
+        "image_text_crlf.txt": b"\x04\x00" + image_text(10, 2, rows).replace(b"\n", b"\r\n"),
+        "image_text_planes.txt": b"\x08\x00" + image_text(10, 2, [[0x5A, 0x80], [0x0F, 0xC0], [0xA5, 0x40],
+                                                                   [0xF0, 0x00]]),
+        "image_text_too_large.txt": b"\x00\x00" + image_text(65535, 65535, []),
+        "font_text_16x24.txt": bytes((1, 175)) + font_text([[i % 256 for i in range(96)]] * 3),
+        "font_text_6x8.txt": bytes((1, 5 + 32)) + font_text([glyph, glyph[::-1]]),
+        "c_picture.c": b"\x02\x00" + c_pair(picture_sizes, picture_source),
+        "c_picture_planes.c": b"\x0a\x00" + c_pair([("LOGO_WIDTH", 10), ("LOGO_HEIGHT", 2), ("LOGO_PLANE_BYTES", 2)],
+                                                    plane_source),
+        "c_picture_huge.c": b"\x02\x00" + c_pair([("LOGO_WIDTH", 65535), ("LOGO_HEIGHT", 2048),
+                                                  ("LOGO_ROW_BYTES", 16384)], picture_source),
+        "c_picture_open_comment.c": b"\x02\x00" + c_pair(picture_sizes, picture_source + "/* "),
+        "c_commas.c": b"\x02\x00" + c_pair(picture_sizes, "const uint8_t x[1] S1DPACK_STORAGE;\n" + "," * 512),
+        "c_cell_font.c": b"\x02\x00" + c_pair([("SQ_FIRST_CHAR", 65), ("SQ_LAST_CHAR", 66), ("SQ_GLYPH_COUNT", 2),
+                                               ("SQ_GLYPH_WIDTH", 6), ("SQ_GLYPH_HEIGHT", 8),
+                                               ("SQ_GLYPH_BYTES", 16), ("SQ_ASCENT", 6)], cell_source),
+        "c_proportional_font.c": b"\x02\x00" + c_pair([("SQ_FIRST_CHAR", 65), ("SQ_LAST_CHAR", 66),
+                                                       ("SQ_GLYPH_COUNT", 2), ("SQ_LINE_HEIGHT", 3),
+                                                       ("SQ_ASCENT", 2), ("SQ_DATA_BYTES", 4)],
+                                                      proportional_source),
+        "bin_6x2.bin": bytes((3, 5 + 16)) + bytes((0x0F, 0x80, 0x9F, 0x30)),
+        "bin_planes.bin": bytes((11, 5 + 16)) + bytes((0x0F, 0x80, 0x9F, 0x30)),
+    }
+    return seeds
+
+
 def rewrite(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
     for old in directory.iterdir():
@@ -313,6 +392,7 @@ def main():
     rewrite(HERE / "corpus" / "convert", convert_seeds())
     rewrite(HERE / "corpus" / "picture", picture_seeds())
     rewrite(HERE / "corpus" / "dialogue", dialogue_seeds())
+    rewrite(HERE / "corpus" / "decode", decode_seeds())
 
 
 if __name__ == "__main__":

@@ -1,41 +1,15 @@
 #include "image/bmp_reader.h"
 
+#include "image/bmp_header.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
-
-// File header (14 bytes): "BM", file size, two reserved u16, u32 offset of
-// the pixels. The info header follows, its first u32 being its own size.
-constexpr std::size_t kFileHeaderBytes = 14;
-constexpr std::size_t kOffBitsAt = 10;
-constexpr std::size_t kInfoAt = kFileHeaderBytes;
-
-// Info header sizes: OS/2 1.x core header, then the Windows versions
-// (BITMAPINFOHEADER, its two extensions with masks, OS/2 2.x, V4, V5).
-constexpr std::uint32_t kCoreHeader = 12;
-constexpr std::uint32_t kInfoHeader = 40;
-constexpr std::uint32_t kOs2Header = 64;
-constexpr std::uint32_t kKnownHeaders[] = {kCoreHeader, kInfoHeader, 52, 56, kOs2Header, 108, 124};
-
-// Core header (offsets from kInfoAt): u16 width, u16 height, u16 planes,
-// u16 bit count. Info header: s32 width, s32 height (negative: top-down),
-// u16 planes, u16 bit count, u32 compression, ..., u32 colours used at 32;
-// from 40 on, the masks R G B A (inside the header when it is large enough,
-// otherwise right after it).
-constexpr std::size_t kMasksAt = kInfoAt + 40;
-
-// biCompression. OS/2 2.x headers give 3 and 4 other meanings.
-constexpr std::uint32_t kRgb = 0;
-constexpr std::uint32_t kRle8 = 1;
-constexpr std::uint32_t kRle4 = 2;
-constexpr std::uint32_t kBitfields = 3;  // OS/2 2.x: Huffman 1D
-constexpr std::uint32_t kJpeg = 4;       // OS/2 2.x: RLE24
-constexpr std::uint32_t kPng = 5;
-constexpr std::uint32_t kAlphaBitfields = 6;
 
 // One channel of a direct-colour pixel: its bits are (pixel & mask), the
 // value (pixel & mask) >> shift runs from 0 to max. max 0: no such channel.
@@ -45,13 +19,15 @@ struct channel {
     std::uint32_t max = 0;
 };
 
-struct bmp_header {
+// The picture's format as the headers give it: their fields, where the
+// palette lies and how a direct-colour pixel holds its channels.
+struct bmp_format {
     std::uint32_t header_size = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool top_down = false;
     unsigned bit_count = 0;
-    std::uint32_t compression = kRgb;
+    std::uint32_t compression = kBmpRgb;
     std::uint32_t pixel_offset = 0;
     std::uint32_t colours_used = 0;
     std::size_t palette_at = 0;
@@ -66,18 +42,8 @@ struct palette {
 
 struct header_result {
     picture_error error = picture_error::none;
-    bmp_header header;
+    bmp_format header;
 };
-
-std::uint32_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return bytes[at] | static_cast<std::uint32_t>(bytes[at + 1]) << 8;
-}
-
-std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return u16_at(bytes, at) | u16_at(bytes, at + 2) << 16;
-}
 
 header_result refused_header(picture_error error)
 {
@@ -89,19 +55,14 @@ decoded_picture refused(picture_error error)
     return {error, {}};
 }
 
-bool known_header(std::uint32_t size)
-{
-    return std::find(std::begin(kKnownHeaders), std::end(kKnownHeaders), size) != std::end(kKnownHeaders);
-}
-
-bool has_palette(const bmp_header& h)
+bool has_palette(const bmp_format& h)
 {
     return h.bit_count <= 8;
 }
 
-bool has_masks(const bmp_header& h)
+bool has_masks(const bmp_format& h)
 {
-    return h.compression == kBitfields || h.compression == kAlphaBitfields;
+    return h.compression == kBmpBitfields || h.compression == kBmpAlphaBitfields;
 }
 
 channel channel_of(std::uint32_t mask)
@@ -130,17 +91,16 @@ bool valid_masks(const std::array<channel, 4>& channels, unsigned bit_count)
 // The masks of direct-colour pixels: from the file for BI_BITFIELDS and
 // BI_ALPHABITFIELDS, otherwise 5-5-5 for 16 bits and 8-8-8 (the fourth byte
 // of 32 bits unused) for 24 and 32 bits.
-picture_error read_masks(std::span<const std::uint8_t> file, bmp_header& h)
+picture_error read_masks(std::span<const std::uint8_t> file, bmp_format& h)
 {
     std::array<std::uint32_t, 4> masks = {0xFF0000, 0xFF00, 0xFF, 0};
     if (h.bit_count == 16) masks = {0x7C00, 0x3E0, 0x1F, 0};
     if (has_masks(h)) {
-        const bool with_alpha = h.compression == kAlphaBitfields || h.header_size >= 56;
-        const std::size_t count = with_alpha ? 4 : 3;
-        const std::size_t end = kMasksAt + 4 * count;
-        if (end > file.size()) return picture_error::truncated;
-        for (std::size_t i = 0; i < count; ++i) masks[i] = u32_at(file, kMasksAt + 4 * i);
-        h.palette_at = std::max(h.palette_at, end);
+        const bool with_alpha = h.compression == kBmpAlphaBitfields || h.header_size >= 56;
+        const std::optional<bmp_masks> given = peek_bmp_masks(file, with_alpha ? 4 : 3);
+        if (!given) return picture_error::truncated;
+        masks = given->masks;
+        h.palette_at = std::max(h.palette_at, given->end);
     }
     for (std::size_t i = 0; i < masks.size(); ++i) h.channels[i] = channel_of(masks[i]);
     return valid_masks(h.channels, h.bit_count) ? picture_error::none : picture_error::invalid_masks;
@@ -148,13 +108,14 @@ picture_error read_masks(std::span<const std::uint8_t> file, bmp_header& h)
 
 // The compression must fit the bit count; the embedded formats are named
 // before the bit count is judged, since they leave it 0.
-picture_error check_compression(const bmp_header& h)
+picture_error check_compression(const bmp_format& h)
 {
-    if (h.header_size == kOs2Header && h.compression == kBitfields) return picture_error::huffman;
-    if (h.header_size == kOs2Header && h.compression == kJpeg) return picture_error::unsupported_compression;
-    if (h.compression == kJpeg) return picture_error::embedded_jpeg;
-    if (h.compression == kPng) return picture_error::embedded_png;
-    if (h.compression == kBitfields && h.bit_count == 1) return picture_error::huffman;
+    if (h.header_size == kBmpOs2Header && h.compression == kBmpBitfields) return picture_error::huffman;
+    if (h.header_size == kBmpOs2Header && h.compression == kBmpJpeg)
+        return picture_error::unsupported_compression;
+    if (h.compression == kBmpJpeg) return picture_error::embedded_jpeg;
+    if (h.compression == kBmpPng) return picture_error::embedded_png;
+    if (h.compression == kBmpBitfields && h.bit_count == 1) return picture_error::huffman;
     switch (h.bit_count) {
         case 1:
         case 2:
@@ -168,62 +129,43 @@ picture_error check_compression(const bmp_header& h)
             return picture_error::unsupported_depth;
     }
     switch (h.compression) {
-        case kRgb:
+        case kBmpRgb:
             return picture_error::none;
-        case kRle8:
+        case kBmpRle8:
             return h.bit_count == 8 ? picture_error::none : picture_error::malformed;
-        case kRle4:
+        case kBmpRle4:
             return h.bit_count == 4 ? picture_error::none : picture_error::malformed;
-        case kBitfields:
-        case kAlphaBitfields:
+        case kBmpBitfields:
+        case kBmpAlphaBitfields:
             return h.bit_count >= 16 ? picture_error::none : picture_error::malformed;
         default:
             return picture_error::unsupported_compression;
     }
 }
 
-header_result read_core_header(std::span<const std::uint8_t> file)
-{
-    bmp_header h;
-    h.header_size = kCoreHeader;
-    h.width = u16_at(file, kInfoAt + 4);
-    h.height = u16_at(file, kInfoAt + 6);
-    h.bit_count = u16_at(file, kInfoAt + 10);
-    h.palette_entry_bytes = 3;
-    return {picture_error::none, h};
-}
-
-header_result read_info_header(std::span<const std::uint8_t> file, std::uint32_t header_size)
-{
-    const auto width = static_cast<std::int32_t>(u32_at(file, kInfoAt + 4));
-    const auto height = static_cast<std::int32_t>(u32_at(file, kInfoAt + 8));
-    if (width < 0 || height == INT32_MIN) return refused_header(picture_error::malformed);
-    bmp_header h;
-    h.header_size = header_size;
-    h.width = static_cast<std::uint32_t>(width);
-    h.top_down = height < 0;
-    h.height = static_cast<std::uint32_t>(h.top_down ? -height : height);
-    h.bit_count = u16_at(file, kInfoAt + 14);
-    h.compression = u32_at(file, kInfoAt + 16);
-    h.colours_used = u32_at(file, kInfoAt + 32);
-    return {picture_error::none, h};
-}
-
 header_result read_header(std::span<const std::uint8_t> file)
 {
-    if (file.size() < 2 || file[0] != 'B' || file[1] != 'M')
-        return refused_header(picture_error::unknown_format);
-    if (file.size() < kInfoAt + 4) return refused_header(picture_error::truncated);
-    const std::uint32_t header_size = u32_at(file, kInfoAt);
-    if (!known_header(header_size)) return refused_header(picture_error::unsupported_header);
-    if (file.size() < kInfoAt + header_size) return refused_header(picture_error::truncated);
+    if (!has_bmp_signature(file)) return refused_header(picture_error::unknown_format);
+    const std::optional<std::uint32_t> header_size = peek_bmp_info_size(file);
+    if (!header_size) return refused_header(picture_error::truncated);
+    if (!is_known_bmp_header(*header_size)) return refused_header(picture_error::unsupported_header);
+    if (file.size() < kBmpFileHeaderBytes + *header_size) return refused_header(picture_error::truncated);
+    const std::optional<bmp_header_fields> fields = peek_bmp_header(file);
+    if (!fields) return refused_header(picture_error::truncated);
+    if (!fields->size.valid) return refused_header(picture_error::malformed);
 
-    header_result result =
-        header_size == kCoreHeader ? read_core_header(file) : read_info_header(file, header_size);
-    if (result.error != picture_error::none) return result;
-    bmp_header& h = result.header;
-    h.pixel_offset = u32_at(file, kOffBitsAt);
-    h.palette_at = kInfoAt + header_size;
+    header_result result;
+    bmp_format& h = result.header;
+    h.header_size = *header_size;
+    h.width = fields->size.width;
+    h.height = fields->size.height;
+    h.top_down = fields->size.top_down;
+    h.bit_count = fields->bit_count;
+    h.compression = fields->compression;
+    h.pixel_offset = fields->pixel_offset;
+    h.colours_used = fields->colours_used;
+    h.palette_at = kBmpFileHeaderBytes + *header_size;
+    if (*header_size == kBmpCoreHeader) h.palette_entry_bytes = 3;
     if (const picture_error e = check_compression(h); e != picture_error::none) return refused_header(e);
     if (!has_palette(h)) {
         if (const picture_error e = read_masks(file, h); e != picture_error::none) return refused_header(e);
@@ -234,10 +176,11 @@ header_result read_header(std::span<const std::uint8_t> file)
 
 // A palette of colours_used entries (0: all 2^bits), never more than 2^bits,
 // since no index could reach the rest; core headers always have 2^bits.
-picture_error read_palette(std::span<const std::uint8_t> file, const bmp_header& h, palette& p)
+picture_error read_palette(std::span<const std::uint8_t> file, const bmp_format& h, palette& p)
 {
     const std::uint32_t full = 1u << h.bit_count;
-    p.entries = h.colours_used == 0 || h.header_size == kCoreHeader ? full : std::min(h.colours_used, full);
+    p.entries =
+        h.colours_used == 0 || h.header_size == kBmpCoreHeader ? full : std::min(h.colours_used, full);
     const std::uint64_t end = h.palette_at + std::uint64_t{p.entries} * h.palette_entry_bytes;
     if (end > file.size()) return picture_error::truncated;
     p.rgb.resize(std::size_t{p.entries} * 3);
@@ -251,29 +194,29 @@ picture_error read_palette(std::span<const std::uint8_t> file, const bmp_header&
 }
 
 // Stored rows are padded to whole 32-bit words.
-std::uint64_t stride_of(const bmp_header& h)
+std::uint64_t stride_of(const bmp_format& h)
 {
     return (std::uint64_t{h.width} * h.bit_count + 31) / 32 * 4;
 }
 
-bool has_pixels(const bmp_header& h)
+bool has_pixels(const bmp_format& h)
 {
     return h.width > 0 && h.height > 0;
 }
 
 // The last row need not be followed by its fill, as long as its pixels are
 // all there. RLE data runs from the offset to the end of the file.
-bool pixels_inside(std::span<const std::uint8_t> file, const bmp_header& h)
+bool pixels_inside(std::span<const std::uint8_t> file, const bmp_format& h)
 {
     if (!has_pixels(h)) return true;
-    if (h.compression == kRle8 || h.compression == kRle4) return h.pixel_offset <= file.size();
+    if (h.compression == kBmpRle8 || h.compression == kBmpRle4) return h.pixel_offset <= file.size();
     const std::uint64_t last_row = (std::uint64_t{h.width} * h.bit_count + 7) / 8;
     return h.pixel_offset + stride_of(h) * (h.height - 1) + last_row <= file.size();
 }
 
 // Picture row of the stored row `stored`: bottom-up files store the bottom
 // row first.
-std::uint32_t picture_row(const bmp_header& h, std::uint32_t stored)
+std::uint32_t picture_row(const bmp_format& h, std::uint32_t stored)
 {
     return h.top_down ? stored : h.height - 1 - stored;
 }
@@ -286,7 +229,7 @@ std::uint8_t to_8_bits(std::uint32_t pixel, const channel& c)
     return static_cast<std::uint8_t>((std::uint64_t{value} * 255 + c.max / 2) / c.max);
 }
 
-void put_direct_row(const std::uint8_t* src, const bmp_header& h, std::uint8_t background, std::uint8_t* out)
+void put_direct_row(const std::uint8_t* src, const bmp_format& h, std::uint8_t background, std::uint8_t* out)
 {
     const unsigned bytes = h.bit_count / 8;
     const channel& alpha = h.channels[3];
@@ -309,7 +252,7 @@ void put_colour(const palette& p, std::uint32_t index, std::uint8_t* out)
 }
 
 // Palette indexes are packed from the most significant bit of each byte.
-bool put_indexed_row(const std::uint8_t* src, const bmp_header& h, const palette& p, std::uint8_t* out)
+bool put_indexed_row(const std::uint8_t* src, const bmp_format& h, const palette& p, std::uint8_t* out)
 {
     const unsigned bits = h.bit_count;
     const unsigned index_mask = (1u << bits) - 1;
@@ -322,7 +265,7 @@ bool put_indexed_row(const std::uint8_t* src, const bmp_header& h, const palette
     return true;
 }
 
-picture_error decode_rows(std::span<const std::uint8_t> file, const bmp_header& h, const palette& p,
+picture_error decode_rows(std::span<const std::uint8_t> file, const bmp_format& h, const palette& p,
                           std::uint8_t background, rgb_picture& picture)
 {
     const std::uint64_t stride = stride_of(h);
@@ -346,7 +289,7 @@ struct rle_cursor {
     std::uint32_t y = 0;
 };
 
-bool put_rle_pixel(const bmp_header& h, const palette& p, unsigned index, rle_cursor& at,
+bool put_rle_pixel(const bmp_format& h, const palette& p, unsigned index, rle_cursor& at,
                    rgb_picture& picture)
 {
     if (at.x >= h.width) return true;
@@ -358,17 +301,17 @@ bool put_rle_pixel(const bmp_header& h, const palette& p, unsigned index, rle_cu
 
 // Index `i` of a run: RLE8 repeats the byte, RLE4 alternates its high and
 // low nibble.
-unsigned run_index(const bmp_header& h, unsigned value, unsigned i)
+unsigned run_index(const bmp_format& h, unsigned value, unsigned i)
 {
-    if (h.compression == kRle8) return value;
+    if (h.compression == kBmpRle8) return value;
     return i % 2 == 0 ? value >> 4 : value & 0x0F;
 }
 
 // Index `i` of an absolute run starting at `data`: one byte each for RLE8,
 // two nibbles a byte, high first, for RLE4.
-unsigned absolute_index(const bmp_header& h, const std::uint8_t* data, unsigned i)
+unsigned absolute_index(const bmp_format& h, const std::uint8_t* data, unsigned i)
 {
-    if (h.compression == kRle8) return data[i];
+    if (h.compression == kBmpRle8) return data[i];
     return run_index(h, data[i / 2], i);
 }
 
@@ -376,7 +319,7 @@ unsigned absolute_index(const bmp_header& h, const std::uint8_t* data, unsigned 
 // (0, 0) ends the row, (0, 1) the picture, (0, 2, dx, dy) moves right and
 // down, (0, n >= 3) is followed by n literal indexes, padded to 16 bits.
 // A stream that ends before its end code and its last row is refused.
-picture_error decode_rle(std::span<const std::uint8_t> file, const bmp_header& h, const palette& p,
+picture_error decode_rle(std::span<const std::uint8_t> file, const bmp_format& h, const palette& p,
                          rgb_picture& picture)
 {
     const std::span<const std::uint8_t> data = file.subspan(h.pixel_offset);
@@ -402,7 +345,7 @@ picture_error decode_rle(std::span<const std::uint8_t> file, const bmp_header& h
             at.y += data[pos + 1];
             pos += 2;
         } else {
-            const std::size_t bytes = h.compression == kRle8 ? value : (value + 1) / 2;
+            const std::size_t bytes = h.compression == kBmpRle8 ? value : (value + 1) / 2;
             if (data.size() - pos < bytes) return picture_error::truncated;
             for (unsigned i = 0; i < value; ++i) {
                 if (!put_rle_pixel(h, p, absolute_index(h, data.data() + pos, i), at, picture))
@@ -420,7 +363,7 @@ decoded_picture read_bmp(std::span<const std::uint8_t> file, std::uint8_t backgr
 {
     const header_result read = read_header(file);
     if (read.error != picture_error::none) return refused(read.error);
-    const bmp_header& h = read.header;
+    const bmp_format& h = read.header;
 
     palette p;
     if (has_palette(h)) {
@@ -429,7 +372,7 @@ decoded_picture read_bmp(std::span<const std::uint8_t> file, std::uint8_t backgr
     if (!pixels_inside(file, h)) return refused(picture_error::truncated);
 
     decoded_picture result;
-    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    const bool rle = h.compression == kBmpRle8 || h.compression == kBmpRle4;
     try {
         // RLE streams may leave pixels unwritten: those show the background.
         result.picture.rgb.assign(std::size_t{h.width} * h.height * 3, rle ? background : std::uint8_t{0});

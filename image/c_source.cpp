@@ -2,7 +2,6 @@
 
 #include "c_text/c_source_text.h"
 #include "image/layouts.h"
-#include "image/pack_2bpp.h"
 
 #include "system/parallel_rows.h"
 
@@ -71,7 +70,7 @@ void put_declarator(text_writer& out, const image_c_info& info, const c_array& a
 
 std::size_t row_bytes_of(const image_c_info& info)
 {
-    return info.planes ? plane_row_bytes(info.width) : packed_row_length(info.width);
+    return info.planes ? plane_row_bytes(info.width) : packed_row_bytes(info.width, kLevelBits);
 }
 
 // Lines are formatted on a few cores in blocks of about this much text while

@@ -2,7 +2,7 @@
 
 #include "image/image_texts.h"
 #include "image/load_bmp.h"
-#include "image/pack_2bpp.h"
+#include "image/pack.h"
 #include "image/quantise_levels.h"
 #include "image/write_image_array.h"
 
@@ -89,7 +89,7 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
         return;
     }
     // Levels, packing and the text in one pass over each row, on every core:
-    // the same bytes as quantise_levels, pack_2bpp and write_image_array.
+    // the same bytes as quantise_levels, pack_rows_in_place and write_image_array.
     write_image_array_of_luminance(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
                                    static_cast<std::uint16_t>(picture.width), *choice, output_name);
 }

@@ -1,12 +1,12 @@
 #include "image/load_bmp.h"
 
+#include "image/bmp_header.h"
 #include "image/luminance.h"
 #include "system/large_pages.h"
 #include "system/parallel_rows.h"
 #include "system/read_at.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,14 +14,6 @@
 #include <optional>
 
 namespace {
-
-// The header fields read, as little-endian values at these file offsets.
-constexpr std::size_t kOffBitsAt = 10;      // u32: first pixel row
-constexpr std::size_t kWidthAt = 18;        // s32
-constexpr std::size_t kHeightAt = 22;       // s32: negative = rows stored top-down
-constexpr std::size_t kBitCountAt = 28;     // u16
-constexpr std::size_t kCompressionAt = 30;  // u32: 0 = uncompressed
-constexpr std::size_t kHeaderBytes = 34;    // every field read lies below this
 
 constexpr std::uint32_t kBytesPerPixel = 3;  // B, G, R
 
@@ -74,21 +66,6 @@ struct file_source {
     }
 };
 
-std::uint32_t u16_at(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return bytes[at] | static_cast<std::uint32_t>(bytes[at + 1]) << 8;
-}
-
-std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return u16_at(bytes, at) | u16_at(bytes, at + 2) << 16;
-}
-
-std::int32_t s32_at(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::int32_t>(u32_at(bytes, at));
-}
-
 bmp_layout refused_layout(bmp_error error)
 {
     bmp_layout layout;
@@ -114,29 +91,27 @@ std::size_t row_bytes(const bmp_layout& layout)
     return std::size_t{layout.width} * kBytesPerPixel;
 }
 
-// Only the fields the conversion needs are read; there is no test of the
-// signature or the header size, so any file laid out like a 24-bit BMP is
-// accepted.
+// Only the fields the conversion needs are read, at the offsets of an info
+// header; there is no test of the signature or the header size, so any file
+// laid out like a 24-bit BMP is accepted.
 bmp_layout check_header(std::span<const std::uint8_t> head, std::uint64_t file_size)
 {
-    if (head.size() < kHeaderBytes) return refused_layout(bmp_error::damaged);
-    if (u32_at(head, kCompressionAt) != 0) return refused_layout(bmp_error::compressed);
-    if (u16_at(head, kBitCountAt) != 24) return refused_layout(bmp_error::bit_depth);
-
-    const std::int32_t width = s32_at(head, kWidthAt);
-    const std::int32_t signed_height = s32_at(head, kHeightAt);
-    if (width < 0 || signed_height == INT32_MIN) return refused_layout(bmp_error::damaged);
+    const std::optional<bmp_header_fields> fields = peek_bmp_info_header(head);
+    if (!fields) return refused_layout(bmp_error::damaged);
+    if (fields->compression != kBmpRgb) return refused_layout(bmp_error::compressed);
+    if (fields->bit_count != 24) return refused_layout(bmp_error::bit_depth);
+    if (!fields->size.valid) return refused_layout(bmp_error::damaged);
 
     bmp_layout layout;
-    layout.top_down = signed_height < 0;
-    layout.width = static_cast<std::uint32_t>(width);
-    layout.height = static_cast<std::uint32_t>(layout.top_down ? -signed_height : signed_height);
+    layout.top_down = fields->size.top_down;
+    layout.width = fields->size.width;
+    layout.height = fields->size.height;
     if (layout.width > kMaxDimension || layout.height > kMaxDimension)
         return refused_layout(bmp_error::too_large);
 
     // For 3-byte pixels the fill that pads a row to a multiple of 4 bytes is
     // exactly width mod 4 bytes. 64-bit sums cannot overflow here.
-    layout.pixel_offset = u32_at(head, kOffBitsAt);
+    layout.pixel_offset = fields->pixel_offset;
     layout.stride = layout.width * kBytesPerPixel + layout.width % 4;
     if (has_pixels(layout)) {
         const std::uint64_t end =
@@ -210,8 +185,8 @@ template <typename Source>
 bmp_layout layout_of(const Source& source)
 {
     std::vector<std::uint8_t> scratch;
-    const std::span<const std::uint8_t> head = source.bytes_at(0, kHeaderBytes, scratch);
-    if (head.size() < std::min<std::uint64_t>(kHeaderBytes, source.size()))
+    const std::span<const std::uint8_t> head = source.bytes_at(0, kBmpHeadBytes, scratch);
+    if (head.size() < std::min<std::uint64_t>(kBmpHeadBytes, source.size()))
         return refused_layout(bmp_error::unreadable);
     return check_header(head, source.size());
 }

@@ -1,5 +1,6 @@
 #include "image/picture_reader.h"
 
+#include "image/bmp_header.h"
 #include "image/bmp_reader.h"
 #include "image/image_texts.h"
 #include "image/png_reader.h"
@@ -18,7 +19,7 @@ bool starts_as_png(std::span<const std::uint8_t> file)
 
 decoded_picture decode_picture(std::span<const std::uint8_t> file, std::uint8_t background)
 {
-    if (file.size() >= 2 && file[0] == 'B' && file[1] == 'M') return read_bmp(file, background);
+    if (has_bmp_signature(file)) return read_bmp(file, background);
     if (starts_as_png(file)) return read_png(file, background);
     return {picture_error::unknown_format, {}};
 }

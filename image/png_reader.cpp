@@ -1,5 +1,6 @@
 #include "image/png_reader.h"
 
+#include "image/png_header.h"
 #include "system/parallel_rows.h"
 
 #include <stb/stb_image.h>
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 // stb_image hands out R G B A, 8 bits a sample, rows top first.
 constexpr int kRgba = 4;
 
@@ -25,19 +24,6 @@ struct stb_free {
 decoded_picture refused(picture_error error)
 {
     return {error, {}};
-}
-
-bool has_signature(std::span<const std::uint8_t> file)
-{
-    return file.size() >= sizeof kSignature &&
-           std::equal(std::begin(kSignature), std::end(kSignature), file.begin());
-}
-
-std::uint32_t u32_big_endian(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[at + i];
-    return value;
 }
 
 // A chunk is u32 length (big-endian), 4-byte type, data, u32 CRC. stb_image
@@ -51,11 +37,11 @@ std::size_t end_of_chunks(std::span<const std::uint8_t> file)
 {
     constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
     constexpr std::uint8_t kEnd[] = {'I', 'E', 'N', 'D'};
-    std::size_t at = sizeof kSignature;
+    std::size_t at = kPngSignatureBytes;
     while (file.size() - at >= 8) {
         if (std::equal(std::begin(kEnd), std::end(kEnd), file.begin() + static_cast<std::ptrdiff_t>(at + 4)))
             return std::min(at + kChunkFrame, file.size());
-        const std::uint32_t length = u32_big_endian(file, at);
+        const std::uint32_t length = png_u32_at(file, at);
         if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return 0;
         at += kChunkFrame + length;
     }
@@ -68,18 +54,17 @@ std::size_t end_of_chunks(std::span<const std::uint8_t> file)
 // the same values: alpha 255 leaves every channel as it is.
 bool opaque(std::span<const std::uint8_t> file)
 {
-    constexpr std::size_t kColourTypeAt = 25;
-    if (file.size() <= kColourTypeAt) return false;
-    const std::uint8_t colour_type = file[kColourTypeAt];
+    if (file.size() <= kPngColourTypeAt) return false;
+    const std::uint8_t colour_type = file[kPngColourTypeAt];
     if (colour_type != 0 && colour_type != 2 && colour_type != 3) return false;
     constexpr std::uint8_t kTrns[] = {'t', 'R', 'N', 'S'};
     constexpr std::uint8_t kData[] = {'I', 'D', 'A', 'T'};
-    std::size_t at = sizeof kSignature;
+    std::size_t at = kPngSignatureBytes;
     while (file.size() - at >= 12) {
         const auto type = file.begin() + static_cast<std::ptrdiff_t>(at + 4);
         if (std::equal(std::begin(kTrns), std::end(kTrns), type)) return false;
         if (std::equal(std::begin(kData), std::end(kData), type)) return true;
-        const std::uint32_t length = u32_big_endian(file, at);
+        const std::uint32_t length = png_u32_at(file, at);
         if (length > file.size() - at - 12) return false;
         at += 12 + length;
     }
@@ -130,7 +115,7 @@ int source_at_end(void* user)
 decoded_picture decode_png(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owner,
                            std::uint8_t background)
 {
-    if (!has_signature(file)) return refused(picture_error::unknown_format);
+    if (!has_png_signature(file)) return refused(picture_error::unknown_format);
     // stb_image counts bytes in an int.
     if (file.size() > INT_MAX) return refused(picture_error::too_large);
     const auto length = static_cast<int>(file.size());

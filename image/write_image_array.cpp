@@ -2,7 +2,7 @@
 
 #include "c_text/number_text.h"
 #include "image/image_texts.h"
-#include "image/pack_2bpp.h"
+#include "image/pack.h"
 #include "image/quantise_levels.h"
 #include "system/parallel_rows.h"
 
@@ -165,24 +165,14 @@ constexpr unsigned level_in(unsigned cell)
     }
 }
 
-// The levels under Choice of `width` luminance cells, packed four to a byte
-// into `packed`, the last byte filled with level 3, as quantise_levels and
-// pack_2bpp make them. With the choice fixed at compile time the levels are
-// a shift or a compare.
+// The levels under Choice of `width` luminance cells, packed into `packed`
+// as quantise_levels and pack_rows_in_place make them. With the choice fixed
+// at compile time the levels are a shift or a compare.
 template <unsigned Choice, typename Cell>
 void pack_levels(const Cell* in, std::uint32_t width, std::uint8_t* packed)
 {
-    const std::uint32_t whole = width / 4;
-    for (std::uint32_t b = 0; b < whole; ++b, in += 4) {
-        packed[b] = static_cast<std::uint8_t>(level_in<Choice>(in[0]) << 6 | level_in<Choice>(in[1]) << 4 |
-                                              level_in<Choice>(in[2]) << 2 | level_in<Choice>(in[3]));
-    }
-    if (width % 4 != 0) {
-        unsigned tail = 0;
-        for (std::uint32_t i = 0; i < 4; ++i)
-            tail = tail << 2 | (i < width % 4 ? level_in<Choice>(in[i]) : 3u);
-        packed[whole] = static_cast<std::uint8_t>(tail);
-    }
+    pack_row_of<kLevelBits>(in, width, kFillLevel, packed,
+                            [](unsigned cell) { return level_in<Choice>(cell); });
 }
 
 // Each call for rows from a source asks for this many bytes of luminance or
@@ -210,7 +200,7 @@ auto packed_rows_of(const RowsOf& rows_of, std::uint32_t width)
             if (scratch.held == nullptr) return nullptr;
         }
         const auto cells = static_cast<cells_pointer>(scratch.held) + (row - scratch.cached) * width;
-        scratch.packed.resize(packed_row_length(width));
+        scratch.packed.resize(packed_row_bytes(width, kLevelBits));
         pack_levels<Choice>(cells, width, scratch.packed.data());
         return scratch.packed.data();
     };
@@ -220,7 +210,7 @@ template <typename RowOf>
 bool put_levels_of(text_writer& out, const RowOf& row_of, std::uint16_t height, std::uint16_t width,
                    unsigned choice, std::size_t most_makers)
 {
-    const std::size_t length = packed_row_length(width);
+    const std::size_t length = packed_row_bytes(width, kLevelBits);
     switch (choice) {
         case 0:
             return put_lines(out, packed_rows_of<0>(row_of, width), height, length, 0xFFu, most_makers);
@@ -254,7 +244,8 @@ void put_image_array(text_writer& out, std::span<const std::uint16_t> cells, std
                      std::uint16_t width)
 {
     put_head(out, height, width);
-    put_lines(out, lines_of(cells.data(), packed_row_length(width)), height, packed_row_length(width), 0xFFu);
+    put_lines(out, lines_of(cells.data(), packed_row_bytes(width, kLevelBits)), height,
+              packed_row_bytes(width, kLevelBits), 0xFFu);
 }
 
 void put_image_array_lines(text_writer& out, std::span<const std::uint8_t> bytes, std::uint16_t height,
@@ -288,7 +279,7 @@ bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> 
         return levels.data() + std::size_t{first} * width;
     };
     return put_lines(out, packed_rows_of<kLevelsGiven>(rows_when_done, width), height,
-                     packed_row_length(width), invert ? 0xFFu : 0u);
+                     packed_row_bytes(width, kLevelBits), invert ? 0xFFu : 0u);
 }
 
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,

@@ -26,7 +26,7 @@ void put_image_array_lines(text_writer& out, std::span<const std::uint8_t> bytes
 
 /// The same text straight from luminance cells: the levels under gray-level
 /// choice `choice` (0..2), packed and inverted, exactly what quantise_levels,
-/// pack_2bpp and put_image_array give, in one pass over each row.
+/// pack_rows_in_place and put_image_array give, in one pass over each row.
 void put_image_array_of_luminance(text_writer& out, std::span<const std::uint16_t> luminance,
                                   std::uint16_t height, std::uint16_t width, unsigned choice);
 

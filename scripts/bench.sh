@@ -11,6 +11,9 @@
 #   peak memory <= input + 2 B/pixel + 16 MiB for BMP (+ 4 B/pixel for PNG),
 #          and flat in the number of batch inputs
 #   time per pixel at 8192² <= 1.3 x that at 1024²
+#   decode of the 8192² C source: <= 50 ns a byte of text (10 s for 200 MB;
+#          half of it the PNG encoder), peak <= 4 B/pixel
+#          + 16 MiB; of 64 MiB of commas beside a header: peak <= 16 MiB
 # Then runs the per-step Google Benchmark briefly.
 #
 #   scripts/bench.sh [--runs N] [--no-micro]
@@ -223,6 +226,23 @@ batch_rss=$(median_rss "$runs" "$pack" image -l 4 -o "$scratch/batch-out" "${bat
 # for the next has not yet come to its size.
 batch64_rss=$(median_rss "$runs" "$pack" image -l 4 -o "$scratch/batch-out" "${batch[@]:0:64}")
 
+# --- decode: the C source of a large picture, and text that holds none -------
+
+echo "=== decode of an 8192x8192 C source and of 64 MiB of commas"
+picture=$scratch/decode.bmp
+"$make_bmp" 8192 8192 "$picture"
+"$pack" image -f c -o "$scratch/decode.c" "$picture"
+rm -f "$picture"
+decode_bytes=$(stat -c %s "$scratch/decode.c")
+run_decode() { "$pack" decode -o "$scratch/decode.png" "$scratch/decode.c"; }
+decode_s=$(median_of "$slow_runs" nothing run_decode)
+decode_rss=$(peak_rss "$pack" decode -o "$scratch/decode.png" "$scratch/decode.c")
+decode_bound=$(( 4 * 8192 * 8192 + 16 * 1024 * 1024 ))
+cp "${scratch}/decode.h" "$scratch/commas.h"
+{ echo 'const uint8_t x[1] S1DPACK_STORAGE;'; head -c $((64 << 20)) /dev/zero | tr '\0' ,; } >"$scratch/commas.c"
+commas_rss=$(peak_rss "$pack" decode -o "$scratch/commas.png" "$scratch/commas.c")
+rm -f "$scratch"/decode.* "$scratch"/commas.*
+
 # --- report -------------------------------------------------------------------
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
@@ -299,6 +319,12 @@ verdict "$(holds "$batch_s" "$(times "$one_s" 1.3)")" \
         "batch of 256: $(ms "$batch_s") ms <= 1.3 x one picture of as many pixels ($(ms "$one_s") ms)"
 verdict "$(holds "$batch_rss" "$(times "$batch64_rss" 1.1)")" \
         "batch memory flat: 256 inputs $(mib "$batch_rss") MiB, 64 inputs $(mib "$batch64_rss") MiB"
+decode_ns=$(awk -v s="$decode_s" -v b="$decode_bytes" 'BEGIN { printf "%.1f", s * 1e9 / b }')
+verdict "$(holds "$decode_ns" 50)" \
+        "decode 8192² C source ($(mib "$decode_bytes") MiB): $(ms "$decode_s") ms, $decode_ns ns a byte (<= 50)"
+verdict "$(holds "$decode_rss" "$decode_bound")" \
+        "decode 8192² C source: peak $(mib "$decode_rss") MiB <= 4 B/pixel + 16 MiB = $(mib "$decode_bound") MiB"
+verdict "$(holds "$commas_rss" $((16 << 20)))" "decode 64 MiB of commas: peak $(mib "$commas_rss") MiB <= 16 MiB"
 
 if [ "$micro" = 1 ]; then
     echo

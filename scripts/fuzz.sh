@@ -21,7 +21,7 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 build=$root/build/fuzz
 work=$build/fuzz-work
-targets=(convert dialogue picture bdf ttf)
+targets=(convert dialogue picture bdf ttf decode)
 
 # Pictures up to a few thousand pixels reach every branch; larger inputs
 # only slow the runs down. Dialogue inputs need room for a few long lines.
@@ -29,6 +29,11 @@ targets=(convert dialogue picture bdf ttf)
 declare -A max_len=([convert]=16384 [dialogue]=4096 [picture]=16384 [bdf]=8192 [ttf]=8192)
 declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict" [picture]=""
                         [bdf]="-dict=$root/fuzz/bdf.dict" [ttf]="")
+# decode keeps no more than its picture (at most 32 MiB of 2-bit levels for
+# the largest one a text can announce) and a block of the text: tighter
+# limits than the others', after them on the command line, so they count.
+max_len[decode]=16384
+extra_flags[decode]="-dict=$root/fuzz/decode.dict -rss_limit_mb=512 -malloc_limit_mb=64"
 
 start_target() {  # target
     local target=$1 dir=$work/$1

@@ -122,6 +122,9 @@ CASES = [
     # a BDF font whose file name is no C name
     Case('bdf c', 'ter-u16n.bdf', {'font-chars': '32,65,196', 'font-format': 'c'},
          ['font', '--bdf', 'ter-u16n.bdf', '--chars', '32,65,196', '-f', 'c'], tab='font', placeholder='ter_u16n'),
+    # array text says nothing of the 6 x 16 cell: the sheet comes from the font's header all the same
+    Case('ttf array, no cell', 'squares.ttf', {'font-size': '16', 'font-chars': '65,66'},
+         ['font', '--ttf', 'squares.ttf', '--size', '16', '--chars', '65,66'], tab='font'),
     Case('ttf c 2 levels', 'squares.ttf', {'font-size': '20', 'font-levels': '2', 'font-format': 'c', 'font-chars': '65-70'},
          ['font', '--ttf', 'squares.ttf', '--size', '20', '--levels', '2', '--chars', '65-70', '-f', 'c'], tab='font'),
 ]
@@ -315,6 +318,10 @@ def check_case(driver, url, s1dpack, case, fixtures):
                 and '--layout' not in case.args)
     if case.tab == 'image' and native and readable and preview != panel_shades(native):
         faults.append('preview %d x %d does not show the levels of s1dpack\'s file' % preview[:2])
+    # A font's glyph sheet is drawn as soon as the font is loaded, a cell typed or not:
+    # 16 cells a row, 1 pixel apart.
+    if case.tab == 'font' and native and (preview[0] == 0 or (preview[0] + 1) % 16 != 0):
+        faults.append('no glyph sheet for the font (preview %d x %d)' % preview[:2])
     return faults
 
 

@@ -49,6 +49,8 @@ const FONT_FILE_FLAGS = {bdf: '--bdf', ttf: '--ttf', otf: '--ttf'};
 // Where s1dpack draws the preview itself: its PNG at the default scale, one
 // file pixel a panel pixel, enlarged by the page.
 const PREVIEW_FILE = 'preview.png';
+// The C pair a loaded font's sheet is drawn from; not one of the outputs.
+const SHEET_SOURCE = 'sheet-font.c';
 
 // Text fields run when left or confirmed (change); selects and checkboxes on
 // each change, told by `input` or `change`: a user's choice fires both, a
@@ -135,7 +137,13 @@ function font_request(tab) {
   // s1dpack decode draws the sheet; a font text says nothing of its cells.
   const cell = available('font-cell') && kind ? $('font-cell').value.trim() : '';
   const decode = ['decode', '-o', PREVIEW_FILE, ...(cell ? ['--cell', cell] : [])];
-  return {panel: null, decode, inputs, args, name_args};
+  // Without a cell typed, a loaded font's sheet is drawn from its C pair,
+  // whose header gives the cell s1dpack chose.
+  const sheet = kind && !cell
+    ? [...args.slice(0, 3), ...option_args(FONT_OPTIONS.filter(({id}) => id !== 'font-format'), kind),
+       '--format', 'c', '-o', SHEET_SOURCE]
+    : null;
+  return {panel: null, decode, sheet, inputs, args, name_args};
 }
 
 function shown_command(args) {

@@ -10,7 +10,8 @@
 // when the request names its kind (panel: 'image' or 'font'), and c_name the
 // C name s1dpack gives for `name_args` (the command line without --name), ""
 // when it gives none. With `decode` (arguments), s1dpack runs once more on
-// the source file it wrote, to draw the preview. A request that s1dpack
+// the source file it wrote (or on the C pair that `sheet` writes), to draw
+// the preview. A request that s1dpack
 // cannot finish (the module aborted) comes back as {id, crashed: text}; the
 // page then starts a new worker.
 
@@ -39,6 +40,19 @@ function made_files(fs, input_names) {
   return outputs;
 }
 
+// `sheet`: a font run writing a C pair (its last argument the source) for
+// the preview alone; the pair is removed again after the preview is drawn.
+function made_sheet(module, sheet) {
+  return module.run_s1dpack(sheet.join('\n')).status === 0 ? {name: sheet[sheet.length - 1]} : null;
+}
+
+function remove_sheet(fs, sheet) {
+  const source = sheet[sheet.length - 1];
+  for (const name of [source, source.replace(/\.c$/, '.h')]) {
+    if (fs.analyzePath(kFolder + '/' + name).exists) fs.unlink(kFolder + '/' + name);
+  }
+}
+
 function run(module, request) {
   const fs = module.FS;
   empty_folder(fs);
@@ -49,8 +63,9 @@ function run(module, request) {
   if (result.status === 0 && request.decode) {
     // The preview is s1dpack's second run on the first one's output; where
     // it fails there is no preview, the outputs stand.
-    const source = source_of(made_files(fs, input_names));
+    const source = request.sheet ? made_sheet(module, request.sheet) : source_of(made_files(fs, input_names));
     if (source) module.run_s1dpack([...request.decode, source.name].join('\n'));
+    if (request.sheet) remove_sheet(fs, request.sheet);
   }
   const outputs = made_files(fs, input_names);
   const c_name = request.name_args ? module.c_name_of(request.name_args.join('\n')) : '';

@@ -1,7 +1,7 @@
 #include "decode/decode_output.h"
 #include "font/font_array.h"
 #include "font/glyph_table.h"
-#include "image/pack_2bpp.h"
+#include "image/pack.h"
 #include "image/write_image_array.h"
 #include "tests/image/image_fixtures.h"
 
@@ -211,7 +211,7 @@ TEST_F(decode_file, reads_back_what_the_menus_writer_wrote)
             SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(level_count) + " levels");
             const std::vector<std::uint16_t> levels = test_levels(width, 3, level_count);
             std::vector<std::uint16_t> cells = levels;
-            pack_2bpp(cells, width, 3);
+            pack_rows_in_place(cells, width, 3, kLevelBits, kFillLevel);
             std::ostringstream console;
             write_image_array(console, cells, 3, width, "out.c");
             const decoded_output picture = decode_image_text(file_bytes("out.c"), {});

@@ -46,7 +46,7 @@ TEST(layouts, packs_rows_of_any_width)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
         EXPECT_EQ(packed_layout(c.levels, c.width, c.height, c.invert), c.packed);
-        EXPECT_EQ(std::size_t{packed_row_bytes(c.width)} * c.height, c.packed.size());
+        EXPECT_EQ(std::size_t{packed_row_bytes(c.width, kLevelBits)} * c.height, c.packed.size());
     }
 }
 
