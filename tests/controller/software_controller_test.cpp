@@ -176,6 +176,23 @@ TEST(software_controller, refuses_a_screen_it_does_not_model)
               screen_error::dot_scroll);
 }
 
+TEST(software_controller, shows_nothing_below_a_block_nor_beyond_the_memory)
+{
+    // 8 x 3 at one bit, AP 1: block 1 of SL1 + 1 = 2 lines at 0, block 2 of
+    // 3 lines at 14 in a 16-byte memory, so its third line lies beyond it.
+    const std::string log =
+        "C 40\nD 30\nD 87\nD 07\nD 00\nD 04\nD 02\nD 01\nD 00\n"
+        "C 44\nD 00\nD 00\nD 01\nD 0E\nD 00\nD 02\nD 00\nD 00\nD 00\nD 00\n"
+        "C 5B\nD 0C\nC 59\nD 14\n"
+        "C 46\nD 00\nD 00\nC 42\nD 80\nD 40\nD 20\n"
+        "C 46\nD 0E\nD 00\nC 42\nD 01\nD 02\n";
+    const run result = run_log(log, 16);
+    ASSERT_EQ(result.failure.error, bus_error::none) << bus_error_text(result.failure);
+    const screen_result screen = screen_of(result.controller);
+    ASSERT_EQ(screen.error, screen_error::none);
+    EXPECT_EQ(drawn(screen.screen), "#......#\n.#....#.\n........\n");
+}
+
 TEST(software_controller, shows_four_bits_a_pixel_from_the_layer_that_is_on)
 {
     // 4 x 1 at four bits: C/R 1 (two bytes), AP 2; layer 2 at 0x10, alone on.
