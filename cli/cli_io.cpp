@@ -3,8 +3,6 @@
 #include "cli/cli_texts.h"
 #include "console/std_streams.h"
 
-#include <array>
-#include <filesystem>
 #include <ostream>
 
 bool is_stdio(const std::string& path)
@@ -22,36 +20,59 @@ void report(std::ostream& err, const std::string& file, std::string_view text)
     err << cli_texts::program << ": " << file << ": " << text << '\n';
 }
 
+namespace {
+
+std::string_view reason_text(file_error error)
+{
+    switch (error) {
+        case file_error::file_missing:
+            return cli_texts::file_missing;
+        case file_error::directory_missing:
+            return cli_texts::directory_missing;
+        case file_error::not_a_directory:
+            return cli_texts::not_a_directory;
+        case file_error::is_directory:
+            return cli_texts::is_directory;
+        case file_error::not_regular:
+            return cli_texts::not_regular;
+        case file_error::read_only_file:
+            return cli_texts::read_only_file;
+        case file_error::no_permission:
+            return cli_texts::no_permission;
+        case file_error::disk_full:
+            return cli_texts::disk_full;
+        case file_error::quota_exceeded:
+            return cli_texts::quota_exceeded;
+        case file_error::read_only_system:
+            return cli_texts::read_only_system;
+        case file_error::name_too_long:
+            return cli_texts::name_too_long;
+        case file_error::too_large:
+            return cli_texts::too_large;
+        case file_error::device_error:
+            return cli_texts::device_error;
+        case file_error::none:
+        case file_error::unknown:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string with_reason(std::string_view text, file_error error)
+{
+    std::string message(text);
+    const std::string_view reason = reason_text(error);
+    if (!reason.empty()) message.append(cli_texts::reason_separator).append(reason);
+    return message;
+}
+
 whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t limit)
 {
-    whole_input input;
-    std::FILE* file = in;
-    if (is_stdio(path)) {
-        set_binary_mode(in);
-    } else {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return {whole_input::outcome::unreadable, {}};
-        file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) return {whole_input::outcome::unreadable, {}};
-        // Room for the whole file at once: growing by doubling would free
-        // blocks that the allocator keeps, and a large picture's pixels
-        // would come on top of them.
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        if (!error && size <= limit) input.bytes.reserve(static_cast<std::size_t>(size));
-    }
-    std::array<std::uint8_t, 64 * 1024> block;
-    std::size_t got = 0;
-    while (input.result == whole_input::outcome::read &&
-           (got = std::fread(block.data(), 1, block.size(), file)) > 0) {
-        if (input.bytes.size() + got > limit) {
-            input = {whole_input::outcome::too_large, {}};
-        } else {
-            input.bytes.insert(input.bytes.end(), block.begin(),
-                               block.begin() + static_cast<std::ptrdiff_t>(got));
-        }
-    }
-    if (file != in) std::fclose(file);
-    return input;
+    if (!is_stdio(path)) return read_whole_file(path, nullptr, limit);
+    set_binary_mode(in);
+    return read_whole_file(path, in, limit);
 }
 
 made_file text_file(std::string path, std::function<void(text_writer&)> put)
@@ -81,15 +102,19 @@ std::optional<made_failure> write_made_unreported(const std::vector<made_file>& 
         }
         // Text keeps the platform's line ends, as the files do.
         if (!file.text) set_binary_mode(streams.out);
-        if (!file.write(streams.out) || std::fflush(streams.out) != 0)
-            return made_failure{std::string(cli_texts::stdout_name), cli_texts::cannot_write};
+        errno = 0;
+        if (!file.write(streams.out) || std::fflush(streams.out) != 0) {
+            const file_error error = errno != 0 ? file_error_of_errno(errno) : file_error::unknown;
+            return made_failure{std::string(cli_texts::stdout_name),
+                                with_reason(cli_texts::cannot_write, error)};
+        }
     }
     if (jobs.empty()) return std::nullopt;
     const outputs_written written = write_outputs(jobs);
     if (written.result == write_result::written) return std::nullopt;
-    return made_failure{written.failed_path, written.result == write_result::open_failed
-                                                 ? cli_texts::cannot_create
-                                                 : cli_texts::cannot_write};
+    const std::string_view text =
+        written.result == write_result::open_failed ? cli_texts::cannot_create : cli_texts::cannot_write;
+    return made_failure{written.failed_path, with_reason(text, written.error)};
 }
 
 bool write_made(const std::vector<made_file>& files, const cli_streams& streams)

@@ -4,6 +4,7 @@
 
 #include "cli/s1dpack.h"
 #include "system/output_file.h"
+#include "system/whole_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,12 +26,9 @@ std::string shown_name(const std::string& input);
 /// "s1dpack: FILE: text" on standard error.
 void report(std::ostream& err, const std::string& file, std::string_view text);
 
-/// An input read whole, or why not.
-struct whole_input {
-    enum class outcome { read, unreadable, too_large };
-    outcome result = outcome::read;
-    std::vector<std::uint8_t> bytes;
-};
+/// `text` and, when the system gave one, the reason: "kann nicht angelegt
+/// werden: Verzeichnis nicht gefunden".
+std::string with_reason(std::string_view text, file_error error);
 
 /// Reads all of `path` ("-": standard input `in`, in binary), at most `limit`
 /// bytes; only regular files, so a FIFO or a device cannot hold the program.
@@ -38,11 +36,7 @@ whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t
 
 /// One file a conversion makes: its path ("-" for standard output), text or
 /// binary, and what writes its content.
-struct made_file {
-    std::string path;
-    bool text = true;
-    std::function<bool(std::FILE*)> write;
-};
+using made_file = output_job;
 
 /// A text file whose content `put` writes.
 made_file text_file(std::string path, std::function<void(text_writer&)> put);
@@ -53,7 +47,7 @@ made_file binary_file(std::string path, std::span<const std::uint8_t> bytes);
 /// Which file could not be made, and the text that says so.
 struct made_failure {
     std::string path;
-    std::string_view text;
+    std::string text;
 };
 
 /// Writes the files of one conversion: standard output directly, the others

@@ -8,6 +8,7 @@
 #include "image/preview.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -31,7 +32,8 @@ struct streamed_input {
     std::string replay;
     std::size_t replayed = 0;
     std::size_t total = 0;
-    bool unreadable = false;  // not opened, too large, or a read error
+    bool unreadable = false;              // not opened, too large, or a read error
+    file_error error = file_error::none;  // why, when the system said
 
     streamed_input() = default;
     streamed_input(const streamed_input&) = delete;
@@ -73,12 +75,18 @@ void open_input(const std::string& path, std::FILE* in, streamed_input& input)
         return;
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::is_regular_file(status)) {
         input.unreadable = true;
+        input.error = status.type() == std::filesystem::file_type::not_found   ? file_error::file_missing
+                      : status.type() == std::filesystem::file_type::directory ? file_error::is_directory
+                      : error                                                  ? file_error_of(error)
+                                                                               : file_error::not_regular;
         return;
     }
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     input.file = error || size > kMaxOutputBytes ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!error && size <= kMaxOutputBytes && input.file == nullptr) input.error = file_error_of_errno(errno);
     input.owned = input.seekable = input.file != nullptr;
     input.unreadable = input.file == nullptr;
 }
@@ -107,7 +115,7 @@ text_reader reader_for(streamed_input& input)
     return [&input](char* into, std::size_t size) { return input.read(into, size); };
 }
 
-decoded_levels decoded(const options& opts, std::optional<output_kind> kind, const text_reader& text,
+decoded_levels decoded(const decode_options& opts, std::optional<output_kind> kind, const text_reader& text,
                        const text_reader& header)
 {
     const decode_layout layout{opts.invert, opts.planes};
@@ -142,7 +150,7 @@ std::string failure_text(const decoded_levels& picture)
     return text;
 }
 
-bool decode_input(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool decode_input(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     streamed_input text;
     open_input(plan.input, streams.in, text);
@@ -153,7 +161,7 @@ bool decode_input(const options& opts, const planned_output& plan, const cli_str
         if (!kind) text.unreadable = true;
     }
     if (text.unreadable) {
-        report(streams.err, shown_name(plan.input), cli_texts::unreadable);
+        report(streams.err, shown_name(plan.input), with_reason(cli_texts::unreadable, text.error));
         return false;
     }
     if (kind == output_kind::unknown) {
@@ -166,17 +174,17 @@ bool decode_input(const options& opts, const planned_output& plan, const cli_str
     if (kind == output_kind::c_source) {
         open_input(header_path, streams.in, header);
         if (header.unreadable) {
-            report(streams.err, header_path, cli_texts::unreadable);
+            report(streams.err, header_path, with_reason(cli_texts::unreadable, header.error));
             return false;
         }
     }
     const decoded_levels picture = decoded(opts, kind, reader_for(text), reader_for(header));
     if (text.unreadable) {
-        report(streams.err, shown_name(plan.input), cli_texts::unreadable);
+        report(streams.err, shown_name(plan.input), with_reason(cli_texts::unreadable, text.error));
         return false;
     }
     if (header.unreadable) {
-        report(streams.err, header_path, cli_texts::unreadable);
+        report(streams.err, header_path, with_reason(cli_texts::unreadable, header.error));
         return false;
     }
     if (picture.error != decode_error::none) {
@@ -198,7 +206,7 @@ bool decode_input(const options& opts, const planned_output& plan, const cli_str
 
 }  // namespace
 
-bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     try {
         return decode_input(opts, plan, streams);

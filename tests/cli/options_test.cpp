@@ -162,7 +162,9 @@ TEST_F(end_of_options, takes_every_argument_after_it_as_an_input)
         {{"image", "-l", "2", "--", "-x.bmp"}, 0, ""},
         {{"image", "--", "-x.bmp"}, 0, ""},
         // After "--" an option is a file name too.
-        {{"image", "--", "-x.bmp", "-l"}, 1, "s1dpack: -l: kann nicht geoeffnet werden\n"},
+        {{"image", "--", "-x.bmp", "-l"},
+         1,
+         "s1dpack: -l: kann nicht geoeffnet werden: Datei nicht gefunden\n"},
         {{"image", "-l", "2", "-x.bmp"},
          2,
          "s1dpack: unbekannte Option oder ueberzaehliges Argument: -x.bmp\n" + kHelp},
