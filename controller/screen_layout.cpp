@@ -4,6 +4,8 @@
 #include "controller/controller_texts.h"
 #include "image/pack.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +60,13 @@ struct list_writer {
     }
 };
 
+// One layer alone is shown by OR: AND with the empty second layer would
+// show nothing, and the gray depths show the first layer alone anyway.
+composition written_mix(const screen_request& request)
+{
+    return request.layer_count == 1 ? composition::or_mix : request.mix;
+}
+
 const char* mix_name(composition mix)
 {
     switch (mix) {
@@ -111,9 +120,7 @@ void write_startup(const screen_request& request, const screen_layout& layout, s
 
     list.command(s1d::kOverlay, 1, "OVLAY");
     const bool three = request.layer_count == 3;
-    // One layer alone is shown by OR: AND with the empty second layer would
-    // show nothing, and the gray depths show the first layer alone anyway.
-    const composition mix = request.layer_count == 1 ? composition::or_mix : request.mix;
+    const composition mix = written_mix(request);
     list.add(static_cast<unsigned>(mix) | s1d::kOverlayBlock1Graphics | s1d::kOverlayBlock3Graphics |
                  (three ? s1d::kOverlayThreeLayers : 0u),
              std::string("MX = ") + mix_name(mix) +
@@ -167,6 +174,33 @@ std::vector<std::uint8_t> startup_values(const screen_layout& layout)
     values.reserve(layout.startup.size());
     for (const startup_byte& byte : layout.startup) values.push_back(byte.value);
     return values;
+}
+
+std::vector<std::uint8_t> display_memory(const screen_layout& layout,
+                                         std::span<const std::span<const std::uint8_t>> layers)
+{
+    std::vector<std::uint8_t> memory(layout.total_bytes, 0);
+    for (std::size_t i = 0; i < layout.layers.size() && i < layers.size(); ++i) {
+        const std::span<const std::uint8_t> rows = layers[i];
+        std::uint8_t* place = memory.data() + layout.layers[i].start;
+        const std::size_t row_count =
+            std::min<std::size_t>(rows.size() / layout.row_bytes, layout.layers[i].bytes / layout.stride);
+        for (std::size_t row = 0; row < row_count; ++row) {
+            const auto first = rows.begin() + static_cast<std::ptrdiff_t>(row * layout.row_bytes);
+            std::copy_n(first, layout.row_bytes, place + row * layout.stride);
+        }
+    }
+    return memory;
+}
+
+screen_levels screen_of_memory(const screen_layout& layout, const screen_request& request,
+                               std::span<const std::uint8_t> memory)
+{
+    std::vector<packed_layer> layers;
+    for (const layer_place& place : layout.layers)
+        layers.push_back({memory.subspan(place.start, place.bytes), layout.stride});
+    return compose_layers(layers, request.width, request.height, request.bits_per_pixel,
+                          written_mix(request));
 }
 
 std::string layout_error_text(const layout_result& result, const screen_request& request)

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,3 +93,16 @@ std::string layout_error_text(const layout_result& result, const screen_request&
 
 /// The start-up list's values alone, as the firmware driver reads them.
 std::vector<std::uint8_t> startup_values(const screen_layout& layout);
+
+/// The display memory of a planned screen, layout.total_bytes from address
+/// 0: layer i's rows (`layers[i]`, height rows of layout.row_bytes packed
+/// bytes each, the codes as the controller shows them) at SAD_i + y x AP,
+/// the bytes between a row's end and the next row 0 (clear). There must be
+/// a layer for each place of the layout, each of its full size.
+std::vector<std::uint8_t> display_memory(const screen_layout& layout,
+                                         std::span<const std::span<const std::uint8_t>> layers);
+
+/// What the panel shows of `memory` (as display_memory makes it) by the
+/// start-up list of `layout`: the layers composed as the controller does.
+screen_levels screen_of_memory(const screen_layout& layout, const screen_request& request,
+                               std::span<const std::uint8_t> memory);

@@ -171,4 +171,22 @@ TEST(plan_screen, refuses_what_the_controller_cannot_show)
               layout_error::none);
 }
 
+TEST(display_memory, places_each_layers_rows_at_its_start_and_stride)
+{
+    // 12 x 2 at one bit: rows of 2 bytes, AP 3; layer 1 at 0, layer 2 at 6.
+    const layout_result plan = plan_screen(panel(12, 2, 1, 2, composition::xor_mix, 3));
+    ASSERT_EQ(plan.error, layout_error::none);
+    const std::vector<std::uint8_t> l1 = {0xF0, 0x30, 0x81, 0x10}, l2 = {0xFF, 0xF0, 0x01, 0x00};
+    const std::span<const std::uint8_t> layers[] = {l1, l2};
+    const std::vector<std::uint8_t> memory = display_memory(plan.layout, layers);
+    EXPECT_EQ(memory, (bytes{0xF0, 0x30, 0x00, 0x81, 0x10, 0x00, 0xFF, 0xF0, 0x00, 0x01, 0x00, 0x00}));
+    // XOR of the two: F0 ^ FF = 0F, 30 ^ F0 = C0 (its first four pixels);
+    // 81 ^ 01 = 80, 10 ^ 00 = 10.
+    const screen_levels screen =
+        screen_of_memory(plan.layout, panel(12, 2, 1, 2, composition::xor_mix, 3), memory);
+    const std::vector<std::uint16_t> expected = {3, 3, 3, 3, 0, 0, 0, 0, 0, 0, 3, 3,  //
+                                                 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0};
+    EXPECT_EQ(screen.levels, expected);
+}
+
 }  // namespace
