@@ -51,8 +51,12 @@ inline constexpr std::uint8_t kGrayscale = 0x60;     // GRAYSCALE: 1 parameter [
 inline constexpr unsigned kSystemSetParameters = 8;
 inline constexpr unsigned kScrollParameters = 10;
 
-/// The parameter bytes a command takes, or -1 for MWRITE (any number) and
-/// -2 for a byte that is no command of the controller.
+/// parameter_count of MWRITE, which takes any number of data bytes, and of a
+/// byte that is no command of the controller.
+inline constexpr int kAnyParameters = -1;
+inline constexpr int kNoCommand = -2;
+
+/// The parameter bytes a command takes, kAnyParameters or kNoCommand.
 constexpr int parameter_count(std::uint8_t command)
 {
     switch (command) {

@@ -113,7 +113,7 @@ bus_failure end_command(software_controller& c)
 bus_failure start_command(software_controller& c, std::uint8_t byte)
 {
     if (bus_failure ended = end_command(c); ended.error != bus_error::none) return ended;
-    if (s1d::parameter_count(byte) == -2) {
+    if (s1d::parameter_count(byte) == s1d::kNoCommand) {
         bus_failure failure{bus_error::unknown_command, c.line};
         failure.command = byte;
         return failure;
@@ -130,7 +130,7 @@ bus_failure take_data(software_controller& c, std::uint8_t byte)
 {
     if (!c.have_command) return {bus_error::data_without_command, c.line};
     const int expected = s1d::parameter_count(c.command);
-    if (expected < 0) {  // MWRITE
+    if (expected == s1d::kAnyParameters) {  // MWRITE
         controller_registers& r = c.registers;
         if (r.cursor >= c.memory.size()) {
             bus_failure failure{bus_error::write_outside, c.line};
