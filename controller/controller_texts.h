@@ -52,6 +52,7 @@ inline constexpr std::string_view screen_gray_layers =
     "bei 2 und 4 Bit je Pixel mehr als eine Ebene eingeschaltet";
 inline constexpr std::string_view bad_grayscale = "GRAYSCALE mit reserviertem Wert 3";
 inline constexpr std::string_view dot_scroll = "HDOT SCR ungleich 0 wird nicht nachgebildet";
+inline constexpr std::string_view two_panels = "Ansteuerung zweier Panels (W/S = 1) wird nicht nachgebildet";
 inline constexpr std::string_view hex_prefix = "0x";
 
 }  // namespace controller_texts

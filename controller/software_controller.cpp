@@ -212,6 +212,7 @@ screen_result screen_of(const software_controller& controller)
     if (!r.system_set) return {screen_error::no_system_set, {}};
     if ((r.grayscale & 0x03) == 3) return {screen_error::bad_grayscale, {}};
     if (r.hdot != 0) return {screen_error::dot_scroll, {}};
+    if ((r.p1 & s1d::kP1DualPanel) != 0) return {screen_error::two_panels, {}};
     const unsigned bits = bits_of_grayscale(r.grayscale & 0x03);
     const bool three = (r.overlay & s1d::kOverlayThreeLayers) != 0;
     const bool on[3] = {block_on(r, s1d::kBlock1Shift), block_on(r, s1d::kBlock2Shift),
@@ -288,6 +289,8 @@ std::string screen_error_text(screen_error error)
             return std::string(t::bad_grayscale);
         case screen_error::dot_scroll:
             return std::string(t::dot_scroll);
+        case screen_error::two_panels:
+            return std::string(t::two_panels);
     }
     return {};
 }

@@ -91,7 +91,15 @@ bus_failure finish_bus_log(software_controller& controller);
 /// Every line of `log`, then its end.
 bus_failure run_bus_log(software_controller& controller, std::istream& log);
 
-enum class screen_error { none, no_system_set, text_layer, gray_layers, bad_grayscale, dot_scroll };
+enum class screen_error {
+    none,
+    no_system_set,
+    text_layer,
+    gray_layers,
+    bad_grayscale,
+    dot_scroll,
+    two_panels
+};
 
 struct screen_result {
     screen_error error = screen_error::none;

@@ -174,6 +174,12 @@ TEST(software_controller, refuses_a_screen_it_does_not_model)
               screen_error::bad_grayscale);
     EXPECT_EQ(screen_of(run_log(set + "C 5A\nD 03\nC 5B\nD 0C\nC 59\nD 04\n").controller).error,
               screen_error::dot_scroll);
+    // SYSTEM SET again with W/S = 1.
+    EXPECT_EQ(
+        screen_error_text(
+            screen_of(run_log(set + "C 40\nD 38\nD 87\nD 07\nD 01\nD 05\nD 01\nD 02\nD 00\n").controller)
+                .error),
+        "Ansteuerung zweier Panels (W/S = 1) wird nicht nachgebildet");
 }
 
 TEST(software_controller, shows_nothing_below_a_block_nor_beyond_the_memory)
