@@ -77,18 +77,12 @@ whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t
 
 made_file text_file(std::string path, std::function<void(text_writer&)> put)
 {
-    return {std::move(path), true, [put = std::move(put)](std::FILE* file) {
-                text_writer writer(file);
-                put(writer);
-                return writer.finish();
-            }};
+    return text_output(std::move(path), std::move(put));
 }
 
 made_file binary_file(std::string path, std::span<const std::uint8_t> bytes)
 {
-    return {std::move(path), false, [bytes](std::FILE* file) {
-                return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            }};
+    return binary_output(std::move(path), bytes);
 }
 
 std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files,

@@ -24,7 +24,8 @@ inline constexpr std::string_view levels_help = "Graustufen: 2, 3 oder 4 (Vorgab
 inline constexpr std::string_view image_format_help =
     "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header; bin: nur die Bytes";
 inline constexpr std::string_view font_format_help =
-    "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header";
+    "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header; bdf: BDF 2.1 fuer einen "
+    "Schrift-Editor";
 inline constexpr std::string_view no_invert_help =
     "gesetzte Bits sind hell (fuer anders verdrahtete Panels); Vorgabe: dunkel wie im Menue";
 inline constexpr std::string_view image_output_help =
@@ -117,13 +118,14 @@ inline constexpr std::string_view required_label = "(Pflicht)";
 
 // Usage errors (exit status 2).
 inline constexpr std::string_view see_help = "Hilfe: s1dpack --help";
+inline constexpr std::string_view see_command_help = "Hilfe: s1dpack ";  // then the command and " --help"
 inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font oder decode)";
 inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
 inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
 inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): ";
 inline constexpr std::string_view bad_image_format = "ungueltiges Format (erlaubt: array, c, bin): ";
-inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c): ";
+inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c, bdf): ";
 inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";
 inline constexpr std::string_view reserved_name = "C-Name ist reserviert (beginnt mit _ oder enthaelt __): ";
 inline constexpr std::string_view library_name = "C-Name ist in der C-Bibliothek schon vergeben: ";

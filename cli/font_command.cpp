@@ -2,6 +2,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "font/bdf_reader.h"
+#include "font/bdf_writer.h"
 #include "font/char_list.h"
 #include "font/font_array.h"
 #include "font/font_c_source.h"
@@ -45,9 +46,15 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
 
 bool convert_builtin_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
 {
+    if (opts.format == font_format::bdf) {
+        return write_made(
+            {text_file(plan.source,
+                       [&](text_writer& out) { out.put(bdf_text(builtin_font_bitmaps(), plan.name)); })},
+            streams);
+    }
     std::vector<std::uint16_t> words(kGlyphTableSize);
     for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
-    if (opts.format == output_format::array) {
+    if (opts.format == font_format::array) {
         return write_made({text_file(plan.source, [&](text_writer& out) { put_font_array(out, words); })},
                           streams);
     }
@@ -57,6 +64,21 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
                    [&](text_writer& out) { put_font_c_source(out, plan.name, header_file, words); }),
          text_file(plan.header, [&](text_writer& out) { put_font_c_header(out, plan.name); })},
         streams);
+}
+
+// The glyphs as they are, for a font editor: no cells, and a character the
+// font lacks is left out with --missing blank, refused without.
+bool write_bdf(const font_options& opts, const planned_output& plan, const font_bitmaps& font,
+               const cli_streams& streams)
+{
+    for (const glyph_bitmap& glyph : font.glyphs) {
+        if (!glyph.present && !opts.missing_blank) {
+            report(streams.err, plan.input, cell_message(cell_error::missing, glyph.code_point));
+            return false;
+        }
+    }
+    return write_made({text_file(plan.source, [&](text_writer& out) { out.put(bdf_text(font, plan.name)); })},
+                      streams);
 }
 
 }  // namespace
@@ -76,6 +98,7 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
         return false;
     }
     const font_bitmaps& font = std::get<font_bitmaps>(glyphs);
+    if (opts.format == font_format::bdf) return write_bdf(opts, plan, font, streams);
     const cell_options layout{opts.cell_width, opts.cell_height, opts.clip, opts.missing_blank};
     const std::string header_file = fs::path(plan.header).filename().string();
 
@@ -98,7 +121,7 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
         report(streams.err, plan.input, cell_message(cells.error, cells.code_point));
         return false;
     }
-    if (opts.format == output_format::array) {
+    if (opts.format == font_format::array) {
         return write_made({text_file(plan.source, [&](text_writer& out) { put_cells_array(out, cells); })},
                           streams);
     }

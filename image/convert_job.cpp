@@ -97,22 +97,6 @@ void adjust_luminance(const prepared_luminance_steps& steps, std::span<std::uint
     if (steps.gamma) apply_gamma(cells, *steps.gamma);
 }
 
-output_job text_output(std::string path, std::function<void(text_writer&)> put)
-{
-    return {std::move(path), true, [put = std::move(put)](std::FILE* file) {
-                text_writer writer(file);
-                put(writer);
-                return writer.finish();
-            }};
-}
-
-output_job binary_output(std::string path, std::span<const std::uint8_t> bytes)
-{
-    return {std::move(path), false, [bytes](std::FILE* file) {
-                return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            }};
-}
-
 std::uint16_t side(std::uint32_t length)
 {
     return static_cast<std::uint16_t>(length);

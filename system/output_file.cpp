@@ -165,3 +165,20 @@ outputs_written write_outputs(const std::vector<output_job>& jobs)
     if (replaced == outputs.size()) return {};
     return {write_result::write_failed, jobs[replaced].path, error};
 }
+
+output_job text_output(std::string path, std::function<void(text_writer&)> put)
+{
+    return {std::move(path), true, [put = std::move(put)](std::FILE* file) {
+                text_writer writer(file);
+                put(writer);
+                return writer.finish();
+            }};
+}
+
+output_job binary_output(std::string path, std::span<const std::uint8_t> bytes)
+{
+    // No bytes, no write: fwrite's buffer must be an object even for none.
+    return {std::move(path), false, [bytes](std::FILE* file) {
+                return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            }};
+}

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,12 @@ struct output_job {
     bool text = true;
     std::function<bool(std::FILE*)> write;
 };
+
+/// A text output whose content `put` writes.
+output_job text_output(std::string path, std::function<void(text_writer&)> put);
+
+/// A binary output of `bytes`, which must outlive the job.
+output_job binary_output(std::string path, std::span<const std::uint8_t> bytes);
 
 /// The outcome of write_outputs: on failure, which file failed, how and why.
 struct outputs_written {

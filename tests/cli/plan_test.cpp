@@ -1,6 +1,9 @@
 #include "tests/cli/cli_fixtures.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +48,9 @@ TEST_F(s1dpack, a_crop_outside_a_picture_of_known_size_is_a_usage_error)
     write_file("bild.bmp", make_bmp({.rows = worked_example}));
     const run_result outside = run({"image", "--crop", "2,0,5,2", "bild.bmp"});
     EXPECT_EQ(outside.status, 2);
-    EXPECT_EQ(outside.err,
-              "s1dpack: bild.bmp: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack --help\n");
+    EXPECT_EQ(
+        outside.err,
+        "s1dpack: bild.bmp: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack image --help\n");
     EXPECT_FALSE(std::filesystem::exists("bild.c"));
     // From standard input the size is known only once the picture is read.
     const run_result piped = run({"image", "--crop", "2,0,5,2", "-"}, file_bytes("bild.bmp"));
@@ -75,7 +79,7 @@ TEST_F(c_symbols, a_name_the_c_library_or_we_use_is_refused_from_the_command_lin
             if (std::string(command) == "image") args.push_back("a.bmp");
             const run_result result = run(args);
             EXPECT_EQ(result.status, 2);
-            EXPECT_EQ(result.err, message + kHelp);
+            EXPECT_EQ(result.err, message + help_line(command));
         }
     }
     EXPECT_FALSE(std::filesystem::exists("a.c"));
@@ -125,7 +129,7 @@ TEST_F(c_symbols, a_header_name_that_no_include_line_can_hold_is_refused)
         EXPECT_EQ(result.err,
                   "s1dpack: der Name des Headers kann in keiner #include-Zeile stehen (\", \\ oder ein "
                   "Steuerzeichen): " +
-                      stem + ".h\n" + kHelp);
+                      stem + ".h\n" + help_line("image"));
         EXPECT_FALSE(std::filesystem::exists(stem + ".c"));
         // As array text there is no include line, and the picture converts.
         EXPECT_EQ(run({"image", file}).status, 0);
@@ -242,11 +246,11 @@ TEST_F(usage_messages, name_what_was_typed_and_why)
          {"image", "-f", "c", "-"},
          2,
          "s1dpack: ein Bild von der Standardeingabe braucht fuer --format c ein -o/--output DATEI.c\n" +
-             kHelp},
+             help_line("image")},
         {"c to standard output, typed",
          {"image", "-f", "c", "-o", "-", "-"},
          2,
-         "s1dpack: -o - (Standardausgabe) geht nur mit --format array oder bin\n" + kHelp},
+         "s1dpack: -o - (Standardausgabe) geht nur mit --format array oder bin\n" + help_line("image")},
         {"only missing characters",
          {"font", "--ttf", squares, "--size", "8", "--chars", "0x4E00"},
          1,
@@ -257,6 +261,89 @@ TEST_F(usage_messages, name_what_was_typed_and_why)
         const run_result result = run(c.args, picture);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err, c.err);
+    }
+}
+
+using stated_size = in_scratch_dir;
+
+std::string little_endian(std::uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+std::string big_endian(std::uint32_t value)
+{
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
+    return out;
+}
+
+// Headers of a 65535 x 2048 picture, 24-bit BMP and 8-bit RGBA PNG, and
+// nothing of their pixels: decoding either ends in an error of the file.
+std::string bmp_header_only()
+{
+    return "BM" + little_endian(54, 4) + little_endian(0, 4) + little_endian(54, 4) + little_endian(40, 4) +
+           little_endian(65535, 4) + little_endian(2048, 4) + little_endian(1, 2) + little_endian(24, 2) +
+           std::string(24, '\0');
+}
+
+std::string png_header_only()
+{
+    const std::string ihdr = big_endian(65535) + big_endian(2048) + std::string{8, 6, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1A\n", 8) + big_endian(13) + "IHDR" + ihdr + big_endian(0) +
+           big_endian(0) + "IEND" + big_endian(0);
+}
+
+// A preview or a resize past the size limit is refused from the header's
+// size, as a usage error before any decoding: the files hold no pixels, so
+// a decoded picture would have been refused as damaged instead.
+TEST_F(stated_size, previews_and_resizes_past_the_limit_are_refused_before_decoding)
+{
+    write_file("wide.bmp", bmp_header_only());
+    write_file("wide.png", png_header_only());
+    const std::string help = "\nHilfe: s1dpack image --help\n";
+    struct {
+        const char* comment;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } const cases[] = {
+        // 65535 x 16 and 2048 x 16 are past 65535 a side.
+        {"BMP, preview 16 times",
+         {"image", "--preview", "p.png", "--preview-scale", "16", "wide.bmp"},
+         2,
+         "s1dpack: wide.bmp: Vorschau waere zu gross" + help},
+        {"PNG, preview 16 times",
+         {"image", "--preview", "p.png", "--preview-scale", "16", "wide.png"},
+         2,
+         "s1dpack: wide.png: Vorschau waere zu gross" + help},
+        // Twice the height at the same aspect ratio: 131070 x 4096.
+        {"PNG, resize",
+         {"image", "--resize", "x4096", "wide.png"},
+         2,
+         "s1dpack: wide.png: Ergebnis waere zu gross (131070 x 4096 Pixel; hoechstens 65535 x 65535 und "
+         "134217728 Pixel insgesamt)" +
+             help},
+        // The preview is of the cropped picture, 256 x 1 times 16: it fits,
+        // so the file is decoded, and found short.
+        {"PNG, preview of a crop that fits",
+         {"image", "--crop", "0,0,256,1", "--preview", "p.png", "--preview-scale", "16", "wide.png"},
+         1,
+         "s1dpack: wide.png: Datei ist beschaedigt oder unvollstaendig\n"},
+        {"BMP, preview of a crop that fits",
+         {"image", "--crop", "0,0,256,1", "--preview", "p.png", "--preview-scale", "16", "wide.bmp"},
+         1,
+         "s1dpack: wide.bmp: Datei endet vor dem Ende der Palette oder der Bilddaten\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists("p.png"));
+        EXPECT_FALSE(std::filesystem::exists("wide.c"));
     }
 }
 
