@@ -60,9 +60,11 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
     }
     const std::string header_file = fs::path(plan.header).filename().string();
     return write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) { put_font_c_source(out, plan.name, header_file, words); }),
-         text_file(plan.header, [&](text_writer& out) { put_font_c_header(out, plan.name); })},
+        {text_file(
+             plan.source,
+             [&](text_writer& out) { put_font_c_source(out, plan.name, header_file, words, opts.compress); }),
+         text_file(plan.header,
+                   [&](text_writer& out) { put_font_c_header(out, plan.name, words, opts.compress); })},
         streams);
 }
 
@@ -127,7 +129,10 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
     }
     return write_made(
         {text_file(plan.source,
-                   [&](text_writer& out) { put_cells_c_source(out, cells, plan.name, header_file); }),
-         text_file(plan.header, [&](text_writer& out) { put_cells_c_header(out, cells, plan.name); })},
+                   [&](text_writer& out) {
+                       put_cells_c_source(out, cells, plan.name, header_file, opts.compress);
+                   }),
+         text_file(plan.header,
+                   [&](text_writer& out) { put_cells_c_header(out, cells, plan.name, opts.compress); })},
         streams);
 }

@@ -5,6 +5,7 @@
 // messages; CLI11 sees only the shape of the command line, and none of its
 // texts reaches the user.
 
+#include "compress/compression.h"
 #include "image/dither.h"
 #include "image/gamma.h"
 #include "image/transform.h"
@@ -37,6 +38,7 @@ struct image_options {
     dither_mode dither = dither_mode::none;
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
     unsigned preview_scale = 1;
+    compression compress = compression::none;  // -f c and bin: the bytes compressed
 };
 
 /// font: the built-in font, or a font file of the user's, into its array or C data.
@@ -54,6 +56,7 @@ struct font_options {
     std::int32_t cell_height = 0;
     bool clip = false;
     bool proportional = false;
+    compression compress = compression::none;  // -f c: the glyph bytes as one compressed stream
 };
 
 /// decode: one output of the tools back into a PNG.
@@ -67,6 +70,7 @@ struct decode_options {
     bool planes = false;
     std::int32_t cell_width = 0;  // a font array's cell; 0: the menu's font
     std::int32_t cell_height = 0;
+    compression compress = compression::none;  // of a bin input
 };
 
 /// The options of the command given.

@@ -25,9 +25,26 @@ std::string extent_of(const std::string& name)
     return extent;
 }
 
+// Each word is two bytes of the array file: high byte first.
+std::vector<std::uint8_t> bytes_of(std::span<const std::uint16_t> words)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint16_t word : words) {
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    }
+    return bytes;
+}
+
 }  // namespace
 
 void put_font_c_header(text_writer& out, const std::string& name)
+{
+    put_font_c_header(out, name, {}, compression::none);
+}
+
+void put_font_c_header(text_writer& out, const std::string& name, std::span<const std::uint16_t> words,
+                       compression scheme)
 {
     const std::string macro = macro_prefix(name);
     put_header_start(out, name, kComment);
@@ -37,12 +54,33 @@ void put_font_c_header(text_writer& out, const std::string& name)
     put_define(out, macro, "GLYPH_WIDTH", kGlyphWidth);
     put_define(out, macro, "GLYPH_HEIGHT", kGlyphHeight);
     put_define(out, macro, "GLYPH_BYTES", 2 * kGlyphBytes);
+    if (scheme != compression::none) {
+        const std::vector<std::uint8_t> bytes = bytes_of(words);
+        put_compression_defines(out, macro, static_cast<unsigned>(compression_number(scheme)), bytes.size(),
+                                compress_bytes(scheme, bytes).size());
+        out.put("\nextern ");
+        put_stream_declarator(out, name);
+        out.put(";\n");
+        put_header_end(out, name);
+        return;
+    }
     out.put("\n");
     out.put("extern const uint8_t ");
     out.put(name);
     out.put(extent_of(name));
     out.put(";\n");
     put_header_end(out, name);
+}
+
+void put_font_c_source(text_writer& out, const std::string& name, const std::string& header_file_name,
+                       std::span<const std::uint16_t> words, compression scheme)
+{
+    if (scheme == compression::none) {
+        put_font_c_source(out, name, header_file_name, words);
+        return;
+    }
+    put_source_start(out, kComment, header_file_name);
+    put_stream_definition(out, name, compress_bytes(scheme, bytes_of(words)));
 }
 
 void put_font_c_source(text_writer& out, const std::string& name, const std::string& header_file_name,

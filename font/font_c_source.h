@@ -13,6 +13,7 @@
 //                                         the first in bits 7..6, ink 11
 //   extern const uint8_t font_16x24[91][FONT_16X24_GLYPH_BYTES];
 
+#include "compress/compression.h"
 #include "system/output_file.h"
 
 #include <cstdint>
@@ -24,3 +25,12 @@ void put_font_c_header(text_writer& out, const std::string& name);
 /// The source, from the widened glyph table (`words`, as for the array file).
 void put_font_c_source(text_writer& out, const std::string& name, const std::string& header_file_name,
                        std::span<const std::uint16_t> words);
+
+/// The pair compressed with `scheme`: the glyphs' bytes, in the order of the
+/// array above, as one stream, extern const uint8_t NAME[NAME_COMPRESSED_BYTES],
+/// and the header's macros also NAME_COMPRESSION, NAME_BYTES and
+/// NAME_COMPRESSED_BYTES.
+void put_font_c_header(text_writer& out, const std::string& name, std::span<const std::uint16_t> words,
+                       compression scheme);
+void put_font_c_source(text_writer& out, const std::string& name, const std::string& header_file_name,
+                       std::span<const std::uint16_t> words, compression scheme);

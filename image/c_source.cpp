@@ -36,7 +36,15 @@ std::string comment_of(const image_c_info& info)
     }
     comment += info.inverted ? "11 is the darkest level, 00 the brightest."
                              : "00 is the darkest level, 11 the brightest.";
-    comment += " One picture row a line.";
+    if (info.scheme == compression::none) {
+        comment += " One picture row a line.";
+    } else {
+        comment += "\nCompressed (";
+        comment += compression_name(info.scheme);
+        comment += "): decode with s1dpack_";
+        comment += info.scheme == compression::lz ? "unpack_lz" : "unpack_rle";
+        comment += " of s1dpack/unpack.h.";
+    }
     if (!info.picture.empty()) {
         comment += "\n\nThe picture, brightest to darkest level: ' ' '.' '+' '#'\n\n";
         comment += info.picture;
@@ -114,7 +122,7 @@ void put_byte_lines(text_writer& out, std::span<const std::uint8_t> bytes, std::
 
 }  // namespace
 
-void put_image_c_header(text_writer& out, const image_c_info& info)
+void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t compressed_bytes)
 {
     const std::string macro = macro_prefix(info.name);
     image_c_info without_picture = info;  // the picture is for the source's reader
@@ -124,6 +132,16 @@ void put_image_c_header(text_writer& out, const image_c_info& info)
     put_define(out, macro, "HEIGHT", info.height);
     put_define(out, macro, info.planes ? "PLANE_BYTES" : "ROW_BYTES", row_bytes_of(info));
     put_define(out, macro, "LEVELS", info.levels);
+    if (info.scheme != compression::none) {
+        const std::size_t decoded = row_bytes_of(info) * info.height * (info.planes ? 2 : 1);
+        put_compression_defines(out, macro, static_cast<unsigned>(compression_number(info.scheme)), decoded,
+                                compressed_bytes);
+        out.put("\nextern ");
+        put_stream_declarator(out, info.name);
+        out.put(";\n");
+        put_header_end(out, info.name);
+        return;
+    }
     out.put("\n");
     for (const c_array& array : arrays_of(info)) {
         out.put("extern ");
@@ -136,6 +154,10 @@ void put_image_c_header(text_writer& out, const image_c_info& info)
 void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes)
 {
     put_source_start(out, comment_of(info), info.header_file_name);
+    if (info.scheme != compression::none) {
+        put_stream_definition(out, info.name, bytes);
+        return;
+    }
     const std::size_t row_length = row_bytes_of(info);
     std::size_t at = 0;
     bool first = true;

@@ -15,7 +15,16 @@
 // With two 1-bit planes LOGO_PLANE_BYTES (bytes a plane row, 8 pixels a
 // byte, the first in bit 7) takes the place of LOGO_ROW_BYTES, and the arrays
 // are logo_plane1 (the high bit of each pixel) and logo_plane0 (the low bit).
+//
+// Compressed (--compress), the bytes are one stream instead, in one array
+// (with planes, plane 1's rows and then plane 0's), which
+// s1dpack/unpack.h decodes; the header adds
+//   #define LOGO_COMPRESSION 1        S1DPACK_COMPRESSION_LZ (2: _RLE)
+//   #define LOGO_BYTES 4              bytes decoded
+//   #define LOGO_COMPRESSED_BYTES 3   bytes of the stream
+//   extern const uint8_t logo[LOGO_COMPRESSED_BYTES];
 
+#include "compress/compression.h"
 #include "system/output_file.h"
 
 #include <cstdint>
@@ -30,13 +39,16 @@ struct image_c_info {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     unsigned levels = 4;
-    bool inverted = true;  // set bit pairs are dark (the menu's sense)
-    std::string picture;   // the picture in characters for the comment, or empty
-    bool planes = false;   // two 1-bit planes instead of packed 2-bit pixels
+    bool inverted = true;                    // set bit pairs are dark (the menu's sense)
+    std::string picture;                     // the picture in characters for the comment, or empty
+    bool planes = false;                     // two 1-bit planes instead of packed 2-bit pixels
+    compression scheme = compression::none;  // of the bytes of the source
 };
 
-void put_image_c_header(text_writer& out, const image_c_info& info);
+/// The header; `compressed_bytes`: the stream's size, when compressed.
+void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t compressed_bytes = 0);
 
 /// The source, from `bytes`: the packed rows as the panel takes them
-/// (inverted, or not), or plane 1's rows and then plane 0's, one row a line.
+/// (inverted, or not), or plane 1's rows and then plane 0's, one row a line;
+/// compressed, the stream of them.
 void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes);

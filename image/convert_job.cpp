@@ -229,12 +229,18 @@ std::vector<std::uint8_t> panel_bytes(const level_steps& levels, const held_pict
     return planes.plane1;
 }
 
-// The files of the data format asked for, from `bytes`.
+// The files of the data format asked for, from `bytes`; compressed, from
+// `stream`, which it fills and which must outlive the files.
 void add_data_outputs(const convert_job& job, const held_picture& picture,
-                      const std::vector<std::uint8_t>& bytes, std::vector<output_job>& files)
+                      const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& stream,
+                      std::vector<output_job>& files)
 {
     const std::uint32_t width = picture.width;
     const std::uint32_t height = picture.height;
+    const bool compressed =
+        job.data.scheme != compression::none && job.data.format != data_format::array_text;
+    if (compressed) stream = compress_bytes(job.data.scheme, bytes);
+    const std::vector<std::uint8_t>& data = compressed ? stream : bytes;
     switch (job.data.format) {
         case data_format::array_text: {
             const std::size_t lines = job.levels.planes ? 2 * std::size_t{height} : height;
@@ -244,7 +250,7 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
             return;
         }
         case data_format::bin:
-            files.push_back(binary_output(job.data.path, bytes));
+            files.push_back(binary_output(job.data.path, data));
             return;
         case data_format::c_source:
             break;
@@ -258,11 +264,14 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
     info.levels = job.levels.levels;
     info.inverted = job.levels.invert;
     info.planes = job.levels.planes;
+    if (compressed) info.scheme = job.data.scheme;
     if (width <= kPictureTextMaxWidth) info.picture = picture_text(picture.cells, width, height, "|");
-    files.push_back(text_output(job.data.path,
-                                [info, &bytes](text_writer& out) { put_image_c_source(out, info, bytes); }));
     files.push_back(
-        text_output(job.data.header_path, [info](text_writer& out) { put_image_c_header(out, info); }));
+        text_output(job.data.path, [info, &data](text_writer& out) { put_image_c_source(out, info, data); }));
+    const std::size_t compressed_bytes = compressed ? stream.size() : 0;
+    files.push_back(text_output(job.data.header_path, [info, compressed_bytes](text_writer& out) {
+        put_image_c_header(out, info, compressed_bytes);
+    }));
 }
 
 job_report write_whole(const convert_job& job, held_picture& picture, const write_files_fn& write_files)
@@ -271,6 +280,7 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
     dither_levels(picture.cells, picture.width, picture.height, levels.levels, levels.dither);
     std::vector<output_job> files;
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> stream;
     if (job.data.format == data_format::array_text && !levels.planes) {
         // Packed into the text as it is made, like the menu's output.
         files.push_back(text_output(job.data.path, [&picture, &levels](text_writer& out) {
@@ -279,7 +289,7 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
         }));
     } else {
         bytes = panel_bytes(levels, picture);
-        add_data_outputs(job, picture, bytes, files);
+        add_data_outputs(job, picture, bytes, stream, files);
     }
     std::vector<std::uint8_t> png;
     if (job.preview) {
