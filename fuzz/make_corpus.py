@@ -406,6 +406,25 @@ def decode_seeds():
     return seeds
 
 
+def bus_seeds():
+    """Bus logs of the controller: a 16 x 2 screen of three layers, written
+    and shown, and one at four bits a pixel."""
+    def log(*commands):
+        lines = []
+        for command, parameters in commands:
+            lines.append("C %02X" % command)
+            lines.extend("D %02X" % p for p in parameters)
+        return ("\n".join(lines) + "\n").encode()
+    system_set = (0x40, (0x30, 0x87, 0x07, 0x01, 0x05, 0x01, 0x02, 0x00))
+    scroll = (0x44, (0x00, 0x00, 0x01, 0x04, 0x00, 0x01, 0x08, 0x00, 0x00, 0x00))
+    write = [(0x4C, ()), (0x46, (0x00, 0x00)), (0x42, tuple(range(0x10, 0x1C)))]
+    return {
+        "three_layers.log": log(system_set, scroll, (0x5B, (0x1D,)), (0x60, (0x00,)), (0x59, (0x54,)), *write),
+        "four_bits.log": log(system_set, scroll, (0x5B, (0x0C,)), (0x60, (0x02,)), (0x59, (0x04,)), *write,
+                             (0x4F, ()), (0x42, (0xF0, 0x0F))),
+    }
+
+
 def rewrite(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
     for old in directory.iterdir():
@@ -421,6 +440,7 @@ def main():
     rewrite(HERE / "corpus" / "dialogue", dialogue_seeds())
     rewrite(HERE / "corpus" / "decode", decode_seeds())
     rewrite(HERE / "corpus" / "unpack", unpack_seeds())
+    rewrite(HERE / "corpus" / "bus", bus_seeds())
 
 
 if __name__ == "__main__":

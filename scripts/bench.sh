@@ -15,6 +15,8 @@
 #   decode of the 8192² C source: <= 50 ns a byte of text (10 s for 200 MB;
 #          half of it the PNG encoder), peak <= 4 B/pixel
 #          + 16 MiB; of 64 MiB of commas beside a header: peak <= 16 MiB
+#   the controller in software on a bus log of 256 fills of its 32 KiB
+#          (8 M lines): peak <= 16 MiB and flat in the log's length
 # Then runs the per-step Google Benchmark briefly.
 #
 #   scripts/bench.sh [--runs N] [--no-micro]
@@ -50,6 +52,7 @@ pack=$build/s1dpack
 make_bmp=$build/bench/make_bmp
 decode_png=$build/bench/decode_png
 pipeline_bench=$build/bench/pipeline_bench
+bus_log=$build/bench/bus_log
 
 imagemagick=${IMAGEMAGICK:-}
 [ -z "$imagemagick" ] && [ -x /usr/bin/convert ] && imagemagick=/usr/bin/convert
@@ -250,6 +253,18 @@ cp "${scratch}/decode.h" "$scratch/commas.h"
 commas_rss=$(peak_rss "$pack" decode -o "$scratch/commas.png" "$scratch/commas.c")
 rm -f "$scratch"/decode.* "$scratch"/commas.*
 
+# --- the controller in software: a long bus log, read a line at a time ---------
+
+echo "=== bus log of 256 fills of the display memory, and of 16"
+"$bus_log" write 256 >"$scratch/bus256.log"
+"$bus_log" write 16 >"$scratch/bus16.log"
+bus_lines=$(wc -l <"$scratch/bus256.log")
+run_bus() { "$bus_log" run <"$scratch/bus256.log"; }
+bus_s=$(median_of "$slow_runs" nothing run_bus)
+bus_rss=$(/usr/bin/time -f 'rss %M' "$bus_log" run <"$scratch/bus256.log" 2>&1 | awk '/^rss / { print $2 * 1024 }')
+bus16_rss=$(/usr/bin/time -f 'rss %M' "$bus_log" run <"$scratch/bus16.log" 2>&1 | awk '/^rss / { print $2 * 1024 }')
+rm -f "$scratch"/bus*.log
+
 # --- report -------------------------------------------------------------------
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
@@ -336,6 +351,11 @@ verdict "$(holds "$decode_ns" 50)" \
 verdict "$(holds "$decode_rss" "$decode_bound")" \
         "decode 8192² C source: peak $(mib "$decode_rss") MiB <= 4 B/pixel + 16 MiB = $(mib "$decode_bound") MiB"
 verdict "$(holds "$commas_rss" $((16 << 20)))" "decode 64 MiB of commas: peak $(mib "$commas_rss") MiB <= 16 MiB"
+bus_ns=$(awk -v s="$bus_s" -v n="$bus_lines" 'BEGIN { printf "%.1f", s * 1e9 / n }')
+echo "bus log: $bus_lines lines in $(ms "$bus_s") ms, $bus_ns ns a line"
+verdict "$(holds "$bus_rss" $((16 << 20)))" "bus log of $bus_lines lines: peak $(mib "$bus_rss") MiB <= 16 MiB"
+verdict "$(holds "$bus_rss" "$(times "$bus16_rss" 1.1)")" \
+        "bus log memory flat: 256 fills $(mib "$bus_rss") MiB, 16 fills $(mib "$bus16_rss") MiB"
 
 if [ "$micro" = 1 ]; then
     echo

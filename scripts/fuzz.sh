@@ -21,7 +21,7 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 build=$root/build/fuzz
 work=$build/fuzz-work
-targets=(convert dialogue picture bdf ttf decode unpack)
+targets=(convert dialogue picture bdf ttf decode unpack bus)
 
 # Pictures up to a few thousand pixels reach every branch; larger inputs
 # only slow the runs down. Dialogue inputs need room for a few long lines.
@@ -40,6 +40,9 @@ declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict"
 # limits than the others', after them on the command line, so they count.
 max_len[decode]=16384
 extra_flags[decode]="-dict=$root/fuzz/decode.dict -rss_limit_mb=512 -malloc_limit_mb=64"
+# Bus logs of a few hundred lines reach every command and the screen.
+max_len[bus]=8192
+extra_flags[bus]="-dict=$root/fuzz/bus.dict"
 
 start_target() {  # target
     local target=$1 dir=$work/$1

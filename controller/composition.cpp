@@ -1,0 +1,73 @@
+#include "controller/composition.h"
+
+#include <cstddef>
+
+unsigned packed_code(std::span<const std::uint8_t> row, std::uint32_t x, unsigned bits_per_pixel)
+{
+    const std::size_t bit = static_cast<std::size_t>(x) * bits_per_pixel;
+    if (bit / 8 >= row.size()) return 0;
+    // The packing of image/pack.h read back: the first pixel of a byte in
+    // its high bits.
+    const unsigned shift = 8 - bits_per_pixel - static_cast<unsigned>(bit % 8);
+    return (static_cast<unsigned>(row[bit / 8]) >> shift) & ((1u << bits_per_pixel) - 1);
+}
+
+namespace {
+
+std::span<const std::uint8_t> row_of(const packed_layer& layer, std::uint32_t y)
+{
+    const std::size_t start = static_cast<std::size_t>(y) * layer.stride;
+    if (start >= layer.bytes.size()) return {};
+    return layer.bytes.subspan(start);
+}
+
+// The dark bits of one pixel, by the composition methods of OVLAY as the
+// SED1335 manual's table is commonly reproduced ("OR L1 u L2 u L3",
+// "Exclusive-OR (L1 (+) L2) u L3", "AND (L1 n L2) u L3", "Priority-OR
+// L1 > L2 > L3"); MAME's sed1330.cpp names the same four by MX value. Priority-OR differs from OR only while
+// a layer flashes (its lower layers show through when it is off); a still screen of graphics layers shows the
+// union.
+unsigned mixed_bit(unsigned l1, unsigned l2, unsigned l3, composition mix)
+{
+    switch (mix) {
+        case composition::xor_mix:
+            return (l1 ^ l2) | l3;
+        case composition::and_mix:
+            return (l1 & l2) | l3;
+        case composition::or_mix:
+        case composition::priority_or:
+            break;
+    }
+    return l1 | l2 | l3;
+}
+
+}  // namespace
+
+screen_levels compose_layers(std::span<const packed_layer> layers, std::uint32_t width, std::uint32_t height,
+                             unsigned bits_per_pixel, composition mix)
+{
+    screen_levels screen;
+    screen.width = width;
+    screen.height = height;
+    screen.level_count = bits_per_pixel == 4 ? 16 : 4;
+    const unsigned top = screen.level_count - 1;
+    screen.levels.resize(static_cast<std::size_t>(width) * height);
+    const packed_layer none{};
+    const packed_layer& l1 = !layers.empty() ? layers[0] : none;
+    const packed_layer& l2 = layers.size() > 1 ? layers[1] : none;
+    const packed_layer& l3 = layers.size() > 2 ? layers[2] : none;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const auto r1 = row_of(l1, y), r2 = row_of(l2, y), r3 = row_of(l3, y);
+        std::uint16_t* out = screen.levels.data() + static_cast<std::size_t>(y) * width;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (bits_per_pixel == 1) {
+                const unsigned dark =
+                    mixed_bit(packed_code(r1, x, 1), packed_code(r2, x, 1), packed_code(r3, x, 1), mix);
+                out[x] = static_cast<std::uint16_t>(dark != 0 ? 0 : top);
+            } else {
+                out[x] = static_cast<std::uint16_t>(top - packed_code(r1, x, bits_per_pixel));
+            }
+        }
+    }
+    return screen;
+}

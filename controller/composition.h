@@ -1,0 +1,50 @@
+#pragma once
+
+// What the panel shows of up to three layers of the display memory, by the
+// controller's composition rules (OVLAY's MX field, controller/commands.h).
+//
+// A layer is rows of packed codes as the display memory holds them, first
+// pixel in the high bits (1 bit: pixel 0 in bit 7; 2 bits: in bits 7..6;
+// 4 bits: in bits 7..4): the family's packed pixels ("a pixel of four bits
+// is in the four most significant bits of a byte", Epson S1D13705
+// Programming Notes X27A-G-002-03, 3 Memory Models, page 12; at one bit
+// MAME's sed1330.cpp draws bit 7 first). A set bit, and at the gray depths a larger code, is
+// darker: the panel shows code c as level top - c (top = 3, or 15 at four
+// bits), the levels as the preview draws them (image/preview.h: levels 0..3
+// in steps of 85 L, 0..15 in steps of 17 L, 0 darkest).
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+/// OVLAY's MX field, by its value.
+enum class composition : std::uint8_t { or_mix = 0, xor_mix = 1, and_mix = 2, priority_or = 3 };
+
+/// One layer as the display memory holds it: row y starts at byte
+/// y x stride; a row or byte beyond `bytes` shows nothing (code 0), as does
+/// a layer the display keeps off (an empty span).
+struct packed_layer {
+    std::span<const std::uint8_t> bytes;
+    std::uint32_t stride = 0;
+};
+
+/// The screen as the panel shows it, in preview levels, rows top first.
+struct screen_levels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    unsigned level_count = 4;  // 4 at one and two bits a pixel (a set bit is 0, a clear one 3), 16 at four
+    std::vector<std::uint16_t> levels;
+};
+
+/// The code of pixel x of a packed row at `bits_per_pixel` (1, 2, 4); 0
+/// beyond the row's bytes.
+unsigned packed_code(std::span<const std::uint8_t> row, std::uint32_t x, unsigned bits_per_pixel);
+
+/// The screen of `layers` (L1, L2, L3 in that order; fewer is fine), each
+/// width x height pixels at `bits_per_pixel`, combined by `mix`:
+///   OR  L1 | L2 | L3,  XOR (L1 ^ L2) | L3,  AND (L1 & L2) | L3,
+///   priority-OR  L1 over L2 over L3.
+/// At two and four bits a pixel the controller shows one layer alone (see
+/// screen_layout.h), and only the first layer is read.
+screen_levels compose_layers(std::span<const packed_layer> layers, std::uint32_t width, std::uint32_t height,
+                             unsigned bits_per_pixel, composition mix);

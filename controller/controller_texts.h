@@ -1,0 +1,58 @@
+#pragma once
+
+// Every text the screen layout and the software controller print, byte for
+// byte: short phrases in plain ASCII without a line end, printed as
+// "s1dpack: FILE: text". Numbers go between the pieces as decimal digits
+// (line numbers, bytes) or as "0x" and two hexadecimal digits (bytes of the
+// bus).
+
+#include <string_view>
+
+namespace controller_texts {
+
+// --- the screen layout, one text per layout_error ---
+inline constexpr std::string_view bad_size =
+    "Bildschirmgroesse nicht moeglich (Breite ab 1, Hoehe 1 bis 256 Zeilen)";
+inline constexpr std::string_view bad_depth = "Farbtiefe nicht moeglich (1, 2 oder 4 Bit je Pixel)";
+inline constexpr std::string_view bad_layer_count = "Anzahl der Ebenen nicht moeglich (1 bis 3)";
+inline constexpr std::string_view gray_layers =
+    "bei 2 und 4 Bit je Pixel zeigt der Controller nur eine Ebene";
+inline constexpr std::string_view row_too_long_head = "Zeile zu lang (";
+inline constexpr std::string_view row_too_long_tail = " Bytes; hoechstens 252, damit TC/R >= C/R + 4 passt)";
+inline constexpr std::string_view stride_too_small_head = "Zeilenabstand kleiner als eine Zeile (";
+inline constexpr std::string_view stride_too_large = "Zeilenabstand zu gross (hoechstens 65535 Bytes)";
+inline constexpr std::string_view tcr_too_small_head = "TC/R zu klein (mindestens C/R + 4 = ";
+inline constexpr std::string_view tcr_too_large = "TC/R zu gross (hoechstens 255)";
+inline constexpr std::string_view bad_memory = "Speichergroesse nicht moeglich (1 bis 65536 Bytes)";
+inline constexpr std::string_view close = ")";
+inline constexpr std::string_view bytes_unit = " Bytes";
+// "passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, Ebene 2: 9600
+// Bytes, zusammen 19200 Bytes, Speicher 16384 Bytes)"
+inline constexpr std::string_view does_not_fit_head = "passt nicht in den Anzeigespeicher (";
+inline constexpr std::string_view layer_head = "Ebene ";
+inline constexpr std::string_view colon = ": ";
+inline constexpr std::string_view list_separator = ", ";
+inline constexpr std::string_view total_head = "zusammen ";
+inline constexpr std::string_view memory_head = "Speicher ";
+
+// --- the software controller, one text per bus_error, after "Zeile N: " ---
+inline constexpr std::string_view line_head = "Zeile ";
+inline constexpr std::string_view malformed_line = "Zeile ist weder \"C XX\" noch \"D XX\"";
+inline constexpr std::string_view unknown_command_head = "unbekannter Befehl ";
+inline constexpr std::string_view too_many_head = "zu viele Parameter fuer Befehl ";
+inline constexpr std::string_view too_few_head = "zu wenige Parameter fuer Befehl ";
+inline constexpr std::string_view expected_head = " (erwartet ";
+inline constexpr std::string_view got_head = ", erhalten ";
+inline constexpr std::string_view data_without_command = "Datenbyte vor dem ersten Befehl";
+inline constexpr std::string_view write_outside_head = "Schreiben ausserhalb des Anzeigespeichers (Adresse ";
+// What the screen cannot show, without a line number.
+inline constexpr std::string_view no_system_set = "kein SYSTEM SET gesendet";
+inline constexpr std::string_view text_layer = "Textebenen werden nicht nachgebildet";
+inline constexpr std::string_view screen_gray_layers =
+    "bei 2 und 4 Bit je Pixel mehr als eine Ebene eingeschaltet";
+inline constexpr std::string_view bad_grayscale = "GRAYSCALE mit reserviertem Wert 3";
+inline constexpr std::string_view dot_scroll = "HDOT SCR ungleich 0 wird nicht nachgebildet";
+inline constexpr std::string_view two_panels = "Ansteuerung zweier Panels (W/S = 1) wird nicht nachgebildet";
+inline constexpr std::string_view hex_prefix = "0x";
+
+}  // namespace controller_texts
