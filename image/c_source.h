@@ -15,6 +15,12 @@
 // With two 1-bit planes LOGO_PLANE_BYTES (bytes a plane row, 8 pixels a
 // byte, the first in bit 7) takes the place of LOGO_ROW_BYTES, and the arrays
 // are logo_plane1 (the high bit of each pixel) and logo_plane0 (the low bit).
+//
+// At 1 or 4 bits a pixel (image/layouts.h) the header adds LOGO_BPP; the
+// 2-bit pair is written as it always has been, without it. ROW_BYTES (or
+// PLANE_BYTES) is the stride when one is given. Planes at 4 bits are
+// logo_plane3 .. logo_plane0, the highest bit first; the one plane of 1 bit
+// is logo_plane0.
 
 #include "system/output_file.h"
 
@@ -32,11 +38,14 @@ struct image_c_info {
     unsigned levels = 4;
     bool inverted = true;  // set bit pairs are dark (the menu's sense)
     std::string picture;   // the picture in characters for the comment, or empty
-    bool planes = false;   // two 1-bit planes instead of packed 2-bit pixels
+    bool planes = false;   // 1-bit planes instead of packed pixels
+    unsigned bits_per_pixel = 2;
+    std::uint32_t stride = 0;  // bytes a row; 0: the row's own bytes
 };
 
 void put_image_c_header(text_writer& out, const image_c_info& info);
 
 /// The source, from `bytes`: the packed rows as the panel takes them
-/// (inverted, or not), or plane 1's rows and then plane 0's, one row a line.
+/// (inverted, or not), or the planes' rows, highest bit first, one row a
+/// line, as panel_layout lays them out.
 void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes);
