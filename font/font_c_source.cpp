@@ -13,6 +13,23 @@ constexpr std::string_view kComment =
     "then columns 8..15; 2 bits a pixel, the first pixel in the high bits (7..6),\n"
     "ink 11, background 00.";
 
+constexpr std::string_view kOneBitComment =
+    "The built-in 16 x 24 font of s1dconv, characters 32 (space) to 122 ('z').\n"
+    "One glyph a line, 48 bytes: columns 0..7 of rows 0..23 (one byte a row),\n"
+    "then columns 8..15; 1 bit a pixel, the first pixel in bit 7, ink 1,\n"
+    "background 0.";
+
+constexpr std::string_view kFourBitComment =
+    "The built-in 16 x 24 font of s1dconv, characters 32 (space) to 122 ('z').\n"
+    "One glyph a line, 192 bytes: columns 0..7 of rows 0..23 (four bytes a row),\n"
+    "then columns 8..15; 4 bits a pixel, the first pixel in the high bits (7..4),\n"
+    "ink 1111, background 0000.";
+
+std::string_view comment_of(unsigned bits_per_pixel)
+{
+    return bits_per_pixel == 1 ? kOneBitComment : bits_per_pixel == 4 ? kFourBitComment : kComment;
+}
+
 // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a chain
 // of + on a string literal.
 std::string extent_of(const std::string& name)
@@ -27,16 +44,17 @@ std::string extent_of(const std::string& name)
 
 }  // namespace
 
-void put_font_c_header(text_writer& out, const std::string& name)
+void put_font_c_header(text_writer& out, const std::string& name, unsigned bits_per_pixel)
 {
     const std::string macro = macro_prefix(name);
-    put_header_start(out, name, kComment);
+    put_header_start(out, name, comment_of(bits_per_pixel));
     const std::size_t first = static_cast<unsigned char>(kFirstGlyph);
     put_define(out, macro, "FIRST_CHAR", first);
     put_define(out, macro, "LAST_CHAR", first + kGlyphCount - 1);
     put_define(out, macro, "GLYPH_WIDTH", kGlyphWidth);
     put_define(out, macro, "GLYPH_HEIGHT", kGlyphHeight);
-    put_define(out, macro, "GLYPH_BYTES", 2 * kGlyphBytes);
+    put_define(out, macro, "GLYPH_BYTES", bits_per_pixel * kGlyphBytes);
+    if (bits_per_pixel != 2) put_define(out, macro, "BPP", bits_per_pixel);
     out.put("\n");
     out.put("extern const uint8_t ");
     out.put(name);
@@ -63,5 +81,19 @@ void put_font_c_source(text_writer& out, const std::string& name, const std::str
         }
         put_byte_line(out, line, "  { ", " },\n");
     }
+    out.put("};\n");
+}
+
+void put_font_c_source_bytes(text_writer& out, const std::string& name, const std::string& header_file_name,
+                             std::span<const std::uint8_t> bytes, unsigned bits_per_pixel)
+{
+    put_source_start(out, comment_of(bits_per_pixel), header_file_name);
+    out.put("const uint8_t ");
+    out.put(name);
+    out.put(extent_of(name));
+    out.put(" S1DPACK_STORAGE = {\n");
+    const std::size_t glyph_bytes = bits_per_pixel * kGlyphBytes;
+    for (std::size_t glyph = 0; glyph < bytes.size() / glyph_bytes; ++glyph)
+        put_byte_line(out, bytes.subspan(glyph * glyph_bytes, glyph_bytes), "  { ", " },\n");
     out.put("};\n");
 }

@@ -19,8 +19,18 @@
 #include <span>
 #include <string>
 
-void put_font_c_header(text_writer& out, const std::string& name);
+//
+// At 1 or 4 bits a pixel (--bpp) the glyphs take 48 or 192 bytes, one or
+// four bytes a strip row (font/font_cells.h), and the header adds
+// FONT_16X24_BPP; the 2-bit pair is written as it always has been.
+
+void put_font_c_header(text_writer& out, const std::string& name, unsigned bits_per_pixel = 2);
 
 /// The source, from the widened glyph table (`words`, as for the array file).
 void put_font_c_source(text_writer& out, const std::string& name, const std::string& header_file_name,
                        std::span<const std::uint16_t> words);
+
+/// The source from the glyph bytes at `bits_per_pixel`, as
+/// builtin_glyph_bytes gives them.
+void put_font_c_source_bytes(text_writer& out, const std::string& name, const std::string& header_file_name,
+                             std::span<const std::uint8_t> bytes, unsigned bits_per_pixel);
