@@ -3,8 +3,6 @@
 #include "cli/cli_texts.h"
 #include "console/std_streams.h"
 
-#include <array>
-#include <filesystem>
 #include <ostream>
 
 bool is_stdio(const std::string& path)
@@ -24,34 +22,9 @@ void report(std::ostream& err, const std::string& file, std::string_view text)
 
 whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t limit)
 {
-    whole_input input;
-    std::FILE* file = in;
-    if (is_stdio(path)) {
-        set_binary_mode(in);
-    } else {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return {whole_input::outcome::unreadable, {}};
-        file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) return {whole_input::outcome::unreadable, {}};
-        // Room for the whole file at once: growing by doubling would free
-        // blocks that the allocator keeps, and a large picture's pixels
-        // would come on top of them.
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        if (!error && size <= limit) input.bytes.reserve(static_cast<std::size_t>(size));
-    }
-    std::array<std::uint8_t, 64 * 1024> block;
-    std::size_t got = 0;
-    while (input.result == whole_input::outcome::read &&
-           (got = std::fread(block.data(), 1, block.size(), file)) > 0) {
-        if (input.bytes.size() + got > limit) {
-            input = {whole_input::outcome::too_large, {}};
-        } else {
-            input.bytes.insert(input.bytes.end(), block.begin(),
-                               block.begin() + static_cast<std::ptrdiff_t>(got));
-        }
-    }
-    if (file != in) std::fclose(file);
-    return input;
+    if (!is_stdio(path)) return read_whole_file(path, nullptr, limit);
+    set_binary_mode(in);
+    return read_whole_file(path, in, limit);
 }
 
 made_file text_file(std::string path, std::function<void(text_writer&)> put)

@@ -4,6 +4,7 @@
 
 #include "cli/s1dpack.h"
 #include "system/output_file.h"
+#include "system/whole_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,24 +26,13 @@ std::string shown_name(const std::string& input);
 /// "s1dpack: FILE: text" on standard error.
 void report(std::ostream& err, const std::string& file, std::string_view text);
 
-/// An input read whole, or why not.
-struct whole_input {
-    enum class outcome { read, unreadable, too_large };
-    outcome result = outcome::read;
-    std::vector<std::uint8_t> bytes;
-};
-
 /// Reads all of `path` ("-": standard input `in`, in binary), at most `limit`
 /// bytes; only regular files, so a FIFO or a device cannot hold the program.
 whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t limit);
 
 /// One file a conversion makes: its path ("-" for standard output), text or
 /// binary, and what writes its content.
-struct made_file {
-    std::string path;
-    bool text = true;
-    std::function<bool(std::FILE*)> write;
-};
+using made_file = output_job;
 
 /// A text file whose content `put` writes.
 made_file text_file(std::string path, std::function<void(text_writer&)> put);

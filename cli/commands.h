@@ -7,6 +7,6 @@
 #include "cli/plan.h"
 #include "cli/s1dpack.h"
 
-bool convert_image(const options& opts, const planned_output& plan, const cli_streams& streams);
-bool convert_font(const options& opts, const planned_output& plan, const cli_streams& streams);
-bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams);
+bool convert_image(const image_options& opts, const planned_output& plan, const cli_streams& streams);
+bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams);
+bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams);

@@ -107,7 +107,7 @@ text_reader reader_for(streamed_input& input)
     return [&input](char* into, std::size_t size) { return input.read(into, size); };
 }
 
-decoded_levels decoded(const options& opts, std::optional<output_kind> kind, const text_reader& text,
+decoded_levels decoded(const decode_options& opts, std::optional<output_kind> kind, const text_reader& text,
                        const text_reader& header)
 {
     const decode_layout layout{opts.invert, opts.planes};
@@ -142,7 +142,7 @@ std::string failure_text(const decoded_levels& picture)
     return text;
 }
 
-bool decode_input(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool decode_input(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     streamed_input text;
     open_input(plan.input, streams.in, text);
@@ -198,7 +198,7 @@ bool decode_input(const options& opts, const planned_output& plan, const cli_str
 
 }  // namespace
 
-bool decode_output(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     try {
         return decode_input(opts, plan, streams);

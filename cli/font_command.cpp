@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
 
 // The glyphs of the user's font, or the message that refuses it.
-std::variant<font_bitmaps, std::string> user_glyphs(const options& opts, const std::string& path,
+std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, const std::string& path,
                                                     const std::vector<std::uint32_t>& wanted)
 {
     // A font comes from a file only; one too large to be a font is as
@@ -43,7 +43,7 @@ std::variant<font_bitmaps, std::string> user_glyphs(const options& opts, const s
     return std::move(font.font);
 }
 
-bool convert_builtin_font(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool convert_builtin_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     std::vector<std::uint16_t> words(kGlyphTableSize);
     for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
@@ -61,7 +61,7 @@ bool convert_builtin_font(const options& opts, const planned_output& plan, const
 
 }  // namespace
 
-bool convert_font(const options& opts, const planned_output& plan, const cli_streams& streams)
+bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     if (plan.input.empty()) return convert_builtin_font(opts, plan, streams);
 

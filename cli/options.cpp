@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -182,10 +183,42 @@ parsed_command_line usage_error(const std::string& text)
     return parsed;
 }
 
-// The picture steps, or the usage error they make.
-std::optional<std::string> check_transforms_of(const raw_options& raw, options& checked_options)
+// A usage error's text, or nullopt when the option is well.
+using check_error = std::optional<std::string>;
+
+check_error check_levels(const raw_options& raw, unsigned& levels)
 {
-    transform_steps& steps = checked_options.transforms;
+    if (raw.levels != "2" && raw.levels != "3" && raw.levels != "4")
+        return std::string(cli_texts::bad_levels) + raw.levels;
+    levels = static_cast<unsigned>(raw.levels[0] - '0');
+    return std::nullopt;
+}
+
+// "array" and "c"; "bin" too for a picture.
+check_error check_format(const raw_options& raw, bool picture, output_format& format)
+{
+    if (raw.format == "array") {
+        format = output_format::array;
+    } else if (raw.format == "c") {
+        format = output_format::c;
+    } else if (raw.format == "bin" && picture) {
+        format = output_format::bin;
+    } else {
+        return std::string(picture ? cli_texts::bad_image_format : cli_texts::bad_font_format) + raw.format;
+    }
+    return std::nullopt;
+}
+
+check_error check_has_input(const raw_options& raw)
+{
+    if (raw.inputs.empty()) return std::string(cli_texts::no_input);
+    return std::nullopt;
+}
+
+// The picture steps. The padding's colour is the background's, which the
+// command's options give it once every option is checked.
+check_error check_transforms(const raw_options& raw, transform_steps& steps)
+{
     if (raw.crop) {
         steps.crop = crop_of(*raw.crop);
         if (!steps.crop) return std::string(cli_texts::bad_crop) + *raw.crop;
@@ -223,45 +256,61 @@ std::optional<std::string> check_transforms_of(const raw_options& raw, options& 
             return std::string(cli_texts::bad_flip) + *raw.flip;
         }
     }
-    checked_options.negate = raw.negate;
-    steps.background = {checked_options.background, checked_options.background, checked_options.background};
     return std::nullopt;
 }
 
-// Gamma, dithering, layout, background and the preview, or the usage error
-// they make.
-std::optional<std::string> check_levels_of(const raw_options& raw, options& checked_options)
+check_error check_layout(const raw_options& raw, bool& planes)
 {
-    if (raw.layout) {
-        if (*raw.layout != "packed" && *raw.layout != "planes")
-            return std::string(cli_texts::bad_layout) + *raw.layout;
-        checked_options.planes = *raw.layout == "planes";
-    }
-    if (raw.background) {
-        if (*raw.background != "white" && *raw.background != "black")
-            return std::string(cli_texts::bad_background) + *raw.background;
-        checked_options.background = *raw.background == "white" ? 255 : 0;
-    }
-    if (raw.gamma) {
-        const std::optional<std::uint32_t> hundredths = gamma_hundredths_of(*raw.gamma);
-        if (!hundredths) return std::string(cli_texts::bad_gamma) + *raw.gamma;
-        checked_options.gamma_hundredths = *hundredths;
-    }
-    if (raw.dither) {
-        const auto named = std::find_if(dither_mode_names.begin(), dither_mode_names.end(),
-                                        [&](const auto& entry) { return entry.first == *raw.dither; });
-        if (named == dither_mode_names.end()) return std::string(cli_texts::bad_dither) + *raw.dither;
-        checked_options.dither = named->second;
-    }
-    checked_options.preview = raw.preview;
-    if (raw.preview_scale) {
-        const std::optional<std::uint32_t> scale = whole_number(*raw.preview_scale);
-        if (!scale || *scale < 1 || *scale > kMaxPreviewScale)
-            return std::string(cli_texts::bad_preview_scale) + *raw.preview_scale;
-        checked_options.preview_scale = *scale;
-    }
-    for (const auto& [text, size] :
-         {std::pair{&raw.width, &checked_options.width}, std::pair{&raw.height, &checked_options.height}}) {
+    if (!raw.layout) return std::nullopt;
+    if (*raw.layout != "packed" && *raw.layout != "planes")
+        return std::string(cli_texts::bad_layout) + *raw.layout;
+    planes = *raw.layout == "planes";
+    return std::nullopt;
+}
+
+check_error check_background(const raw_options& raw, std::uint8_t& background)
+{
+    if (!raw.background) return std::nullopt;
+    if (*raw.background != "white" && *raw.background != "black")
+        return std::string(cli_texts::bad_background) + *raw.background;
+    background = *raw.background == "white" ? 255 : 0;
+    return std::nullopt;
+}
+
+check_error check_gamma(const raw_options& raw, std::uint32_t& gamma_hundredths)
+{
+    if (!raw.gamma) return std::nullopt;
+    const std::optional<std::uint32_t> hundredths = gamma_hundredths_of(*raw.gamma);
+    if (!hundredths) return std::string(cli_texts::bad_gamma) + *raw.gamma;
+    gamma_hundredths = *hundredths;
+    return std::nullopt;
+}
+
+check_error check_dither(const raw_options& raw, dither_mode& dither)
+{
+    if (!raw.dither) return std::nullopt;
+    const auto named = std::find_if(dither_mode_names.begin(), dither_mode_names.end(),
+                                    [&](const auto& entry) { return entry.first == *raw.dither; });
+    if (named == dither_mode_names.end()) return std::string(cli_texts::bad_dither) + *raw.dither;
+    dither = named->second;
+    return std::nullopt;
+}
+
+check_error check_preview_scale(const raw_options& raw, unsigned& preview_scale)
+{
+    if (!raw.preview_scale) return std::nullopt;
+    const std::optional<std::uint32_t> scale = whole_number(*raw.preview_scale);
+    if (!scale || *scale < 1 || *scale > kMaxPreviewScale)
+        return std::string(cli_texts::bad_preview_scale) + *raw.preview_scale;
+    preview_scale = *scale;
+    return std::nullopt;
+}
+
+// The size of a bin input.
+check_error check_dimensions(const raw_options& raw, std::optional<std::uint32_t>& width,
+                             std::optional<std::uint32_t>& height)
+{
+    for (const auto& [text, size] : {std::pair{&raw.width, &width}, std::pair{&raw.height, &height}}) {
         if (!*text) continue;
         const std::optional<std::uint32_t> value = whole_number(**text);
         if (!value || *value > kMaxDimension) return std::string(cli_texts::bad_dimension) + **text;
@@ -270,11 +319,22 @@ std::optional<std::string> check_levels_of(const raw_options& raw, options& chec
     return std::nullopt;
 }
 
-// The user's font and how its glyphs are laid out, or the usage error.
-std::optional<std::string> check_font_of(const raw_options& raw, options& checked_options)
+// A glyph's cell, "WxH", each side at most 1024: for the font and for
+// decoding a font array.
+check_error check_cell(const raw_options& raw, std::int32_t& width, std::int32_t& height)
 {
-    checked_options.bdf = raw.bdf;
-    checked_options.ttf = raw.ttf;
+    if (!raw.cell) return std::nullopt;
+    const std::optional<resize_step> cell = size_of(*raw.cell, resize_mode::exact, false);
+    if (!cell || cell->width > 1024 || cell->height > 1024)
+        return std::string(cli_texts::bad_cell) + *raw.cell;
+    width = static_cast<std::int32_t>(cell->width);
+    height = static_cast<std::int32_t>(cell->height);
+    return std::nullopt;
+}
+
+// The user's font and how its glyphs are laid out.
+check_error check_font(const raw_options& raw, font_options& opts)
+{
     const bool user_font = raw.bdf || raw.ttf;
     if (raw.bdf && raw.ttf) return std::string(cli_texts::bdf_and_ttf);
     const bool needs_font =
@@ -285,83 +345,95 @@ std::optional<std::string> check_font_of(const raw_options& raw, options& checke
     if (raw.size) {
         const std::optional<std::uint32_t> size = whole_number(*raw.size);
         if (!size || *size < 1 || *size > 1024) return std::string(cli_texts::bad_font_size) + *raw.size;
-        checked_options.size = static_cast<std::int32_t>(*size);
+        opts.size = static_cast<std::int32_t>(*size);
     }
     if (raw.font_levels) {
         if (*raw.font_levels != "2" && *raw.font_levels != "4")
             return std::string(cli_texts::bad_font_levels) + *raw.font_levels;
-        checked_options.levels = static_cast<unsigned>((*raw.font_levels)[0] - '0');
+        opts.levels = static_cast<unsigned>((*raw.font_levels)[0] - '0');
     }
-    if (raw.chars) checked_options.chars = *raw.chars;
     if (raw.missing) {
         if (*raw.missing != "error" && *raw.missing != "blank")
             return std::string(cli_texts::bad_missing) + *raw.missing;
-        checked_options.missing_blank = *raw.missing == "blank";
+        opts.missing_blank = *raw.missing == "blank";
     }
-    if (raw.cell) {
-        const std::optional<resize_step> cell = size_of(*raw.cell, resize_mode::exact, false);
-        if (!cell || cell->width > 1024 || cell->height > 1024)
-            return std::string(cli_texts::bad_cell) + *raw.cell;
-        checked_options.cell_width = static_cast<std::int32_t>(cell->width);
-        checked_options.cell_height = static_cast<std::int32_t>(cell->height);
-    }
-    checked_options.clip = raw.clip;
-    checked_options.proportional = raw.proportional;
+    if (const check_error error = check_cell(raw, opts.cell_width, opts.cell_height)) return error;
     if (raw.proportional && raw.format != "c") return std::string(cli_texts::proportional_needs_c);
     return std::nullopt;
 }
 
-// The checked options, or the usage error they make.
-parsed_command_line checked(const raw_options& raw, cli_command command)
+// The options, or the first usage error of `errors` (in the order the
+// command line is checked in; each check reads only its own options).
+parsed_command_line checked(command_options opts, std::initializer_list<check_error> errors)
 {
-    options checked_options;
-    checked_options.command = command;
-    checked_options.inputs = raw.inputs;
-    checked_options.output = raw.output;
-    checked_options.name = raw.name;
-    checked_options.invert = !raw.no_invert;
-    if (raw.levels == "2" || raw.levels == "3" || raw.levels == "4") {
-        checked_options.levels = static_cast<unsigned>(raw.levels[0] - '0');
-    } else {
-        return usage_error(std::string(cli_texts::bad_levels) + raw.levels);
+    for (const check_error& error : errors) {
+        if (error) return usage_error(*error);
     }
-    if (raw.format == "array") {
-        checked_options.format = output_format::array;
-    } else if (raw.format == "c") {
-        checked_options.format = output_format::c;
-    } else if (raw.format == "bin" && command == cli_command::image) {
-        checked_options.format = output_format::bin;
-    } else {
-        return usage_error(std::string(command == cli_command::image ? cli_texts::bad_image_format
-                                                                     : cli_texts::bad_font_format) +
-                           raw.format);
-    }
-    if (command != cli_command::font && raw.inputs.empty())
-        return usage_error(std::string(cli_texts::no_input));
-    if (command == cli_command::decode && raw.inputs.size() > 1)
-        return usage_error(std::string(cli_texts::decode_one_input));
-    if (command == cli_command::decode && !raw.output)
-        return usage_error(std::string(cli_texts::decode_needs_output));
-    if (command == cli_command::decode && raw.width.has_value() != raw.height.has_value())
-        return usage_error(std::string(cli_texts::decode_needs_both_sizes));
-    if (const std::optional<std::string> error = check_levels_of(raw, checked_options))
-        return usage_error(*error);
-    if (command == cli_command::font) {
-        if (const std::optional<std::string> error = check_font_of(raw, checked_options))
-            return usage_error(*error);
-    }
-    if (command == cli_command::decode && raw.cell) {
-        const std::optional<resize_step> cell = size_of(*raw.cell, resize_mode::exact, false);
-        if (!cell || cell->width > 1024 || cell->height > 1024)
-            return usage_error(std::string(cli_texts::bad_cell) + *raw.cell);
-        checked_options.cell_width = static_cast<std::int32_t>(cell->width);
-        checked_options.cell_height = static_cast<std::int32_t>(cell->height);
-    }
-    if (const std::optional<std::string> error = check_transforms_of(raw, checked_options))
-        return usage_error(*error);
     parsed_command_line parsed;
-    parsed.run = std::move(checked_options);
+    parsed.run = std::move(opts);
     return parsed;
+}
+
+parsed_command_line checked_image(const raw_options& raw)
+{
+    image_options opts;
+    opts.inputs = raw.inputs;
+    opts.output = raw.output;
+    opts.name = raw.name;
+    opts.invert = !raw.no_invert;
+    opts.negate = raw.negate;
+    opts.preview = raw.preview;
+    // A braced list is evaluated in its order.
+    const std::initializer_list<check_error> errors = {
+        check_levels(raw, opts.levels),
+        check_format(raw, true, opts.format),
+        check_has_input(raw),
+        check_layout(raw, opts.planes),
+        check_background(raw, opts.background),
+        check_gamma(raw, opts.gamma_hundredths),
+        check_dither(raw, opts.dither),
+        check_preview_scale(raw, opts.preview_scale),
+        check_transforms(raw, opts.transforms),
+    };
+    opts.transforms.background = {opts.background, opts.background, opts.background};
+    return checked(std::move(opts), errors);
+}
+
+parsed_command_line checked_font(const raw_options& raw)
+{
+    font_options opts;
+    opts.output = raw.output;
+    opts.name = raw.name;
+    opts.bdf = raw.bdf;
+    opts.ttf = raw.ttf;
+    if (raw.chars) opts.chars = *raw.chars;
+    opts.clip = raw.clip;
+    opts.proportional = raw.proportional;
+    const std::initializer_list<check_error> errors = {
+        check_format(raw, false, opts.format),
+        check_font(raw, opts),
+    };
+    return checked(std::move(opts), errors);
+}
+
+parsed_command_line checked_decode(const raw_options& raw)
+{
+    decode_options opts;
+    opts.inputs = raw.inputs;
+    opts.output = raw.output.value_or("");
+    opts.invert = !raw.no_invert;
+    const std::initializer_list<check_error> errors = {
+        check_has_input(raw),
+        raw.inputs.size() > 1 ? check_error(cli_texts::decode_one_input) : std::nullopt,
+        raw.output ? std::nullopt : check_error(cli_texts::decode_needs_output),
+        raw.width.has_value() != raw.height.has_value() ? check_error(cli_texts::decode_needs_both_sizes)
+                                                        : std::nullopt,
+        check_layout(raw, opts.planes),
+        check_preview_scale(raw, opts.preview_scale),
+        check_dimensions(raw, opts.width, opts.height),
+        check_cell(raw, opts.cell_width, opts.cell_height),
+    };
+    return checked(std::move(opts), errors);
 }
 
 }  // namespace
@@ -421,8 +493,8 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     std::vector<std::string> extras = app.remaining(true);
     std::erase(extras, "--");
     if (!extras.empty()) return usage_error(std::string(cli_texts::unknown_argument) + extras.front());
-    if (image->parsed()) return checked(raw, cli_command::image);
-    if (font->parsed()) return checked(raw, cli_command::font);
-    if (decode->parsed()) return checked(raw, cli_command::decode);
+    if (image->parsed()) return checked_image(raw);
+    if (font->parsed()) return checked_font(raw);
+    if (decode->parsed()) return checked_decode(raw);
     return usage_error(std::string(cli_texts::no_command));
 }

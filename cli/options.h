@@ -1,8 +1,9 @@
 #pragma once
 
 // The command line of s1dpack: declared once with CLI11, read into one plain
-// struct. Values are checked here with our own messages; CLI11 sees only the
-// shape of the command line, and none of its texts reaches the user.
+// struct for the command given. Values are checked here with our own
+// messages; CLI11 sees only the shape of the command line, and none of its
+// texts reaches the user.
 
 #include "image/dither.h"
 #include "image/gamma.h"
@@ -11,14 +12,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
-enum class cli_command { image, font, decode };
 enum class output_format { array, c, bin };
 
-struct options {
-    cli_command command = cli_command::image;
-    std::vector<std::string> inputs;  // image: the pictures, "-" for standard input
+/// image: pictures into the panel's data.
+struct image_options {
+    std::vector<std::string> inputs;  // the pictures, "-" for standard input
     unsigned levels = 4;              // 2, 3 or 4
     output_format format = output_format::array;
     std::optional<std::string> output;  // "-" for standard output
@@ -26,13 +27,20 @@ struct options {
     bool invert = true;                 // set bit pairs are dark, as the menu writes them
     bool planes = false;                // two 1-bit planes instead of packed 2-bit pixels
     std::uint8_t background = 255;      // what transparent pixels are put onto: white or black
-    transform_steps transforms;         // crop, resize or fit, rotate, flip
+    transform_steps transforms;         // crop, resize or fit, rotate, flip; padded with the background
     bool negate = false;                // 255 - Y before the levels
     std::uint32_t gamma_hundredths = kGammaNeutralHundredths;
     dither_mode dither = dither_mode::none;
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
     unsigned preview_scale = 1;
-    // font: a font file of the user's instead of the built-in one
+};
+
+/// font: the built-in font, or a font file of the user's, into its array or C data.
+struct font_options {
+    unsigned levels = 4;  // --ttf: 2 or 4
+    output_format format = output_format::array;
+    std::optional<std::string> output;
+    std::optional<std::string> name;
     std::optional<std::string> bdf;
     std::optional<std::string> ttf;
     std::int32_t size = 0;  // --ttf: pixel height
@@ -42,15 +50,28 @@ struct options {
     std::int32_t cell_height = 0;
     bool clip = false;
     bool proportional = false;
-    // decode: the size of a bin input
-    std::optional<std::uint32_t> width;
-    std::optional<std::uint32_t> height;
 };
+
+/// decode: one output of the tools back into a PNG.
+struct decode_options {
+    std::vector<std::string> inputs;  // exactly one
+    std::string output;
+    unsigned preview_scale = 1;
+    std::optional<std::uint32_t> width;  // the size of a bin input
+    std::optional<std::uint32_t> height;
+    bool invert = true;
+    bool planes = false;
+    std::int32_t cell_width = 0;  // a font array's cell; 0: the menu's font
+    std::int32_t cell_height = 0;
+};
+
+/// The options of the command given.
+using command_options = std::variant<image_options, font_options, decode_options>;
 
 /// What the command line asks for: options to run with, or a text to print
 /// and an exit status (help and version: 0; a usage error: 2).
 struct parsed_command_line {
-    std::optional<options> run;
+    std::optional<command_options> run;
     int exit_status = 0;
     std::string out_text;  // for standard output
     std::string err_text;  // for standard error

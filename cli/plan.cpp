@@ -70,20 +70,20 @@ std::string batch_file_key(std::map<std::string, std::string>& directory_keys, c
     return (fs::path(known->second) / name).lexically_normal().string();
 }
 
-std::optional<std::string> clash_of(const options& opts, const std::vector<planned_output>& plans)
+// Two outputs of the same file, or an output that is one of the files
+// read, `read`; and C data (a source and its header) on standard output.
+std::optional<std::string> clash_of(const std::vector<std::string>& read, output_format format,
+                                    const std::vector<planned_output>& plans)
 {
     std::map<std::string, std::string> directory_keys;
     std::set<std::string> inputs;
-    for (const std::string& input : opts.inputs) {
+    for (const std::string& input : read) {
         if (!is_stdio(input)) inputs.insert(batch_file_key(directory_keys, input));
-    }
-    for (const std::optional<std::string>& font : {opts.bdf, opts.ttf}) {
-        if (font) inputs.insert(batch_file_key(directory_keys, *font));
     }
     std::set<std::string> outputs;
     for (const planned_output& plan : plans) {
-        if (is_stdio(plan.source) && opts.format == output_format::c)
-            return std::string(opts.output ? cli_texts::stdout_needs_array : cli_texts::stdin_c_needs_output);
+        if (is_stdio(plan.source) && format == output_format::c)
+            return std::string(cli_texts::stdout_needs_array);
         if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
             return std::string(cli_texts::header_not_includable) + plan.header;
         for (const std::string* output : {&plan.source, &plan.header, &plan.preview}) {
@@ -118,7 +118,7 @@ std::string placed(const std::optional<std::string>& given, bool several, const 
     return (fs::path(*given) / file_name).string();
 }
 
-planned_output plan_for_image(const options& opts, const std::string& input)
+planned_output plan_for_image(const image_options& opts, const std::string& input)
 {
     const bool several = opts.inputs.size() > 1;
     planned_output plan;
@@ -158,7 +158,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::st
 
 // A crop outside a picture whose size its header states is a wrong command
 // line, found before anything is written.
-std::optional<std::string> crop_error(const options& opts)
+std::optional<std::string> crop_error(const image_options& opts)
 {
     if (!opts.transforms.crop) return std::nullopt;
     for (const std::string& input : opts.inputs) {
@@ -171,7 +171,9 @@ std::optional<std::string> crop_error(const options& opts)
     return std::nullopt;
 }
 
-std::optional<std::string> plan_images(const options& opts, std::vector<planned_output>& plans)
+}  // namespace
+
+std::optional<std::string> plan_outputs(const image_options& opts, std::vector<planned_output>& plans)
 {
     if (std::optional<std::string> error = crop_error(opts)) return error;
     const bool several = opts.inputs.size() > 1;
@@ -183,15 +185,22 @@ std::optional<std::string> plan_images(const options& opts, std::vector<planned_
         return std::string(cli_texts::preview_not_directory) + *opts.preview;
     if (std::count(opts.inputs.begin(), opts.inputs.end(), std::string(kStdio)) > 1)
         return std::string(cli_texts::stdin_twice);
+    // A picture from standard input with -f c and no -o would go to standard
+    // output, which a C pair cannot; the user typed no "-o -" to be told of.
+    if (opts.format == output_format::c && !opts.output &&
+        std::count(opts.inputs.begin(), opts.inputs.end(), std::string(kStdio)) > 0)
+        return std::string(cli_texts::stdin_c_needs_output);
     for (const std::string& input : opts.inputs) plans.push_back(plan_for_image(opts, input));
-    return clash_of(opts, plans);
+    return clash_of(opts.inputs, opts.format, plans);
 }
 
 // The font file's own name, for the files made from it, with the pixel
 // height of an outline font ("DejaVuSans.ttf" at 24 gives DejaVuSans_24):
 // output files keep the input's name, and only the C symbol is changed to
 // be one.
-std::string font_file_stem_of(const options& opts)
+namespace {
+
+std::string font_file_stem_of(const font_options& opts)
 {
     if (opts.bdf) return stem_of(*opts.bdf);
     if (opts.ttf) return stem_of(*opts.ttf) + "_" + std::to_string(opts.size);
@@ -199,12 +208,14 @@ std::string font_file_stem_of(const options& opts)
 }
 
 // The built-in font's name, or one made from the font file's.
-std::string font_name_of(const options& opts)
+std::string font_name_of(const font_options& opts)
 {
     return opts.bdf || opts.ttf ? c_identifier_from(font_file_stem_of(opts)) : std::string(kFontName);
 }
 
-std::optional<std::string> plan_font(const options& opts, std::vector<planned_output>& plans)
+}  // namespace
+
+std::optional<std::string> plan_outputs(const font_options& opts, std::vector<planned_output>& plans)
 {
     planned_output plan;
     plan.input = opts.bdf.value_or(opts.ttf.value_or(""));
@@ -218,36 +229,25 @@ std::optional<std::string> plan_font(const options& opts, std::vector<planned_ou
     if (names_directory(plan.source)) plan.source = (fs::path(plan.source) / own_name).string();
     if (c_format && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
     plans.push_back(plan);
-    return clash_of(opts, plans);
+    std::vector<std::string> fonts;
+    for (const std::optional<std::string>& font : {opts.bdf, opts.ttf}) {
+        if (font) fonts.push_back(*font);
+    }
+    return clash_of(fonts, opts.format, plans);
 }
 
-std::optional<std::string> plan_decode(const options& opts, std::vector<planned_output>& plans)
+std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<planned_output>& plans)
 {
     planned_output plan;
     plan.input = opts.inputs.front();
-    plan.preview = *opts.output;
+    plan.preview = opts.output;
     if (names_directory(plan.preview))
         plan.preview = (fs::path(plan.preview) / (stem_of(plan.input) + ".png")).string();
     plans.push_back(plan);
-    return clash_of(opts, plans);
+    return clash_of(opts.inputs, output_format::array, plans);
 }
-
-}  // namespace
 
 std::string header_name_for(const std::string& source)
 {
     return beside(source, "h");
-}
-
-std::optional<std::string> plan_outputs(const options& opts, std::vector<planned_output>& plans)
-{
-    switch (opts.command) {
-        case cli_command::image:
-            return plan_images(opts, plans);
-        case cli_command::font:
-            return plan_font(opts, plans);
-        case cli_command::decode:
-            break;
-    }
-    return plan_decode(opts, plans);
 }

@@ -22,7 +22,9 @@ struct planned_output {
 };
 
 /// The outputs of every input of `opts`, or the usage error they make.
-std::optional<std::string> plan_outputs(const options& opts, std::vector<planned_output>& plans);
+std::optional<std::string> plan_outputs(const image_options& opts, std::vector<planned_output>& plans);
+std::optional<std::string> plan_outputs(const font_options& opts, std::vector<planned_output>& plans);
+std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<planned_output>& plans);
 
 /// "bild.c" -> "bild.h": the header beside its source.
 std::string header_name_for(const std::string& source);

@@ -6,22 +6,18 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/plan.h"
+#include "system/ordered_work.h"
 #include "system/output_file.h"
+#include "system/thread_policy.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <ostream>
 #include <sstream>
-#include <system_error>
-#include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
-
-using convert_fn = bool (*)(const options&, const planned_output&, const cli_streams&);
 
 // Files one picture makes at most: a C source, its header and a preview.
 constexpr std::size_t kMostFilesPerPicture = 3;
@@ -29,125 +25,70 @@ constexpr std::size_t kMostFilesPerPicture = 3;
 // Pictures converted at once, at most: each thread holds one picture at a
 // time, so memory stays flat however many inputs a batch has; and the files
 // pending on all threads together must fit the output files' slots. More
-// threads gain nothing: a batch writes mostly into one directory, which takes
-// one new file or rename at a time, and beyond about eight threads they
-// spend more time waiting for it than they save (measured on 15 cores).
-constexpr unsigned kMostSideBySide = 8;
+// threads gain nothing (kMostFileThreads): a batch writes mostly into one
+// directory.
+constexpr unsigned kMostSideBySide = kMostFileThreads;
 static_assert(kMostSideBySide * kMostFilesPerPicture <= kMaxPendingOutputs);
 
 // Pictures that share nothing but where they write may be converted side by
 // side: none reads standard input or writes standard output.
-bool side_by_side(const options& opts, const std::vector<planned_output>& plans)
+bool side_by_side(const std::vector<planned_output>& plans)
 {
-    if (opts.command != cli_command::image || plans.size() < 2) return false;
+    if (plans.size() < 2) return false;
     return std::none_of(plans.begin(), plans.end(), [](const planned_output& plan) {
         return is_stdio(plan.input) || is_stdio(plan.source) || is_stdio(plan.preview);
     });
 }
 
+// What converting one input of a batch gave: its messages, printed in their
+// turn, and whether everything was written.
+struct converted_input {
+    std::string messages;
+    bool written = false;
+};
+
 // A batch converted side by side: the threads take the next input in turn;
 // the main thread prints each input's messages once all before it are done,
 // so standard error reads as if they were converted one after another.
-struct batch {
-    convert_fn convert;
-    const options& opts;
-    const std::vector<planned_output>& plans;
-    const cli_streams& streams;
-    std::atomic<std::size_t> next_input{0};
-    std::mutex lock{};  // guards the six below
-    std::condition_variable all_started{};
-    bool started = false;
-    std::condition_variable awaited_done{};
-    std::size_t awaited = 0;  // the input whose messages come next
-    std::vector<std::string> messages = std::vector<std::string>(plans.size());
-    std::vector<char> done = std::vector<char>(plans.size(), 0);
-    std::vector<char> written = std::vector<char>(plans.size(), 0);
-};
-
-void convert_taken_inputs(batch& work)
+bool convert_side_by_side(const image_options& opts, const std::vector<planned_output>& plans,
+                          const cli_streams& streams)
 {
-    // Only the main thread takes an interrupt, so none can stop this thread
-    // between the files of a set; the output files make the handler wait
-    // for a set that this thread is renaming.
-    keep_interrupts_off_this_thread();
+    ordered_work work;
+    work.count = plans.size();
+    work.makers = std::min<std::size_t>({machine_cores(), kMostSideBySide, plans.size()});
+    // Messages are small: no input waits for the messages before it.
+    work.slots = plans.size();
     // Every thread takes its first input at once, so as many pictures are
     // held at a time in a batch of a few inputs as in one of thousands: the
     // peak of memory does not depend on how quickly the threads got going.
-    {
-        std::unique_lock held(work.lock);
-        work.all_started.wait(held, [&] { return work.started; });
-    }
-    for (std::size_t i; (i = work.next_input.fetch_add(1)) < work.plans.size();) {
-        std::ostringstream messages;
-        const bool written =
-            work.convert(work.opts, work.plans[i], {work.streams.in, work.streams.out, messages});
-        bool awaited = false;
-        {
-            const std::lock_guard held(work.lock);
-            work.messages[i] = std::move(messages).str();
-            work.done[i] = 1;
-            work.written[i] = written ? 1 : 0;
-            awaited = i == work.awaited;
-        }
-        // Waking the main thread for any other input would only cost a core
-        // a switch.
-        if (awaited) work.awaited_done.notify_one();
-    }
-}
-
-// Prints the messages in the order of the inputs, as each input's turn comes.
-bool report_in_order(batch& work)
-{
+    work.start_together = true;
+    // Only the main thread takes an interrupt, so none can stop a thread
+    // between the files of a set; the output files make the handler wait
+    // for a set that a thread is renaming.
+    work.on_maker_thread = keep_interrupts_off_this_thread;
+    std::vector<converted_input> converted(plans.size());
     bool all_written = true;
-    std::unique_lock held(work.lock);
-    for (std::size_t i = 0; i < work.plans.size(); ++i) {
-        work.awaited = i;
-        work.awaited_done.wait(held, [&] { return work.done[i] != 0; });
-        const std::string messages = std::move(work.messages[i]);
-        all_written = work.written[i] != 0 && all_written;
-        held.unlock();
-        work.streams.err << messages;
-        held.lock();
-    }
+    make_and_take_in_order(
+        work,
+        [&](std::size_t index, std::size_t slot) {
+            std::ostringstream messages;
+            converted[slot].written = convert_image(opts, plans[index], {streams.in, streams.out, messages});
+            converted[slot].messages = std::move(messages).str();
+            return true;
+        },
+        [&](std::size_t, std::size_t slot) {
+            streams.err << converted[slot].messages;
+            converted[slot].messages = {};
+            all_written = converted[slot].written && all_written;
+            return true;
+        });
     return all_written;
 }
 
-bool convert_side_by_side(convert_fn convert, const options& opts, const std::vector<planned_output>& plans,
-                          const cli_streams& streams)
+template <typename Options, typename Convert>
+bool convert_in_turn(const Options& opts, const std::vector<planned_output>& plans,
+                     const cli_streams& streams, Convert convert)
 {
-    batch work{convert, opts, plans, streams};
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto count = static_cast<unsigned>(std::min<std::size_t>({cores, kMostSideBySide, plans.size()}));
-    std::vector<std::thread> threads;
-    threads.reserve(count);
-    for (unsigned t = 0; t < count; ++t) {
-        try {
-            threads.emplace_back(convert_taken_inputs, std::ref(work));
-        } catch (const std::system_error&) {
-            break;  // the threads there are take every input
-        }
-    }
-    {
-        const std::lock_guard held(work.lock);
-        work.started = true;
-    }
-    work.all_started.notify_all();
-    if (threads.empty()) {
-        bool all_written = true;
-        for (const planned_output& plan : plans) all_written = convert(opts, plan, streams) && all_written;
-        return all_written;
-    }
-    const bool all_written = report_in_order(work);
-    for (std::thread& thread : threads) thread.join();
-    return all_written;
-}
-
-bool convert_all(const options& opts, const std::vector<planned_output>& plans, const cli_streams& streams)
-{
-    const convert_fn convert = opts.command == cli_command::image  ? convert_image
-                               : opts.command == cli_command::font ? convert_font
-                                                                   : decode_output;
-    if (side_by_side(opts, plans)) return convert_side_by_side(convert, opts, plans, streams);
     bool all_written = true;
     for (const planned_output& plan : plans) all_written = convert(opts, plan, streams) && all_written;
     return all_written;
@@ -171,6 +112,60 @@ std::string_view c_name_problem_text(c_name_problem problem)
     return cli_texts::bad_name;
 }
 
+bool convert_all(const image_options& opts, const std::vector<planned_output>& plans,
+                 const cli_streams& streams)
+{
+    if (side_by_side(plans)) return convert_side_by_side(opts, plans, streams);
+    return convert_in_turn(opts, plans, streams, convert_image);
+}
+
+bool convert_all(const font_options& opts, const std::vector<planned_output>& plans,
+                 const cli_streams& streams)
+{
+    return convert_in_turn(opts, plans, streams, convert_font);
+}
+
+bool convert_all(const decode_options& opts, const std::vector<planned_output>& plans,
+                 const cli_streams& streams)
+{
+    return convert_in_turn(opts, plans, streams, decode_output);
+}
+
+// The C symbol the command line gives, if any.
+const std::optional<std::string>& name_given(const image_options& opts)
+{
+    return opts.name;
+}
+
+const std::optional<std::string>& name_given(const font_options& opts)
+{
+    return opts.name;
+}
+
+const std::optional<std::string>& name_given(const decode_options&)
+{
+    static const std::optional<std::string> none;
+    return none;
+}
+
+template <typename Options>
+int run_command(const Options& opts, const cli_streams& streams)
+{
+    const std::optional<std::string>& name = name_given(opts);
+    if (name) {
+        if (const c_name_problem problem = c_name_problem_of(*name); problem != c_name_problem::none) {
+            streams.err << usage_error_text(std::string(c_name_problem_text(problem)) + *name);
+            return 2;
+        }
+    }
+    std::vector<planned_output> plans;
+    if (const std::optional<std::string> usage = plan_outputs(opts, plans)) {
+        streams.err << usage_error_text(*usage);
+        return 2;
+    }
+    return convert_all(opts, plans, streams) ? 0 : 1;
+}
+
 }  // namespace
 
 int run_s1dpack(std::span<const std::string> args, const cli_streams& streams)
@@ -182,17 +177,5 @@ int run_s1dpack(std::span<const std::string> args, const cli_streams& streams)
         streams.err << parsed.err_text;
         return parsed.exit_status;
     }
-    const options& opts = *parsed.run;
-    if (opts.name) {
-        if (const c_name_problem problem = c_name_problem_of(*opts.name); problem != c_name_problem::none) {
-            streams.err << usage_error_text(std::string(c_name_problem_text(problem)) + *opts.name);
-            return 2;
-        }
-    }
-    std::vector<planned_output> plans;
-    if (const std::optional<std::string> usage = plan_outputs(opts, plans)) {
-        streams.err << usage_error_text(*usage);
-        return 2;
-    }
-    return convert_all(opts, plans, streams) ? 0 : 1;
+    return std::visit([&](const auto& opts) { return run_command(opts, streams); }, *parsed.run);
 }

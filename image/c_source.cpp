@@ -5,6 +5,7 @@
 #include "image/picture_text.h"
 
 #include "system/parallel_rows.h"
+#include "system/thread_policy.h"
 
 #include <algorithm>
 #include <vector>
@@ -129,10 +130,9 @@ std::size_t row_bytes_of(const image_c_info& info)
     return line_bytes(format_of(info), info.width);
 }
 
-// Lines are formatted on a few cores in blocks of about this much text while
-// this thread writes the blocks before them, as the array text is.
-constexpr std::size_t kBlockText = std::size_t{512} << 10;
-constexpr std::size_t kTextMakers = 3;
+// Lines are formatted on a few cores (kTextMakers) in blocks of about
+// kBlockText while this thread writes the blocks before them, as the array
+// text is.
 
 // One byte line for every `row_length` bytes of `bytes`.
 void put_byte_lines(text_writer& out, std::span<const std::uint8_t> bytes, std::size_t row_length)

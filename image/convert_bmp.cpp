@@ -1,5 +1,6 @@
 #include "image/convert_bmp.h"
 
+#include "image/convert_job.h"
 #include "image/image_texts.h"
 #include "image/load_bmp.h"
 #include "image/pack.h"
@@ -51,6 +52,15 @@ bool same_file(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+// The menu writes its one file as its dialogue does, printing every message
+// itself, so the failure returned says nothing more.
+std::optional<output_failure> write_announced(std::ostream& console, const std::vector<output_job>& files)
+{
+    const output_job& file = files.front();
+    if (!write_announced_file(console, file.path, file.write)) return output_failure{file.path, {}};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string output_name_for(std::string_view path)
@@ -88,8 +98,12 @@ void convert_bmp(console_input& console_in, std::ostream& console, std::string_v
         console << image_texts::same_file;
         return;
     }
-    // Levels, packing and the text in one pass over each row, on every core:
-    // the same bytes as quantise_levels, pack_rows_in_place and write_image_array.
-    write_image_array_of_luminance(console, picture.pixel_array, static_cast<std::uint16_t>(picture.height),
-                                   static_cast<std::uint16_t>(picture.width), *choice, output_name);
+    // The menu's thresholds, packed and inverted, as an array text: the
+    // levels, packing and text in one pass over each row, on every core.
+    convert_job job;
+    job.input.held = held_luminance{picture.pixel_array, picture.width, picture.height};
+    job.levels.levels = *choice + 2;  // the level count the choice keeps, as gray_choice_of reads it
+    job.data.path = output_name;
+    run_convert_job(job,
+                    [&](const std::vector<output_job>& files) { return write_announced(console, files); });
 }

@@ -2,6 +2,7 @@
 
 #include "image/quantise_levels.h"
 #include "system/parallel_rows.h"
+#include "system/thread_policy.h"
 
 #include <algorithm>
 #include <array>
@@ -16,19 +17,15 @@
 
 namespace {
 
-// The steps that look at each cell alone split the cells over the cores in
-// blocks of this many.
-constexpr std::size_t kCellBlock = std::size_t{1} << 20;
-
 // Calls `work` on blocks of the cells, on every core: for a pure function of
 // each cell, which any split leaves the same.
 template <typename Work>
 void for_cell_blocks(std::span<std::uint16_t> cells, const Work& work)
 {
-    for_each_block((cells.size() + kCellBlock - 1) / kCellBlock, kCellBlock,
+    for_each_block((cells.size() + kCellsPerBlock - 1) / kCellsPerBlock, kCellsPerBlock,
                    [&](std::size_t block, std::size_t) {
-                       const std::size_t first = block * kCellBlock;
-                       work(cells.subspan(first, std::min(kCellBlock, cells.size() - first)));
+                       const std::size_t first = block * kCellsPerBlock;
+                       work(cells.subspan(first, std::min(kCellsPerBlock, cells.size() - first)));
                        return true;
                    });
 }
@@ -458,16 +455,9 @@ constexpr std::uint32_t kRowsPerBand = 16;
 // W / kColumnsAtOnce bands of a picture W columns wide can be under way.
 constexpr std::uint32_t kColumnsAtOnce = 128;
 
-// Below this many cells a picture is done on one thread: starting threads
-// costs more than they save.
-constexpr std::uint64_t kCellsPerThread = std::uint64_t{1} << 17;
-
 // Each thread needs a piece or two of a band ahead of the next: with fewer
 // columns the threads wait more than they work.
 constexpr std::uint32_t kColumnsPerThread = 2 * kColumnsAtOnce;
-
-// As for the other steps on rows: more threads than this stop paying for themselves.
-constexpr unsigned kMostThreads = 16;
 
 // Loads of the band above's progress between yields of the processor: a
 // waiting thread must not keep a core from the thread it waits for.
@@ -477,14 +467,13 @@ struct alignas(64) band_progress {
     std::atomic<std::uint32_t> columns_done{0};  // by the band's bottom row
 };
 
+// Threads by the picture's size, as for the other steps but with error
+// diffusion's own cells per thread (system/thread_policy.h).
 unsigned threads_for_diffusion(std::uint32_t width, std::uint32_t height)
 {
-    const std::uint64_t cells = std::uint64_t{width} * height;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::uint32_t bands = (height + kRowsPerBand - 1) / kRowsPerBand;
-    return static_cast<unsigned>(
-        std::max<std::uint64_t>(1, std::min<std::uint64_t>({cores, kMostThreads, cells / kCellsPerThread,
-                                                            width / kColumnsPerThread, bands})));
+    const std::uint64_t parts = std::min<std::uint64_t>(width / kColumnsPerThread, bands);
+    return threads_for(parts, std::uint64_t{width} * height, kCellsPerDiffusionThread);
 }
 
 // The end of the columns that a row may do once the row above has done

@@ -7,6 +7,7 @@
 #include "image/pack.h"
 #include "image/quantise_levels.h"
 #include "system/parallel_rows.h"
+#include "system/thread_policy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,11 +100,10 @@ bool format_rows(formatted_rows& rows, const LineOf& line_of, std::size_t first,
     return true;
 }
 
-// Lines are formatted on every core in blocks of about this much text,
-// while this thread writes the blocks before them in their order: the text is
-// the same however the lines are split, and the file is written in large
-// pieces as fast as the system takes them.
-constexpr std::size_t kBlockText = std::size_t{512} << 10;
+// Lines are formatted on every core in blocks of about kBlockText
+// (system/thread_policy.h), while this thread writes the blocks before them in
+// their order: the text is the same however the lines are split, and the
+// file is written in large pieces as fast as the system takes them.
 
 // More than the head and the tail of an array file take.
 constexpr std::uint64_t kHeadRoom = 4096;
@@ -111,11 +111,9 @@ constexpr std::uint64_t kHeadRoom = 4096;
 // The longest text of a byte.
 constexpr std::string_view kLongestHex = hex_with_comma[0xFF];
 
-// Threads that format lines held in memory: a few keep up with the writing.
-constexpr std::size_t kTextMakers = 3;
-
-// Threads that also read and convert each line first.
-constexpr std::size_t kReadingMakers = 8;
+// Threads that also read and convert each line first: each reads its own
+// rows of the file.
+constexpr std::size_t kReadingMakers = kMostFileThreads;
 
 // False when a line could not be had; the text then ends before it.
 template <typename LineOf>
@@ -339,6 +337,18 @@ bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16
     return put_levels_of(out, rows_of, height, width, level_count, format, kReadingMakers);
 }
 
+bool write_announced_file(std::ostream& console, const std::string& file_name,
+                          const std::function<bool(std::FILE*)>& write)
+{
+    std::optional<pending_output> output = open_text_file(console, file_name);
+    if (!output) return false;
+    // On the screen while the file is written, not only when the line ends.
+    console << image_texts::output_started << std::flush;
+    if (!close_text_file(console, *output, write(output->file))) return false;
+    console << image_texts::output_done;
+    return true;
+}
+
 namespace {
 
 // Opens `file_name`, announces the output, writes it with `put` and reports
@@ -346,13 +356,11 @@ namespace {
 template <typename Put>
 void write_array_file(std::ostream& console, const std::string& file_name, const Put& put)
 {
-    std::optional<pending_output> output = open_text_file(console, file_name);
-    if (!output) return;
-    // On the screen while the file is written, not only when the line ends.
-    console << image_texts::output_started << std::flush;
-    text_writer out(output->file);
-    put(out);
-    if (close_text_file(console, *output, out.finish())) console << image_texts::output_done;
+    write_announced_file(console, file_name, [&](std::FILE* file) {
+        text_writer out(file);
+        put(out);
+        return out.finish();
+    });
 }
 
 }  // namespace

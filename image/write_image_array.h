@@ -8,6 +8,7 @@
 #include "system/output_file.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -72,6 +73,12 @@ bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width,
                              unsigned level_count, const panel_format& format,
                              const luminance_rows_source& rows_of);
+
+/// Writes `file_name` as the menu's dialogue does: opened (or refused) with
+/// its message, announced, its content written by `write` (false when a
+/// write failed), and reported when it is done. True when it was written.
+bool write_announced_file(std::ostream& console, const std::string& file_name,
+                          const std::function<bool(std::FILE*)>& write);
 
 /// Writes `file_name` from the packed rows at the front of `cells` (only the
 /// low byte of each cell counts) and reports progress and failures on

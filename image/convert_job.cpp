@@ -1,0 +1,376 @@
+#include "image/convert_job.h"
+
+#include "image/c_source.h"
+#include "image/layouts.h"
+#include "image/luminance.h"
+#include "image/picture_text.h"
+#include "image/write_image_array.h"
+#include "system/ordered_work.h"
+#include "system/whole_file.h"
+
+#include <filesystem>
+#include <utility>
+#include <variant>
+
+namespace {
+
+// A picture read whole (from standard input, or a kind the streaming loader
+// does not take) may have at most this many bytes; beyond it the file is
+// refused rather than held in memory.
+constexpr std::size_t kMaxPictureBytes = std::size_t{512} << 20;
+
+// The picture as luminance cells, then levels: width x height, top row first.
+struct held_picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    cell_array cells;
+};
+
+job_report failed(input_fault fault, picture_error picture = picture_error::none)
+{
+    job_report report;
+    report.fault = fault;
+    report.picture = picture;
+    return report;
+}
+
+// The streaming loader's refusals, as the readers name the same faults.
+job_report bmp_failed(bmp_error error)
+{
+    switch (error) {
+        case bmp_error::damaged:
+            return failed(input_fault::picture, picture_error::truncated);
+        case bmp_error::compressed:
+            return failed(input_fault::picture, picture_error::unsupported_compression);
+        case bmp_error::bit_depth:
+            return failed(input_fault::picture, picture_error::unsupported_depth);
+        case bmp_error::too_large:
+            return failed(input_fault::picture, picture_error::too_large);
+        case bmp_error::out_of_memory:
+            return failed(input_fault::picture, picture_error::out_of_memory);
+        case bmp_error::unreadable:
+        case bmp_error::none:
+            break;
+    }
+    return failed(input_fault::unreadable);
+}
+
+// How writing the files went. When `read_whole` has been cleared the input
+// changed while it was read into them, which may give rows of two pictures:
+// the output is dropped, and the input is what failed.
+job_report written_report(std::optional<output_failure> failure, bool read_whole = true)
+{
+    job_report report;
+    if (!failure) return report;
+    if (!read_whole) return failed(input_fault::unreadable);
+    report.output = std::move(failure);
+    return report;
+}
+
+bool has_picture_steps(const transform_steps& steps)
+{
+    return steps.crop || steps.resize || steps.rotate != rotation::none || steps.flip != flip_axis::none;
+}
+
+bool has_luminance_steps(const luminance_steps& steps)
+{
+    return steps.negate || steps.gamma_hundredths != kGammaNeutralHundredths;
+}
+
+// The luminance steps ready to apply: negate, then gamma.
+struct prepared_luminance_steps {
+    bool negate = false;
+    std::optional<gamma_table> gamma;
+};
+
+prepared_luminance_steps prepared(const luminance_steps& steps)
+{
+    prepared_luminance_steps ready{steps.negate, std::nullopt};
+    if (steps.gamma_hundredths != kGammaNeutralHundredths)
+        ready.gamma = make_gamma_table(steps.gamma_hundredths);
+    return ready;
+}
+
+void adjust_luminance(const prepared_luminance_steps& steps, std::span<std::uint16_t> cells)
+{
+    if (steps.negate) negate_luminance(cells);
+    if (steps.gamma) apply_gamma(cells, *steps.gamma);
+}
+
+output_job text_output(std::string path, std::function<void(text_writer&)> put)
+{
+    return {std::move(path), true, [put = std::move(put)](std::FILE* file) {
+                text_writer writer(file);
+                put(writer);
+                return writer.finish();
+            }};
+}
+
+output_job binary_output(std::string path, std::span<const std::uint8_t> bytes)
+{
+    return {std::move(path), false, [bytes](std::FILE* file) {
+                return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            }};
+}
+
+std::uint16_t side(std::uint32_t length)
+{
+    return static_cast<std::uint16_t>(length);
+}
+
+// --- streamed from a plain BMP file ----------------------------------------------
+
+job_report stream_thresholds(const convert_job& job, const bmp_rows& rows, const write_files_fn& write_files)
+{
+    bool read_whole = true;
+    const output_job made{
+        job.data.path, true, [&](std::FILE* file) {
+            text_writer out(file);
+            read_whole =
+                put_image_array_of_rows(
+                    out, side(rows.layout.height), side(rows.layout.width), gray_choice_of(job.levels.levels),
+                    [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+                        return read_luminance_rows(rows, first, count, scratch);
+                    }) &&
+                ends_at_size(rows);
+            return out.finish() && read_whole;
+        }};
+    return written_report(write_files({made}), read_whole);
+}
+
+// Turns the cells into levels, telling the rows done; false when it fails.
+using dither_step = std::function<bool(const rows_done_fn& rows_done)>;
+
+// The array text of the levels that `dither` makes of the cells, the rows at
+// the top written while those below are still being dithered: error
+// diffusion finishes the rows band by band from the top. False when the
+// dithering failed and the text stopped.
+bool put_array_while_dithering(text_writer& out, bool invert, std::span<const std::uint16_t> cells,
+                               std::uint32_t width, std::uint32_t height, const dither_step& dither)
+{
+    ordered_progress rows;
+    bool dithered = false;
+    bool complete = false;
+    run_beside(
+        [&] {
+            dithered = dither([&](std::uint32_t done) { rows.tell_done(done); });
+            if (!dithered) rows.tell_lost();
+        },
+        [&] {
+            complete = put_image_array_of_levels(out, cells, side(height), side(width), invert,
+                                                 [&](std::uint32_t end) { return rows.wait_for(end); });
+        });
+    return complete && dithered;
+}
+
+job_report stream_dithered(const convert_job& job, const bmp_rows& rows, const write_files_fn& write_files)
+{
+    const std::uint32_t width = rows.layout.width;
+    const std::uint32_t height = rows.layout.height;
+    bmp_cells picture = allocate_bmp_cells(rows.layout);
+    if (picture.error != bmp_error::none) return bmp_failed(picture.error);
+    const std::span<std::uint16_t> cells(picture.pixel_array);
+    const prepared_luminance_steps steps = prepared(job.luminance);
+    const fill_rows_fn fill = [&](std::uint32_t first, std::uint32_t count,
+                                  std::vector<std::uint8_t>& scratch) {
+        const std::span<std::uint16_t> band =
+            cells.subspan(std::size_t{first} * width, std::size_t{count} * width);
+        if (!read_luminance_cells(rows, first, count, band, scratch)) return false;
+        adjust_luminance(steps, band);
+        return true;
+    };
+    const level_steps& levels = job.levels;
+    bool read_whole = true;
+    const output_job made{job.data.path, true, [&](std::FILE* file) {
+                              text_writer out(file);
+                              read_whole =
+                                  put_array_while_dithering(out, levels.invert, cells, width, height,
+                                                            [&](const rows_done_fn& rows_done) {
+                                                                return dither_levels_as_filled(
+                                                                    cells, width, height, levels.levels,
+                                                                    levels.dither, fill, rows_done);
+                                                            }) &&
+                                  ends_at_size(rows);
+                              return out.finish() && read_whole;
+                          }};
+    return written_report(write_files({made}), read_whole);
+}
+
+// --- held whole ---------------------------------------------------------------------
+
+// The picture's luminance after the picture steps, or why it cannot be had.
+std::variant<held_picture, job_report> load_held(const convert_job& job)
+{
+    const job_input& input = job.input;
+    if (input.held) {
+        held_picture picture{input.held->width, input.held->height, {}};
+        picture.cells.assign(input.held->cells.begin(), input.held->cells.end());
+        return picture;
+    }
+    // A plain BMP with no picture step is read as it stands.
+    if (input.plain_bmp && !has_picture_steps(job.picture_steps)) {
+        bmp_cells picture = load_bmp_cells(input.plain_bmp->file, input.plain_bmp->file_size);
+        if (picture.error != bmp_error::none) return bmp_failed(picture.error);
+        return held_picture{picture.width, picture.height, std::move(picture.pixel_array)};
+    }
+    whole_input file = read_whole_file(input.path, input.stream, kMaxPictureBytes);
+    if (file.result == whole_input::outcome::unreadable) return failed(input_fault::unreadable);
+    if (file.result == whole_input::outcome::too_large)
+        return failed(input_fault::picture, picture_error::too_large);
+    if (!job.codecs.decode) return failed(input_fault::picture, picture_error::unknown_format);
+    // Given up, so that the file is not held beside its pixels.
+    decoded_picture decoded = job.codecs.decode(std::move(file.bytes), job.background);
+    if (decoded.error != picture_error::none) return failed(input_fault::picture, decoded.error);
+    transformed_picture fitted = apply_transforms(std::move(decoded.picture), job.picture_steps);
+    if (fitted.check.error != transform_error::none) {
+        job_report report = failed(input_fault::transform);
+        report.transform = fitted.check;
+        return report;
+    }
+    return held_picture{fitted.picture.width, fitted.picture.height, luminance_cells(fitted.picture)};
+}
+
+// The bytes as the panel takes them: packed rows, or plane 1's rows and then
+// plane 0's; inverted (set bits dark, as the menu writes them) unless the
+// panel is wired the other way.
+std::vector<std::uint8_t> panel_bytes(const level_steps& levels, const held_picture& picture)
+{
+    if (!levels.planes) return packed_layout(picture.cells, picture.width, picture.height, levels.invert);
+    bit_planes planes = planes_layout(picture.cells, picture.width, picture.height, levels.invert);
+    planes.plane1.insert(planes.plane1.end(), planes.plane0.begin(), planes.plane0.end());
+    return planes.plane1;
+}
+
+// The files of the data format asked for, from `bytes`.
+void add_data_outputs(const convert_job& job, const held_picture& picture,
+                      const std::vector<std::uint8_t>& bytes, std::vector<output_job>& files)
+{
+    const std::uint32_t width = picture.width;
+    const std::uint32_t height = picture.height;
+    switch (job.data.format) {
+        case data_format::array_text: {
+            const std::size_t lines = job.levels.planes ? 2 * std::size_t{height} : height;
+            files.push_back(text_output(job.data.path, [&bytes, width, height, lines](text_writer& out) {
+                put_image_array_lines(out, bytes, side(height), side(width), lines);
+            }));
+            return;
+        }
+        case data_format::bin:
+            files.push_back(binary_output(job.data.path, bytes));
+            return;
+        case data_format::c_source:
+            break;
+    }
+    image_c_info info;
+    info.name = job.data.c_name;
+    info.header_file_name = std::filesystem::path(job.data.header_path).filename().string();
+    info.made_from = job.data.made_from;
+    info.width = width;
+    info.height = height;
+    info.levels = job.levels.levels;
+    info.inverted = job.levels.invert;
+    info.planes = job.levels.planes;
+    if (width <= kPictureTextMaxWidth) info.picture = picture_text(picture.cells, width, height, "|");
+    files.push_back(text_output(job.data.path,
+                                [info, &bytes](text_writer& out) { put_image_c_source(out, info, bytes); }));
+    files.push_back(
+        text_output(job.data.header_path, [info](text_writer& out) { put_image_c_header(out, info); }));
+}
+
+job_report write_whole(const convert_job& job, held_picture& picture, const write_files_fn& write_files)
+{
+    const level_steps& levels = job.levels;
+    dither_levels(picture.cells, picture.width, picture.height, levels.levels, levels.dither);
+    std::vector<output_job> files;
+    std::vector<std::uint8_t> bytes;
+    if (job.data.format == data_format::array_text && !levels.planes) {
+        // Packed into the text as it is made, like the menu's output.
+        files.push_back(text_output(job.data.path, [&picture, &levels](text_writer& out) {
+            put_image_array_of_levels(out, picture.cells, side(picture.height), side(picture.width),
+                                      levels.invert);
+        }));
+    } else {
+        bytes = panel_bytes(levels, picture);
+        add_data_outputs(job, picture, bytes, files);
+    }
+    std::vector<std::uint8_t> png;
+    if (job.preview) {
+        if (!preview_fits(picture.width, picture.height, job.preview->scale))
+            return failed(input_fault::preview_too_large);
+        if (job.codecs.encode_png)
+            png = job.codecs.encode_png(
+                preview_of(picture.cells, picture.width, picture.height, job.preview->scale));
+        if (png.empty()) return failed(input_fault::preview_unmade);
+        files.push_back(binary_output(job.preview->path, png));
+    }
+    return written_report(write_files(files));
+}
+
+job_report write_held(const convert_job& job, convert_way way, const write_files_fn& write_files)
+{
+    const level_steps& levels = job.levels;
+    // The menu's picture, as it was loaded: no copy into cells.
+    if (job.input.held && way == convert_way::held_thresholds && !has_luminance_steps(job.luminance)) {
+        const held_luminance& held = *job.input.held;
+        return written_report(write_files({text_output(job.data.path, [&](text_writer& out) {
+            put_image_array_of_luminance(out, held.cells, side(held.height), side(held.width),
+                                         gray_choice_of(levels.levels));
+        })}));
+    }
+    auto loaded = load_held(job);
+    if (const auto* failure = std::get_if<job_report>(&loaded)) return *failure;
+    held_picture& picture = std::get<held_picture>(loaded);
+    adjust_luminance(prepared(job.luminance), picture.cells);
+    switch (way) {
+        case convert_way::held_thresholds:
+            return written_report(write_files({text_output(job.data.path, [&](text_writer& out) {
+                put_image_array_of_luminance(out, picture.cells, side(picture.height), side(picture.width),
+                                             gray_choice_of(levels.levels));
+            })}));
+        case convert_way::held_dithered:
+            return written_report(write_files({text_output(job.data.path, [&](text_writer& out) {
+                put_array_while_dithering(out, levels.invert, picture.cells, picture.width, picture.height,
+                                          [&](const rows_done_fn& rows_done) {
+                                              dither_levels(picture.cells, picture.width, picture.height,
+                                                            levels.levels, levels.dither, rows_done);
+                                              return true;
+                                          });
+            })}));
+        default:
+            return write_whole(job, picture, write_files);
+    }
+}
+
+}  // namespace
+
+convert_way way_through(const convert_job& job, bool plain_bmp_file)
+{
+    const bool one_array_text =
+        job.data.format == data_format::array_text && !job.levels.planes && !job.preview.has_value();
+    if (!one_array_text) return convert_way::held_whole;
+    const bool menus_levels = job.levels.dither == dither_mode::none && job.levels.invert;
+    // The rows read from the file are the plain luminance: negate and gamma
+    // are applied by the threads that read them for dithering.
+    if (plain_bmp_file && !has_picture_steps(job.picture_steps))
+        return menus_levels && !has_luminance_steps(job.luminance) ? convert_way::stream_thresholds
+                                                                   : convert_way::stream_dithered;
+    return menus_levels ? convert_way::held_thresholds : convert_way::held_dithered;
+}
+
+job_report run_convert_job(const convert_job& job, const write_files_fn& write_files)
+{
+    const bmp_rows* const plain = job.input.held ? nullptr : job.input.plain_bmp;
+    const convert_way way = way_through(job, plain != nullptr);
+    switch (way) {
+        case convert_way::stream_thresholds:
+        case convert_way::stream_dithered:
+            if (plain->layout.error != bmp_error::none) return bmp_failed(plain->layout.error);
+            return way == convert_way::stream_thresholds ? stream_thresholds(job, *plain, write_files)
+                                                         : stream_dithered(job, *plain, write_files);
+        case convert_way::held_thresholds:
+        case convert_way::held_dithered:
+        case convert_way::held_whole:
+            break;
+    }
+    return write_held(job, way, write_files);
+}

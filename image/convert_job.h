@@ -1,0 +1,138 @@
+#pragma once
+
+// One conversion of a picture as a single call: where the picture comes
+// from, the steps on it, its levels and the outputs go in; the call decides
+// in one place (way_through) whether the rows stream from the file to the
+// text or the picture is held, runs that way, and reports how it went. The
+// programs only read their options into a job, name the files and print
+// the report.
+
+#include "image/decoded_picture.h"
+#include "image/dither.h"
+#include "image/gamma.h"
+#include "image/load_bmp.h"
+#include "image/preview.h"
+#include "image/transform.h"
+#include "system/output_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Luminance already loaded, one byte a pixel (the menu's picture).
+struct held_luminance {
+    std::span<const std::uint8_t> cells;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// Where the picture comes from: a file, or an open stream read whole, or
+/// luminance already loaded.
+struct job_input {
+    std::string path;                     ///< the file, read whole unless a way reads it otherwise
+    std::FILE* stream = nullptr;          ///< instead of `path` (standard input), read whole
+    const bmp_rows* plain_bmp = nullptr;  ///< `path` open as a plain 24-bit BMP, its header checked
+    std::optional<held_luminance> held;   ///< instead of the others
+};
+
+/// The readers and the writer that rest on a foreign library (stb): only
+/// s1dpack links them; a job without them reads plain BMPs alone and makes
+/// no preview.
+struct picture_codecs {
+    std::function<decoded_picture(std::vector<std::uint8_t>&& file, std::uint8_t background)> decode;
+    std::function<std::vector<std::uint8_t>(const gray_picture& picture)> encode_png;
+};
+
+/// The steps on the luminance before the levels: negate, then gamma.
+struct luminance_steps {
+    bool negate = false;
+    std::uint32_t gamma_hundredths = kGammaNeutralHundredths;
+};
+
+/// The levels and how they are laid out for the panel.
+struct level_steps {
+    unsigned levels = 4;  ///< 2, 3 or 4
+    dither_mode dither = dither_mode::none;
+    bool invert = true;   ///< set bits are dark, as the menu writes them
+    bool planes = false;  ///< two 1-bit planes instead of packed 2-bit pixels
+};
+
+enum class data_format { array_text, c_source, bin };
+
+/// The panel's data: the array text, a C source with its header, or the
+/// bare bytes, under names the program has chosen.
+struct data_output {
+    data_format format = data_format::array_text;
+    std::string path;
+    std::string header_path;  ///< c_source only
+    std::string c_name;       ///< c_source only: the symbol
+    std::string made_from;    ///< c_source only: the input, for the comment
+};
+
+/// A PNG of what the panel shows.
+struct preview_output {
+    std::string path;
+    unsigned scale = 1;
+};
+
+struct convert_job {
+    job_input input;
+    picture_codecs codecs;
+    std::uint8_t background = kWhiteBackground;  ///< what transparent pixels are put onto
+    transform_steps picture_steps;
+    luminance_steps luminance;
+    level_steps levels;
+    data_output data;
+    std::optional<preview_output> preview;
+};
+
+/// Which file of a set could not be written, in the words of the program
+/// that wrote it.
+struct output_failure {
+    std::string path;
+    std::string_view text;
+};
+
+/// Writes the files of one job as one set, wherever the program puts them
+/// (a stream, or output files that replace their targets whole): nullopt
+/// when all were written.
+using write_files_fn = std::function<std::optional<output_failure>(const std::vector<output_job>& files)>;
+
+/// The ways a job goes through; way_through() alone chooses.
+enum class convert_way {
+    /// A plain BMP file to the menu's text: each row read, levelled and written on every core, never held.
+    stream_thresholds,
+    /// A plain BMP file to a text of other levels: each band read once, by the thread that dithers it.
+    stream_dithered,
+    /// Held whole (decoded, or the menu's loaded picture) to the menu's text: levels and text in one pass.
+    held_thresholds,
+    /// Held whole to a text of other levels: the rows written while those below are still dithered.
+    held_dithered,
+    /// A C source, the bytes, planes or a preview: each needs every level before its first byte.
+    held_whole,
+};
+
+/// The way through for `job`; `plain_bmp_file` says whether its input is a
+/// plain BMP file that may be read row by row.
+convert_way way_through(const convert_job& job, bool plain_bmp_file);
+
+/// Why a job's input gave no picture, or its preview could not be made.
+enum class input_fault { none, unreadable, picture, transform, preview_too_large, preview_unmade };
+
+/// How a job went: written, or what failed first.
+struct job_report {
+    input_fault fault = input_fault::none;
+    picture_error picture = picture_error::none;  ///< for input_fault::picture
+    transform_check transform;                    ///< for input_fault::transform
+    std::optional<output_failure> output;         ///< a file that could not be written
+    bool written() const { return fault == input_fault::none && !output; }
+};
+
+/// Runs `job`, its files written by `write_files`. A file read while it is
+/// written that changed meanwhile is an unreadable input, its output dropped.
+job_report run_convert_job(const convert_job& job, const write_files_fn& write_files);
