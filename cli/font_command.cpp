@@ -36,6 +36,8 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
     if (opts.bdf) {
         bdf_font font = read_bdf(file.bytes, wanted);
         if (font.error != bdf_error::none) return bdf_message(font);
+        // BDF ink is level 3, the ink of sixteen levels 15.
+        if (opts.bits_per_pixel == 4) widen_to_sixteen_levels(font.font);
         return std::move(font.font);
     }
     ttf_font font = read_ttf(file.bytes, wanted, opts.size, static_cast<int>(opts.levels));
@@ -45,17 +47,20 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
 
 bool convert_builtin_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
 {
-    std::vector<std::uint16_t> words(kGlyphTableSize);
-    for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
+    const unsigned bits = opts.bits_per_pixel;
+    const std::vector<std::uint8_t> bytes = builtin_glyph_bytes(bits);
     if (opts.format == output_format::array) {
-        return write_made({text_file(plan.source, [&](text_writer& out) { put_font_array(out, words); })},
-                          streams);
+        return write_made(
+            {text_file(plan.source,
+                       [&](text_writer& out) { put_font_array_bytes(out, bytes, kGlyphBytes * bits); })},
+            streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
     return write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) { put_font_c_source(out, plan.name, header_file, words); }),
-         text_file(plan.header, [&](text_writer& out) { put_font_c_header(out, plan.name); })},
+        {text_file(
+             plan.source,
+             [&](text_writer& out) { put_font_c_source_bytes(out, plan.name, header_file, bytes, bits); }),
+         text_file(plan.header, [&](text_writer& out) { put_font_c_header(out, plan.name, bits); })},
         streams);
 }
 
@@ -76,7 +81,8 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
         return false;
     }
     const font_bitmaps& font = std::get<font_bitmaps>(glyphs);
-    const cell_options layout{opts.cell_width, opts.cell_height, opts.clip, opts.missing_blank};
+    const cell_options layout{opts.cell_width, opts.cell_height, opts.clip, opts.missing_blank,
+                              opts.bits_per_pixel};
     const std::string header_file = fs::path(plan.header).filename().string();
 
     if (opts.proportional) {

@@ -84,6 +84,9 @@ struct panel_format {
     std::uint32_t stride = 0;  // bytes a row; 0: the row's own bytes
 };
 
+/// The widest stride: the address pitch is 16 bits.
+inline constexpr std::uint32_t kMaxStride = 65535;
+
 /// True for the bits a pixel the controller takes.
 constexpr bool valid_bits_per_pixel(unsigned bits_per_pixel)
 {
@@ -146,6 +149,12 @@ constexpr std::uint32_t line_bytes(const panel_format& format, std::uint32_t wid
 constexpr std::size_t line_count(const panel_format& format, std::uint32_t height)
 {
     return std::size_t{plane_count(format)} * height;
+}
+
+/// True when the format's stride, if any, holds a row of `width` pixels.
+constexpr bool stride_fits(const panel_format& format, std::uint32_t width)
+{
+    return format.stride == 0 || format.stride >= picture_row_bytes(format, width);
 }
 
 /// The code that fills the pixels after a row's last one, and every byte
