@@ -717,9 +717,9 @@ struct c_macro {
 
 // The macros that say a size: those ending in these names. Every other one
 // is left out, and so is the repetition of a name.
-constexpr std::array<std::string_view, 11> kSizeMacroEnds = {
-    "_WIDTH",       "_HEIGHT",     "_ROW_BYTES", "_PLANE_BYTES", "_LEVELS",    "_GLYPH_BYTES",
-    "_GLYPH_COUNT", "_FIRST_CHAR", "_LAST_CHAR", "_ASCENT",      "_DATA_BYTES"};
+constexpr std::array<std::string_view, 12> kSizeMacroEnds = {
+    "_WIDTH",       "_HEIGHT",     "_ROW_BYTES", "_PLANE_BYTES", "_LEVELS",     "_GLYPH_BYTES",
+    "_GLYPH_COUNT", "_FIRST_CHAR", "_LAST_CHAR", "_ASCENT",      "_DATA_BYTES", "_BPP"};
 
 struct c_macros {
     std::map<std::string, c_macro, std::less<>> by_name;
