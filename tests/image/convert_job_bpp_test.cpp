@@ -303,3 +303,54 @@ TEST_F(convert_job_bpp, refuses_a_stride_that_does_not_hold_the_row)
 }
 
 }  // namespace
+
+namespace {
+
+// Error diffusion at sixteen levels runs on integers only, so every build
+// gives these bytes, taken from the Linux build; the 32-bit Windows build
+// under Wine runs this test too. A 16 x 4 gradient, 4 bits a pixel, inverted.
+TEST_F(convert_job_bpp, dithers_sixteen_levels_to_the_same_bytes_everywhere)
+{
+    write_file("g.bmp", make_bmp(16, 4, [](std::uint32_t x, std::uint32_t y) {
+                   const auto v = static_cast<std::uint8_t>(x * 16 + y * 5);
+                   return rgb{v, static_cast<std::uint8_t>(v / 2), static_cast<std::uint8_t>(255 - v)};
+               }));
+    struct {
+        dither_mode dither;
+        std::string bytes;
+    } const cases[] = {
+        {dither_mode::floyd_steinberg, "ddcccbbaa9988876ddccbbaaa9988777ddccbbaa99888776dcccbbaa99987776"},
+        {dither_mode::atkinson, "ddcccbbaa9988877ddccbbaaa9988776ddccbbaa99988776dcccbbaa99887776"},
+        {dither_mode::bayer, "ddccbbaa99897877dddccbbaa9988776ddccbbaa99887766dccbcbbaa9988776"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.dither));
+        convert_job job;
+        job.input.path = "g.bmp";
+        job.codecs.decode = [](std::vector<std::uint8_t>&& file, std::uint8_t background) {
+            return decode_picture(std::move(file), background);
+        };
+        job.levels = {16, c.dither, true, false, 4, 0};
+        job.data = {data_format::bin, "out", {}, {}, {}};
+        std::string written;
+        const job_report report = run_convert_job(job, [&](const std::vector<output_job>& files) {
+            const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
+            EXPECT_TRUE(out && files.at(0).write(out.get()));
+            std::rewind(out.get());
+            char block[256];
+            for (std::size_t got; (got = std::fread(block, 1, sizeof block, out.get())) > 0;)
+                written.append(block, got);
+            return std::optional<output_failure>{};
+        });
+        ASSERT_TRUE(report.written());
+        std::string hex;
+        for (const char b : written) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(b));
+            hex += two;
+        }
+        EXPECT_EQ(hex, c.bytes);
+    }
+}
+
+}  // namespace
