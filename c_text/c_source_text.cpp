@@ -6,7 +6,6 @@
 
 namespace {
 
-
 std::string guard_of(std::string_view name)
 {
     return "S1DPACK_" + macro_prefix(name) + "_H";

@@ -20,6 +20,54 @@ void report(std::ostream& err, const std::string& file, std::string_view text)
     err << cli_texts::program << ": " << file << ": " << text << '\n';
 }
 
+namespace {
+
+std::string_view reason_text(file_error error)
+{
+    switch (error) {
+        case file_error::file_missing:
+            return cli_texts::file_missing;
+        case file_error::directory_missing:
+            return cli_texts::directory_missing;
+        case file_error::not_a_directory:
+            return cli_texts::not_a_directory;
+        case file_error::is_directory:
+            return cli_texts::is_directory;
+        case file_error::not_regular:
+            return cli_texts::not_regular;
+        case file_error::read_only_file:
+            return cli_texts::read_only_file;
+        case file_error::no_permission:
+            return cli_texts::no_permission;
+        case file_error::disk_full:
+            return cli_texts::disk_full;
+        case file_error::quota_exceeded:
+            return cli_texts::quota_exceeded;
+        case file_error::read_only_system:
+            return cli_texts::read_only_system;
+        case file_error::name_too_long:
+            return cli_texts::name_too_long;
+        case file_error::too_large:
+            return cli_texts::too_large;
+        case file_error::device_error:
+            return cli_texts::device_error;
+        case file_error::none:
+        case file_error::unknown:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string with_reason(std::string_view text, file_error error)
+{
+    std::string message(text);
+    const std::string_view reason = reason_text(error);
+    if (!reason.empty()) message.append(cli_texts::reason_separator).append(reason);
+    return message;
+}
+
 whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t limit)
 {
     if (!is_stdio(path)) return read_whole_file(path, nullptr, limit);
@@ -29,18 +77,12 @@ whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t
 
 made_file text_file(std::string path, std::function<void(text_writer&)> put)
 {
-    return {std::move(path), true, [put = std::move(put)](std::FILE* file) {
-                text_writer writer(file);
-                put(writer);
-                return writer.finish();
-            }};
+    return text_output(std::move(path), std::move(put));
 }
 
 made_file binary_file(std::string path, std::span<const std::uint8_t> bytes)
 {
-    return {std::move(path), false, [bytes](std::FILE* file) {
-                return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            }};
+    return binary_output(std::move(path), bytes);
 }
 
 std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files,
@@ -54,15 +96,19 @@ std::optional<made_failure> write_made_unreported(const std::vector<made_file>& 
         }
         // Text keeps the platform's line ends, as the files do.
         if (!file.text) set_binary_mode(streams.out);
-        if (!file.write(streams.out) || std::fflush(streams.out) != 0)
-            return made_failure{std::string(cli_texts::stdout_name), cli_texts::cannot_write};
+        errno = 0;
+        if (!file.write(streams.out) || std::fflush(streams.out) != 0) {
+            const file_error error = errno != 0 ? file_error_of_errno(errno) : file_error::unknown;
+            return made_failure{std::string(cli_texts::stdout_name),
+                                with_reason(cli_texts::cannot_write, error)};
+        }
     }
     if (jobs.empty()) return std::nullopt;
     const outputs_written written = write_outputs(jobs);
     if (written.result == write_result::written) return std::nullopt;
-    return made_failure{written.failed_path, written.result == write_result::open_failed
-                                                 ? cli_texts::cannot_create
-                                                 : cli_texts::cannot_write};
+    const std::string_view text =
+        written.result == write_result::open_failed ? cli_texts::cannot_create : cli_texts::cannot_write;
+    return made_failure{written.failed_path, with_reason(text, written.error)};
 }
 
 bool write_made(const std::vector<made_file>& files, const cli_streams& streams)

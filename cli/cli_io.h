@@ -26,6 +26,10 @@ std::string shown_name(const std::string& input);
 /// "s1dpack: FILE: text" on standard error.
 void report(std::ostream& err, const std::string& file, std::string_view text);
 
+/// `text` and, when the system gave one, the reason: "kann nicht angelegt
+/// werden: Verzeichnis nicht gefunden".
+std::string with_reason(std::string_view text, file_error error);
+
 /// Reads all of `path` ("-": standard input `in`, in binary), at most `limit`
 /// bytes; only regular files, so a FIFO or a device cannot hold the program.
 whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t limit);
@@ -43,7 +47,7 @@ made_file binary_file(std::string path, std::span<const std::uint8_t> bytes);
 /// Which file could not be made, and the text that says so.
 struct made_failure {
     std::string path;
-    std::string_view text;
+    std::string text;
 };
 
 /// Writes the files of one conversion: standard output directly, the others

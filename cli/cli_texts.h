@@ -34,7 +34,8 @@ inline constexpr std::string_view decode_stride_help =
 inline constexpr std::string_view image_format_help =
     "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header; bin: nur die Bytes";
 inline constexpr std::string_view font_format_help =
-    "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header";
+    "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header; bdf: BDF 2.1 fuer einen "
+    "Schrift-Editor";
 inline constexpr std::string_view no_invert_help =
     "gesetzte Bits sind hell (fuer anders verdrahtete Panels); Vorgabe: dunkel wie im Menue";
 inline constexpr std::string_view image_output_help =
@@ -128,6 +129,7 @@ inline constexpr std::string_view required_label = "(Pflicht)";
 
 // Usage errors (exit status 2).
 inline constexpr std::string_view see_help = "Hilfe: s1dpack --help";
+inline constexpr std::string_view see_command_help = "Hilfe: s1dpack ";  // then the command and " --help"
 inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font oder decode)";
 inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
@@ -135,10 +137,11 @@ inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
 inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): ";
 inline constexpr std::string_view bad_bpp = "ungueltige Bits je Pixel (erlaubt: 1, 2, 4): ";
 inline constexpr std::string_view levels_need_bpp_2 = "--bpp 1 nimmt nur -l 2, --bpp 4 nur -l 16: ";
+inline constexpr std::string_view bpp_not_with_bdf = "--bpp geht nicht mit -f bdf";
 inline constexpr std::string_view bad_stride = "ungueltiger Zeilenabstand (Bytes, 1 bis 65535): ";
 inline constexpr std::string_view stride_too_small = "--stride ist kleiner als die Bytes einer Bildzeile: ";
 inline constexpr std::string_view bad_image_format = "ungueltiges Format (erlaubt: array, c, bin): ";
-inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c): ";
+inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c, bdf): ";
 inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";
 inline constexpr std::string_view reserved_name = "C-Name ist reserviert (beginnt mit _ oder enthaelt __): ";
 inline constexpr std::string_view library_name = "C-Name ist in der C-Bibliothek schon vergeben: ";
@@ -196,6 +199,21 @@ inline constexpr std::string_view stdout_name = "(Standardausgabe)";
 inline constexpr std::string_view unreadable = "kann nicht geoeffnet werden";
 inline constexpr std::string_view cannot_write = "kann nicht geschrieben werden";
 inline constexpr std::string_view cannot_create = "kann nicht angelegt werden";
+// Why, after the three above: "kann nicht angelegt werden: Datentraeger voll".
+inline constexpr std::string_view reason_separator = ": ";
+inline constexpr std::string_view file_missing = "Datei nicht gefunden";
+inline constexpr std::string_view directory_missing = "Verzeichnis nicht gefunden";
+inline constexpr std::string_view not_a_directory = "ein Teil des Pfades ist kein Verzeichnis";
+inline constexpr std::string_view is_directory = "ist ein Verzeichnis";
+inline constexpr std::string_view not_regular = "keine gewoehnliche Datei";
+inline constexpr std::string_view read_only_file = "Datei ist schreibgeschuetzt";
+inline constexpr std::string_view no_permission = "keine Berechtigung";
+inline constexpr std::string_view disk_full = "Datentraeger voll";
+inline constexpr std::string_view quota_exceeded = "Speicherkontingent erschoepft";
+inline constexpr std::string_view read_only_system = "Dateisystem ist schreibgeschuetzt";
+inline constexpr std::string_view name_too_long = "Name zu lang";
+inline constexpr std::string_view too_large = "Datei waere zu gross";
+inline constexpr std::string_view device_error = "Ein-/Ausgabefehler";
 inline constexpr std::string_view line_label = "Zeile ";
 inline constexpr std::string_view header_line_label = "Header, Zeile ";
 inline constexpr std::string_view unknown_output =

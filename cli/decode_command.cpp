@@ -8,6 +8,7 @@
 #include "image/preview.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -31,7 +32,8 @@ struct streamed_input {
     std::string replay;
     std::size_t replayed = 0;
     std::size_t total = 0;
-    bool unreadable = false;  // not opened, too large, or a read error
+    bool unreadable = false;              // not opened, too large, or a read error
+    file_error error = file_error::none;  // why, when the system said
 
     streamed_input() = default;
     streamed_input(const streamed_input&) = delete;
@@ -73,12 +75,18 @@ void open_input(const std::string& path, std::FILE* in, streamed_input& input)
         return;
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::is_regular_file(status)) {
         input.unreadable = true;
+        input.error = status.type() == std::filesystem::file_type::not_found   ? file_error::file_missing
+                      : status.type() == std::filesystem::file_type::directory ? file_error::is_directory
+                      : error                                                  ? file_error_of(error)
+                                                                               : file_error::not_regular;
         return;
     }
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     input.file = error || size > kMaxOutputBytes ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!error && size <= kMaxOutputBytes && input.file == nullptr) input.error = file_error_of_errno(errno);
     input.owned = input.seekable = input.file != nullptr;
     input.unreadable = input.file == nullptr;
 }
@@ -154,7 +162,7 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
         if (!kind) text.unreadable = true;
     }
     if (text.unreadable) {
-        report(streams.err, shown_name(plan.input), cli_texts::unreadable);
+        report(streams.err, shown_name(plan.input), with_reason(cli_texts::unreadable, text.error));
         return false;
     }
     if (kind == output_kind::unknown) {
@@ -167,17 +175,17 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
     if (kind == output_kind::c_source) {
         open_input(header_path, streams.in, header);
         if (header.unreadable) {
-            report(streams.err, header_path, cli_texts::unreadable);
+            report(streams.err, header_path, with_reason(cli_texts::unreadable, header.error));
             return false;
         }
     }
     const decoded_levels picture = decoded(opts, kind, reader_for(text), reader_for(header));
     if (text.unreadable) {
-        report(streams.err, shown_name(plan.input), cli_texts::unreadable);
+        report(streams.err, shown_name(plan.input), with_reason(cli_texts::unreadable, text.error));
         return false;
     }
     if (header.unreadable) {
-        report(streams.err, header_path, cli_texts::unreadable);
+        report(streams.err, header_path, with_reason(cli_texts::unreadable, header.error));
         return false;
     }
     if (picture.error != decode_error::none) {

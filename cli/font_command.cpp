@@ -2,6 +2,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "font/bdf_reader.h"
+#include "font/bdf_writer.h"
 #include "font/char_list.h"
 #include "font/font_array.h"
 #include "font/font_c_source.h"
@@ -32,7 +33,7 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
     // unreadable as a missing one.
     if (is_stdio(path)) return std::string(cli_texts::unreadable);
     const whole_input file = read_whole_input(path, nullptr, kMaxFontFileBytes);
-    if (file.result != whole_input::outcome::read) return std::string(cli_texts::unreadable);
+    if (file.result != whole_input::outcome::read) return with_reason(cli_texts::unreadable, file.error);
     if (opts.bdf) {
         bdf_font font = read_bdf(file.bytes, wanted);
         if (font.error != bdf_error::none) return bdf_message(font);
@@ -47,9 +48,15 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
 
 bool convert_builtin_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
 {
+    if (opts.format == font_format::bdf) {
+        return write_made(
+            {text_file(plan.source,
+                       [&](text_writer& out) { out.put(bdf_text(builtin_font_bitmaps(), plan.name)); })},
+            streams);
+    }
     const unsigned bits = opts.bits_per_pixel;
     const std::vector<std::uint8_t> bytes = builtin_glyph_bytes(bits);
-    if (opts.format == output_format::array) {
+    if (opts.format == font_format::array) {
         return write_made(
             {text_file(plan.source,
                        [&](text_writer& out) { put_font_array_bytes(out, bytes, kGlyphBytes * bits); })},
@@ -62,6 +69,21 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
              [&](text_writer& out) { put_font_c_source_bytes(out, plan.name, header_file, bytes, bits); }),
          text_file(plan.header, [&](text_writer& out) { put_font_c_header(out, plan.name, bits); })},
         streams);
+}
+
+// The glyphs as they are, for a font editor: no cells, and a character the
+// font lacks is left out with --missing blank, refused without.
+bool write_bdf(const font_options& opts, const planned_output& plan, const font_bitmaps& font,
+               const cli_streams& streams)
+{
+    for (const glyph_bitmap& glyph : font.glyphs) {
+        if (!glyph.present && !opts.missing_blank) {
+            report(streams.err, plan.input, cell_message(cell_error::missing, glyph.code_point));
+            return false;
+        }
+    }
+    return write_made({text_file(plan.source, [&](text_writer& out) { out.put(bdf_text(font, plan.name)); })},
+                      streams);
 }
 
 }  // namespace
@@ -81,6 +103,7 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
         return false;
     }
     const font_bitmaps& font = std::get<font_bitmaps>(glyphs);
+    if (opts.format == font_format::bdf) return write_bdf(opts, plan, font, streams);
     const cell_options layout{opts.cell_width, opts.cell_height, opts.clip, opts.missing_blank,
                               opts.bits_per_pixel};
     const std::string header_file = fs::path(plan.header).filename().string();
@@ -104,7 +127,7 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
         report(streams.err, plan.input, cell_message(cells.error, cells.code_point));
         return false;
     }
-    if (opts.format == output_format::array) {
+    if (opts.format == font_format::array) {
         return write_made({text_file(plan.source, [&](text_writer& out) { put_cells_array(out, cells); })},
                           streams);
     }

@@ -107,7 +107,7 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
             if (report.output) ::report(streams.err, report.output->path, report.output->text);
             return !report.output;
         case input_fault::unreadable:
-            ::report(streams.err, input, cli_texts::unreadable);
+            ::report(streams.err, input, with_reason(cli_texts::unreadable, report.reason));
             break;
         case input_fault::picture:
             ::report(streams.err, input, picture_error_text(report.picture));

@@ -114,7 +114,7 @@ void use_german_labels(CLI::App& app)
 
 CLI::App* add_image_command(CLI::App& app, raw_options& raw)
 {
-    CLI::App* image = app.add_subcommand("image", std::string(cli_texts::image_command));
+    CLI::App* image = app.add_subcommand(std::string(kImageCommand), std::string(cli_texts::image_command));
     image->add_option("-l,--levels", raw.levels, std::string(cli_texts::levels_help))->type_name("N");
     image->add_option("--bpp", raw.bpp, std::string(cli_texts::bpp_help))->type_name("1|2|4");
     image->add_option("--stride", raw.stride, std::string(cli_texts::stride_help))->type_name("BYTES");
@@ -145,7 +145,8 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
 
 CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
 {
-    CLI::App* decode = app.add_subcommand("decode", std::string(cli_texts::decode_command));
+    CLI::App* decode =
+        app.add_subcommand(std::string(kDecodeCommand), std::string(cli_texts::decode_command));
     decode->add_option("-o,--output", raw.output, std::string(cli_texts::decode_output_help))
         ->type_name("OUT.png");
     decode->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
@@ -165,7 +166,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
 
 CLI::App* add_font_command(CLI::App& app, raw_options& raw)
 {
-    CLI::App* font = app.add_subcommand("font", std::string(cli_texts::font_command));
+    CLI::App* font = app.add_subcommand(std::string(kFontCommand), std::string(cli_texts::font_command));
     font->add_option("-f,--format", raw.format, std::string(cli_texts::font_format_help))->type_name("F");
     font->add_option("-o,--output", raw.output, std::string(cli_texts::font_output_help))->type_name("PATH");
     font->add_option("-n,--name", raw.name, std::string(cli_texts::font_name_help))->type_name("NAME");
@@ -184,11 +185,11 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     return font;
 }
 
-parsed_command_line usage_error(const std::string& text)
+parsed_command_line usage_error(const std::string& text, std::string_view command = {})
 {
     parsed_command_line parsed;
     parsed.exit_status = 2;
-    parsed.err_text = usage_error_text(text);
+    parsed.err_text = usage_error_text(text, command);
     return parsed;
 }
 
@@ -231,17 +232,32 @@ check_error check_stride(const raw_options& raw, std::uint32_t& stride)
     return std::nullopt;
 }
 
-// "array" and "c"; "bin" too for a picture.
-check_error check_format(const raw_options& raw, bool picture, output_format& format)
+// "array", "c" and "bin" for a picture.
+check_error check_format(const raw_options& raw, output_format& format)
 {
     if (raw.format == "array") {
         format = output_format::array;
     } else if (raw.format == "c") {
         format = output_format::c;
-    } else if (raw.format == "bin" && picture) {
+    } else if (raw.format == "bin") {
         format = output_format::bin;
     } else {
-        return std::string(picture ? cli_texts::bad_image_format : cli_texts::bad_font_format) + raw.format;
+        return std::string(cli_texts::bad_image_format) + raw.format;
+    }
+    return std::nullopt;
+}
+
+// "array", "c" and "bdf" for a font.
+check_error check_format(const raw_options& raw, font_format& format)
+{
+    if (raw.format == "array") {
+        format = font_format::array;
+    } else if (raw.format == "c") {
+        format = font_format::c;
+    } else if (raw.format == "bdf") {
+        format = font_format::bdf;
+    } else {
+        return std::string(cli_texts::bad_font_format) + raw.format;
     }
     return std::nullopt;
 }
@@ -385,6 +401,8 @@ check_error check_font(const raw_options& raw, font_options& opts)
         opts.size = static_cast<std::int32_t>(*size);
     }
     if (const check_error error = check_bpp(raw, opts.bits_per_pixel)) return error;
+    // BDF holds one bit of ink a pixel whatever the panel takes.
+    if (raw.bpp && raw.format == "bdf") return std::string(cli_texts::bpp_not_with_bdf);
     // TrueType coverage in the levels the bits a pixel hold: 2 for one bit,
     // 16 for four.
     if (opts.bits_per_pixel != kLevelBits) opts.levels = default_level_count(opts.bits_per_pixel);
@@ -412,8 +430,9 @@ check_error check_font(const raw_options& raw, font_options& opts)
 // command line is checked in; each check reads only its own options).
 parsed_command_line checked(command_options opts, std::initializer_list<check_error> errors)
 {
+    const std::string_view command = std::visit([](const auto& given) { return command_name(given); }, opts);
     for (const check_error& error : errors) {
-        if (error) return usage_error(*error);
+        if (error) return usage_error(*error, command);
     }
     parsed_command_line parsed;
     parsed.run = std::move(opts);
@@ -434,7 +453,7 @@ parsed_command_line checked_image(const raw_options& raw)
         check_bpp(raw, opts.bits_per_pixel),
         check_levels(raw, opts.bits_per_pixel, opts.levels),
         check_stride(raw, opts.stride),
-        check_format(raw, true, opts.format),
+        check_format(raw, opts.format),
         check_has_input(raw),
         check_layout(raw, opts.planes),
         check_background(raw, opts.background),
@@ -458,7 +477,7 @@ parsed_command_line checked_font(const raw_options& raw)
     opts.clip = raw.clip;
     opts.proportional = raw.proportional;
     const std::initializer_list<check_error> errors = {
-        check_format(raw, false, opts.format),
+        check_format(raw, opts.format),
         check_font(raw, opts),
     };
     return checked(std::move(opts), errors);
@@ -488,9 +507,12 @@ parsed_command_line checked_decode(const raw_options& raw)
 
 }  // namespace
 
-std::string usage_error_text(const std::string& text)
+std::string usage_error_text(const std::string& text, std::string_view command)
 {
-    return std::string(cli_texts::program) + ": " + text + "\n" + std::string(cli_texts::see_help) + "\n";
+    const std::string help =
+        command.empty() ? std::string(cli_texts::see_help)
+                        : std::string(cli_texts::see_command_help) + std::string(command) + " --help";
+    return std::string(cli_texts::program) + ": " + text + "\n" + help + "\n";
 }
 
 parsed_command_line parse_command_line(std::span<const std::string> args)
@@ -524,6 +546,14 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
             ->group(std::string(cli_texts::options_group));
     }
 
+    // The command being read, as far as the reading came: its own help is
+    // the one to point to.
+    const auto command_given = [&]() -> std::string_view {
+        if (image->parsed()) return kImageCommand;
+        if (font->parsed()) return kFontCommand;
+        if (decode->parsed()) return kDecodeCommand;
+        return {};
+    };
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -533,16 +563,18 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     } catch (const CLI::CallForVersion& version) {
         return {std::nullopt, 0, std::string(version.what()) + "\n", {}};
     } catch (const CLI::ArgumentMismatch&) {
-        return usage_error(std::string(cli_texts::missing_value) + (args.empty() ? "" : args.back()));
+        return usage_error(std::string(cli_texts::missing_value) + (args.empty() ? "" : args.back()),
+                           command_given());
     } catch (const CLI::ParseError&) {
-        return usage_error(std::string(cli_texts::bad_usage));
+        return usage_error(std::string(cli_texts::bad_usage), command_given());
     }
 
     // CLI11 files the "--" that ends the options among the extras; the
     // arguments after it are already taken as inputs.
     std::vector<std::string> extras = app.remaining(true);
     std::erase(extras, "--");
-    if (!extras.empty()) return usage_error(std::string(cli_texts::unknown_argument) + extras.front());
+    if (!extras.empty())
+        return usage_error(std::string(cli_texts::unknown_argument) + extras.front(), command_given());
     if (image->parsed()) return checked_image(raw);
     if (font->parsed()) return checked_font(raw);
     if (decode->parsed()) return checked_decode(raw);

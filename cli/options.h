@@ -12,10 +12,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 enum class output_format { array, c, bin };
+
+/// A font's outputs: bdf writes the glyphs for a font editor.
+enum class font_format { array, c, bdf };
 
 /// image: pictures into the panel's data.
 struct image_options {
@@ -41,7 +45,7 @@ struct image_options {
 struct font_options {
     unsigned levels = 4;  // --ttf: 2 or 4; 2 at --bpp 1, 16 at --bpp 4
     unsigned bits_per_pixel = 2;
-    output_format format = output_format::array;
+    font_format format = font_format::array;
     std::optional<std::string> output;
     std::optional<std::string> name;
     std::optional<std::string> bdf;
@@ -85,5 +89,24 @@ struct parsed_command_line {
 /// Reads `args`, the arguments after the program name.
 parsed_command_line parse_command_line(std::span<const std::string> args);
 
-/// The usage error message: "s1dpack: TEXT" and the pointer to --help.
-std::string usage_error_text(const std::string& text);
+/// The commands' names, as typed.
+inline constexpr std::string_view kImageCommand = "image";
+inline constexpr std::string_view kFontCommand = "font";
+inline constexpr std::string_view kDecodeCommand = "decode";
+
+constexpr std::string_view command_name(const image_options&)
+{
+    return kImageCommand;
+}
+constexpr std::string_view command_name(const font_options&)
+{
+    return kFontCommand;
+}
+constexpr std::string_view command_name(const decode_options&)
+{
+    return kDecodeCommand;
+}
+
+/// The usage error message: "s1dpack: TEXT" and the pointer to --help, the
+/// help of `command` when one was given ("s1dpack image --help").
+std::string usage_error_text(const std::string& text, std::string_view command = {});

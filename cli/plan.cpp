@@ -220,11 +220,13 @@ std::optional<std::string> plan_outputs(const font_options& opts, std::vector<pl
     planned_output plan;
     plan.input = opts.bdf.value_or(opts.ttf.value_or(""));
     plan.name = opts.name.value_or(font_name_of(opts));
-    const bool c_format = opts.format == output_format::c;
+    const bool c_format = opts.format == font_format::c;
     // The built-in font's array file keeps the menu's name.
     const std::string array_name =
         plan.input.empty() ? std::string(font_texts::file_name) : font_file_stem_of(opts) + ".txt";
-    const std::string own_name = c_format ? font_file_stem_of(opts) + ".c" : array_name;
+    const std::string own_name = c_format                          ? font_file_stem_of(opts) + ".c"
+                                 : opts.format == font_format::bdf ? font_file_stem_of(opts) + ".bdf"
+                                                                   : array_name;
     plan.source = opts.output.value_or(own_name);
     if (names_directory(plan.source)) plan.source = (fs::path(plan.source) / own_name).string();
     if (c_format && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
@@ -233,7 +235,7 @@ std::optional<std::string> plan_outputs(const font_options& opts, std::vector<pl
     for (const std::optional<std::string>& font : {opts.bdf, opts.ttf}) {
         if (font) fonts.push_back(*font);
     }
-    return clash_of(fonts, opts.format, plans);
+    return clash_of(fonts, c_format ? output_format::c : output_format::array, plans);
 }
 
 std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<planned_output>& plans)

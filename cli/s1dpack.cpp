@@ -154,13 +154,14 @@ int run_command(const Options& opts, const cli_streams& streams)
     const std::optional<std::string>& name = name_given(opts);
     if (name) {
         if (const c_name_problem problem = c_name_problem_of(*name); problem != c_name_problem::none) {
-            streams.err << usage_error_text(std::string(c_name_problem_text(problem)) + *name);
+            streams.err << usage_error_text(std::string(c_name_problem_text(problem)) + *name,
+                                            command_name(opts));
             return 2;
         }
     }
     std::vector<planned_output> plans;
     if (const std::optional<std::string> usage = plan_outputs(opts, plans)) {
-        streams.err << usage_error_text(*usage);
+        streams.err << usage_error_text(*usage, command_name(opts));
         return 2;
     }
     return convert_all(opts, plans, streams) ? 0 : 1;

@@ -252,14 +252,18 @@ function(_s1dpack_image_rule target picture name options preview comment)
         list(APPEND options --preview "${dir}/${name}.png")
     endif()
     # DEPENDS on the imported target makes the rule depend on the program's
-    # file: a new s1dpack converts every picture again.
+    # file: a new s1dpack converts every picture again. s1dpack leaves a file
+    # whose content stays as it was, so the stamp says when the rule last
+    # ran, and only what includes a file that changed is compiled again.
     add_custom_command(
-        OUTPUT ${outputs}
+        OUTPUT "${dir}/${name}.stamp"
+        BYPRODUCTS ${outputs}
         COMMAND s1dconv::s1dpack image ${options} -o "${dir}/${name}.c" "${picture}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
         DEPENDS "${picture}" s1dconv::s1dpack
         COMMENT "s1dpack: ${comment}"
         VERBATIM)
-    target_sources(${target} PRIVATE "${dir}/${name}.c" "${dir}/${name}.h")
+    target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
 endfunction()
 
 # s1dpack_add_images(<target> IMAGES <picture>... [picture options])
@@ -407,13 +411,16 @@ function(s1dpack_add_font target)
 
     _s1dpack_output_dir(${target} dir)
     _s1dpack_claim_name(${target} "${name}" "font")
+    # A stamp, as for the pictures: an unchanged header is left as it was.
     add_custom_command(
-        OUTPUT "${dir}/${name}.c" "${dir}/${name}.h"
+        OUTPUT "${dir}/${name}.stamp"
+        BYPRODUCTS "${dir}/${name}.c" "${dir}/${name}.h"
         COMMAND s1dconv::s1dpack font ${options} ${name_option} -o "${dir}/${name}.c"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
         DEPENDS ${depends}
         COMMENT "s1dpack: font ${name}"
         VERBATIM)
-    target_sources(${target} PRIVATE "${dir}/${name}.c" "${dir}/${name}.h")
+    target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
 endfunction()
 
 # CHARS: code points (decimal, or hexadecimal after 0x) and ranges FIRST-LAST,

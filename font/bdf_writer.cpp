@@ -56,13 +56,24 @@ std::string glyph_text(const glyph_bitmap& glyph, std::int32_t pixel_size)
 
 std::string bdf_text(const font_bitmaps& font, std::string_view name)
 {
-    std::size_t count = 0;
-    for (const glyph_bitmap& glyph : font.glyphs) count += glyph.present ? 1 : 0;
+    long count = 0;
+    long advances = 0;
+    bool one_advance = true;  // every glyph as wide as the box: a character cell font
+    for (const glyph_bitmap& glyph : font.glyphs) {
+        if (!glyph.present) continue;
+        ++count;
+        advances += glyph.advance;
+        one_advance = one_advance && glyph.advance == font.box.width;
+    }
     const font_box& box = font.box;
     const std::string family(name);
+    // The XLFD name: pixel size, point size in tenths at 72 dpi, spacing and
+    // the mean advance in tenths of a pixel.
+    const long average_width = count == 0 ? 0 : (advances * 10 + count / 2) / count;
     std::string text = "STARTFONT 2.1\n";
     text += "FONT -s1dpack-" + family + "-Medium-R-Normal--" +
-            line("%d-%d-72-72-C-0-ISO10646-1\n", box.height, box.height * 10);
+            line("%d-%d-72-72-%c-%ld-ISO10646-1\n", static_cast<int>(box.height),
+                 static_cast<int>(box.height * 10), one_advance ? 'C' : 'P', average_width);
     text += line("SIZE %d 72 72\n", static_cast<int>(box.height));
     text += line("FONTBOUNDINGBOX %d %d %d %d\n", static_cast<int>(box.width), static_cast<int>(box.height),
                  static_cast<int>(box.x_offset), static_cast<int>(box.y_offset));
@@ -71,7 +82,7 @@ std::string bdf_text(const font_bitmaps& font, std::string_view name)
     text += line("FONT_ASCENT %d\nFONT_DESCENT %d\n", static_cast<int>(box.height + box.y_offset),
                  static_cast<int>(-box.y_offset));
     text += "ENDPROPERTIES\n";
-    text += line("CHARS %zu\n", count);
+    text += line("CHARS %ld\n", count);
     for (const glyph_bitmap& glyph : font.glyphs) {
         if (glyph.present) text += glyph_text(glyph, box.height);
     }

@@ -97,22 +97,6 @@ void adjust_luminance(const prepared_luminance_steps& steps, std::span<std::uint
     if (steps.gamma) apply_gamma(cells, *steps.gamma);
 }
 
-output_job text_output(std::string path, std::function<void(text_writer&)> put)
-{
-    return {std::move(path), true, [put = std::move(put)](std::FILE* file) {
-                text_writer writer(file);
-                put(writer);
-                return writer.finish();
-            }};
-}
-
-output_job binary_output(std::string path, std::span<const std::uint8_t> bytes)
-{
-    return {std::move(path), false, [bytes](std::FILE* file) {
-                return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            }};
-}
-
 std::uint16_t side(std::uint32_t length)
 {
     return static_cast<std::uint16_t>(length);
@@ -230,7 +214,11 @@ std::variant<held_picture, job_report> load_held(const convert_job& job)
         return held_picture{picture.width, picture.height, std::move(picture.pixel_array)};
     }
     whole_input file = read_whole_file(input.path, input.stream, kMaxPictureBytes);
-    if (file.result == whole_input::outcome::unreadable) return failed(input_fault::unreadable);
+    if (file.result == whole_input::outcome::unreadable) {
+        job_report unreadable = failed(input_fault::unreadable);
+        unreadable.reason = file.error;
+        return unreadable;
+    }
     if (file.result == whole_input::outcome::too_large)
         return failed(input_fault::picture, picture_error::too_large);
     if (!job.codecs.decode) return failed(input_fault::picture, picture_error::unknown_format);

@@ -13,6 +13,7 @@
 #include "image/load_bmp.h"
 #include "image/preview.h"
 #include "image/transform.h"
+#include "system/file_error.h"
 #include "system/output_file.h"
 
 #include <cstdint>
@@ -97,7 +98,7 @@ struct convert_job {
 /// that wrote it.
 struct output_failure {
     std::string path;
-    std::string_view text;
+    std::string text;
 };
 
 /// Writes the files of one job as one set, wherever the program puts them
@@ -138,6 +139,7 @@ enum class input_fault {
 /// How a job went: written, or what failed first.
 struct job_report {
     input_fault fault = input_fault::none;
+    file_error reason = file_error::none;         ///< for input_fault::unreadable, when the system said
     picture_error picture = picture_error::none;  ///< for input_fault::picture
     transform_check transform;                    ///< for input_fault::transform
     std::uint32_t row_bytes = 0;                  ///< for input_fault::stride_too_small: the row's bytes

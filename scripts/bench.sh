@@ -7,7 +7,8 @@
 #          the same run), <= 1/70 of ImageMagick, <= 1/30 of Pillow + NumPy
 #   4096² PNG: s1dpack <= 1.3 x decoding the PNG alone with the same library
 #   4096² with --dither floyd-steinberg: <= 2 x without dithering
-#   256 pictures of 320x240 in one call: <= 1.3 x one picture of as many pixels
+#   256 pictures of 320x240 in one call: <= 1.3 x one picture of as many pixels,
+#          whether the batch's outputs are new or there already
 #   peak memory <= input + 2 B/pixel + 16 MiB for BMP (+ 4 B/pixel for PNG),
 #          and flat in the number of batch inputs
 #   time per pixel at 8192² <= 1.3 x that at 1024²
@@ -211,6 +212,12 @@ picture=$scratch/one.bmp
 "$make_bmp" 5120 3840 "$picture"
 cat "$picture" >/dev/null
 read -r batch_s one_s <<<"$(medians_side_by_side "$runs" fresh run_batch run_pack)"
+# Again with the batch's outputs there from the run before, as a build that
+# runs again finds them: unchanged, they are compared and left as they are.
+# shellcheck disable=SC2317  # called by name, through medians_side_by_side
+existing() { rm -f "$scratch"/out.* "$scratch"/floor.out "${picture%.*}.c"; }
+run_batch >/dev/null 2>&1
+read -r batch_existing_s one_existing_s <<<"$(medians_side_by_side "$runs" existing run_batch run_pack)"
 # How many pictures the threads hold at once varies from run to run: medians.
 median_rss() {  # count command...
     local count=$1 i
@@ -266,6 +273,8 @@ echo "4096² PNG: s1dpack $(opt_ms "$png_s") ms, decoding alone $(opt_ms "$png_d
 echo "4096² floyd-steinberg: $(opt_ms "$fs_s") ms, without dithering $(ms "${pack_s[4096]}") ms"
 echo "batch 256 x 320x240: $(ms "$batch_s") ms, one 5120x3840: $(ms "$one_s") ms;" \
      "peak $(mib "$batch_rss") MiB (64 inputs: $(mib "$batch64_rss") MiB)"
+echo "batch 256 x 320x240 over existing outputs: $(ms "$batch_existing_s") ms," \
+     "one 5120x3840: $(ms "$one_existing_s") ms"
 echo
 
 failed=0
@@ -317,6 +326,8 @@ else
 fi
 verdict "$(holds "$batch_s" "$(times "$one_s" 1.3)")" \
         "batch of 256: $(ms "$batch_s") ms <= 1.3 x one picture of as many pixels ($(ms "$one_s") ms)"
+verdict "$(holds "$batch_existing_s" "$(times "$one_existing_s" 1.3)")" \
+        "batch of 256 over existing outputs: $(ms "$batch_existing_s") ms <= 1.3 x one picture ($(ms "$one_existing_s") ms)"
 verdict "$(holds "$batch_rss" "$(times "$batch64_rss" 1.1)")" \
         "batch memory flat: 256 inputs $(mib "$batch_rss") MiB, 64 inputs $(mib "$batch64_rss") MiB"
 decode_ns=$(awk -v s="$decode_s" -v b="$decode_bytes" 'BEGIN { printf "%.1f", s * 1e9 / b }')

@@ -6,15 +6,18 @@
 // that fails, a full disk or an interrupt leaves the previous file as it was.
 // Both menu exports report failures in the same words.
 
+#include "system/file_error.h"
 #include "system/file_space.h"
 
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,15 +102,25 @@ private:
 /// An output file while it is written. Its content goes to `file`, a new
 /// temporary file in the target's directory, which is renamed over the
 /// target only once it is complete; until then the target stays as it was.
-/// Where the system has them (Linux), a target that does not exist yet gets
-/// an unnamed temporary file instead, which is given the target's name once
-/// it is complete and vanishes by itself if the program ends first.
+/// Where the system has them (Linux), the temporary file is unnamed while it
+/// is written, so that it vanishes with the program whatever ends it; a new
+/// target is given its name directly, a replaced one gets a short temporary
+/// name just before the rename. A device or a pipe (standard output by
+/// name, /dev/null, a FIFO) is written in place instead.
 struct pending_output {
-    std::string target;         // the file replaced, symbolic links followed
-    std::string temporary;      // where the content goes until then
-    std::FILE* file = nullptr;  // open on `temporary`
-    int slot = -1;              // where the interrupt handler finds `temporary`
-    int unnamed = -1;           // or a descriptor that keeps the unnamed file
+    std::string target;                   // the file replaced, symbolic links followed
+    std::string temporary;                // the temporary file's name while it has one:
+                                          // in `directory` where that is open, else its path
+    std::FILE* file = nullptr;            // open on the temporary file, or the device
+    int slot = -1;                        // where the interrupt handler finds `temporary`
+    std::intptr_t kept = -1;              // the system's handle of the temporary file,
+                                          // open until the target is replaced (-1: none)
+    int directory = -1;                   // the target's directory, where the system has handles of them
+    bool unnamed = false;                 // `kept` is a file without a name
+    bool replaces = false;                // the target exists and is a regular file
+    bool in_place = false;                // a device or pipe, written directly
+    bool unchanged = false;               // its new content is the target's: the target stays
+    file_error error = file_error::none;  // why opening or replacing failed
 };
 
 /// Most outputs pending at once in one process, in one set of write_outputs
@@ -137,18 +150,29 @@ struct output_job {
     std::function<bool(std::FILE*)> write;
 };
 
-/// The outcome of write_outputs: on failure, which file failed and how.
+/// A text output whose content `put` writes.
+output_job text_output(std::string path, std::function<void(text_writer&)> put);
+
+/// A binary output of `bytes`, which must outlive the job.
+output_job binary_output(std::string path, std::span<const std::uint8_t> bytes);
+
+/// The outcome of write_outputs: on failure, which file failed, how and why.
 struct outputs_written {
     write_result result = write_result::written;
     std::string failed_path;
+    file_error error = file_error::none;
 };
 
 /// Writes the jobs as one set, without console messages: each to a temporary
 /// file beside its target, in turn; only when all are complete are they
-/// renamed over their targets. On failure (a target refused as by
+/// renamed over their targets. A target whose new content equals what it
+/// holds is left untouched, content, time stamps and all, so that a build
+/// sees nothing new; the others of the set are still replaced. A device or a
+/// pipe is written in place, as it comes. On failure (a target refused as by
 /// open_text_file, a write, or a rename failing) it stops at that job, removes
 /// every temporary file and returns the job's path; no target is changed,
-/// except that a rename failing after others succeeded leaves those replaced.
+/// except that a rename failing after others succeeded leaves those replaced,
+/// and what went to a device or pipe is gone.
 /// At most kMaxPendingOutputs jobs; a job beyond them fails as open_failed.
 outputs_written write_outputs(const std::vector<output_job>& jobs);
 

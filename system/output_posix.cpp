@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -16,17 +20,21 @@ namespace {
 // handler is handed nothing but the signal's number, so the names of the
 // temporary files it must remove have to lie where it can find them. It may
 // only do what is async-signal-safe, so it reads fixed arrays of lock-free
-// atomics and names and calls unlink and _exit.
+// atomics, descriptors and names and calls unlinkat and _exit.
 //
-// Files may be written on several threads at once. Each fills or renames
-// only within a section: a slot taken, its file created and its name stored,
-// or a whole set renamed. The handler first says the process is ending, then
-// waits until no section is open, so it never finds a slot half filled nor a
-// set half renamed; a section that would begin after that never does. The
-// thread in a section has the interrupts blocked, so the handler never runs
-// on it and waits for it only while it runs on.
-constexpr std::size_t kPathRoom = 4096;  // PATH_MAX of Linux, terminator included
-char pending_paths[kMaxPendingOutputs][kPathRoom];
+// Files may be written on several threads at once. Each fills, empties or
+// renames only within a section: a slot taken, its file created and its name
+// stored, or a whole set renamed. The handler first says the process is
+// ending, then waits until no section is open, so it never finds a slot half
+// filled nor a set half renamed; a section that would begin after that never
+// does. The thread in a section has the interrupts blocked, so the handler
+// never runs on it and waits for it only while it runs on.
+//
+// Where files can be unnamed (Linux), none is tracked: a temporary file has
+// a name only within the section that renames it.
+constexpr std::size_t kNameRoom = 64;  // a temporary name, terminator included
+char pending_names[kMaxPendingOutputs][kNameRoom];
+int pending_directories[kMaxPendingOutputs];
 enum slot_state : int { slot_free, slot_taken, slot_tracked };  // taken: its name not yet complete
 std::atomic<int> pending_state[kMaxPendingOutputs];
 std::atomic<int> open_sections{0};
@@ -35,12 +43,22 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Temporary names that are taken already (left behind by a killed process of
-// the same number) are skipped; this many tries are plenty.
-constexpr int kNameTries = 100;
-// Enough of the target's name to tell whose temporary file it is, short enough
-// that the whole name stays within NAME_MAX.
-constexpr std::size_t kNameStemLength = 64;
+// A directory is opened only to name files in it, which needs no right to
+// read it where the system has descriptors for that alone.
+#ifdef O_PATH
+constexpr int kDirectoryAccess = O_PATH;
+#else
+constexpr int kDirectoryAccess = O_RDONLY;
+#endif
+#ifdef O_TMPFILE
+constexpr int kUnnamedFile = O_TMPFILE;
+#else
+constexpr int kUnnamedFile = 0;
+#endif
+
+// The bytes compared at a time when a new output is checked against its
+// target.
+constexpr std::size_t kCompareBlock = 64 * 1024;
 
 // Ends with the status a shell reports for a program ended by the signal,
 // 128 + its number, so that scripts and build tools see the interruption.
@@ -50,7 +68,8 @@ extern "C" void remove_pending_and_exit(int signal)
     while (open_sections.load() != 0) {
     }
     for (std::size_t slot = 0; slot < kMaxPendingOutputs; ++slot) {
-        if (pending_state[slot].load() == slot_tracked) unlink(pending_paths[slot]);
+        if (pending_state[slot].load() == slot_tracked)
+            unlinkat(pending_directories[slot], pending_names[slot], 0);
     }
     _exit(128 + signal);
 }
@@ -95,28 +114,30 @@ int take_free_slot()
     return -1;
 }
 
-void track(int slot, const std::string& path)
+void track(int slot, int directory, const std::string& name)
 {
     const auto at = static_cast<std::size_t>(slot);
-    std::memcpy(pending_paths[at], path.c_str(), path.size() + 1);
+    std::memcpy(pending_names[at], name.c_str(), name.size() + 1);
+    pending_directories[at] = directory;
     pending_state[at].store(slot_tracked);
 }
 
-// Also outside a section: a slot freed late only makes the handler remove a
-// file that is gone already, and nobody refills the slot before it is free.
 void untrack(pending_output& output)
 {
     if (output.slot >= 0) pending_state[static_cast<std::size_t>(output.slot)].store(slot_free);
     output.slot = -1;
 }
 
-// A name in the target's directory, hidden, that tells whose it is:
-// "dir/.bild.c.1234-0-0.tmp" for "dir/bild.c".
-std::string temporary_name(const std::string& target, int slot, int attempt)
+std::string_view file_name_of(const std::string& target)
 {
-    const std::size_t name_start = target.find_last_of('/') + 1;  // npos + 1 == 0
-    return target.substr(0, name_start) + "." + target.substr(name_start, kNameStemLength) + "." +
-           std::to_string(getpid()) + "-" + std::to_string(slot) + "-" + std::to_string(attempt) + ".tmp";
+    return std::string_view(target).substr(target.find_last_of('/') + 1);  // npos + 1 == 0
+}
+
+std::string directory_of(const std::string& target)
+{
+    const std::size_t slash = target.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : target.substr(0, slash);
 }
 
 // What the new file takes over from the target it replaces.
@@ -127,15 +148,44 @@ struct target_state {
     gid_t group = 0;
 };
 
-// False when the target must not be replaced. The write bits are checked as
-// well as access(), because for root access() grants writing whatever the
-// bits say.
-bool inspect_target(const std::string& target, target_state& state)
+// The directory that every name of the output is relative to: a path as long
+// as the system takes for the target then fits for its temporary names too.
+bool open_directory(pending_output& output)
 {
+    output.directory = open(directory_of(output.target).c_str(), kDirectoryAccess | O_DIRECTORY | O_CLOEXEC);
+    if (output.directory >= 0) return true;
+    output.error = errno == ENOENT ? file_error::directory_missing : file_error_of_errno(errno);
+    return false;
+}
+
+// False, with the reason, when the target must not be replaced. The write
+// bits are checked as well as access(), because for root access() grants
+// writing whatever the bits say.
+bool inspect_target(pending_output& output, target_state& state)
+{
+    const std::string name(file_name_of(output.target));
     struct stat status {};
-    if (stat(target.c_str(), &status) != 0) return errno == ENOENT;
-    if (!S_ISREG(status.st_mode)) return false;
-    if ((status.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return false;
+    if (name.empty()) {
+        output.error = file_error::is_directory;
+        return false;
+    }
+    if (fstatat(output.directory, name.c_str(), &status, 0) != 0) {
+        if (errno == ENOENT) return true;
+        output.error = file_error_of_errno(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        output.error = S_ISDIR(status.st_mode) ? file_error::is_directory : file_error::not_regular;
+        return false;
+    }
+    if ((status.st_mode & 0222) == 0) {
+        output.error = file_error::read_only_file;
+        return false;
+    }
+    if (faccessat(output.directory, name.c_str(), W_OK, 0) != 0) {
+        output.error = file_error_of_errno(errno);
+        return false;
+    }
     // Read, write and execute for each class; no set-user-ID or other
     // special bit on a file that a run as root may leave owned by root.
     state = {true, status.st_mode & 0777, status.st_uid, status.st_gid};
@@ -154,47 +204,83 @@ void take_over(int fd, const target_state& state)
     (void)moded;
 }
 
-// An unnamed file in the directory of the new file `target`, given a name
-// by linking its /proc/self/fd entry: it takes the directory's lock only
-// once, when it is linked, not also to be created and then to be renamed,
-// which is what a batch of small files spends its time waiting for. -1
-// where the system or the file system has no unnamed files.
-int create_unnamed(const std::string& target)
+// Opens a file for reading or, if its bits allow only that, for writing,
+// without following a link and without waiting for a FIFO.
+int open_any_way(int directory, const char* name)
 {
-#ifdef O_TMPFILE
-    static const bool can_link = access("/proc/self/fd", X_OK) == 0;
-    if (!can_link) return -1;
-    const std::size_t slash = target.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "."
-                                  : slash == 0               ? "/"
-                                                             : target.substr(0, slash);
-    return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-#else
-    (void)target;
-    return -1;
-#endif
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = openat(directory, name, O_RDONLY | kFlags);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return openat(directory, name, O_WRONLY | kFlags);
 }
 
-std::string proc_fd_path(int fd)
+// Removes the temporary file `name` if a run that is gone left it. Its
+// writer holds a lock on it (flock) for as long as it has the name, and the
+// system drops the lock when the writer ends, however it ends; so a file of
+// ours that can be locked has no writer. Under the lock the name must still
+// be the file's: a writer that has just renamed it away had let go too.
+// Where a writer has created the file and not yet locked it, whoever locks
+// first has it; a writer that comes second gives up the name.
+void remove_if_abandoned(int directory, const char* name)
+{
+    const int fd = open_any_way(directory, name);
+    if (fd < 0) return;
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        unlinkat(directory, name, 0);
+    }
+    close(fd);
+}
+
+// What killed runs left beside the target: its temporary names are taken
+// from the first free one on, so the search stops at the first free name.
+void remove_abandoned(const pending_output& output)
+{
+    const std::string_view file_name = file_name_of(output.target);
+    for (int index = 0; index < kTemporaryNameTries; ++index) {
+        const std::string name = temporary_name(file_name, index);
+        struct stat status {};
+        if (fstatat(output.directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return;
+        remove_if_abandoned(output.directory, name.c_str());
+    }
+}
+
+// An unnamed file in the target's directory, given a name by linking its
+// /proc/self/fd entry. A new target is linked under its name directly: the
+// directory's lock is taken once, not also to create and then to rename the
+// file, which is what a batch of small files spends its time waiting for. A
+// killed program leaves nothing of it. -1 where the system or the file
+// system has no unnamed files.
+int create_unnamed(const pending_output& output)
+{
+    static const bool can_link = access("/proc/self/fd", X_OK) == 0;
+    if (kUnnamedFile == 0 || !can_link) return -1;
+    return openat(output.directory, ".", kUnnamedFile | O_RDWR | O_CLOEXEC, 0666);
+}
+
+std::string proc_fd_path(std::intptr_t fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Gives the complete unnamed file of `output` the target's name: linked
-// there, or, when a file of that name has come since it was found missing,
-// linked beside it and renamed over it. Called in a section.
-bool link_unnamed(const pending_output& output)
+// Links the unnamed file under a free temporary name and renames that over
+// the target; its lock is taken first, so that no other run takes the file
+// for abandoned while it has the temporary name. Called in a section.
+bool link_and_rename(const pending_output& output)
 {
-    const std::string from = proc_fd_path(output.unnamed);
-    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, output.target.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != EEXIST) return false;
-    // Past every slot number, so no tracked name is taken.
-    constexpr int kUntrackedSlot = static_cast<int>(kMaxPendingOutputs);
-    for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const std::string name = temporary_name(output.target, kUntrackedSlot, attempt);
-        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            if (rename(name.c_str(), output.target.c_str()) == 0) return true;
-            unlink(name.c_str());
+    if (flock(static_cast<int>(output.kept), LOCK_EX) != 0) return false;
+    const std::string from = proc_fd_path(output.kept);
+    const std::string target(file_name_of(output.target));
+    for (int index = 0; index < kTemporaryNameTries; ++index) {
+        const std::string name = temporary_name(target, index);
+        if (linkat(AT_FDCWD, from.c_str(), output.directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (renameat(output.directory, name.c_str(), output.directory, target.c_str()) == 0) return true;
+            const int error = errno;
+            unlinkat(output.directory, name.c_str(), 0);
+            errno = error;
             return false;
         }
         if (errno != EEXIST) return false;
@@ -202,38 +288,157 @@ bool link_unnamed(const pending_output& output)
     return false;
 }
 
-void close_unnamed(pending_output& output)
+// Gives the complete unnamed file the target's name: linked there when the
+// target is new and still missing, else renamed over it. Called in a section.
+bool link_unnamed(const pending_output& output)
 {
-    if (output.unnamed >= 0) close(output.unnamed);
-    output.unnamed = -1;
+    if (!output.replaces) {
+        const std::string from = proc_fd_path(output.kept);
+        const std::string target(file_name_of(output.target));
+        if (linkat(AT_FDCWD, from.c_str(), output.directory, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) return false;
+    }
+    return link_and_rename(output);
 }
 
-// Creates the file under a free name and tracks it, all in one section, so
-// that no interrupt comes between creating and tracking. -1 if no name or slot
-// is free.
-int create_tracked(pending_output& output)
+// Creates the file under a free temporary name, locked, and tracks it, all
+// in one section, so that no interrupt comes between creating and tracking.
+// -1, with the reason, if no name or slot is free.
+int create_named(pending_output& output)
 {
+    const std::string_view file_name = file_name_of(output.target);
     const sigset_t previous = open_section();
     const int slot = take_free_slot();
     int fd = -1;
-    for (int attempt = 0; slot >= 0 && fd < 0 && attempt < kNameTries; ++attempt) {
-        const std::string name = temporary_name(output.target, slot, attempt);
-        if (name.size() >= kPathRoom) break;
-        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            track(slot, name);
-            output.temporary = name;
-            output.slot = slot;
-        } else if (errno != EEXIST) {
+    output.error = file_error::unknown;
+    for (int index = 0; slot >= 0 && fd < 0 && index < kTemporaryNameTries; ++index) {
+        const std::string name = temporary_name(file_name, index);
+        fd = openat(output.directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            output.error = errno == ENOENT ? file_error::directory_missing : file_error_of_errno(errno);
             break;
         }
+        // Locked by a run that takes it for abandoned: that one removes it.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            fd = -1;
+            continue;
+        }
+        track(slot, output.directory, name);
+        output.temporary = name;
+        output.slot = slot;
+        output.error = file_error::none;
     }
     if (slot >= 0 && fd < 0) pending_state[static_cast<std::size_t>(slot)].store(slot_free);
     close_section(previous);
     return fd;
 }
 
+// The descriptor a name of the system's stands for: "/dev/stdout" for 1,
+// "/dev/fd/3" for 3; -1 for any other name.
+int descriptor_named(const std::string& name)
+{
+    if (name == "/dev/stdout") return 1;
+    if (name == "/dev/stderr") return 2;
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!name.starts_with(folder)) continue;
+        int number = -1;
+        const char* const end = name.data() + name.size();
+        const auto [past, error] = std::from_chars(name.data() + folder.size(), end, number);
+        if (error == std::errc{} && past == end) return number;
+    }
+    return -1;
+}
+
+// Opens a device or a pipe for writing: a descriptor the program already
+// holds is written where it stands, as "-" writes standard output, so that
+// an appending redirection keeps appending.
+int open_device(const std::string& name, file_error& error)
+{
+    const int descriptor = descriptor_named(name);
+    const int fd = descriptor >= 0 ? fcntl(descriptor, F_DUPFD_CLOEXEC, 0)
+                                   : open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = file_error_of_errno(errno);
+        return -1;
+    }
+    if ((fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        close(fd);
+        error = file_error::no_permission;
+        return -1;
+    }
+    return fd;
+}
+
+bool is_device_or_pipe(const std::string& name)
+{
+    struct stat status {};
+    return stat(name.c_str(), &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
+}
+
+// Reads as much of `size` bytes at `offset` as the file holds there.
+std::size_t read_fully(int fd, char* into, std::size_t size, off_t offset)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t part = pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    return got;
+}
+
+bool same_bytes(int first, int second, off_t size)
+{
+    const std::unique_ptr<char[]> blocks(new char[2 * kCompareBlock]);
+    char* const mine = blocks.get();
+    char* const theirs = mine + kCompareBlock;
+    for (off_t offset = 0; offset < size; offset += static_cast<off_t>(kCompareBlock)) {
+        const auto want =
+            static_cast<std::size_t>(std::min(size - offset, static_cast<off_t>(kCompareBlock)));
+        if (read_fully(first, mine, want, offset) != want ||
+            read_fully(second, theirs, want, offset) != want || std::memcmp(mine, theirs, want) != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+file_error file_error_of_errno(int code)
+{
+    switch (code) {
+        case ENOENT:
+            return file_error::file_missing;
+        case ENOTDIR:
+            return file_error::not_a_directory;
+        case EISDIR:
+            return file_error::is_directory;
+        case EACCES:
+        case EPERM:
+            return file_error::no_permission;
+        case ENOSPC:
+            return file_error::disk_full;
+        case EDQUOT:
+            return file_error::quota_exceeded;
+        case EROFS:
+            return file_error::read_only_system;
+        case ENAMETOOLONG:
+            return file_error::name_too_long;
+        case EFBIG:
+            return file_error::too_large;
+        case EIO:
+            return file_error::device_error;
+        case ENXIO:
+        case ENODEV:
+            return file_error::not_regular;
+        default:
+            return file_error::unknown;
+    }
+}
 
 void install_interrupt_cleanup()
 {
@@ -262,27 +467,48 @@ void keep_interrupts_off_this_thread()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+in_place open_in_place(pending_output& output, const std::string& name, bool /*text: no text mode*/)
+{
+    if (descriptor_named(name) < 0 && !is_device_or_pipe(name)) return in_place::no;
+    const int fd = open_device(name, output.error);
+    if (fd < 0) return in_place::failed;
+    output.file = fdopen(fd, "w");
+    if (output.file == nullptr) {
+        output.error = file_error_of_errno(errno);
+        close(fd);
+        return in_place::failed;
+    }
+    output.in_place = true;
+    return in_place::opened;
+}
+
 bool create_temporary(pending_output& output, bool /*text: POSIX files have no text mode*/)
 {
     install_interrupt_cleanup();
     target_state state;
-    if (!inspect_target(output.target, state)) return false;
-    // The stream closes its descriptor when the file is complete; a second
-    // one keeps the unnamed file until it has its name.
-    int fd = state.exists ? -1 : create_unnamed(output.target);
-    if (fd >= 0) {
-        output.unnamed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (output.unnamed < 0) {
-            close(fd);
-            fd = -1;
-        }
+    if (!open_directory(output)) return false;
+    if (!inspect_target(output, state)) {
+        remove_temporary(output);
+        return false;
     }
-    if (fd < 0) fd = create_tracked(output);
-    if (fd < 0) return false;
+    output.replaces = state.exists;
+    remove_abandoned(output);
+    int fd = create_unnamed(output);
+    output.unnamed = fd >= 0;
+    if (fd < 0) fd = create_named(output);
+    if (fd < 0) {
+        remove_temporary(output);
+        return false;
+    }
+    // The stream closes its descriptor when the file is complete; a second
+    // one keeps the file, its lock and a way to read it until it replaces
+    // the target.
+    output.kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     // A new target gets what the umask leaves of the mode given to open().
     if (state.exists) take_over(fd, state);
-    output.file = fdopen(fd, "w");
+    output.file = output.kept >= 0 ? fdopen(fd, "w") : nullptr;
     if (output.file == nullptr) {
+        output.error = file_error_of_errno(errno);
         close(fd);
         remove_temporary(output);
         return false;
@@ -294,26 +520,54 @@ void remove_temporary(pending_output& output)
 {
     if (output.file != nullptr) std::fclose(output.file);
     output.file = nullptr;
-    close_unnamed(output);
-    if (output.slot < 0) return;
-    unlink(output.temporary.c_str());
-    untrack(output);
+    if (output.slot >= 0) {
+        // The handler finds the file by its directory's descriptor, which
+        // must stay that directory's for as long as the file is tracked.
+        const sigset_t previous = open_section();
+        unlinkat(output.directory, output.temporary.c_str(), 0);
+        untrack(output);
+        close_section(previous);
+    }
+    if (output.kept >= 0) close(static_cast<int>(output.kept));
+    output.kept = -1;
+    if (output.directory >= 0) close(output.directory);
+    output.directory = -1;
+}
+
+bool same_as_target(const pending_output& output)
+{
+    struct stat mine {};
+    struct stat theirs {};
+    if (output.kept < 0 || fstat(static_cast<int>(output.kept), &mine) != 0) return false;
+    const std::string name(file_name_of(output.target));
+    const int target = openat(output.directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (target < 0) return false;
+    // Sizes that differ decide at once, as most changes of a picture do.
+    const bool same = fstat(target, &theirs) == 0 && S_ISREG(theirs.st_mode) &&
+                      theirs.st_size == mine.st_size &&
+                      same_bytes(static_cast<int>(output.kept), target, mine.st_size);
+    close(target);
+    return same;
 }
 
 std::size_t replace_targets(std::span<pending_output> outputs)
 {
     const sigset_t previous = open_section();
-    std::size_t replaced = 0;
+    std::size_t done = 0;
     for (pending_output& output : outputs) {
-        if (output.unnamed >= 0) {
-            if (!link_unnamed(output)) break;
-            close_unnamed(output);
-        } else {
-            if (rename(output.temporary.c_str(), output.target.c_str()) != 0) break;
+        if (!output.in_place && !output.unchanged) {
+            const std::string target(file_name_of(output.target));
+            const bool replaced = output.unnamed ? link_unnamed(output)
+                                                 : renameat(output.directory, output.temporary.c_str(),
+                                                            output.directory, target.c_str()) == 0;
+            if (!replaced) {
+                output.error = file_error_of_errno(errno);
+                break;
+            }
             untrack(output);
         }
-        ++replaced;
+        ++done;
     }
     close_section(previous);
-    return replaced;
+    return done;
 }

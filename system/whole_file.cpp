@@ -1,8 +1,22 @@
 #include "system/whole_file.h"
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+namespace {
+
+// Why `path` is no file to read: not there, a directory, a device.
+file_error unreadable_kind(const std::filesystem::file_status& status, const std::error_code& error)
+{
+    if (status.type() == std::filesystem::file_type::not_found) return file_error::file_missing;
+    if (status.type() == std::filesystem::file_type::directory) return file_error::is_directory;
+    if (error) return file_error_of(error);
+    return file_error::not_regular;
+}
+
+}  // namespace
 
 whole_input read_whole_file(const std::string& path, std::FILE* stream, std::size_t limit)
 {
@@ -10,9 +24,11 @@ whole_input read_whole_file(const std::string& path, std::FILE* stream, std::siz
     std::FILE* file = stream;
     if (file == nullptr) {
         std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return {whole_input::outcome::unreadable, {}};
+        const std::filesystem::file_status status = std::filesystem::status(path, error);
+        if (!std::filesystem::is_regular_file(status))
+            return {whole_input::outcome::unreadable, {}, unreadable_kind(status, error)};
         file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) return {whole_input::outcome::unreadable, {}};
+        if (file == nullptr) return {whole_input::outcome::unreadable, {}, file_error_of_errno(errno)};
         // Room for the whole file at once: growing by doubling would free
         // blocks that the allocator keeps, and a large picture's pixels
         // would come on top of them.

@@ -3,6 +3,8 @@
 // A file read whole into memory, with a limit, for the readers that need
 // every byte at once.
 
+#include "system/file_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@ struct whole_input {
     enum class outcome { read, unreadable, too_large };
     outcome result = outcome::read;
     std::vector<std::uint8_t> bytes;
+    file_error error = file_error::none;  // why it is unreadable
 };
 
 /// Reads all of `stream` when it is given (open in binary), else of the file

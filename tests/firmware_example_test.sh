@@ -72,6 +72,23 @@ expect_rules "nothing changed" "" "$(build_and_list_rules unchanged.log)"
 sleep 1
 touch src/img/icons/battery.bmp
 expect_rules "one picture touched" "s1dpack: img/icons/battery.bmp" "$(build_and_list_rules touched.log)"
+# Neither of its files changed, so nothing is compiled again.
+grep -q 'Building C object' touched.log && fail "a touched picture made a source compile again"
+echo "ok: nothing compiled again for a touched picture"
+# Other pixels, the same size: a new C source, the same header, so main.c,
+# which includes the header, is not compiled again.
+sleep 1
+python3 -c "
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+start = int.from_bytes(data[10:14], 'little')  # the first pixel, turned from light to dark or back
+data[start:start + 3] = bytes(0xff - b for b in data[start:start + 3])
+open(path, 'wb').write(data)" src/img/icons/battery.bmp
+build_and_list_rules changed.log >/dev/null
+compiled=$(grep -o 'Building C object .*' changed.log | sed 's/.*firmware.dir\///' | sort | paste -sd ' ')
+[ "$compiled" = "s1dpack/firmware/battery.c.o" ] || fail "a changed picture compiled '$compiled'"
+echo "ok: a changed picture compiles its source alone"
 sleep 1
 touch src/img/logo.bmp
 expect_rules "a picture with two arrays touched" $'s1dpack: img/logo.bmp\ns1dpack: img/logo.bmp as logo_small' \

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>  // forkpty
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,10 +35,20 @@ void make_large_picture(const std::string& name)
     std::filesystem::resize_file(name, 54 + std::uintmax_t{8192} * 8192 * 3);
 }
 
-bool temporary_of_big_c_exists()
+// The tool's temporary file: hidden beside the target or, where files can
+// be unnamed, a file of this directory that the tool holds open without a
+// name ("/dir/#1234 (deleted)" in /proc).
+bool temporary_exists(pid_t tool)
 {
     for (const std::string& name : files_here()) {
-        if (name.starts_with(".big.c.")) return true;
+        if (name.starts_with('.')) return true;
+    }
+    const std::string here = std::filesystem::current_path().string() + "/";
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(tool) + "/fd", error)) {
+        const std::string link = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && link.starts_with(here) && link.ends_with(" (deleted)")) return true;
     }
     return false;
 }
@@ -123,7 +134,7 @@ TEST_F(real_tool, an_interrupt_during_a_long_write_keeps_the_previous_file)
         const auto give_up = std::chrono::steady_clock::now() + kPatience;
         while (waitpid(pid, &status, WNOHANG) != pid) {
             if (std::chrono::steady_clock::now() > give_up) kill(pid, SIGKILL);
-            if (!sent && temporary_of_big_c_exists()) sent = kill(pid, c.signal) == 0;
+            if (!sent && temporary_exists(pid)) sent = kill(pid, c.signal) == 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_TRUE(sent) << "the tool ended before it began writing";
@@ -298,6 +309,65 @@ TEST_F(real_tool, an_interrupt_during_a_batch_leaves_each_pair_old_or_new_and_no
         EXPECT_GT(replaced, 0);
         EXPECT_LT(replaced, kInputs);
         std::filesystem::remove_all("out");
+    }
+}
+
+// Starts s1dpack with `args`, its output dropped and the files it writes
+// limited to `file_limit` bytes (0: no limit), so that a write past it
+// raises SIGXFSZ as it would for the user.
+pid_t start_pack_with_file_limit(const std::vector<std::string>& args, rlim_t file_limit)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(S1DPACK_TOOL));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        reset_interrupts(0);
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (file_limit != 0) {
+            const rlimit limit{file_limit, file_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        const int dropped = open("/dev/null", O_WRONLY);
+        dup2(dropped, STDOUT_FILENO);
+        dup2(dropped, STDERR_FILENO);
+        execv(S1DPACK_TOOL, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+TEST_F(real_tool, a_replacement_cut_short_by_any_signal_leaves_the_previous_file_and_nothing_else)
+{
+    // Neither SIGKILL nor SIGXFSZ (the file size limit) can be caught: the
+    // temporary file must vanish by itself.
+    make_large_picture("big.bmp");
+    struct {
+        const char* comment;
+        int signal;
+        rlim_t file_limit;  // 0: killed once its temporary file exists
+    } const cases[] = {
+        {"SIGKILL", SIGKILL, 0},
+        {"the file size limit", SIGXFSZ, rlim_t{1} << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        write_file("big.c", "previous");
+        const pid_t pid = start_pack_with_file_limit({"image", "big.bmp"}, c.file_limit);
+        ASSERT_GT(pid, 0);
+        if (c.file_limit == 0) {
+            const auto give_up = std::chrono::steady_clock::now() + kPatience;
+            while (!temporary_exists(pid) && std::chrono::steady_clock::now() < give_up) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            kill(pid, c.signal);
+        }
+        const int status = wait_for(pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "ended with " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_EQ(file_bytes("big.c"), "previous");
+        EXPECT_EQ(files_here(), (std::vector<std::string>{"big.bmp", "big.c"}));
     }
 }
 

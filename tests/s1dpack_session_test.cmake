@@ -42,7 +42,12 @@ if(NOT font_head STREQUAL expected_head)
 endif()
 
 run_pack(1 image missing.bmp)
-if(NOT err MATCHES "^s1dpack: missing.bmp: kann nicht geoeffnet werden\r?\n$")
+if(NOT err MATCHES "^s1dpack: missing.bmp: kann nicht geoeffnet werden: Datei nicht gefunden\r?\n$")
+    message(FATAL_ERROR "unexpected message: '${err}'")
+endif()
+# The reason, from the system's error, on every system.
+run_pack(1 image -o gen/editor.c editor.bmp)
+if(NOT err MATCHES "^s1dpack: gen/editor.c: kann nicht angelegt werden: Verzeichnis nicht gefunden\r?\n$")
     message(FATAL_ERROR "unexpected message: '${err}'")
 endif()
 run_pack(2 image --levels 7 editor.bmp)

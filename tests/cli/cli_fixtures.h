@@ -40,8 +40,12 @@ inline run_result run(const std::vector<std::string>& args, const std::string& s
     return result;
 }
 
-// The line that every usage error ends with.
-inline const std::string kHelp = "Hilfe: s1dpack --help\n";
+// The line that every usage error ends with: the help of the command typed,
+// or the program's.
+inline std::string help_line(const std::string& command = "")
+{
+    return command.empty() ? "Hilfe: s1dpack --help\n" : "Hilfe: s1dpack " + command + " --help\n";
+}
 
 // "dir/name" with the platform's separator, as s1dpack names the files it
 // makes in a directory.

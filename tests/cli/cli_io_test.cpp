@@ -25,7 +25,7 @@ TEST_F(s1dpack, a_failed_write_is_reported_and_leaves_no_pair_half_written)
     run_result result{};
     with_file_size_limit(20000, [&] { result = run({"image", "-f", "c", "big.bmp"}); });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "s1dpack: big.c: kann nicht geschrieben werden\n");
+    EXPECT_EQ(result.err, "s1dpack: big.c: kann nicht geschrieben werden: Datei waere zu gross\n");
     EXPECT_FALSE(std::filesystem::exists("big.c"));
     EXPECT_FALSE(std::filesystem::exists("big.h"));
 }

@@ -97,4 +97,37 @@ TEST_F(s1dpack, a_truetype_font_from_debian_gives_a_decodable_sheet)
     EXPECT_EQ(png_size(file_bytes("sheet.png")), std::pair(static_cast<unsigned>(16 * (width + 1) - 1),
                                                            static_cast<unsigned>(7 * (height + 1) - 1)));
 }
+
+// Written as BDF, a font can be edited in a font editor and converted back:
+// the built-in font comes back as exactly the menu's example.txt.
+TEST_F(s1dpack, a_font_written_as_bdf_converts_back_exactly)
+{
+    ASSERT_EQ(run({"font"}).status, 0);
+    const run_result written = run({"font", "-f", "bdf"});
+    ASSERT_EQ(written.status, 0);
+    EXPECT_EQ(written.err, "");
+    ASSERT_EQ(run({"font", "--bdf", "font_16x24.bdf", "--chars", "32-122", "-o", "back.txt"}).status, 0);
+    EXPECT_EQ(file_bytes("back.txt"), file_bytes("example.txt"));
+
+    // A BDF of the user's, through BDF again: the same array text.
+    ASSERT_EQ(
+        run({"font", "--bdf", "font_16x24.bdf", "--chars", "65,0x67", "-f", "bdf", "-o", "two.bdf"}).status,
+        0);
+    ASSERT_EQ(run({"font", "--bdf", "two.bdf", "--chars", "65,0x67", "-o", "two.txt"}).status, 0);
+    ASSERT_EQ(run({"font", "--bdf", "font_16x24.bdf", "--chars", "65,0x67", "-o", "direct.txt"}).status, 0);
+    EXPECT_EQ(file_bytes("two.txt"), file_bytes("direct.txt"));
+
+    // A character the font lacks is refused, unless it may be left out.
+    const run_result missing =
+        run({"font", "--bdf", "two.bdf", "--chars", "65,66", "-f", "bdf", "-o", "m.bdf"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "s1dpack: two.bdf: Zeichen U+0042 fehlt in der Schrift\n");
+    EXPECT_FALSE(std::filesystem::exists("m.bdf"));
+    EXPECT_EQ(run({"font", "--bdf", "two.bdf", "--chars", "65,66", "--missing", "blank", "-f", "bdf", "-o",
+                   "m.bdf"})
+                  .status,
+              0);
+    EXPECT_NE(file_bytes("m.bdf").find("CHARS 1\n"), std::string::npos);
+}
+
 }  // namespace

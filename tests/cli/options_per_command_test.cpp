@@ -49,9 +49,10 @@ TEST(cell_option, is_read_alike_by_font_and_decode)
         EXPECT_EQ(font.run.has_value(), c.taken);
         EXPECT_EQ(decode.run.has_value(), c.taken);
         if (!c.taken) {
-            const std::string expected = usage_error_text(std::string(cli_texts::bad_cell) + c.cell);
-            EXPECT_EQ(font.err_text, expected);
-            EXPECT_EQ(decode.err_text, expected);
+            // The same reason, each pointing to its own command's help.
+            const std::string reason = "s1dpack: " + std::string(cli_texts::bad_cell) + c.cell + "\n";
+            EXPECT_EQ(font.err_text, reason + "Hilfe: s1dpack font --help\n");
+            EXPECT_EQ(decode.err_text, reason + "Hilfe: s1dpack decode --help\n");
             continue;
         }
         const auto& f = std::get<font_options>(*font.run);

@@ -12,7 +12,6 @@ TEST_F(s1dpack, usage_errors_write_nothing)
     write_file("b.bmp", make_bmp({.rows = worked_example}));
     std::filesystem::create_directories("sub");
     write_file("sub/a.bmp", make_bmp({.rows = worked_example}));
-    const std::string help = "\nHilfe: s1dpack --help\n";
     struct {
         const char* comment;
         std::vector<std::string> args;
@@ -88,7 +87,7 @@ TEST_F(s1dpack, usage_errors_write_nothing)
         {"format",
          {"image", "-f", "png", "a.bmp"},
          "s1dpack: ungueltiges Format (erlaubt: array, c, bin): png"},
-        {"font format", {"font", "-f", "bin"}, "s1dpack: ungueltiges Format (erlaubt: array, c): bin"},
+        {"font format", {"font", "-f", "bin"}, "s1dpack: ungueltiges Format (erlaubt: array, c, bdf): bin"},
         {"name not an identifier", {"image", "-n", "2x", "a.bmp"}, "s1dpack: kein gueltiger C-Name: 2x"},
         {"name a keyword", {"font", "-f", "c", "-n", "int"}, "s1dpack: kein gueltiger C-Name: int"},
         {"name with several inputs",
@@ -125,7 +124,10 @@ TEST_F(s1dpack, usage_errors_write_nothing)
         const run_result result = run(c.args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, c.err + help);
+        const bool command_typed =
+            !c.args.empty() &&
+            (c.args.front() == "image" || c.args.front() == "font" || c.args.front() == "decode");
+        EXPECT_EQ(result.err, c.err + "\n" + help_line(command_typed ? c.args.front() : ""));
         EXPECT_EQ(files_here(), before);
     }
 }
@@ -162,11 +164,13 @@ TEST_F(end_of_options, takes_every_argument_after_it_as_an_input)
         {{"image", "-l", "2", "--", "-x.bmp"}, 0, ""},
         {{"image", "--", "-x.bmp"}, 0, ""},
         // After "--" an option is a file name too.
-        {{"image", "--", "-x.bmp", "-l"}, 1, "s1dpack: -l: kann nicht geoeffnet werden\n"},
+        {{"image", "--", "-x.bmp", "-l"},
+         1,
+         "s1dpack: -l: kann nicht geoeffnet werden: Datei nicht gefunden\n"},
         {{"image", "-l", "2", "-x.bmp"},
          2,
-         "s1dpack: unbekannte Option oder ueberzaehliges Argument: -x.bmp\n" + kHelp},
-        {{"image", "--"}, 2, "s1dpack: kein Eingabebild angegeben\n" + kHelp},
+         "s1dpack: unbekannte Option oder ueberzaehliges Argument: -x.bmp\n" + help_line("image")},
+        {{"image", "--"}, 2, "s1dpack: kein Eingabebild angegeben\n" + help_line("image")},
     };
     for (const dash_case& c : cases) {
         SCOPED_TRACE(c.args.back());

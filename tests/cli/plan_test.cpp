@@ -45,8 +45,9 @@ TEST_F(s1dpack, a_crop_outside_a_picture_of_known_size_is_a_usage_error)
     write_file("bild.bmp", make_bmp({.rows = worked_example}));
     const run_result outside = run({"image", "--crop", "2,0,5,2", "bild.bmp"});
     EXPECT_EQ(outside.status, 2);
-    EXPECT_EQ(outside.err,
-              "s1dpack: bild.bmp: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack --help\n");
+    EXPECT_EQ(
+        outside.err,
+        "s1dpack: bild.bmp: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack image --help\n");
     EXPECT_FALSE(std::filesystem::exists("bild.c"));
     // From standard input the size is known only once the picture is read.
     const run_result piped = run({"image", "--crop", "2,0,5,2", "-"}, file_bytes("bild.bmp"));
@@ -75,7 +76,7 @@ TEST_F(c_symbols, a_name_the_c_library_or_we_use_is_refused_from_the_command_lin
             if (std::string(command) == "image") args.push_back("a.bmp");
             const run_result result = run(args);
             EXPECT_EQ(result.status, 2);
-            EXPECT_EQ(result.err, message + kHelp);
+            EXPECT_EQ(result.err, message + help_line(command));
         }
     }
     EXPECT_FALSE(std::filesystem::exists("a.c"));
@@ -125,7 +126,7 @@ TEST_F(c_symbols, a_header_name_that_no_include_line_can_hold_is_refused)
         EXPECT_EQ(result.err,
                   "s1dpack: der Name des Headers kann in keiner #include-Zeile stehen (\", \\ oder ein "
                   "Steuerzeichen): " +
-                      stem + ".h\n" + kHelp);
+                      stem + ".h\n" + help_line("image"));
         EXPECT_FALSE(std::filesystem::exists(stem + ".c"));
         // As array text there is no include line, and the picture converts.
         EXPECT_EQ(run({"image", file}).status, 0);
@@ -242,11 +243,11 @@ TEST_F(usage_messages, name_what_was_typed_and_why)
          {"image", "-f", "c", "-"},
          2,
          "s1dpack: ein Bild von der Standardeingabe braucht fuer --format c ein -o/--output DATEI.c\n" +
-             kHelp},
+             help_line("image")},
         {"c to standard output, typed",
          {"image", "-f", "c", "-o", "-", "-"},
          2,
-         "s1dpack: -o - (Standardausgabe) geht nur mit --format array oder bin\n" + kHelp},
+         "s1dpack: -o - (Standardausgabe) geht nur mit --format array oder bin\n" + help_line("image")},
         {"only missing characters",
          {"font", "--ttf", squares, "--size", "8", "--chars", "0x4E00"},
          1,

@@ -37,7 +37,7 @@ TEST(bdf_writer, writes_the_glyphs_as_bdf_2_1)
                            .levels = {3}});
     EXPECT_EQ(bdf_text(font, "tiny"),
               "STARTFONT 2.1\n"
-              "FONT -s1dpack-tiny-Medium-R-Normal--3-30-72-72-C-0-ISO10646-1\n"
+              "FONT -s1dpack-tiny-Medium-R-Normal--3-30-72-72-P-55-ISO10646-1\n"  // mean advance 5.5
               "SIZE 3 72 72\n"
               "FONTBOUNDINGBOX 10 3 -1 -1\n"
               "STARTPROPERTIES 3\n"

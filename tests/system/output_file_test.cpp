@@ -62,10 +62,15 @@ TEST_F(output_files, a_set_replaces_its_targets_only_when_all_are_written)
     };
     EXPECT_TRUE(same_outcome(write_outputs(jobs), {}));
     EXPECT_EQ(source_while_header_written, "old c");
+#ifdef _WIN32
     // Both in the directory of their targets, hidden by a leading dot.
     ASSERT_EQ(temporaries_while_header_written.size(), 2u);
     for (const std::string& name : temporaries_while_header_written)
         EXPECT_TRUE(name.ends_with(".tmp")) << name;
+#else
+    // Unnamed until they replace their targets.
+    EXPECT_EQ(temporaries_while_header_written, std::vector<std::string>{});
+#endif
     EXPECT_EQ(file_bytes("a.c"), with_platform_eol("new c\n"));
     EXPECT_EQ(file_bytes("a.h"), with_platform_eol("new h\n"));
     EXPECT_EQ(file_bytes("a.bin"), "raw\n");  // binary: the line end as written
