@@ -48,7 +48,7 @@ TEST(bpp_options, take_the_levels_each_pixel_mode_holds)
         {{"image", "--stride", "4x", "a.bmp"}, 0, 0, 0, std::string(cli_texts::bad_stride) + "4x"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
+        SCOPED_TRACE(c.args.size() > 2 ? c.args[2] + " " + c.args[3] : "defaults");
         const parsed_command_line line = parse_command_line(c.args);
         if (!c.error.empty()) {
             EXPECT_FALSE(line.run);
