@@ -135,10 +135,12 @@ bool convert_image(const image_options& opts, const planned_output& plan, const 
 {
     std::optional<opened_bmp> bmp;
     if (!is_stdio(plan.input)) bmp = open_plain_bmp(plan.input);
+    // Kept here: the report's text is a view of it, read after the call.
+    std::optional<made_failure> failure;
     const job_report report =
         run_convert_job(job_for(opts, plan, streams, bmp),
                         [&](const std::vector<output_job>& files) -> std::optional<output_failure> {
-                            const std::optional<made_failure> failure = write_made_unreported(files, streams);
+                            failure = write_made_unreported(files, streams);
                             if (!failure) return std::nullopt;
                             return output_failure{failure->path, failure->text};
                         });

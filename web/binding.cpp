@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -79,7 +80,10 @@ std::string c_name_of(const std::string& joined)
     const std::vector<std::string> args = split_lines(joined);
     const parsed_command_line parsed = parse_command_line(args);
     std::vector<planned_output> plans;
-    if (!parsed.run || plan_outputs(*parsed.run, plans) || plans.empty()) return "";
+    if (!parsed.run) return "";
+    const std::optional<std::string> refused =
+        std::visit([&](const auto& opts) { return plan_outputs(opts, plans); }, *parsed.run);
+    if (refused || plans.empty()) return "";
     return plans.front().name;
 }
 
