@@ -130,3 +130,31 @@ char* format_byte_line(char* at, std::span<const std::uint8_t> bytes, std::strin
     at = put_byte_texts(at, bytes, true);
     return put_chars(at, close);
 }
+
+void put_compression_defines(text_writer& out, std::string_view prefix, unsigned scheme_number,
+                             std::uint64_t decoded_bytes, std::uint64_t compressed_bytes)
+{
+    put_define(out, prefix, "COMPRESSION", scheme_number);
+    put_define(out, prefix, "BYTES", decoded_bytes);
+    put_define(out, prefix, "COMPRESSED_BYTES", compressed_bytes);
+}
+
+void put_stream_declarator(text_writer& out, std::string_view name)
+{
+    out.put("const uint8_t ");
+    out.put(name);
+    out.put("[");
+    out.put(macro_prefix(name));
+    out.put("_COMPRESSED_BYTES]");
+}
+
+void put_stream_definition(text_writer& out, std::string_view name, std::span<const std::uint8_t> stream)
+{
+    constexpr std::size_t kLine = 16;
+    put_stream_declarator(out, name);
+    out.put(" S1DPACK_STORAGE = {\n");
+    for (std::size_t at = 0; at < stream.size(); at += kLine) {
+        put_byte_line(out, stream.subspan(at, std::min(kLine, stream.size() - at)));
+    }
+    out.put("};\n");
+}

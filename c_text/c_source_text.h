@@ -43,3 +43,16 @@ std::size_t byte_line_length(std::size_t count, std::string_view open = "  ", st
 /// byte_line_length(...) characters; returns the end of what it wrote.
 char* format_byte_line(char* at, std::span<const std::uint8_t> bytes, std::string_view open = "  ",
                        std::string_view close = "\n");
+
+/// The macros of a compressed array, after the picture's or font's own:
+/// PREFIX_COMPRESSION (the scheme's S1DPACK_COMPRESSION_* number of
+/// s1dpack/unpack.h), PREFIX_BYTES (the decoded bytes) and
+/// PREFIX_COMPRESSED_BYTES (the stream's).
+void put_compression_defines(text_writer& out, std::string_view prefix, unsigned scheme_number,
+                             std::uint64_t decoded_bytes, std::uint64_t compressed_bytes);
+
+/// The declarator of a compressed array: "const uint8_t NAME[PREFIX_COMPRESSED_BYTES]".
+void put_stream_declarator(text_writer& out, std::string_view name);
+
+/// The definition of the compressed array `name`: 16 bytes a line.
+void put_stream_definition(text_writer& out, std::string_view name, std::span<const std::uint8_t> stream);

@@ -50,6 +50,12 @@ inline constexpr std::string_view layout_help =
 inline constexpr std::string_view background_help =
     "Hintergrund fuer durchsichtige Pixel und fuer --pad: white (Vorgabe) oder black";
 inline constexpr std::string_view decode_layout_help = "die Ausgabe wurde mit --layout planes geschrieben";
+inline constexpr std::string_view compress_help =
+    "none (Vorgabe), lz oder rle: die Bytes komprimiert, mit -f c oder bin; entpackt mit s1dpack/unpack.h";
+inline constexpr std::string_view font_compress_help =
+    "none (Vorgabe), lz oder rle: alle Glyphen als ein komprimierter Strom, mit -f c; entpackt mit "
+    "s1dpack/unpack.h";
+inline constexpr std::string_view decode_compress_help = "eine bin-Eingabe ist so komprimiert: lz oder rle";
 inline constexpr std::string_view crop_help = "nur diesen Ausschnitt nehmen (links, oben, Breite, Hoehe)";
 inline constexpr std::string_view resize_help =
     "auf diese Groesse skalieren; Wx oder xH behaelt das Seitenverhaeltnis";
@@ -192,6 +198,12 @@ inline constexpr std::string_view bad_font_levels =
 inline constexpr std::string_view bad_missing = "ungueltiger Wert fuer --missing (erlaubt: error, blank): ";
 inline constexpr std::string_view bad_cell = "ungueltige Zellgroesse (WxH, je 1 bis 1024): ";
 inline constexpr std::string_view proportional_needs_c = "--proportional geht nur mit -f c";
+inline constexpr std::string_view bad_compress = "ungueltige Kompression (erlaubt: none, lz, rle): ";
+inline constexpr std::string_view compress_needs_c_or_bin = "--compress geht nur mit -f c oder -f bin";
+inline constexpr std::string_view font_compress_needs_c = "--compress geht nur mit -f c";
+inline constexpr std::string_view compress_not_proportional = "--compress geht nicht mit --proportional";
+inline constexpr std::string_view decode_compress_needs_size =
+    "--compress geht nur mit --width und --height (bin)";
 
 // Failures of one input (exit status 1).
 inline constexpr std::string_view stdin_name = "(Standardeingabe)";

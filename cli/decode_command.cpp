@@ -119,7 +119,7 @@ decoded_levels decoded(const decode_options& opts, std::optional<output_kind> ki
                        const text_reader& header)
 {
     const decode_layout layout{opts.invert, opts.planes, opts.bits_per_pixel, opts.stride};
-    if (!kind) return read_bin(text, *opts.width, *opts.height, layout);
+    if (!kind) return read_bin(text, *opts.width, *opts.height, layout, opts.compress);
     switch (*kind) {
         case output_kind::image_text:
             return read_image_text(text, layout);

@@ -64,10 +64,13 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
     }
     const std::string header_file = fs::path(plan.header).filename().string();
     return write_made(
-        {text_file(
-             plan.source,
-             [&](text_writer& out) { put_font_c_source_bytes(out, plan.name, header_file, bytes, bits); }),
-         text_file(plan.header, [&](text_writer& out) { put_font_c_header(out, plan.name, bits); })},
+        {text_file(plan.source,
+                   [&](text_writer& out) {
+                       put_font_c_source_bytes(out, plan.name, header_file, bytes, bits, opts.compress);
+                   }),
+         text_file(
+             plan.header,
+             [&](text_writer& out) { put_font_c_header_bytes(out, plan.name, bytes, bits, opts.compress); })},
         streams);
 }
 
@@ -133,7 +136,10 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
     }
     return write_made(
         {text_file(plan.source,
-                   [&](text_writer& out) { put_cells_c_source(out, cells, plan.name, header_file); }),
-         text_file(plan.header, [&](text_writer& out) { put_cells_c_header(out, cells, plan.name); })},
+                   [&](text_writer& out) {
+                       put_cells_c_source(out, cells, plan.name, header_file, opts.compress);
+                   }),
+         text_file(plan.header,
+                   [&](text_writer& out) { put_cells_c_header(out, cells, plan.name, opts.compress); })},
         streams);
 }

@@ -93,7 +93,8 @@ convert_job job_for(const image_options& opts, const planned_output& plan, const
     job.picture_steps = opts.transforms;
     job.luminance = {opts.negate, opts.gamma_hundredths};
     job.levels = {opts.levels, opts.dither, opts.invert, opts.planes, opts.bits_per_pixel, opts.stride};
-    job.data = {data_format_of(opts.format), plan.source, plan.header, plan.name, made_from(plan.input)};
+    job.data = {data_format_of(opts.format), plan.source,  plan.header, plan.name,
+                made_from(plan.input),       opts.compress};
     if (!plan.preview.empty()) job.preview = preview_output{plan.preview, opts.preview_scale};
     return job;
 }

@@ -53,6 +53,7 @@ struct raw_options {
     std::optional<std::string> cell;
     bool clip = false;
     bool proportional = false;
+    std::optional<std::string> compress;
 };
 
 // A decimal number of at most 9 digits (so no overflow), digits only.
@@ -139,6 +140,7 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
     image->add_option("--preview", raw.preview, std::string(cli_texts::preview_help))->type_name("PATH.png");
     image->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
         ->type_name("N");
+    image->add_option("--compress", raw.compress, std::string(cli_texts::compress_help))->type_name("SCHEME");
     image->add_option("INPUT", raw.inputs, std::string(cli_texts::inputs_help))->type_name("");
     return image;
 }
@@ -160,6 +162,8 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--stride", raw.stride, std::string(cli_texts::decode_stride_help))
         ->type_name("BYTES");
     decode->add_option("--cell", raw.cell, std::string(cli_texts::decode_cell_help))->type_name("WxH");
+    decode->add_option("--compress", raw.compress, std::string(cli_texts::decode_compress_help))
+        ->type_name("lz|rle");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -182,6 +186,8 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_option("--cell", raw.cell, std::string(cli_texts::cell_help))->type_name("WxH");
     font->add_flag("--clip", raw.clip, std::string(cli_texts::clip_help));
     font->add_flag("--proportional", raw.proportional, std::string(cli_texts::proportional_help));
+    font->add_option("--compress", raw.compress, std::string(cli_texts::font_compress_help))
+        ->type_name("SCHEME");
     return font;
 }
 
@@ -309,6 +315,19 @@ check_error check_transforms(const raw_options& raw, transform_steps& steps)
             return std::string(cli_texts::bad_flip) + *raw.flip;
         }
     }
+    return std::nullopt;
+}
+
+// The scheme of --compress; `allowed`: whether the format takes one (a
+// usage error with `refusal` otherwise).
+check_error check_compress(const raw_options& raw, bool allowed, std::string_view refusal,
+                           compression& scheme)
+{
+    if (!raw.compress) return std::nullopt;
+    const std::optional<compression> named = compression_from_name(*raw.compress);
+    if (!named) return std::string(cli_texts::bad_compress) + *raw.compress;
+    if (*named != compression::none && !allowed) return std::string(refusal);
+    scheme = *named;
     return std::nullopt;
 }
 
@@ -461,6 +480,8 @@ parsed_command_line checked_image(const raw_options& raw)
         check_dither(raw, opts.dither),
         check_preview_scale(raw, opts.preview_scale),
         check_transforms(raw, opts.transforms),
+        check_compress(raw, raw.format == "c" || raw.format == "bin", cli_texts::compress_needs_c_or_bin,
+                       opts.compress),
     };
     opts.transforms.background = {opts.background, opts.background, opts.background};
     return checked(std::move(opts), errors);
@@ -479,6 +500,10 @@ parsed_command_line checked_font(const raw_options& raw)
     const std::initializer_list<check_error> errors = {
         check_format(raw, opts.format),
         check_font(raw, opts),
+        check_compress(raw, raw.format == "c", cli_texts::font_compress_needs_c, opts.compress),
+        opts.compress != compression::none && raw.proportional
+            ? check_error(cli_texts::compress_not_proportional)
+            : std::nullopt,
     };
     return checked(std::move(opts), errors);
 }
@@ -501,6 +526,7 @@ parsed_command_line checked_decode(const raw_options& raw)
         check_preview_scale(raw, opts.preview_scale),
         check_dimensions(raw, opts.width, opts.height),
         check_cell(raw, opts.cell_width, opts.cell_height),
+        check_compress(raw, raw.width.has_value(), cli_texts::decode_compress_needs_size, opts.compress),
     };
     return checked(std::move(opts), errors);
 }

@@ -5,6 +5,7 @@
 // messages; CLI11 sees only the shape of the command line, and none of its
 // texts reaches the user.
 
+#include "compress/compression.h"
 #include "image/dither.h"
 #include "image/gamma.h"
 #include "image/transform.h"
@@ -39,6 +40,7 @@ struct image_options {
     dither_mode dither = dither_mode::none;
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
     unsigned preview_scale = 1;
+    compression compress = compression::none;  // -f c and bin: the bytes compressed
 };
 
 /// font: the built-in font, or a font file of the user's, into its array or C data.
@@ -57,6 +59,7 @@ struct font_options {
     std::int32_t cell_height = 0;
     bool clip = false;
     bool proportional = false;
+    compression compress = compression::none;  // -f c: the glyph bytes as one compressed stream
 };
 
 /// decode: one output of the tools back into a PNG.
@@ -72,6 +75,7 @@ struct decode_options {
     std::uint32_t stride = 0;
     std::int32_t cell_width = 0;  // a font array's cell; 0: the menu's font
     std::int32_t cell_height = 0;
+    compression compress = compression::none;  // of a bin input
 };
 
 /// The options of the command given.

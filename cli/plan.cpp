@@ -8,6 +8,8 @@
 #include "image/bmp_header.h"
 #include "image/convert_bmp.h"
 #include "image/png_header.h"
+#include "image/preview.h"
+#include "image/transform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -156,17 +158,24 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::st
     return std::nullopt;
 }
 
-// A crop outside a picture whose size its header states is a wrong command
-// line, found before anything is written.
-std::optional<std::string> crop_error(const image_options& opts)
+// What the size a header states already tells: a crop outside the picture,
+// a resize or a preview past the size limit are a wrong command line, found
+// before anything is decoded or written. A picture that is itself too large
+// is left to its reader, which says so.
+std::optional<std::string> stated_size_error(const image_options& opts)
 {
-    if (!opts.transforms.crop) return std::nullopt;
+    if (!opts.transforms.crop && !opts.transforms.resize && !opts.preview) return std::nullopt;
     for (const std::string& input : opts.inputs) {
         if (is_stdio(input)) continue;
         const auto size = stated_size(input);
-        if (!size) continue;
+        if (!size || !within_size_limit(size->first, size->second)) continue;
         const transform_check check = check_transforms(opts.transforms, size->first, size->second);
-        if (check.error == transform_error::crop_outside) return input + ": " + transform_error_text(check);
+        if (check.error == transform_error::crop_outside || check.error == transform_error::too_large)
+            return input + ": " + transform_error_text(check);
+        if (check.error == transform_error::none && opts.preview &&
+            !preview_fits(static_cast<std::uint32_t>(check.size.width),
+                          static_cast<std::uint32_t>(check.size.height), opts.preview_scale))
+            return input + ": " + std::string(cli_texts::preview_too_large);
     }
     return std::nullopt;
 }
@@ -175,7 +184,7 @@ std::optional<std::string> crop_error(const image_options& opts)
 
 std::optional<std::string> plan_outputs(const image_options& opts, std::vector<planned_output>& plans)
 {
-    if (std::optional<std::string> error = crop_error(opts)) return error;
+    if (std::optional<std::string> error = stated_size_error(opts)) return error;
     const bool several = opts.inputs.size() > 1;
     if (several && opts.name) return std::string(cli_texts::name_with_several);
     std::error_code error;

@@ -6,18 +6,34 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/plan.h"
+#include "image/picture_reader.h"
 #include "system/ordered_work.h"
 #include "system/output_file.h"
 #include "system/thread_policy.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <variant>
 #include <vector>
 
 namespace {
+
+// Memory that runs out in any step of one input's conversion refuses that
+// input, as a reader that finds none does, and a batch goes on with the
+// next: uncaught, the exception would end the program without a word.
+template <auto convert, typename Options>
+bool refused_without_memory(const Options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    try {
+        return convert(opts, plan, streams);
+    } catch (const std::bad_alloc&) {
+        report(streams.err, shown_name(plan.input), picture_error_text(picture_error::out_of_memory));
+        return false;
+    }
+}
 
 // Files one picture makes at most: a C source, its header and a preview.
 constexpr std::size_t kMostFilesPerPicture = 3;
@@ -72,7 +88,8 @@ bool convert_side_by_side(const image_options& opts, const std::vector<planned_o
         work,
         [&](std::size_t index, std::size_t slot) {
             std::ostringstream messages;
-            converted[slot].written = convert_image(opts, plans[index], {streams.in, streams.out, messages});
+            converted[slot].written = refused_without_memory<convert_image>(
+                opts, plans[index], {streams.in, streams.out, messages});
             converted[slot].messages = std::move(messages).str();
             return true;
         },
@@ -116,7 +133,7 @@ bool convert_all(const image_options& opts, const std::vector<planned_output>& p
                  const cli_streams& streams)
 {
     if (side_by_side(plans)) return convert_side_by_side(opts, plans, streams);
-    return convert_in_turn(opts, plans, streams, convert_image);
+    return convert_in_turn(opts, plans, streams, refused_without_memory<convert_image, image_options>);
 }
 
 bool convert_all(const font_options& opts, const std::vector<planned_output>& plans,
@@ -128,7 +145,7 @@ bool convert_all(const font_options& opts, const std::vector<planned_output>& pl
 bool convert_all(const decode_options& opts, const std::vector<planned_output>& plans,
                  const cli_streams& streams)
 {
-    return convert_in_turn(opts, plans, streams, decode_output);
+    return convert_in_turn(opts, plans, streams, refused_without_memory<decode_output, decode_options>);
 }
 
 // The C symbol the command line gives, if any.

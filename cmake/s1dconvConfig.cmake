@@ -34,9 +34,10 @@ include("${CMAKE_CURRENT_LIST_DIR}/s1dconvTargets.cmake")
 # called in any folder.
 macro(_s1dpack_keywords)
     set(_S1DPACK_IMAGE_FLAGS NO_INVERT PAD NEGATE PREVIEW)
-    set(_S1DPACK_IMAGE_VALUES LEVELS BPP STRIDE FORMAT DITHER LAYOUT BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA PREVIEW_SCALE)
+    set(_S1DPACK_IMAGE_VALUES LEVELS BPP STRIDE FORMAT DITHER LAYOUT BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA
+        PREVIEW_SCALE COMPRESS)
     set(_S1DPACK_FONT_FLAGS CLIP PROPORTIONAL)
-    set(_S1DPACK_FONT_VALUES NAME FORMAT BDF TTF SIZE LEVELS BPP MISSING CELL)
+    set(_S1DPACK_FONT_VALUES NAME FORMAT BDF TTF SIZE LEVELS BPP MISSING CELL COMPRESS)
     set(_S1DPACK_FONT_LISTS CHARS)
     # The largest side s1dpack takes, in pixels.
     set(_S1DPACK_MAX_SIDE 65535)
@@ -178,7 +179,8 @@ function(_s1dpack_image_options fn prefix out_var)
             "LAYOUT;--layout;^(packed|planes)$;not packed or planes"
             "BACKGROUND;--background;^(white|black)$;not white or black"
             "ROTATE;--rotate;^(90|180|270)$;not 90, 180 or 270"
-            "FLIP;--flip;^(h|v)$;not h or v")
+            "FLIP;--flip;^(h|v)$;not h or v"
+            "COMPRESS;--compress;^(none|lz|rle)$;not none, lz or rle")
         list(GET choice 0 keyword)
         list(GET choice 1 option)
         list(GET choice 2 regex)
@@ -304,6 +306,7 @@ endfunction()
 #   CROP X,Y,W,H            RESIZE WxH|Wx|xH       FIT WxH [PAD]
 #   ROTATE 90|180|270       FLIP h|v               NEGATE          GAMMA G (0.1 to 10)
 #   PREVIEW [PREVIEW_SCALE 1..16]: also NAME.png, what the panel shows
+#   COMPRESS none|lz|rle: the bytes as a stream for s1dpack/unpack.h (s1dconv::unpack)
 function(s1dpack_add_images target)
     set(fn s1dpack_add_images)
     _s1dpack_keywords()
@@ -346,7 +349,8 @@ endfunction()
 
 # s1dpack_add_font(<target> [NAME <name>] [FORMAT c]
 #                  [BDF <file> | TTF <file> SIZE <px>] [LEVELS 2|4] [BPP 1|2|4]
-#                  [CHARS <list>...] [MISSING error|blank] [CELL WxH] [CLIP] [PROPORTIONAL])
+#                  [CHARS <list>...] [MISSING error|blank] [CELL WxH] [CLIP] [PROPORTIONAL]
+#                  [COMPRESS none|lz|rle])
 #
 # `s1dpack font -f c`: NAME.c and NAME.h. Without BDF or TTF the built-in
 # 16 x 24 font (NAME default font_16x24); with one, that font (NAME default:
@@ -415,6 +419,10 @@ function(s1dpack_add_font target)
     if(arg_PROPORTIONAL)
         list(APPEND options --proportional)
     endif()
+    if(DEFINED arg_COMPRESS)
+        _s1dpack_expect(${fn} COMPRESS "${arg_COMPRESS}" "^(none|lz|rle)$" "not none, lz or rle")
+        list(APPEND options --compress "${arg_COMPRESS}")
+    endif()
 
     # Without a NAME the files keep the font file's name (a TrueType font's
     # with its pixel height), as s1dpack names them, and s1dpack makes the C
@@ -478,3 +486,12 @@ function(_s1dpack_expect_chars fn chars)
         endif()
     endforeach()
 endfunction()
+
+# The decoders of compressed outputs (s1dpack/unpack.h, header-only C99), for
+# firmware built with CMake: target_link_libraries(firmware PRIVATE
+# s1dconv::unpack), or S1DCONV_INCLUDE_DIR on its include path.
+get_filename_component(S1DCONV_INCLUDE_DIR "${CMAKE_CURRENT_LIST_DIR}/../../../include" ABSOLUTE)
+if(NOT TARGET s1dconv::unpack)
+    add_library(s1dconv::unpack INTERFACE IMPORTED)
+    set_target_properties(s1dconv::unpack PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${S1DCONV_INCLUDE_DIR}")
+endif()

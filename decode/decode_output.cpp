@@ -717,9 +717,9 @@ struct c_macro {
 
 // The macros that say a size: those ending in these names. Every other one
 // is left out, and so is the repetition of a name.
-constexpr std::array<std::string_view, 12> kSizeMacroEnds = {
-    "_WIDTH",       "_HEIGHT",     "_ROW_BYTES", "_PLANE_BYTES", "_LEVELS",     "_GLYPH_BYTES",
-    "_GLYPH_COUNT", "_FIRST_CHAR", "_LAST_CHAR", "_ASCENT",      "_DATA_BYTES", "_BPP"};
+constexpr std::array<std::string_view, 13> kSizeMacroEnds = {
+    "_WIDTH",      "_HEIGHT",    "_ROW_BYTES", "_PLANE_BYTES", "_LEVELS", "_GLYPH_BYTES", "_GLYPH_COUNT",
+    "_FIRST_CHAR", "_LAST_CHAR", "_ASCENT",    "_COMPRESSION", "_BYTES",  "_BPP"};
 
 struct c_macros {
     std::map<std::string, c_macro, std::less<>> by_name;
@@ -785,6 +785,8 @@ struct c_sizes {
     std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
     std::uint32_t glyph_count = 0, ascent = 0, data_bytes = 0;
     unsigned bits_per_pixel = 2;  // NAME_BPP; a header without it is of 2 bits
+    compression scheme = compression::none;
+    std::uint32_t decoded_bytes = 0, compressed_bytes = 0;  // compressed
 };
 
 // NAME_BPP of the header, if it has one: 1, 2 or 4.
@@ -795,6 +797,41 @@ std::optional<decoded_levels> bpp_of(const c_macros& macros, const std::string& 
     const auto value = decimal(bpp->value, 4);
     if (!value || !valid_bits_per_pixel(*value)) return failure(decode_error::bad_number, bpp->line, true);
     sizes.bits_per_pixel = *value;
+    return std::nullopt;
+}
+
+// NAME_COMPRESSION with NAME_BYTES and NAME_COMPRESSED_BYTES, if the header
+// has them.
+std::optional<decoded_levels> compression_sizes(const c_macros& macros, c_sizes& sizes)
+{
+    const macro_number scheme = number_of(macros, sizes.prefix + "_COMPRESSION", 0xFF);
+    if (scheme.macro == nullptr) return std::nullopt;
+    std::optional<compression> found;
+    for (compression c : {compression::lz, compression::rle}) {
+        if (scheme.value && static_cast<std::uint32_t>(compression_number(c)) == *scheme.value) found = c;
+    }
+    if (!found) return failure(decode_error::bad_number, scheme.macro->line, true);
+    sizes.scheme = *found;
+    std::uint32_t* targets[] = {&sizes.decoded_bytes, &sizes.compressed_bytes};
+    const char* suffixes[] = {"_BYTES", "_COMPRESSED_BYTES"};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const macro_number n = number_of(macros, sizes.prefix + suffixes[k]);
+        if (n.macro == nullptr) return failure(decode_error::missing_size, 0, true);
+        if (!n.value) return failure(decode_error::bad_number, n.macro->line, true);
+        *targets[k] = *n.value;
+    }
+    return std::nullopt;
+}
+
+// The compressed array of a source decoded into the `size` bytes it must
+// give, its header's NAME_BYTES.
+std::optional<decoded_levels> decompressed(const c_sizes& sizes, std::size_t size,
+                                           std::vector<std::uint8_t>& bytes)
+{
+    if (sizes.decoded_bytes != size) return failure(decode_error::wrong_count, 0, true);
+    auto decoded = decompress_bytes(sizes.scheme, bytes, size);
+    if (!decoded) return failure(decode_error::damaged_stream, 0);
+    bytes = std::move(*decoded);
     return std::nullopt;
 }
 
@@ -1125,6 +1162,18 @@ decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout la
     layout.stride = sizes.row_bytes;
     const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
     std::vector<wanted_array> wanted;
+    if (sizes.scheme != compression::none) {
+        // One stream, of both planes with planes.
+        wanted.push_back(wanted_of(sizes.prefix, sizes.compressed_bytes));
+        if (auto error = picture_arrays_of(t, wanted)) return *error;
+        if (auto error = check_count(wanted[0])) return *error;
+        std::vector<std::uint8_t> bytes = std::move(wanted[0].bytes);
+        if (auto error = decompressed(sizes, plane_size * plane_count(format_of(layout)), bytes))
+            return *error;
+        decoded_levels picture = picture_of(std::move(bytes), sizes.width, sizes.height, layout);
+        picture.level_count = sizes.level_count;
+        return picture;
+    }
     if (layout.planes) {
         // The highest bit's plane first, as the writer lays them out.
         for (unsigned plane = layout.bits_per_pixel; plane-- > 0;)
@@ -1154,11 +1203,16 @@ decoded_levels c_cell_font(token_window& t, const c_sizes& sizes)
     const std::size_t glyph_bytes =
         strip_bytes(static_cast<std::int32_t>(sizes.width), static_cast<std::int32_t>(sizes.height),
                     sizes.bits_per_pixel);
-    wanted_array glyphs = wanted_of(sizes.prefix, glyph_bytes * sizes.glyph_count);
+    const bool compressed = sizes.scheme != compression::none;
+    wanted_array glyphs =
+        wanted_of(sizes.prefix, compressed ? sizes.compressed_bytes : glyph_bytes * sizes.glyph_count);
     wanted_array metrics = wanted_of(sizes.prefix + "_GLYPHS", 0);
     std::vector<std::int64_t> unused;
     if (auto error = font_arrays_of(t, sizes.prefix, glyphs, metrics, unused)) return *error;
     if (auto error = check_count(glyphs)) return *error;
+    if (compressed) {
+        if (auto error = decompressed(sizes, glyph_bytes * sizes.glyph_count, glyphs.bytes)) return *error;
+    }
     return cell_sheet(glyphs.bytes, sizes.glyph_count, sizes.width, sizes.height, sizes.bits_per_pixel);
 }
 
@@ -1346,6 +1400,9 @@ decoded_levels read_c_source(const text_reader& source, const text_reader& heade
         std::optional<decoded_levels> font_error;
         if (font_sizes(macros, sizes, font_error)) header_error = font_error;
     }
+    if (!header_error && sizes.what != c_sizes::kind::proportional_font) {
+        header_error = compression_sizes(macros, sizes);
+    }
     if (header_error) return *header_error;
 
     c_scanner scanner(source);
@@ -1372,19 +1429,27 @@ decoded_levels read_c_source(const text_reader& source, const text_reader& heade
 }
 
 decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint32_t height,
-                        decode_layout layout)
+                        decode_layout layout, compression scheme)
 {
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, 0);
     if (!stride_fits(format_of(layout), width)) return failure(decode_error::wrong_size, 0);
     const std::size_t size = byte_rows_of(height, layout) * row_bytes_of(width, layout);
-    // One byte more than the picture takes tells a file too long.
+    // One byte more than the picture takes tells a file too long; a stream
+    // is at most one header byte in 128 longer than its bytes (rle's worst,
+    // lz's is one in 262), and a few bytes of its first token.
+    const std::size_t most = scheme == compression::none ? size : size + size / 64 + 16;
     std::vector<std::uint8_t> data;
-    data.reserve(size + 1);
+    data.reserve(most + 1);
     std::array<char, 64 * 1024> block{};
-    while (data.size() <= size) {
-        const std::size_t got = bytes(block.data(), std::min(block.size(), size + 1 - data.size()));
+    while (data.size() <= most) {
+        const std::size_t got = bytes(block.data(), std::min(block.size(), most + 1 - data.size()));
         if (got == 0) break;
         data.insert(data.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    if (scheme != compression::none) {
+        auto decoded = decompress_bytes(scheme, data, size);
+        if (!decoded) return failure(decode_error::damaged_stream, 0);
+        data = std::move(*decoded);
     }
     if (data.size() != size) return failure(decode_error::wrong_size, 0);
     return picture_of(std::move(data), width, height, layout);
@@ -1458,10 +1523,10 @@ decoded_output decode_c_source(std::string_view source, std::string_view header,
 }
 
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                          decode_layout layout)
+                          decode_layout layout, compression scheme)
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return unpacked(read_bin(reader_of(text), width, height, layout));
+    return unpacked(read_bin(reader_of(text), width, height, layout, scheme));
 }
 
 std::string_view decode_error_text(decode_error error)
@@ -1485,6 +1550,8 @@ std::string_view decode_error_text(decode_error error)
             return image_texts::decode_size_unsupported;
         case decode_error::wrong_size:
             return image_texts::decode_wrong_size;
+        case decode_error::damaged_stream:
+            return image_texts::decode_damaged_stream;
     }
     return {};
 }

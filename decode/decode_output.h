@@ -8,8 +8,10 @@
 //               glyph of 16 x 24 pixels per line (or s1dpack font's, of any
 //               cell the caller gives)
 //   C source    the .c of --format c, with the sizes from the macros of its
-//               .h: a picture's, or a font's, drawn as its glyph sheet
-//   bin         the bytes alone; the size is given by the caller
+//               .h: a picture's, or a font's, drawn as its glyph sheet; a
+//               compressed one's scheme from NAME_COMPRESSION
+//   bin         the bytes alone, or their compressed stream; the size and
+//               the scheme are given by the caller
 //
 // The bytes are laid out as they were written (at 2 bits a pixel; 1 and 4
 // bits, planes of each, and a stride as image/layouts.h draws them):
@@ -23,6 +25,7 @@
 // are set bits), the level itself otherwise. In the text kinds a packed row,
 // or a plane row, is one line.
 
+#include "compress/compression.h"
 #include "image/preview.h"
 
 #include <cstddef>
@@ -43,6 +46,7 @@ enum class decode_error {
     missing_data,      // the source holds no array of the header's name
     size_unsupported,  // width or height beyond the tool's size limit
     wrong_size,        // bin: not the number of bytes the size asks for
+    damaged_stream,    // compressed bytes that do not decode to the picture's
 };
 
 /// How the bytes of an output were laid out when it was written.
@@ -95,12 +99,14 @@ decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width
 
 /// Reads the C source of --format c with the sizes from the macros
 /// NAME_WIDTH, NAME_HEIGHT and NAME_ROW_BYTES (packed) or NAME_PLANE_BYTES
-/// (planes, arrays NAME_plane1 and NAME_plane0) of its header.
+/// (planes, arrays NAME_plane1 and NAME_plane0) of its header; with
+/// NAME_COMPRESSION, the one array NAME of NAME_COMPRESSED_BYTES bytes
+/// decoded into NAME_BYTES.
 decoded_output decode_c_source(std::string_view source, std::string_view header, decode_layout layout);
 
-/// Reads bin bytes of a width x height picture.
+/// Reads bin bytes of a width x height picture, compressed with `scheme`.
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                          decode_layout layout);
+                          decode_layout layout, compression scheme = compression::none);
 
 // --- reading piece by piece -------------------------------------------------
 //
@@ -153,9 +159,9 @@ decoded_levels read_font_text(const text_reader& text, font_cell cell);
 /// level 3.
 decoded_levels read_c_source(const text_reader& source, const text_reader& header, decode_layout layout);
 
-/// Bin bytes of a width x height picture.
+/// Bin bytes of a width x height picture, compressed with `scheme`.
 decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint32_t height,
-                        decode_layout layout);
+                        decode_layout layout, compression scheme = compression::none);
 
 /// The levels one a pixel, as decoded_output holds them.
 std::vector<std::uint16_t> unpacked_levels(const decoded_levels& picture);

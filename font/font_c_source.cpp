@@ -42,9 +42,32 @@ std::string extent_of(const std::string& name)
     return extent;
 }
 
+// Each word is two bytes of the array file: high byte first.
+std::vector<std::uint8_t> bytes_of(std::span<const std::uint16_t> words)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint16_t word : words) {
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+    }
+    return bytes;
+}
+
 }  // namespace
 
-void put_font_c_header(text_writer& out, const std::string& name, unsigned bits_per_pixel)
+void put_font_c_header(text_writer& out, const std::string& name)
+{
+    put_font_c_header_bytes(out, name, {}, 2, compression::none);
+}
+
+void put_font_c_header(text_writer& out, const std::string& name, std::span<const std::uint16_t> words,
+                       compression scheme)
+{
+    put_font_c_header_bytes(out, name, bytes_of(words), 2, scheme);
+}
+
+void put_font_c_header_bytes(text_writer& out, const std::string& name, std::span<const std::uint8_t> bytes,
+                             unsigned bits_per_pixel, compression scheme)
 {
     const std::string macro = macro_prefix(name);
     put_header_start(out, name, comment_of(bits_per_pixel));
@@ -55,6 +78,15 @@ void put_font_c_header(text_writer& out, const std::string& name, unsigned bits_
     put_define(out, macro, "GLYPH_HEIGHT", kGlyphHeight);
     put_define(out, macro, "GLYPH_BYTES", bits_per_pixel * kGlyphBytes);
     if (bits_per_pixel != 2) put_define(out, macro, "BPP", bits_per_pixel);
+    if (scheme != compression::none) {
+        put_compression_defines(out, macro, static_cast<unsigned>(compression_number(scheme)), bytes.size(),
+                                compress_bytes(scheme, bytes).size());
+        out.put("\nextern ");
+        put_stream_declarator(out, name);
+        out.put(";\n");
+        put_header_end(out, name);
+        return;
+    }
     out.put("\n");
     out.put("extern const uint8_t ");
     out.put(name);
@@ -64,30 +96,25 @@ void put_font_c_header(text_writer& out, const std::string& name, unsigned bits_
 }
 
 void put_font_c_source(text_writer& out, const std::string& name, const std::string& header_file_name,
+                       std::span<const std::uint16_t> words, compression scheme)
+{
+    put_font_c_source_bytes(out, name, header_file_name, bytes_of(words), 2, scheme);
+}
+
+void put_font_c_source(text_writer& out, const std::string& name, const std::string& header_file_name,
                        std::span<const std::uint16_t> words)
 {
-    put_source_start(out, kComment, header_file_name);
-    out.put("const uint8_t ");
-    out.put(name);
-    out.put(extent_of(name));
-    out.put(" S1DPACK_STORAGE = {\n");
-    std::vector<std::uint8_t> line;
-    for (std::size_t glyph = 0; glyph < words.size() / kGlyphBytes; ++glyph) {
-        line.clear();
-        // Each word is two bytes of the array file: high byte first.
-        for (const std::uint16_t word : words.subspan(glyph * kGlyphBytes, kGlyphBytes)) {
-            line.push_back(static_cast<std::uint8_t>(word >> 8));
-            line.push_back(static_cast<std::uint8_t>(word & 0xFF));
-        }
-        put_byte_line(out, line, "  { ", " },\n");
-    }
-    out.put("};\n");
+    put_font_c_source_bytes(out, name, header_file_name, bytes_of(words), 2, compression::none);
 }
 
 void put_font_c_source_bytes(text_writer& out, const std::string& name, const std::string& header_file_name,
-                             std::span<const std::uint8_t> bytes, unsigned bits_per_pixel)
+                             std::span<const std::uint8_t> bytes, unsigned bits_per_pixel, compression scheme)
 {
     put_source_start(out, comment_of(bits_per_pixel), header_file_name);
+    if (scheme != compression::none) {
+        put_stream_definition(out, name, compress_bytes(scheme, bytes));
+        return;
+    }
     out.put("const uint8_t ");
     out.put(name);
     out.put(extent_of(name));

@@ -25,6 +25,9 @@ std::string number(std::int64_t value)
 }
 
 // "0x0f, 0x3c": two hex digits each, so that rows of bytes line up.
+// Bytes a line of a compressed stream.
+constexpr std::size_t kStreamLine = 16;
+
 void put_hex_bytes(text_writer& out, std::span<const std::uint8_t> bytes)
 {
     constexpr std::string_view digits = "0123456789abcdef";
@@ -183,7 +186,7 @@ void put_cells_array(text_writer& out, const font_cells& cells)
     out.put(font_texts::file_tail);
 }
 
-void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_view name)
+void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_view name, compression scheme)
 {
     const std::string count = number(static_cast<std::int64_t>(array_size(cells.code_points.size())));
     put_head(out, name,
@@ -198,18 +201,41 @@ void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_v
     put_define(out, name, "GLYPH_BYTES", static_cast<std::int64_t>(cells.glyph_bytes));
     put_define(out, name, "ASCENT", cells.ascent);
     put_bpp(out, name, cells.bits_per_pixel);
-    out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" + upper(name) +
-            "_GLYPH_BYTES];\n");
+    if (scheme != compression::none) {
+        put_define(out, name, "COMPRESSION", compression_number(scheme));
+        put_define(out, name, "BYTES", static_cast<std::int64_t>(cells.bytes.size()));
+        put_define(out, name, "COMPRESSED_BYTES",
+                   static_cast<std::int64_t>(compress_bytes(scheme, cells.bytes).size()));
+        out.put("\n/* All glyphs in one stream, for s1dpack_unpack_" + std::string(compression_name(scheme)) +
+                " of s1dpack/unpack.h. */\nextern const uint8_t " + std::string(name) + "[" + upper(name) +
+                "_COMPRESSED_BYTES];\n");
+    } else {
+        out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" + upper(name) +
+                "_GLYPH_BYTES];\n");
+    }
     put_char_map_declaration(out, name, cells.code_points.size());
     put_tail(out);
 }
 
 void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_view name,
-                        std::string_view header_file)
+                        std::string_view header_file, compression scheme)
 {
     const std::size_t count = cells.code_points.size();
     out.put("/* " + std::string(name) + ": the glyphs, made by s1dpack; see " + std::string(header_file) +
             ". */\n\n#include \"" + std::string(header_file) + "\"\n\n");
+    if (scheme != compression::none) {
+        const std::vector<std::uint8_t> stream = compress_bytes(scheme, cells.bytes);
+        out.put("const uint8_t " + std::string(name) + "[" + upper(name) +
+                "_COMPRESSED_BYTES] S1DPACK_STORAGE = {\n");
+        for (std::size_t at = 0; at < stream.size(); at += kStreamLine) {
+            out.put("    ");
+            put_hex_bytes(out, std::span(stream).subspan(at, std::min(kStreamLine, stream.size() - at)));
+            out.put(",\n");
+        }
+        out.put("};\n");
+        put_char_map(out, name, cells.code_points);
+        return;
+    }
     out.put("const uint8_t " + std::string(name) + "[" +
             number(static_cast<std::int64_t>(array_size(count))) + "][" + upper(name) +
             "_GLYPH_BYTES] S1DPACK_STORAGE = {\n");

@@ -5,6 +5,7 @@
 // bytes are those of font_cells.h; the pair's header documents them for the
 // firmware developer who includes it.
 
+#include "compress/compression.h"
 #include "font/font_cells.h"
 #include "system/output_file.h"
 
@@ -18,12 +19,16 @@ void put_cells_array(text_writer& out, const font_cells& cells);
 /// The header of a font in cells named `name` (a C identifier): its macros
 /// (NAME_FIRST_CHAR, NAME_LAST_CHAR, NAME_GLYPH_COUNT, NAME_GLYPH_WIDTH,
 /// NAME_GLYPH_HEIGHT, NAME_GLYPH_BYTES, NAME_ASCENT) and declarations.
-void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_view name);
+/// Compressed, the glyph array is one stream of all glyphs' bytes,
+/// NAME[NAME_COMPRESSED_BYTES], decoded into NAME_BYTES, and the header says
+/// so with NAME_COMPRESSION, NAME_BYTES and NAME_COMPRESSED_BYTES.
+void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_view name,
+                        compression scheme = compression::none);
 
 /// The source that defines what put_cells_c_header declares; it includes
 /// `header_file`.
 void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_view name,
-                        std::string_view header_file);
+                        std::string_view header_file, compression scheme = compression::none);
 
 /// The header of a proportional font: macros, the metrics struct, declarations.
 void put_proportional_c_header(text_writer& out, const proportional_font& font, std::string_view name);

@@ -7,7 +7,9 @@
 //   on black is brighter than on white;
 // - a 24-bit BMP that the menu's loader accepts decodes to the luminance the
 //   menu computes;
-// - the packed and the plane layouts of the same levels agree bit for bit.
+// - the packed and the plane layouts of the same levels agree bit for bit;
+// - a PNG allocates no block larger than its header implies, however far its
+//   data would inflate (seen through the sanitizer's allocation hook).
 //
 // The gray choice for the layouts is the input size mod 3, as in
 // fuzz_convert: trailing bytes change neither a BMP nor a PNG picture.
@@ -18,7 +20,10 @@
 #include "image/picture_reader.h"
 #include "image/quantise_levels.h"
 
+#include <sanitizer/allocator_interface.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +41,42 @@ constexpr std::size_t kCheckedPixels = std::size_t{1} << 20;
 {
     std::fprintf(stderr, "fuzz_picture: %s\n", what);
     std::abort();
+}
+
+// The largest block allocated since the last input began: the hook sees
+// every allocation of the process, which runs one input at a time.
+std::atomic<std::size_t> largest_block{0};
+
+void note_allocation(const volatile void*, std::size_t size)
+{
+    std::size_t seen = largest_block.load(std::memory_order_relaxed);
+    while (size > seen && !largest_block.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+
+// The sanitizer takes a malloc hook only with a free hook.
+void note_free(const volatile void*) {}
+
+std::uint32_t u32_big_endian(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+// What a PNG's header lets it take in one block: its inflated data, at most
+// 8 bytes a pixel and a filter byte a row, twice where stb grows its buffer
+// for an interlaced file; the pixels, at most 8 bytes each; the file's
+// image data gathered, twice its size. A data stream that inflates further
+// than the picture holds must not be followed.
+void check_png_memory(std::span<const std::uint8_t> file)
+{
+    constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (file.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), file.begin())) return;
+    const std::uint64_t width = u32_big_endian(file, 16), height = u32_big_endian(file, 20);
+    if (!within_size_limit(width, height)) return;
+    const std::uint64_t bound = 2 * (width * 8 + 1) * height + 2 * file.size() + 65536;
+    if (largest_block.load() > bound) fail("a block larger than the PNG's header implies");
 }
 
 void check_shape(const decoded_picture& decoded)
@@ -135,15 +176,38 @@ void check_layouts(const rgb_picture& p, unsigned choice)
     }
 }
 
+// A picture past kCheckedPixels, once its shape is checked, is kept without
+// its pixels: only its verdict and size are compared, and the largest (128
+// Mi pixels, 384 MiB) is held once at a time, within the 512 MiB that
+// scripts/fuzz.sh gives this target.
+decoded_picture checked_shape(decoded_picture decoded)
+{
+    check_shape(decoded);
+    if (decoded.picture.rgb.size() > 3 * kCheckedPixels)
+        std::vector<std::uint8_t>().swap(decoded.picture.rgb);
+    return decoded;
+}
+
 }  // namespace
+
+// Freed blocks that AddressSanitizer holds back count in the process's
+// memory too, up to 256 MiB by default, half the limit that scripts/fuzz.sh
+// sets for this target. 32 MiB still finds a use after free of any recent
+// block.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=32";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(note_allocation, note_free) != 0;
+    if (!hooked) fail("no allocation hook");
     const std::span<const std::uint8_t> file(data, size);
-    const decoded_picture on_white = decode_picture(file, kWhiteBackground);
-    check_shape(on_white);
-    const decoded_picture on_black = decode_picture(file, kBlackBackground);
-    check_shape(on_black);
+    largest_block = 0;
+    const decoded_picture on_white = checked_shape(decode_picture(file, kWhiteBackground));
+    check_png_memory(file);
+    const decoded_picture on_black = checked_shape(decode_picture(file, kBlackBackground));
     check_backgrounds(on_white, on_black);
     check_against_menu(file, on_white);
     if (on_white.error == picture_error::none)

@@ -4,8 +4,10 @@
 convert/ holds BMP file images around every check of the loader; picture/
 holds BMP and PNG files of every variant the picture readers decode and
 refuse; dialogue/ holds typed sessions; decode/ holds every kind of output
-that s1dpack decode reads, each behind the two bytes that choose its kind. Both directories are rewritten from scratch, so the
-committed seeds are exactly what this script makes. Run it again after
+that s1dpack decode reads, each behind the two bytes that choose its kind;
+unpack/ holds compressed streams and bytes to compress. The directories are
+rewritten from scratch, so the committed seeds are exactly what this script
+makes. Run it again after
 editing; the fuzz runs themselves never write here.
 """
 
@@ -301,6 +303,31 @@ def dialogue_seeds():
     return {name: text.encode("latin-1") for name, text in sessions.items()}
 
 
+def unpack_seeds():
+    """fuzz_unpack's inputs: a mode byte (bit 0: rle instead of lz; bit 1:
+    bytes to compress, round-trip and damage, instead of a stream to decode
+    as it is), the decoded length (2 bytes, little-endian), then the rest."""
+    def seed(mode, length, rest):
+        return bytes((mode, length & 0xFF, length >> 8)) + rest
+
+    row = bytes((i * 37 + 11) & 0xFF for i in range(80))
+    rows = b"".join(row[:r] + bytes((r,)) + row[r + 1:] for r in range(12))
+    gradient = bytes((i // 40 * 0x55 + (i % 7 == 0)) & 0xFF for i in range(1600))
+    return {
+        # streams as the formats in include/s1dpack/unpack.h spell them
+        "lz_literal_and_repeat": seed(0, 8, bytes((0x37, 0x00))),
+        "lz_extensions": seed(0, 300, bytes((0xE0, 3)) + bytes(range(10)) + bytes((0x0F, 200, 0x04))),
+        "lz_new_and_repeat": seed(0, 13, bytes((0xE2, 1)) + bytes(range(0x11, 0x99, 0x11)) + bytes((7, 0x33, 0x99))),
+        "lz_token_without_match": seed(0, 1, bytes((0x30, 0x42))),
+        "rle_runs": seed(1, 140, bytes((0xFF, 5, 0x02, 1, 2, 3, 0x85, 9))),
+        "rle_cut": seed(1, 40, bytes((0x02, 1))),
+        # bytes to round-trip
+        "lz_rows": seed(2, 17, rows),
+        "lz_gradient": seed(2, 900, gradient),
+        "lz_runs": seed(2, 3, bytes(300) + b"\xff" * 5 + bytes(30)),
+        "rle_rows": seed(3, 5, rows),
+        "rle_gradient": seed(3, 1234, gradient),
+    }
 # --- decode: the first byte chooses the kind (0 image text, 1 font text,
 # 2 C source after its header and a NUL, 3 bin; +4 not inverted, +8 planes),
 # the second the bin size (1 + s % 16 by 1 + s // 16) or the font cell
@@ -393,6 +420,7 @@ def main():
     rewrite(HERE / "corpus" / "picture", picture_seeds())
     rewrite(HERE / "corpus" / "dialogue", dialogue_seeds())
     rewrite(HERE / "corpus" / "decode", decode_seeds())
+    rewrite(HERE / "corpus" / "unpack", unpack_seeds())
 
 
 if __name__ == "__main__":

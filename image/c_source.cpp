@@ -82,7 +82,15 @@ std::string comment_of(const image_c_info& info)
     comment += " gray levels, made by s1dpack.\n";
     comment += layout_note(info);
     comment += ends_note(info);
-    comment += " One picture row a line.";
+    if (info.scheme == compression::none) {
+        comment += " One picture row a line.";
+    } else {
+        comment += "\nCompressed (";
+        comment += compression_name(info.scheme);
+        comment += "): decode with s1dpack_";
+        comment += info.scheme == compression::lz ? "unpack_lz" : "unpack_rle";
+        comment += " of s1dpack/unpack.h.";
+    }
     if (info.stride != 0 && info.stride != picture_row_bytes(format_of(info), info.width)) {
         comment += "\nEach row takes ";
         comment += std::to_string(info.stride);
@@ -170,7 +178,7 @@ void put_byte_lines(text_writer& out, std::span<const std::uint8_t> bytes, std::
 
 }  // namespace
 
-void put_image_c_header(text_writer& out, const image_c_info& info)
+void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t compressed_bytes)
 {
     const std::string macro = macro_prefix(info.name);
     image_c_info without_picture = info;  // the picture is for the source's reader
@@ -181,6 +189,16 @@ void put_image_c_header(text_writer& out, const image_c_info& info)
     put_define(out, macro, info.planes ? "PLANE_BYTES" : "ROW_BYTES", row_bytes_of(info));
     put_define(out, macro, "LEVELS", info.levels);
     if (info.bits_per_pixel != kLevelBits) put_define(out, macro, "BPP", info.bits_per_pixel);
+    if (info.scheme != compression::none) {
+        const std::size_t decoded = row_bytes_of(info) * line_count(format_of(info), info.height);
+        put_compression_defines(out, macro, static_cast<unsigned>(compression_number(info.scheme)), decoded,
+                                compressed_bytes);
+        out.put("\nextern ");
+        put_stream_declarator(out, info.name);
+        out.put(";\n");
+        put_header_end(out, info.name);
+        return;
+    }
     out.put("\n");
     for (const c_array& array : arrays_of(info)) {
         out.put("extern ");
@@ -193,6 +211,10 @@ void put_image_c_header(text_writer& out, const image_c_info& info)
 void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes)
 {
     put_source_start(out, comment_of(info), info.header_file_name);
+    if (info.scheme != compression::none) {
+        put_stream_definition(out, info.name, bytes);
+        return;
+    }
     const std::size_t row_length = row_bytes_of(info);
     std::size_t at = 0;
     bool first = true;

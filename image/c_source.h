@@ -21,7 +21,15 @@
 // PLANE_BYTES) is the stride when one is given. Planes at 4 bits are
 // logo_plane3 .. logo_plane0, the highest bit first; the one plane of 1 bit
 // is logo_plane0.
+// Compressed (--compress), the bytes are one stream instead, in one array
+// (with planes, plane 1's rows and then plane 0's), which
+// s1dpack/unpack.h decodes; the header adds
+//   #define LOGO_COMPRESSION 1        S1DPACK_COMPRESSION_LZ (2: _RLE)
+//   #define LOGO_BYTES 4              bytes decoded
+//   #define LOGO_COMPRESSED_BYTES 3   bytes of the stream
+//   extern const uint8_t logo[LOGO_COMPRESSED_BYTES];
 
+#include "compress/compression.h"
 #include "system/output_file.h"
 
 #include <cstdint>
@@ -40,12 +48,14 @@ struct image_c_info {
     std::string picture;   // the picture in characters for the comment, or empty
     bool planes = false;   // 1-bit planes instead of packed pixels
     unsigned bits_per_pixel = 2;
-    std::uint32_t stride = 0;  // bytes a row; 0: the row's own bytes
+    std::uint32_t stride = 0;                // bytes a row; 0: the row's own bytes
+    compression scheme = compression::none;  // of the bytes of the source
 };
 
-void put_image_c_header(text_writer& out, const image_c_info& info);
+/// The header; `compressed_bytes`: the stream's size, when compressed.
+void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t compressed_bytes = 0);
 
 /// The source, from `bytes`: the packed rows as the panel takes them
 /// (inverted, or not), or the planes' rows, highest bit first, one row a
-/// line, as panel_layout lays them out.
+/// line, as panel_layout lays them out; compressed, the stream of them.
 void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes);

@@ -234,12 +234,18 @@ std::variant<held_picture, job_report> load_held(const convert_job& job)
     return held_picture{fitted.picture.width, fitted.picture.height, luminance_cells(fitted.picture)};
 }
 
-// The files of the data format asked for, from `bytes`.
+// The files of the data format asked for, from `bytes`; compressed, from
+// `stream`, which it fills and which must outlive the files.
 void add_data_outputs(const convert_job& job, const held_picture& picture,
-                      const std::vector<std::uint8_t>& bytes, std::vector<output_job>& files)
+                      const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& stream,
+                      std::vector<output_job>& files)
 {
     const std::uint32_t width = picture.width;
     const std::uint32_t height = picture.height;
+    const bool compressed =
+        job.data.scheme != compression::none && job.data.format != data_format::array_text;
+    if (compressed) stream = compress_bytes(job.data.scheme, bytes);
+    const std::vector<std::uint8_t>& data = compressed ? stream : bytes;
     switch (job.data.format) {
         case data_format::array_text: {
             const std::size_t lines = line_count(format_of(job.levels), height);
@@ -249,7 +255,7 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
             return;
         }
         case data_format::bin:
-            files.push_back(binary_output(job.data.path, bytes));
+            files.push_back(binary_output(job.data.path, data));
             return;
         case data_format::c_source:
             break;
@@ -265,12 +271,15 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
     info.planes = job.levels.planes;
     info.bits_per_pixel = job.levels.bits_per_pixel;
     info.stride = job.levels.stride;
+    if (compressed) info.scheme = job.data.scheme;
     if (width <= kPictureTextMaxWidth)
         info.picture = picture_text(picture.cells, width, height, "|", job.levels.levels);
-    files.push_back(text_output(job.data.path,
-                                [info, &bytes](text_writer& out) { put_image_c_source(out, info, bytes); }));
     files.push_back(
-        text_output(job.data.header_path, [info](text_writer& out) { put_image_c_header(out, info); }));
+        text_output(job.data.path, [info, &data](text_writer& out) { put_image_c_source(out, info, data); }));
+    const std::size_t compressed_bytes = compressed ? stream.size() : 0;
+    files.push_back(text_output(job.data.header_path, [info, compressed_bytes](text_writer& out) {
+        put_image_c_header(out, info, compressed_bytes);
+    }));
 }
 
 job_report write_whole(const convert_job& job, held_picture& picture, const write_files_fn& write_files)
@@ -279,6 +288,7 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
     dither_levels(picture.cells, picture.width, picture.height, levels.levels, levels.dither);
     std::vector<output_job> files;
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> stream;
     if (job.data.format == data_format::array_text && !levels.planes) {
         // Packed into the text as it is made, like the menu's output.
         files.push_back(text_output(job.data.path, [&picture, &levels](text_writer& out) {
@@ -287,7 +297,7 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
         }));
     } else {
         bytes = panel_layout(picture.cells, picture.width, picture.height, format_of(levels));
-        add_data_outputs(job, picture, bytes, files);
+        add_data_outputs(job, picture, bytes, stream, files);
     }
     std::vector<std::uint8_t> png;
     if (job.preview) {

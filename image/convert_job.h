@@ -7,6 +7,7 @@
 // programs only read their options into a job, name the files and print
 // the report.
 
+#include "compress/compression.h"
 #include "image/decoded_picture.h"
 #include "image/dither.h"
 #include "image/gamma.h"
@@ -72,9 +73,10 @@ enum class data_format { array_text, c_source, bin };
 struct data_output {
     data_format format = data_format::array_text;
     std::string path;
-    std::string header_path;  ///< c_source only
-    std::string c_name;       ///< c_source only: the symbol
-    std::string made_from;    ///< c_source only: the input, for the comment
+    std::string header_path;                 ///< c_source only
+    std::string c_name;                      ///< c_source only: the symbol
+    std::string made_from;                   ///< c_source only: the input, for the comment
+    compression scheme = compression::none;  ///< c_source and bin: the bytes compressed
 };
 
 /// A PNG of what the panel shows.

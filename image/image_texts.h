@@ -62,6 +62,7 @@ inline constexpr std::string_view decode_missing_size = "Angabe von Breite oder 
 inline constexpr std::string_view decode_missing_data = "Bilddaten fehlen";
 inline constexpr std::string_view decode_size_unsupported = "Bildgroesse wird nicht unterstuetzt";
 inline constexpr std::string_view decode_wrong_size = "Dateigroesse passt nicht zu Breite und Hoehe";
+inline constexpr std::string_view decode_damaged_stream = "komprimierte Daten beschaedigt";
 // s1dpack's picture readers, one text per picture_error: short phrases in
 // plain ASCII, without a line end, printed as "s1dpack: FILE: text".
 inline constexpr std::string_view read_unknown_format = "Dateiformat unbekannt (weder BMP noch PNG)";

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::uint8_t kSignature[kPngSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::size_t kWidthAt = 16;
 constexpr std::size_t kHeightAt = 20;
 
@@ -13,7 +12,7 @@ constexpr std::size_t kHeightAt = 20;
 bool has_png_signature(std::span<const std::uint8_t> head)
 {
     return head.size() >= kPngSignatureBytes &&
-           std::equal(std::begin(kSignature), std::end(kSignature), head.begin());
+           std::equal(std::begin(kPngSignature), std::end(kPngSignature), head.begin());
 }
 
 std::uint32_t png_u32_at(std::span<const std::uint8_t> bytes, std::size_t at)

@@ -19,6 +19,8 @@
 #include <span>
 
 inline constexpr std::size_t kPngSignatureBytes = 8;
+inline constexpr std::uint8_t kPngSignature[kPngSignatureBytes] = {0x89, 'P',  'N',  'G',
+                                                                   '\r', '\n', 0x1A, '\n'};
 inline constexpr std::size_t kPngColourTypeAt = 25;
 
 /// Bytes from the file's start holding the picture's size.

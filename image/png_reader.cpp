@@ -1,12 +1,15 @@
 #include "image/png_reader.h"
 
 #include "image/png_header.h"
+#include "image/stb_failure.h"
+
 #include "system/parallel_rows.h"
 
 #include <stb/stb_image.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <utility>
@@ -26,26 +29,264 @@ decoded_picture refused(picture_error error)
     return {error, {}};
 }
 
-// A chunk is u32 length (big-endian), 4-byte type, data, u32 CRC. stb_image
-// reserves room for a chunk's data by its declared length before it looks
-// whether the file holds as much, so a few bytes could make it ask for
-// gigabytes: every chunk before IEND must lie inside the file. Gives the
-// offset just past IEND's CRC, or the file's end if the CRC is cut off: stb
-// reads nothing beyond it and needs no more than IEND's type. 0 when a chunk
-// reaches past the file or there is no IEND (stb would refuse that too).
-std::size_t end_of_chunks(std::span<const std::uint8_t> file)
+// A chunk is u32 length (big-endian), 4-byte type, data, u32 CRC.
+constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
+
+bool has_type(std::span<const std::uint8_t> file, std::size_t chunk, const char (&type)[5])
 {
-    constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
-    constexpr std::uint8_t kEnd[] = {'I', 'E', 'N', 'D'};
+    return std::equal(type, type + 4, file.begin() + static_cast<std::ptrdiff_t>(chunk + 4));
+}
+
+// What the reader needs of the chunks before stb sees them.
+struct chunk_walk {
+    std::size_t read_end = 0;   // just past IEND's CRC, or the file's end if it is cut off there; 0: refused
+    std::size_t header_at = 0;  // IHDR's data
+    bool raw_deflate = false;   // CgBI: the data lack the zlib header
+    bool transparent_colour = false;                  // a tRNS chunk
+    std::span<const std::uint8_t> palette;            // the whole PLTE chunk, if any
+    std::vector<std::span<const std::uint8_t>> data;  // the IDAT chunks' data, in order
+};
+
+// stb_image reserves room for a chunk's data by its declared length before
+// it looks whether the file holds as much, so a few bytes could make it ask
+// for gigabytes: every chunk before IEND must lie inside the file. stb reads
+// nothing beyond IEND and needs no more than its type. A critical chunk that
+// stb does not know is refused here, as stb would: stb would first write its
+// name into a text shared by every thread. read_end is 0 when a chunk reaches
+// past the file, a critical chunk is unknown, IHDR is missing or short, or
+// there is no IEND.
+chunk_walk walk_chunks(std::span<const std::uint8_t> file)
+{
+    constexpr std::size_t kHeaderLength = 13;
+    chunk_walk walk;
     std::size_t at = kPngSignatureBytes;
     while (file.size() - at >= 8) {
-        if (std::equal(std::begin(kEnd), std::end(kEnd), file.begin() + static_cast<std::ptrdiff_t>(at + 4)))
-            return std::min(at + kChunkFrame, file.size());
+        if (has_type(file, at, "IEND")) {
+            if (walk.header_at != 0) walk.read_end = std::min(at + kChunkFrame, file.size());
+            return walk;
+        }
         const std::uint32_t length = png_u32_at(file, at);
-        if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return 0;
+        if (file.size() - at < kChunkFrame || length > file.size() - at - kChunkFrame) return {};
+        const auto data = file.subspan(at + 8, length);
+        const bool critical = (file[at + 4] & 0x20) == 0;
+        if (has_type(file, at, "IHDR")) {
+            if (walk.header_at != 0 || length < kHeaderLength) return {};
+            walk.header_at = at + 8;
+        } else if (has_type(file, at, "IDAT")) {
+            walk.data.push_back(data);
+        } else if (has_type(file, at, "CgBI")) {
+            walk.raw_deflate = true;
+        } else if (has_type(file, at, "tRNS")) {
+            walk.transparent_colour = true;
+        } else if (has_type(file, at, "PLTE")) {
+            walk.palette = file.subspan(at, kChunkFrame + length);
+        } else if (critical) {
+            return {};
+        }
         at += kChunkFrame + length;
     }
-    return 0;
+    return {};
+}
+
+// IHDR's fields that size the image data.
+struct png_header {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    unsigned depth = 0;
+    unsigned samples = 0;  // per pixel; 0 for a colour type there is none of
+    bool interlaced = false;
+};
+
+png_header header_at(std::span<const std::uint8_t> file, const chunk_walk& walk)
+{
+    const auto ihdr = file.subspan(walk.header_at, 13);
+    // By colour type: gray, -, RGB, palette, gray + alpha, -, RGBA.
+    constexpr unsigned kSamples[] = {1, 0, 3, 1, 2, 0, 4};
+    const unsigned colour_type = ihdr[9];
+    return {png_u32_at(ihdr, 0), png_u32_at(ihdr, 4), ihdr[8],
+            colour_type < std::size(kSamples) ? kSamples[colour_type] : 0, ihdr[12] == 1};
+}
+
+// The passes of the image data, each a grid of the picture's pixels: the
+// whole picture, or Adam7's seven. Calls pass(columns, rows) for each that
+// holds pixels.
+template <typename Pass>
+void for_each_pass(const png_header& header, Pass&& pass)
+{
+    struct grid {
+        unsigned x, y, step_x, step_y;
+    };
+    constexpr grid kWhole[] = {{0, 0, 1, 1}};
+    constexpr grid kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (const grid& g : header.interlaced ? std::span<const grid>(kAdam7) : kWhole) {
+        const std::uint64_t columns = (std::uint64_t{header.width} + g.step_x - 1 - g.x) / g.step_x;
+        const std::uint64_t rows = (std::uint64_t{header.height} + g.step_y - 1 - g.y) / g.step_y;
+        if (columns != 0 && rows != 0) pass(columns, rows);
+    }
+}
+
+// The size of the image data once inflated, as IHDR implies it: each pass's
+// rows, each a filter byte and its pixels' bits rounded up to bytes. 0 for
+// header values stb refuses anyway.
+std::uint64_t implied_data_size(const png_header& header)
+{
+    if (header.samples == 0 || header.depth > 16) return 0;
+    const std::uint64_t pixel_bits = std::uint64_t{header.samples} * header.depth;
+    std::uint64_t size = 0;
+    for_each_pass(header, [&](std::uint64_t columns, std::uint64_t rows) {
+        size += rows * ((columns * pixel_bits + 7) / 8 + 1);
+    });
+    return size;
+}
+
+struct c_free {
+    void operator()(void* bytes) const { std::free(bytes); }
+};
+
+// Bytes from malloc, so that they can shrink in place.
+using malloc_bytes = std::unique_ptr<std::uint8_t, c_free>;
+
+// The inflated image data, or why there are none.
+struct inflated_data {
+    picture_error error = picture_error::none;
+    malloc_bytes bytes;
+    std::size_t size = 0;
+};
+
+// The image data inflated by stb's own inflater into a buffer one byte
+// larger than the header implies: data that fill it are more than the
+// picture holds. stb would grow its buffer for them without bound (a few
+// megabytes of a file can inflate to gigabytes) and then ignore them; they
+// are refused instead, so every build treats them alike, whatever memory it
+// has. Too little data, or data that do not inflate, stb refuses too.
+inflated_data inflate_data(std::span<const std::uint8_t> file, const chunk_walk& walk)
+{
+    const std::uint64_t implied = implied_data_size(header_at(file, walk));
+    if (implied == 0) return {picture_error::malformed, {}, 0};
+    if (implied >= INT_MAX) return {picture_error::too_large, {}, 0};
+    std::vector<std::uint8_t> joined;
+    std::span<const std::uint8_t> stream = walk.data.empty() ? std::span<const std::uint8_t>() : walk.data[0];
+    try {
+        if (walk.data.size() > 1) {
+            std::size_t total = 0;
+            for (const auto& data : walk.data) total += data.size();
+            joined.reserve(total);
+            for (const auto& data : walk.data) joined.insert(joined.end(), data.begin(), data.end());
+            stream = joined;
+        }
+    } catch (const std::bad_alloc&) {
+        return {picture_error::out_of_memory, {}, 0};
+    }
+    if (stream.size() > INT_MAX) return {picture_error::too_large, {}, 0};
+    const auto room = static_cast<std::size_t>(implied + 1);
+    inflated_data inflated{picture_error::none, malloc_bytes(static_cast<std::uint8_t*>(std::malloc(room))),
+                           0};
+    if (!inflated.bytes) return {picture_error::out_of_memory, {}, 0};
+    auto* out = reinterpret_cast<char*>(inflated.bytes.get());
+    const auto* in = reinterpret_cast<const char*>(stream.data());
+    const int length = static_cast<int>(stream.size());
+    const int size = walk.raw_deflate
+                         ? stbi_zlib_decode_noheader_buffer(out, static_cast<int>(room), in, length)
+                         : stbi_zlib_decode_buffer(out, static_cast<int>(room), in, length);
+    if (size < 0 || static_cast<std::uint64_t>(size) != implied) return {picture_error::malformed, {}, 0};
+    inflated.size = static_cast<std::size_t>(size);
+    return inflated;
+}
+
+// Samples of 16 bits are given by their high byte. stb would expand the
+// picture with 16 bits a sample first, twice the memory, and next to the
+// inflated data: 2 GiB for 128 Mi RGBA pixels. The filters work byte by
+// byte, each byte against the bytes at the same place of the pixel to its
+// left and above (RFC 2083, 6.2; the unit is a whole pixel's bytes), so the
+// high bytes of the data alone are the data of the same picture with 8 bits
+// a sample, filtered by the same filter types. Those, as a PNG of 8 bits,
+// give stb the same pixels in half the room. A transparent colour (tRNS) is
+// compared on all 16 bits, so such files keep stb's own way.
+bool take_high_bytes(const png_header& header, const chunk_walk& walk)
+{
+    return header.depth == 16 && !walk.transparent_colour && !walk.raw_deflate;
+}
+
+// The high byte of every sample, each row's filter type kept, in place.
+std::size_t keep_high_bytes(const png_header& header, std::uint8_t* data)
+{
+    std::size_t from = 0, to = 0;
+    for_each_pass(header, [&](std::uint64_t columns, std::uint64_t rows) {
+        const std::size_t row_samples = static_cast<std::size_t>(columns) * header.samples;
+        for (std::uint64_t row = 0; row < rows; ++row) {
+            data[to++] = data[from++];
+            for (std::size_t i = 0; i < row_samples; ++i, from += 2) data[to++] = data[from];
+        }
+    });
+    return to;
+}
+
+void put_u32_big_endian(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A PNG of `header` with 8 bits a sample whose image data are `data`,
+// uncompressed: one IDAT chunk of a zlib stream of stored blocks. Only stb
+// reads it, which checks neither the chunks' CRCs nor the stream's Adler-32
+// sum, so those are left 0. The original's palette, which a file of RGB
+// samples may have as a hint, goes along, so that stb checks it as before.
+// Empty when there is no memory for it.
+std::vector<std::uint8_t> eight_bit_png(const png_header& header, std::uint8_t colour_type,
+                                        std::span<const std::uint8_t> palette,
+                                        std::span<const std::uint8_t> data)
+{
+    constexpr std::size_t kStored = 65535;  // most bytes of a stored block
+    const std::size_t blocks = (data.size() + kStored - 1) / kStored;
+    const std::size_t stream = 2 + 5 * blocks + data.size() + 4;
+    std::vector<std::uint8_t> png;
+    try {
+        png.reserve(kPngSignatureBytes + 25 + palette.size() + kChunkFrame + stream + kChunkFrame);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    png.assign(std::begin(kPngSignature), std::end(kPngSignature));
+    put_u32_big_endian(png, 13);
+    png.insert(png.end(), {'I', 'H', 'D', 'R'});
+    put_u32_big_endian(png, header.width);
+    put_u32_big_endian(png, header.height);
+    png.insert(png.end(), {8, colour_type, 0, 0, static_cast<std::uint8_t>(header.interlaced ? 1 : 0)});
+    put_u32_big_endian(png, 0);
+    png.insert(png.end(), palette.begin(), palette.end());
+    put_u32_big_endian(png, static_cast<std::uint32_t>(stream));
+    png.insert(png.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
+    for (std::size_t at = 0; at < data.size(); at += kStored) {
+        const auto length = static_cast<std::uint16_t>(std::min(data.size() - at, kStored));
+        const auto last = static_cast<std::uint8_t>(at + length == data.size() ? 1 : 0);
+        const auto inverse = static_cast<std::uint16_t>(~length);
+        png.insert(png.end(),
+                   {last, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                    static_cast<std::uint8_t>(inverse), static_cast<std::uint8_t>(inverse >> 8)});
+        png.insert(png.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    put_u32_big_endian(png, 0);  // Adler-32
+    put_u32_big_endian(png, 0);  // CRC
+    put_u32_big_endian(png, 0);
+    png.insert(png.end(), {'I', 'E', 'N', 'D'});
+    put_u32_big_endian(png, 0);
+    return png;
+}
+
+// The 8-bit PNG of a file whose samples have 16 bits, made from its
+// inflated data (freed on the way): the data shrink in place to their high
+// bytes before the PNG is made, so the two are never held at full size.
+std::vector<std::uint8_t> high_bytes_png(const png_header& header, std::uint8_t colour_type,
+                                         std::span<const std::uint8_t> palette, inflated_data data)
+{
+    const std::size_t size = keep_high_bytes(header, data.bytes.get());
+    // realloc keeps the bytes where it cannot shrink the block.
+    if (void* smaller = std::realloc(data.bytes.get(), size)) {
+        (void)data.bytes.release();
+        data.bytes.reset(static_cast<std::uint8_t*>(smaller));
+    }
+    return eight_bit_png(header, colour_type, palette, {data.bytes.get(), size});
 }
 
 // True when no pixel can be transparent: a colour type without alpha (0
@@ -112,31 +353,21 @@ int source_at_end(void* user)
     return source.at == source.bytes.size() ? 1 : 0;
 }
 
-decoded_picture decode_png(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owner,
-                           std::uint8_t background)
+// Decodes `file` with stb, which has passed every check, into `wanted`
+// channels (3, or 4 with alpha).
+decoded_picture decode_with_stb(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owner,
+                                int wanted, std::uint8_t background)
 {
-    if (!has_png_signature(file)) return refused(picture_error::unknown_format);
-    // stb_image counts bytes in an int.
-    if (file.size() > INT_MAX) return refused(picture_error::too_large);
-    const auto length = static_cast<int>(file.size());
-
-    int width = 0, height = 0, channels = 0;
-    if (stbi_info_from_memory(file.data(), length, &width, &height, &channels) == 0)
-        return refused(picture_error::malformed);
-    if (!within_size_limit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
-        return refused(picture_error::too_large);
-
-    const std::size_t read_end = end_of_chunks(file);
-    if (read_end == 0) return refused(picture_error::malformed);
-
-    // Any failure now, a short file included, is a fault of the data: stb
-    // keeps no reason we could tell apart.
-    const int wanted = opaque(file) ? 3 : kRgba;
-    png_source source{file.first(read_end), 0, owner};
+    // Any failure now, a short file included, is a fault of the data, or
+    // memory stb could not get.
+    png_source source{file, 0, owner};
     constexpr stbi_io_callbacks kCallbacks{read_source, skip_source, source_at_end};
+    forget_stb_failure();
+    int width = 0, height = 0, channels = 0;
     const std::unique_ptr<stbi_uc, stb_free> rgba(
         stbi_load_from_callbacks(&kCallbacks, &source, &width, &height, &channels, wanted));
-    if (!rgba) return refused(picture_error::malformed);
+    if (!rgba)
+        return refused(stb_ran_out_of_memory() ? picture_error::out_of_memory : picture_error::malformed);
 
     decoded_picture result;
     const std::size_t pixels =
@@ -173,6 +404,39 @@ decoded_picture decode_png(std::span<const std::uint8_t> file, std::vector<std::
         }
     });
     return result;
+}
+
+decoded_picture decode_png(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* owner,
+                           std::uint8_t background)
+{
+    if (!has_png_signature(file)) return refused(picture_error::unknown_format);
+    // stb_image counts bytes in an int.
+    if (file.size() > INT_MAX) return refused(picture_error::too_large);
+    const auto length = static_cast<int>(file.size());
+
+    int width = 0, height = 0, channels = 0;
+    if (stbi_info_from_memory(file.data(), length, &width, &height, &channels) == 0)
+        return refused(picture_error::malformed);
+    if (!within_size_limit(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
+        return refused(picture_error::too_large);
+
+    const chunk_walk walk = walk_chunks(file);
+    if (walk.read_end == 0) return refused(picture_error::malformed);
+    inflated_data data = inflate_data(file, walk);
+    if (data.error != picture_error::none) return refused(data.error);
+    const int wanted = opaque(file) ? 3 : kRgba;
+    const png_header header = header_at(file, walk);
+    if (!take_high_bytes(header, walk)) {
+        data = {};  // stb inflates them again
+        return decode_with_stb(file.first(walk.read_end), owner, wanted, background);
+    }
+    const std::uint8_t colour_type = file[walk.header_at + 9];
+    const std::vector<std::uint8_t> palette(walk.palette.begin(),
+                                            walk.palette.end());     // small in any file stb takes
+    if (owner != nullptr) std::vector<std::uint8_t>().swap(*owner);  // `file` is gone
+    std::vector<std::uint8_t> eight_bits = high_bytes_png(header, colour_type, palette, std::move(data));
+    if (eight_bits.empty()) return refused(picture_error::out_of_memory);
+    return decode_with_stb(eight_bits, &eight_bits, wanted, background);
 }
 
 }  // namespace

@@ -4,6 +4,14 @@
 // every colour type, bit depths 1 to 16, palettes with transparency (tRNS),
 // interlaced files. Samples of 16 bits keep their high byte; gray becomes
 // R = G = B.
+//
+// The image data must inflate to exactly the size the header implies: each
+// row a filter byte and its pixels' bits rounded up to bytes, for Adam7 the
+// sum over the seven passes. More data are refused as malformed, like less:
+// stb would grow its buffer for them without bound and then ignore them, so
+// a small file could take gigabytes, or fail only where memory is short.
+// They are found by inflating the data once into a buffer of that size and
+// one byte more, before stb decodes the picture.
 
 #include "image/decoded_picture.h"
 

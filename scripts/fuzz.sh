@@ -21,14 +21,20 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 build=$root/build/fuzz
 work=$build/fuzz-work
-targets=(convert dialogue picture bdf ttf decode)
+targets=(convert dialogue picture bdf ttf decode unpack)
 
 # Pictures up to a few thousand pixels reach every branch; larger inputs
 # only slow the runs down. Dialogue inputs need room for a few long lines.
-# Fonts of a few glyphs reach every check of their reader.
-declare -A max_len=([convert]=16384 [dialogue]=4096 [picture]=16384 [bdf]=8192 [ttf]=8192)
-declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict" [picture]=""
-                        [bdf]="-dict=$root/fuzz/bdf.dict" [ttf]="")
+# Fonts of a few glyphs reach every check of their reader. Streams of a few
+# thousand bytes hold every token and window distance.
+declare -A max_len=([convert]=16384 [dialogue]=4096 [picture]=16384 [bdf]=8192 [ttf]=8192 [unpack]=4096)
+# The picture readers get less memory than the general limit below, which
+# their flags override: a PNG of a few kilobytes whose data inflate past
+# what its header implies would take far more than its picture, and must be
+# refused first (fuzz_picture also checks its largest block against it).
+declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict"
+                        [picture]="-rss_limit_mb=512 -malloc_limit_mb=512"
+                        [bdf]="-dict=$root/fuzz/bdf.dict" [ttf]="" [unpack]="")
 # decode keeps no more than its picture (at most 32 MiB of 2-bit levels for
 # the largest one a text can announce) and a block of the text: tighter
 # limits than the others', after them on the command line, so they count.
@@ -43,8 +49,8 @@ start_target() {  # target
     cp -R "$root/fuzz/corpus/$target/." "$dir/corpus/"
     # Each process makes its scratch directory under TMPDIR; pointing that
     # into the build tree keeps what a crashed run leaves behind out of /tmp.
-    # shellcheck disable=SC2086  # extra_flags holds zero or one flag
-    (cd "$dir" && TMPDIR=$dir/tmp UBSAN_OPTIONS=print_stacktrace=1 \
+    # shellcheck disable=SC2086  # extra_flags holds zero or more flags
+    (cd "$dir" && TMPDIR=$dir/tmp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         exec "$build/fuzz/fuzz_$target" \
         -max_total_time="$seconds" -max_len="${max_len[$target]}" \
         -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \

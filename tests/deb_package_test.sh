@@ -40,7 +40,8 @@ for file in \
     ./usr/share/bash-completion/completions/s1dpack \
     ./usr/share/cmake/s1dconv/s1dconvConfig.cmake \
     ./usr/share/cmake/s1dconv/s1dconvConfigVersion.cmake \
-    ./usr/share/cmake/s1dconv/s1dconvTargets.cmake; do
+    ./usr/share/cmake/s1dconv/s1dconvTargets.cmake \
+    ./usr/include/s1dpack/unpack.h; do
     grep -qxF "$file" contents || { cat contents; fail "$file is not in the package"; }
 done
 grep -q '^\./usr/share/cmake/s1dconv/s1dconvTargets-.*\.cmake$' contents ||

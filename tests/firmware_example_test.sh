@@ -35,7 +35,7 @@ expect_rules() {  # label expected-rules actual-rules
     echo "ok: $1"
 }
 
-all_rules=$'s1dpack: font digits\ns1dpack: font font_16x24\ns1dpack: img/icons/battery.bmp\ns1dpack: img/logo.bmp\ns1dpack: img/logo.bmp as logo_small'
+all_rules=$'s1dpack: font digits\ns1dpack: font font_16x24\ns1dpack: img/icons/battery.bmp\ns1dpack: img/logo.bmp\ns1dpack: img/logo.bmp as logo_lz\ns1dpack: img/logo.bmp as logo_small'
 expect_rules "first build" "$all_rules" "$(build_and_list_rules first.log)"
 
 # The bytes of the two pictures are worked out by hand in make_pictures.py;
@@ -60,6 +60,7 @@ cat >expected <<EOF
 logo: 16 x 8 pixels, 4 levels, 4 bytes a row, 32 bytes, crc32 $logo_crc
 battery: 10 x 6 pixels, 2 levels, 3 bytes a row, 18 bytes, crc32 $battery_crc
 logo_small: 8 x 4 pixels, 2 levels, 2 bytes a row, 8 bytes, crc32 $small_crc
+logo_lz: scheme 1, status 0, 32 bytes unpacked, crc32 $logo_crc
 font_16x24: characters 32 to 122, 16 x 24 pixels, 91 glyphs of 96 bytes, 8736 bytes, crc32 ${font_crc#* }
 digits: characters 48 to 50, 8 x 8 pixels, 3 glyphs of 16 bytes, 48 bytes, crc32 $digits_crc
 EOF
@@ -91,7 +92,8 @@ compiled=$(grep -o 'Building C object .*' changed.log | sed 's/.*firmware.dir\//
 echo "ok: a changed picture compiles its source alone"
 sleep 1
 touch src/img/logo.bmp
-expect_rules "a picture with two arrays touched" $'s1dpack: img/logo.bmp\ns1dpack: img/logo.bmp as logo_small' \
+expect_rules "a picture with three arrays touched" \
+    $'s1dpack: img/logo.bmp\ns1dpack: img/logo.bmp as logo_lz\ns1dpack: img/logo.bmp as logo_small' \
     "$(build_and_list_rules touched_twice.log)"
 sleep 1
 touch src/fonts/digits.bdf

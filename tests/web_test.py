@@ -44,7 +44,9 @@ class Case:
     first result is shown, each told by a `change` event alone, as scripts
     do; `drop`: the fixture is dropped on the tab instead of chosen in the
     file input; `placeholder`: the C name the empty name field must then
-    show, the one s1dpack gives (worked out by hand)."""
+    show, the one s1dpack gives (worked out by hand); `unpacked`: for a
+    compressed output, the bytes it unpacks to, which the page must show
+    beside the stream's size (worked out by hand)."""
     name: str
     fixture: str
     settings: dict
@@ -54,6 +56,7 @@ class Case:
     later: list = field(default_factory=list)
     drop: bool = False
     placeholder: str = None
+    unpacked: int = None
 
 
 # The picture and settings of the speed measurement; the levels then change
@@ -113,6 +116,11 @@ CASES = [
     Case('resize', 'scene-1022x40.bmp', {'resize': '50x9'}, ['--resize', '50x9']),
     # the layouts and formats
     Case('bin', 'editor.bmp', {'format': 'bin'}, ['-f', 'bin']),
+    # editor.bmp: 10 x 6 pixels, 3 bytes a row
+    Case('lz bin', 'editor.bmp', {'format': 'bin', 'compress': 'lz'}, ['-f', 'bin', '--compress', 'lz'],
+         unpacked=18),
+    Case('rle c', 'editor.bmp', {'format': 'c', 'compress': 'rle'}, ['-f', 'c', '--compress', 'rle'],
+         unpacked=18),
     Case('no-invert c', 'editor.bmp', {'no-invert': True, 'format': 'c'}, ['--no-invert', '-f', 'c']),
     Case('planes c', 'editor.bmp', {'layout': 'planes', 'format': 'c'}, ['--layout', 'planes', '-f', 'c']),
     Case('bad gamma', 'editor.bmp', {'gamma': '99'}, ['--gamma', '99']),
@@ -304,6 +312,16 @@ def check_case(driver, url, s1dpack, case, fixtures):
     except TimeoutException:
         return ['the page shows no result for its last change']
     faults = []
+    if case.unpacked is not None:
+        prefix = '' if case.tab == 'image' else 'font-'
+        sizes = driver.find_element('id', prefix + 'sizes').text
+        stream = len(next(data for name, data in native.items() if not name.endswith('.h'))) if native else 0
+        if case.args[case.args.index('-f') + 1] == 'c':
+            header = next(data.decode() for name, data in native.items() if name.endswith('.h'))
+            stream = int(re.search(r'_COMPRESSED_BYTES (\d+)', header).group(1))
+        expected = '%d Bytes komprimiert, %d Bytes entpackt' % (stream, case.unpacked)
+        if sizes != expected:
+            faults.append('sizes shown %r, not %r' % (sizes, expected))
     if case.placeholder is not None and placeholder != case.placeholder:
         faults.append('the name field suggests %r, s1dpack names it %r' % (placeholder, case.placeholder))
     if status != 0:
@@ -325,7 +343,7 @@ def check_case(driver, url, s1dpack, case, fixtures):
             faults.append('%s: shown text differs from s1dpack\'s file' % name)
     # The second decoder reads the text of the default layout only.
     readable = (not any(name.endswith(BINARY) for name in native) and '--no-invert' not in case.args
-                and '--layout' not in case.args and '--bpp' not in case.args)
+                and '--layout' not in case.args and '--compress' not in case.args and '--bpp' not in case.args)
     if case.tab == 'image' and native and readable and preview != panel_shades(native):
         faults.append('preview %d x %d does not show the levels of s1dpack\'s file' % preview[:2])
     # A font's glyph sheet is drawn as soon as the font is loaded, a cell typed or not:

@@ -30,6 +30,7 @@ const IMAGE_OPTIONS = [
   {id: 'flip', flag: '--flip'},
   {id: 'negate', flag: '--negate'},
   {id: 'format', flag: '--format'},
+  {id: 'compress', flag: '--compress'},
   {id: 'layout', flag: '--layout'},
   {id: 'no-invert', flag: '--no-invert'},
   {id: 'name', flag: '--name'},
@@ -44,6 +45,7 @@ const FONT_OPTIONS = [
   {id: 'font-clip', flag: '--clip', needs: 'file'},
   {id: 'font-dither', flag: '--dither', needs: 'file'},
   {id: 'font-format', flag: '--format'},
+  {id: 'font-compress', flag: '--compress'},
   {id: 'font-proportional', flag: '--proportional', needs: 'file'},
   {id: 'font-name', flag: '--name'},
 ];
@@ -260,6 +262,7 @@ function clear_result(tab) {
   tab.urls = [];
   tab.outputs = [];
   $(tab.prefix + 'download').replaceChildren();
+  $(tab.prefix + 'sizes').textContent = '';
   $(tab.prefix + 'output-file').replaceChildren();
   $(tab.prefix + 'output').value = '';
   const canvas = $(tab.prefix + 'preview');
@@ -288,6 +291,23 @@ function shown_text(output) {
   const text = is_text_file(output.name) ? new TextDecoder().decode(bytes) : hex_dump(bytes);
   if (bytes.length === output.bytes.length) return text;
   return text + '\n[... gekürzt: die ganze Datei (' + output.bytes.length + ' Bytes) über den Download]';
+}
+
+// Both sizes of compressed data: the stream's and that of the bytes it
+// unpacks to, as a C header says them; for a bin stream, its size and the
+// panel's bytes of the picture shown. Empty when nothing is compressed.
+function sizes_text(tab, outputs, picture) {
+  const header = outputs.find((output) => output.name.endsWith('.h'));
+  if (header) {
+    const text = new TextDecoder().decode(header.bytes);
+    const sizes = /#define \w+_BYTES (\d+)\r?\n#define \w+_COMPRESSED_BYTES (\d+)/.exec(text);
+    return sizes ? sizes[2] + ' Bytes komprimiert, ' + sizes[1] + ' Bytes entpackt' : '';
+  }
+  const stream = outputs.find((output) => output.name.endsWith('.bin'));
+  if (tab.prefix !== '' || !$('compress').value || !stream || !picture) return '';
+  const bytes = $('layout').value === 'planes' ? 2 * Math.ceil(picture.width / 8) * picture.height
+                                                : Math.ceil(picture.width / 4) * picture.height;
+  return stream.bytes.length + ' Bytes komprimiert, ' + bytes + ' Bytes entpackt';
 }
 
 function show_output_file(tab) {
@@ -339,6 +359,7 @@ function show_result(tab, result) {
   offer_downloads(tab);
   show_output_file(tab);
   draw_preview(tab, result.picture);
+  $(tab.prefix + 'sizes').textContent = sizes_text(tab, result.outputs, result.picture);
   show_error(tab, result.error);
   // The C name s1dpack gives without --name; before it is known, the
   // page's own hint.

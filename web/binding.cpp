@@ -81,8 +81,7 @@ std::string c_name_of(const std::string& joined)
     const parsed_command_line parsed = parse_command_line(args);
     std::vector<planned_output> plans;
     if (!parsed.run) return "";
-    const std::optional<std::string> refused =
-        std::visit([&](const auto& opts) { return plan_outputs(opts, plans); }, *parsed.run);
+    const auto refused = std::visit([&](const auto& opts) { return plan_outputs(opts, plans); }, *parsed.run);
     if (refused || plans.empty()) return "";
     return plans.front().name;
 }

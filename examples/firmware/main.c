@@ -6,7 +6,9 @@
 #include "digits.h"
 #include "font_16x24.h"
 #include "logo.h"
+#include "logo_lz.h"
 #include "logo_small.h"
+#include "s1dpack/unpack.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -37,13 +39,31 @@ static void print_picture(const char* name, int width, int height, int row_bytes
            levels, row_bytes, (unsigned long)count, (unsigned long)crc32_of(bytes, count));
 }
 
+/* Where the decoder hands the bytes; on a panel they go to MWRITE instead. */
+struct kept_bytes {
+    uint8_t bytes[LOGO_LZ_BYTES];
+    size_t count;
+};
+
+static void keep(void* context, uint8_t byte)
+{
+    struct kept_bytes* kept = (struct kept_bytes*)context;
+    if (kept->count < sizeof kept->bytes) kept->bytes[kept->count++] = byte;
+}
+
 int main(void)
 {
+    static uint8_t window[256];
+    static struct kept_bytes unpacked;
+    int status;
     print_picture("logo", LOGO_WIDTH, LOGO_HEIGHT, LOGO_ROW_BYTES, LOGO_LEVELS, logo, sizeof logo);
     print_picture("battery", BATTERY_WIDTH, BATTERY_HEIGHT, BATTERY_ROW_BYTES, BATTERY_LEVELS, battery,
                   sizeof battery);
     print_picture("logo_small", LOGO_SMALL_WIDTH, LOGO_SMALL_HEIGHT, LOGO_SMALL_ROW_BYTES, LOGO_SMALL_LEVELS,
                   logo_small, sizeof logo_small);
+    status = s1dpack_unpack_lz(logo_lz, LOGO_LZ_COMPRESSED_BYTES, LOGO_LZ_BYTES, window, keep, &unpacked);
+    printf("logo_lz: scheme %d, status %d, %lu bytes unpacked, crc32 %08lx\n", LOGO_LZ_COMPRESSION, status,
+           (unsigned long)unpacked.count, (unsigned long)crc32_of(unpacked.bytes, unpacked.count));
     printf("font_16x24: characters %d to %d, %d x %d pixels, %lu glyphs of %d bytes, %lu bytes, crc32 %08lx\n",
            FONT_16X24_FIRST_CHAR, FONT_16X24_LAST_CHAR, FONT_16X24_GLYPH_WIDTH, FONT_16X24_GLYPH_HEIGHT,
            (unsigned long)(sizeof font_16x24 / sizeof font_16x24[0]), FONT_16X24_GLYPH_BYTES,

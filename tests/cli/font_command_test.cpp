@@ -127,7 +127,7 @@ TEST_F(s1dpack, a_font_written_as_bdf_converts_back_exactly)
                    "m.bdf"})
                   .status,
               0);
-    EXPECT_NE(file_bytes("m.bdf").find("CHARS 1\n"), std::string::npos);
+    EXPECT_NE(file_bytes("m.bdf").find("CHARS 1" + std::string(kEol)), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "tests/cli/cli_fixtures.h"
 
+#include <gtest/gtest.h>
+#include <array>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
+#include "cli/cli_texts.h"
+#include "cli/options.h"
 
 namespace {
 
@@ -179,6 +184,86 @@ TEST_F(end_of_options, takes_every_argument_after_it_as_an_input)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(std::filesystem::exists("-x.c"), c.status != 2);
+    }
+}
+
+// Every place that takes --help takes --version too, and answers as the
+// program does, whatever else the command line holds.
+TEST(s1dpack_version, every_command_that_takes_help_tells_the_version)
+{
+    for (const auto& args : {std::vector<std::string>{"--version"},
+                             {"image", "--version"},
+                             {"font", "--version"},
+                             {"decode", "--version"},
+                             {"image", "-l", "2", "logo.bmp", "--version"}}) {
+        const parsed_command_line parsed = parse_command_line(args);
+        EXPECT_FALSE(parsed.run.has_value()) << args.back();
+        EXPECT_EQ(parsed.exit_status, 0) << args.front();
+        EXPECT_EQ(parsed.out_text, "s1dpack 1.1.0\n") << args.front();
+        EXPECT_EQ(parsed.err_text, "") << args.front();
+    }
+}
+
+TEST(s1dpack_version, each_command_lists_version_in_its_help)
+{
+    for (const std::string command : {"image", "font", "decode"}) {
+        const std::vector<std::string> args{command, "--help"};
+        const parsed_command_line parsed = parse_command_line(args);
+        EXPECT_NE(parsed.out_text.find("  --version "), std::string::npos) << command;
+    }
+}
+
+parsed_command_line parsed(std::vector<std::string> args)
+{
+    return parse_command_line(args);
+}
+
+// The padding takes the background's colour whichever comes first on the
+// command line.
+TEST(image_options, pad_with_the_background_given_before_or_after_the_fit)
+{
+    for (const auto& args :
+         {std::vector<std::string>{"image", "--background", "black", "--fit", "8x8", "--pad", "a.bmp"},
+          std::vector<std::string>{"image", "--fit", "8x8", "--pad", "a.bmp", "--background", "black"}}) {
+        const parsed_command_line line = parsed(args);
+        ASSERT_TRUE(line.run);
+        const auto* image = std::get_if<image_options>(&*line.run);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->background, 0);
+        EXPECT_EQ(image->transforms.background, (std::array<std::uint8_t, 3>{0, 0, 0}));
+    }
+}
+
+// Font and decode read a glyph's cell alike: both sides at least 1, at most 1024.
+TEST(cell_option, is_read_alike_by_font_and_decode)
+{
+    struct {
+        const char* cell;
+        bool taken;
+        std::int32_t width, height;
+    } const cases[] = {
+        {"12x24", true, 12, 24}, {"1024x1", true, 1024, 1}, {"1025x1", false, 0, 0},
+        {"0x8", false, 0, 0},    {"8x", false, 0, 0},       {"8", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const parsed_command_line font = parsed({"font", "--bdf", "f.bdf", "--cell", c.cell});
+        const parsed_command_line decode = parsed({"decode", "-o", "o.png", "--cell", c.cell, "in.txt"});
+        EXPECT_EQ(font.run.has_value(), c.taken);
+        EXPECT_EQ(decode.run.has_value(), c.taken);
+        if (!c.taken) {
+            // The same reason, each pointing to its own command's help.
+            const std::string reason = "s1dpack: " + std::string(cli_texts::bad_cell) + c.cell + "\n";
+            EXPECT_EQ(font.err_text, reason + "Hilfe: s1dpack font --help\n");
+            EXPECT_EQ(decode.err_text, reason + "Hilfe: s1dpack decode --help\n");
+            continue;
+        }
+        const auto& f = std::get<font_options>(*font.run);
+        const auto& d = std::get<decode_options>(*decode.run);
+        EXPECT_EQ(f.cell_width, c.width);
+        EXPECT_EQ(f.cell_height, c.height);
+        EXPECT_EQ(d.cell_width, c.width);
+        EXPECT_EQ(d.cell_height, c.height);
     }
 }
 

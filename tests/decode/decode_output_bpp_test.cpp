@@ -159,9 +159,11 @@ TEST(decode_bpp_fonts, draws_the_built_in_font_of_every_pixel_mode_as_its_two_bi
             written([&](text_writer& out) { put_font_array_bytes(out, glyphs, 48 * bits); });
         const decoded_levels from_text = read_font_text(reader_of(array), {16, 24, bits});
         ASSERT_EQ(from_text.error, decode_error::none);
-        const std::string header = written([&](text_writer& out) { put_font_c_header(out, "f", bits); });
-        const std::string source =
-            written([&](text_writer& out) { put_font_c_source_bytes(out, "f", "f.h", glyphs, bits); });
+        const std::string header = written(
+            [&](text_writer& out) { put_font_c_header_bytes(out, "f", glyphs, bits, compression::none); });
+        const std::string source = written([&](text_writer& out) {
+            put_font_c_source_bytes(out, "f", "f.h", glyphs, bits, compression::none);
+        });
         const decoded_levels from_c = read_c_source(reader_of(source), reader_of(header), {});
         ASSERT_EQ(from_c.error, decode_error::none);
         EXPECT_EQ(preview_png(from_c), preview_png(from_text));

@@ -1,0 +1,91 @@
+#include "compress/compression.h"
+
+#include "compress/lz.h"
+#include "compress/rle.h"
+#include "include/s1dpack/unpack.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<compression, std::string_view>, 3> kNames{{
+    {compression::none, "none"},
+    {compression::lz, "lz"},
+    {compression::rle, "rle"},
+}};
+
+void append_byte(void* context, std::uint8_t byte)
+{
+    static_cast<std::vector<std::uint8_t>*>(context)->push_back(byte);
+}
+
+}  // namespace
+
+std::string_view compression_name(compression scheme)
+{
+    for (const auto& [s, name] : kNames) {
+        if (s == scheme) return name;
+    }
+    return {};
+}
+
+std::optional<compression> compression_from_name(std::string_view name)
+{
+    for (const auto& [s, n] : kNames) {
+        if (n == name) return s;
+    }
+    return std::nullopt;
+}
+
+int compression_number(compression scheme)
+{
+    switch (scheme) {
+        case compression::lz:
+            return S1DPACK_COMPRESSION_LZ;
+        case compression::rle:
+            return S1DPACK_COMPRESSION_RLE;
+        case compression::none:
+            break;
+    }
+    return S1DPACK_COMPRESSION_NONE;
+}
+
+std::vector<std::uint8_t> compress_bytes(compression scheme, std::span<const std::uint8_t> data)
+{
+    switch (scheme) {
+        case compression::lz:
+            return compress_lz(data);
+        case compression::rle:
+            return compress_rle(data);
+        case compression::none:
+            break;
+    }
+    return {data.begin(), data.end()};
+}
+
+std::optional<std::vector<std::uint8_t>> decompress_bytes(compression scheme,
+                                                          std::span<const std::uint8_t> stream,
+                                                          std::size_t decoded_length)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(decoded_length);
+    int status = S1DPACK_OK;
+    switch (scheme) {
+        case compression::lz: {
+            std::array<std::uint8_t, 256> window{};
+            status = s1dpack_unpack_lz(stream.data(), stream.size(), decoded_length, window.data(),
+                                       append_byte, &out);
+            break;
+        }
+        case compression::rle:
+            status = s1dpack_unpack_rle(stream.data(), stream.size(), decoded_length, append_byte, &out);
+            break;
+        case compression::none:
+            if (stream.size() != decoded_length) return std::nullopt;
+            out.assign(stream.begin(), stream.end());
+            break;
+    }
+    if (status != S1DPACK_OK) return std::nullopt;
+    return out;
+}

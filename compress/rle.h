@@ -1,0 +1,11 @@
+#pragma once
+
+// The "rle" scheme: runs of one byte and runs of literal bytes (PackBits-like),
+// decoded without a window.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+/// `data` as an "rle" stream, the shortest there is.
+std::vector<std::uint8_t> compress_rle(std::span<const std::uint8_t> data);

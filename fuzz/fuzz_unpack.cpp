@@ -1,0 +1,86 @@
+// The firmware's decoders (include/s1dpack/unpack.h) on damaged streams: they
+// must stop at their buffers' ends, hand over at most the decoded length, and
+// succeed only with exactly that many bytes. Bytes to compress instead must
+// come back as they were, and survive a damaged byte in their stream.
+// The input's layout is in fuzz/make_corpus.py (unpack_seeds).
+
+#include "compress/compression.h"
+#include "include/s1dpack/unpack.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Every token and distance fits in this; the encoder's parse of more would
+// only slow the runs down.
+constexpr std::size_t kMostToCompress = 1024;
+
+struct sink {
+    std::vector<std::uint8_t> bytes;
+    std::size_t limit = 0;
+};
+
+void put(void* context, std::uint8_t byte)
+{
+    auto* s = static_cast<sink*>(context);
+    if (s->bytes.size() >= s->limit) std::abort();  // more than the decoded length
+    s->bytes.push_back(byte);
+}
+
+/// Decodes through buffers of exactly the stream's and the window's size,
+/// so that the sanitizer sees any read beyond them.
+int decode(compression scheme, const std::vector<std::uint8_t>& stream, std::size_t out_len, sink& s)
+{
+    const std::vector<std::uint8_t> exact(stream);
+    std::vector<std::uint8_t> window(256);
+    s.limit = out_len;
+    const int status = scheme == compression::lz
+                           ? s1dpack_unpack_lz(exact.data(), exact.size(), out_len, window.data(), put, &s)
+                           : s1dpack_unpack_rle(exact.data(), exact.size(), out_len, put, &s);
+    if (status == S1DPACK_OK && s.bytes.size() != out_len) std::abort();
+    if (status != S1DPACK_OK && (status < S1DPACK_ERR_TRAILING || status > S1DPACK_ERR_TRUNCATED))
+        std::abort();
+    return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3) return 0;
+    const compression scheme = (data[0] & 1) != 0 ? compression::rle : compression::lz;
+    const std::size_t number = data[1] | static_cast<std::size_t>(data[2]) << 8;
+    const std::vector<std::uint8_t> rest(data + 3, data + size);
+    if ((data[0] & 2) == 0) {
+        sink s;
+        // What a stream decodes to, the encoder must take back (when short:
+        // the parse takes far longer than the decoder).
+        if (decode(scheme, rest, number, s) == S1DPACK_OK && s.bytes.size() <= kMostToCompress) {
+            sink again;
+            if (decode(scheme, compress_bytes(scheme, s.bytes), s.bytes.size(), again) != S1DPACK_OK ||
+                again.bytes != s.bytes) {
+                std::abort();
+            }
+        }
+        return 0;
+    }
+    const std::vector<std::uint8_t> original(
+        rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min(rest.size(), kMostToCompress)));
+    std::vector<std::uint8_t> stream = compress_bytes(scheme, original);
+    sink s;
+    if (decode(scheme, stream, original.size(), s) != S1DPACK_OK || s.bytes != original) std::abort();
+    if (stream.empty()) return 0;
+    // One damaged byte, and the stream cut after it.
+    const std::size_t at = number % stream.size();
+    stream[at] = static_cast<std::uint8_t>(stream[at] ^ (number >> 8 | 1));
+    sink damaged;
+    decode(scheme, stream, original.size(), damaged);
+    stream.resize(at + 1);
+    sink cut;
+    decode(scheme, stream, original.size(), cut);
+    return 0;
+}

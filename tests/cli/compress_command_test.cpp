@@ -1,0 +1,89 @@
+// --compress on the command line: the streams image writes, the C pairs of
+// image and font, decode reading them back, and the usage errors.
+
+#include "cli/cli_texts.h"
+#include "tests/cli/cli_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST_F(s1dpack, compressed_bin_is_the_stream_of_the_bytes)
+{
+    // The worked example's bytes 0f 80 9f 30 (see bin_and_no_invert_...):
+    // nothing repeats, so lz is one token of 4 literals, rle one literal run.
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    EXPECT_EQ(run({"image", "-f", "bin", "--compress", "lz", "-o", "bild.lz", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("bild.lz"), std::string("\x80\x0f\x80\x9f\x30"));
+    EXPECT_EQ(run({"image", "-f", "bin", "--compress", "rle", "-o", "bild.rle", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("bild.rle"), std::string("\x03\x0f\x80\x9f\x30"));
+    EXPECT_EQ(run({"image", "-f", "bin", "--compress", "none", "-o", "bild.bin", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("bild.bin"), std::string("\x0f\x80\x9f\x30"));
+}
+
+TEST_F(s1dpack, decode_reads_compressed_outputs_as_the_plain_ones)
+{
+    // Rows of 16 x 4 squares, so that both schemes find repeats.
+    write_file("squares.bmp", make_bmp(64, 24, [](std::uint32_t x, std::uint32_t y) {
+                   const std::uint8_t v = (x / 16 + y / 4) % 3 == 0 ? 0 : 255;
+                   return rgb{v, v, v};
+               }));
+    ASSERT_EQ(run({"image", "-f", "bin", "-o", "plain.bin", "squares.bmp"}).status, 0);
+    ASSERT_EQ(run({"decode", "--width", "64", "--height", "24", "-o", "plain.png", "plain.bin"}).status, 0);
+    for (const std::string scheme : {"lz", "rle"}) {
+        SCOPED_TRACE(scheme);
+        ASSERT_EQ(run({"image", "-f", "bin", "--compress", scheme, "-o", "s.bin", "squares.bmp"}).status, 0);
+        EXPECT_LT(file_bytes("s.bin").size(), file_bytes("plain.bin").size());
+        const run_result bin = run(
+            {"decode", "--width", "64", "--height", "24", "--compress", scheme, "-o", "bin.png", "s.bin"});
+        EXPECT_EQ(bin.status, 0) << bin.err;
+        EXPECT_EQ(file_bytes("bin.png"), file_bytes("plain.png"));
+        ASSERT_EQ(run({"image", "-f", "c", "--compress", scheme, "-o", "s.c", "squares.bmp"}).status, 0);
+        EXPECT_NE(file_bytes("s.h").find("#define SQUARES_BYTES 384"), std::string::npos);  // 24 rows of 16
+        const run_result c = run({"decode", "-o", "c.png", "s.c"});
+        EXPECT_EQ(c.status, 0) << c.err;
+        EXPECT_EQ(file_bytes("c.png"), file_bytes("plain.png"));
+    }
+    // A stream read without its scheme is no picture of that size.
+    EXPECT_EQ(run({"decode", "--width", "64", "--height", "24", "-o", "x.png", "s.bin"}).status, 1);
+}
+
+TEST_F(s1dpack, compressed_font_decodes_to_the_plain_fonts_sheet)
+{
+    ASSERT_EQ(run({"font", "-f", "c", "-o", "plain.c"}).status, 0);
+    ASSERT_EQ(run({"font", "-f", "c", "--compress", "lz", "-o", "packed.c"}).status, 0);
+    EXPECT_NE(file_bytes("packed.h").find("#define FONT_16X24_BYTES 8736"), std::string::npos);  // 91 x 96
+    EXPECT_LT(file_bytes("packed.c").size(), file_bytes("plain.c").size());
+    ASSERT_EQ(run({"decode", "-o", "plain.png", "plain.c"}).status, 0);
+    ASSERT_EQ(run({"decode", "-o", "packed.png", "packed.c"}).status, 0);
+    EXPECT_EQ(file_bytes("packed.png"), file_bytes("plain.png"));
+}
+
+TEST_F(s1dpack, compress_usage_errors)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string text;
+    } cases[] = {
+        {{"image", "--compress", "lz", "a.bmp"}, std::string(cli_texts::compress_needs_c_or_bin)},
+        {{"image", "-f", "c", "--compress", "zip", "a.bmp"}, std::string(cli_texts::bad_compress) + "zip"},
+        {{"font", "--compress", "rle"}, std::string(cli_texts::font_compress_needs_c)},
+        {{"font", "-f", "c", "--compress", "lz", "--ttf", "a.ttf", "--size", "9", "--proportional"},
+         std::string(cli_texts::compress_not_proportional)},
+        {{"decode", "-o", "a.png", "--compress", "lz", "a.c"},
+         std::string(cli_texts::decode_compress_needs_size)},
+    };
+    for (const auto& c : cases) {
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, 2) << c.text;
+        EXPECT_EQ(result.err, "s1dpack: " + c.text + "\n" + help_line(c.args[0]));
+    }
+    // none is the default, allowed with every format.
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    EXPECT_EQ(run({"image", "--compress", "none", "bild.bmp"}).status, 0);
+}
+
+}  // namespace

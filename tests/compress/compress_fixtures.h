@@ -1,0 +1,79 @@
+#pragma once
+
+// What the compression tests share: the decoders as C (unpack_c.c) with a
+// guard on what they hand over, and inputs of a known shape.
+
+#include "compress/compression.h"
+#include "tests/compress/unpack_c.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <vector>
+
+struct decoded {
+    int status = 0;
+    std::vector<std::uint8_t> bytes;
+    bool overflowed = false;  // more bytes handed over than asked for
+};
+
+struct sink {
+    std::vector<std::uint8_t>* bytes;
+    std::size_t limit;
+    bool overflowed;
+};
+
+inline void put_into_sink(void* context, std::uint8_t byte)
+{
+    auto* s = static_cast<sink*>(context);
+    if (s->bytes->size() >= s->limit) {
+        s->overflowed = true;
+        return;
+    }
+    s->bytes->push_back(byte);
+}
+
+/// `stream` decoded by the C build of the decoder of `scheme` (lz or rle);
+/// the stream is copied into a buffer of exactly its size, and the window
+/// is one of exactly 256 bytes, so that a read outside them is caught by the
+/// sanitizers.
+inline decoded decode_in_c(compression scheme, const std::vector<std::uint8_t>& stream, std::size_t out_len)
+{
+    decoded result;
+    const std::vector<std::uint8_t> exact(stream);
+    std::vector<std::uint8_t> window(256);
+    sink s{&result.bytes, out_len, false};
+    result.status = scheme == compression::lz
+                        ? c_unpack_lz(exact.data(), exact.size(), out_len, window.data(), put_into_sink, &s)
+                        : c_unpack_rle(exact.data(), exact.size(), out_len, put_into_sink, &s);
+    result.overflowed = s.overflowed;
+    return result;
+}
+
+inline std::vector<std::uint8_t> random_bytes(std::size_t count, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> bytes(count);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random() & 0xFF);
+    return bytes;
+}
+
+inline std::vector<std::uint8_t> repeated(std::size_t count, std::uint8_t value)
+{
+    return std::vector<std::uint8_t>(count, value);
+}
+
+/// `count` (at most 256) different bytes: 0, 7, 14, ... modulo 256.
+inline std::vector<std::uint8_t> distinct_bytes(std::size_t count)
+{
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 % 256);
+    return bytes;
+}
+
+inline std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
