@@ -12,7 +12,7 @@ inline constexpr std::string_view program = "s1dpack";
 
 // Help.
 inline constexpr std::string_view description =
-    "s1dpack - Bilder und Schrift als C-Daten fuer S1D13700-Displays (2 Bit je Pixel, 4 Graustufen)";
+    "s1dpack - Bilder und Schrift als C-Daten fuer S1D13700-Displays (1, 2 oder 4 Bit je Pixel)";
 inline constexpr std::string_view help_flag = "Zeigt diese Hilfe und endet";
 inline constexpr std::string_view version_flag = "Zeigt die Version und endet";
 inline constexpr std::string_view image_command =
@@ -46,7 +46,7 @@ inline constexpr std::string_view font_output_help =
     "Ausgabedatei (- fuer die Standardausgabe; Vorgabe example.txt bzw. font_16x24.c)";
 inline constexpr std::string_view font_name_help = "C-Name fuer --format c (Vorgabe font_16x24)";
 inline constexpr std::string_view layout_help =
-    "packed (Vorgabe): 2 Bit je Pixel; planes: zwei 1-Bit-Ebenen, Ebene 1 (hohes Bit) zuerst";
+    "packed (Vorgabe): die Pixel dicht; planes: eine 1-Bit-Ebene je Bit, die hoechste zuerst";
 inline constexpr std::string_view background_help =
     "Hintergrund fuer durchsichtige Pixel und fuer --pad: white (Vorgabe) oder black";
 inline constexpr std::string_view decode_layout_help = "die Ausgabe wurde mit --layout planes geschrieben";
