@@ -12,7 +12,7 @@ inline constexpr std::string_view program = "s1dpack";
 
 // Help.
 inline constexpr std::string_view description =
-    "s1dpack - Bilder und Schrift als C-Daten fuer S1D13700-Displays (2 Bit je Pixel, 4 Graustufen)";
+    "s1dpack - Bilder und Schrift als C-Daten fuer S1D13700-Displays (1, 2 oder 4 Bit je Pixel)";
 inline constexpr std::string_view help_flag = "Zeigt diese Hilfe und endet";
 inline constexpr std::string_view version_flag = "Zeigt die Version und endet";
 inline constexpr std::string_view image_command =
@@ -20,7 +20,17 @@ inline constexpr std::string_view image_command =
 inline constexpr std::string_view font_command =
     "Schreibt die eingebaute Schrift (16 x 24 Pixel) als C-Daten";
 inline constexpr std::string_view inputs_help = "Bilddateien; - liest das Bild von der Standardeingabe";
-inline constexpr std::string_view levels_help = "Graustufen: 2, 3 oder 4 (Vorgabe 4)";
+inline constexpr std::string_view levels_help =
+    "Graustufen: 2, 3 oder 4 (Vorgabe 4); mit --bpp 1 nur 2, mit --bpp 4 nur 16";
+inline constexpr std::string_view bpp_help =
+    "Bits je Pixel des Panels (Befehl GRAYSCALE): 1, 2 (Vorgabe) oder 4 (16 Graustufen)";
+inline constexpr std::string_view stride_help =
+    "Bytes je Zeile im Bildspeicher (Adressabstand AP); Vorgabe: die Bytes einer Bildzeile";
+inline constexpr std::string_view font_bpp_help = "Bits je Pixel der Zeichen: 1, 2 (Vorgabe) oder 4";
+inline constexpr std::string_view decode_bpp_help =
+    "die Ausgabe wurde mit --bpp geschrieben (Bildtext, bin, Schrift-Text; C sagt es selbst)";
+inline constexpr std::string_view decode_stride_help =
+    "die Ausgabe wurde mit --stride geschrieben (Bildtext, bin)";
 inline constexpr std::string_view image_format_help =
     "array: Text wie vom Menue s1dconv (Vorgabe); c: C-Quelle und Header; bin: nur die Bytes";
 inline constexpr std::string_view font_format_help =
@@ -36,7 +46,7 @@ inline constexpr std::string_view font_output_help =
     "Ausgabedatei (- fuer die Standardausgabe; Vorgabe example.txt bzw. font_16x24.c)";
 inline constexpr std::string_view font_name_help = "C-Name fuer --format c (Vorgabe font_16x24)";
 inline constexpr std::string_view layout_help =
-    "packed (Vorgabe): 2 Bit je Pixel; planes: zwei 1-Bit-Ebenen, Ebene 1 (hohes Bit) zuerst";
+    "packed (Vorgabe): die Pixel dicht; planes: eine 1-Bit-Ebene je Bit, die hoechste zuerst";
 inline constexpr std::string_view background_help =
     "Hintergrund fuer durchsichtige Pixel und fuer --pad: white (Vorgabe) oder black";
 inline constexpr std::string_view decode_layout_help = "die Ausgabe wurde mit --layout planes geschrieben";
@@ -65,7 +75,8 @@ inline constexpr std::string_view preview_scale_help = "Vergroesserung der Vorsc
 inline constexpr std::string_view bdf_help = "eine eigene Bitmap-Schrift (BDF) statt der eingebauten";
 inline constexpr std::string_view ttf_help = "eine eigene TrueType-/OpenType-Schrift, mit --size";
 inline constexpr std::string_view size_help = "Pixelhoehe fuer --ttf, 1 bis 1024";
-inline constexpr std::string_view font_levels_help = "--ttf: 4 Graustufen (Kantenglaettung, Vorgabe) oder 2";
+inline constexpr std::string_view font_levels_help =
+    "--ttf: 4 Graustufen (Kantenglaettung, Vorgabe) oder 2; mit --bpp 1 nur 2, mit --bpp 4 nur 16";
 inline constexpr std::string_view chars_help =
     "Zeichen als Unicode-Nummern und Bereiche, z. B. 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC (Vorgabe "
     "32-122)";
@@ -130,6 +141,11 @@ inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueb
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
 inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
 inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): ";
+inline constexpr std::string_view bad_bpp = "ungueltige Bits je Pixel (erlaubt: 1, 2, 4): ";
+inline constexpr std::string_view levels_need_bpp_2 = "--bpp 1 nimmt nur -l 2, --bpp 4 nur -l 16: ";
+inline constexpr std::string_view bpp_not_with_bdf = "--bpp geht nicht mit -f bdf";
+inline constexpr std::string_view bad_stride = "ungueltiger Zeilenabstand (Bytes, 1 bis 65535): ";
+inline constexpr std::string_view stride_too_small = "--stride ist kleiner als die Bytes einer Bildzeile: ";
 inline constexpr std::string_view bad_image_format = "ungueltiges Format (erlaubt: array, c, bin): ";
 inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c, bdf): ";
 inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";

@@ -37,6 +37,8 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
     if (opts.bdf) {
         bdf_font font = read_bdf(file.bytes, wanted);
         if (font.error != bdf_error::none) return bdf_message(font);
+        // BDF ink is level 3, the ink of sixteen levels 15.
+        if (opts.bits_per_pixel == 4) widen_to_sixteen_levels(font.font);
         return std::move(font.font);
     }
     ttf_font font = read_ttf(file.bytes, wanted, opts.size, static_cast<int>(opts.levels));
@@ -52,19 +54,23 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
                        [&](text_writer& out) { out.put(bdf_text(builtin_font_bitmaps(), plan.name)); })},
             streams);
     }
-    std::vector<std::uint16_t> words(kGlyphTableSize);
-    for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
+    const unsigned bits = opts.bits_per_pixel;
+    const std::vector<std::uint8_t> bytes = builtin_glyph_bytes(bits);
     if (opts.format == font_format::array) {
-        return write_made({text_file(plan.source, [&](text_writer& out) { put_font_array(out, words); })},
-                          streams);
+        return write_made(
+            {text_file(plan.source,
+                       [&](text_writer& out) { put_font_array_bytes(out, bytes, kGlyphBytes * bits); })},
+            streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
     return write_made(
-        {text_file(
-             plan.source,
-             [&](text_writer& out) { put_font_c_source(out, plan.name, header_file, words, opts.compress); }),
-         text_file(plan.header,
-                   [&](text_writer& out) { put_font_c_header(out, plan.name, words, opts.compress); })},
+        {text_file(plan.source,
+                   [&](text_writer& out) {
+                       put_font_c_source_bytes(out, plan.name, header_file, bytes, bits, opts.compress);
+                   }),
+         text_file(
+             plan.header,
+             [&](text_writer& out) { put_font_c_header_bytes(out, plan.name, bytes, bits, opts.compress); })},
         streams);
 }
 
@@ -101,7 +107,8 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
     }
     const font_bitmaps& font = std::get<font_bitmaps>(glyphs);
     if (opts.format == font_format::bdf) return write_bdf(opts, plan, font, streams);
-    const cell_options layout{opts.cell_width, opts.cell_height, opts.clip, opts.missing_blank};
+    const cell_options layout{opts.cell_width, opts.cell_height, opts.clip, opts.missing_blank,
+                              opts.bits_per_pixel};
     const std::string header_file = fs::path(plan.header).filename().string();
 
     if (opts.proportional) {

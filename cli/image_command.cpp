@@ -92,7 +92,7 @@ convert_job job_for(const image_options& opts, const planned_output& plan, const
     job.background = opts.background;
     job.picture_steps = opts.transforms;
     job.luminance = {opts.negate, opts.gamma_hundredths};
-    job.levels = {opts.levels, opts.dither, opts.invert, opts.planes};
+    job.levels = {opts.levels, opts.dither, opts.invert, opts.planes, opts.bits_per_pixel, opts.stride};
     job.data = {data_format_of(opts.format), plan.source,  plan.header, plan.name,
                 made_from(plan.input),       opts.compress};
     if (!plan.preview.empty()) job.preview = preview_output{plan.preview, opts.preview_scale};
@@ -119,6 +119,10 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
         case input_fault::preview_too_large:
             ::report(streams.err, input, cli_texts::preview_too_large);
             break;
+        case input_fault::stride_too_small:
+            ::report(streams.err, input,
+                     std::string(cli_texts::stride_too_small) + std::to_string(report.row_bytes));
+            break;
         case input_fault::preview_unmade:
             ::report(streams.err, plan.preview, cli_texts::cannot_write);
             break;
@@ -132,10 +136,12 @@ bool convert_image(const image_options& opts, const planned_output& plan, const 
 {
     std::optional<opened_bmp> bmp;
     if (!is_stdio(plan.input)) bmp = open_plain_bmp(plan.input);
+    // Kept here: the report's text is a view of it, read after the call.
+    std::optional<made_failure> failure;
     const job_report report =
         run_convert_job(job_for(opts, plan, streams, bmp),
                         [&](const std::vector<output_job>& files) -> std::optional<output_failure> {
-                            const std::optional<made_failure> failure = write_made_unreported(files, streams);
+                            failure = write_made_unreported(files, streams);
                             if (!failure) return std::nullopt;
                             return output_failure{failure->path, failure->text};
                         });

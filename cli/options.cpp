@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/cli_texts.h"
+#include "image/layouts.h"
 #include "image/picture.h"
 #include "image/preview.h"
 
@@ -21,7 +22,9 @@ namespace {
 // The strings as CLI11 takes them before they are checked.
 struct raw_options {
     std::vector<std::string> inputs;
-    std::string levels = "4";
+    std::optional<std::string> levels;
+    std::optional<std::string> bpp;
+    std::optional<std::string> stride;
     std::string format = "array";
     std::optional<std::string> output;
     std::optional<std::string> name;
@@ -114,6 +117,8 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
 {
     CLI::App* image = app.add_subcommand(std::string(kImageCommand), std::string(cli_texts::image_command));
     image->add_option("-l,--levels", raw.levels, std::string(cli_texts::levels_help))->type_name("N");
+    image->add_option("--bpp", raw.bpp, std::string(cli_texts::bpp_help))->type_name("1|2|4");
+    image->add_option("--stride", raw.stride, std::string(cli_texts::stride_help))->type_name("BYTES");
     image->add_option("-f,--format", raw.format, std::string(cli_texts::image_format_help))->type_name("F");
     image->add_option("-o,--output", raw.output, std::string(cli_texts::image_output_help))
         ->type_name("PATH");
@@ -153,6 +158,9 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::decode_no_invert_help));
     decode->add_option("--layout", raw.layout, std::string(cli_texts::decode_layout_help))
         ->type_name("packed|planes");
+    decode->add_option("--bpp", raw.bpp, std::string(cli_texts::decode_bpp_help))->type_name("1|2|4");
+    decode->add_option("--stride", raw.stride, std::string(cli_texts::decode_stride_help))
+        ->type_name("BYTES");
     decode->add_option("--cell", raw.cell, std::string(cli_texts::decode_cell_help))->type_name("WxH");
     decode->add_option("--compress", raw.compress, std::string(cli_texts::decode_compress_help))
         ->type_name("lz|rle");
@@ -169,6 +177,7 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_option("--bdf", raw.bdf, std::string(cli_texts::bdf_help))->type_name("FILE");
     font->add_option("--ttf", raw.ttf, std::string(cli_texts::ttf_help))->type_name("FILE");
     font->add_option("--size", raw.size, std::string(cli_texts::size_help))->type_name("PX");
+    font->add_option("--bpp", raw.bpp, std::string(cli_texts::font_bpp_help))->type_name("1|2|4");
     font->add_option("-l,--levels", raw.font_levels, std::string(cli_texts::font_levels_help))
         ->type_name("N");
     font->add_option("--chars", raw.chars, std::string(cli_texts::chars_help))->type_name("LIST");
@@ -193,11 +202,39 @@ parsed_command_line usage_error(const std::string& text, std::string_view comman
 // A usage error's text, or nullopt when the option is well.
 using check_error = std::optional<std::string>;
 
-check_error check_levels(const raw_options& raw, unsigned& levels)
+check_error check_bpp(const raw_options& raw, unsigned& bits_per_pixel)
 {
-    if (raw.levels != "2" && raw.levels != "3" && raw.levels != "4")
-        return std::string(cli_texts::bad_levels) + raw.levels;
-    levels = static_cast<unsigned>(raw.levels[0] - '0');
+    if (!raw.bpp) return std::nullopt;
+    if (*raw.bpp != "1" && *raw.bpp != "2" && *raw.bpp != "4")
+        return std::string(cli_texts::bad_bpp) + *raw.bpp;
+    bits_per_pixel = static_cast<unsigned>((*raw.bpp)[0] - '0');
+    return std::nullopt;
+}
+
+// -l of a picture: 2, 3 or 4 at 2 bits a pixel; only 2 at 1 bit and only
+// 16 at 4, each its default there. `bits_per_pixel` is already checked.
+check_error check_levels(const raw_options& raw, unsigned bits_per_pixel, unsigned& levels)
+{
+    levels = default_level_count(bits_per_pixel);
+    if (!raw.levels) return std::nullopt;
+    if (bits_per_pixel != kLevelBits) {
+        if (*raw.levels != std::to_string(levels))
+            return std::string(cli_texts::levels_need_bpp_2) + *raw.levels;
+        return std::nullopt;
+    }
+    if (*raw.levels != "2" && *raw.levels != "3" && *raw.levels != "4")
+        return std::string(cli_texts::bad_levels) + *raw.levels;
+    levels = static_cast<unsigned>((*raw.levels)[0] - '0');
+    return std::nullopt;
+}
+
+// Bytes a row in display memory: 1 to 65535 (the address pitch's 16 bits).
+check_error check_stride(const raw_options& raw, std::uint32_t& stride)
+{
+    if (!raw.stride) return std::nullopt;
+    const std::optional<std::uint32_t> value = whole_number(*raw.stride);
+    if (!value || *value < 1 || *value > kMaxStride) return std::string(cli_texts::bad_stride) + *raw.stride;
+    stride = *value;
     return std::nullopt;
 }
 
@@ -382,10 +419,21 @@ check_error check_font(const raw_options& raw, font_options& opts)
         if (!size || *size < 1 || *size > 1024) return std::string(cli_texts::bad_font_size) + *raw.size;
         opts.size = static_cast<std::int32_t>(*size);
     }
+    if (const check_error error = check_bpp(raw, opts.bits_per_pixel)) return error;
+    // BDF holds one bit of ink a pixel whatever the panel takes.
+    if (raw.bpp && raw.format == "bdf") return std::string(cli_texts::bpp_not_with_bdf);
+    // TrueType coverage in the levels the bits a pixel hold: 2 for one bit,
+    // 16 for four.
+    if (opts.bits_per_pixel != kLevelBits) opts.levels = default_level_count(opts.bits_per_pixel);
     if (raw.font_levels) {
-        if (*raw.font_levels != "2" && *raw.font_levels != "4")
+        if (opts.bits_per_pixel != kLevelBits) {
+            if (*raw.font_levels != std::to_string(opts.levels))
+                return std::string(cli_texts::levels_need_bpp_2) + *raw.font_levels;
+        } else if (*raw.font_levels != "2" && *raw.font_levels != "4") {
             return std::string(cli_texts::bad_font_levels) + *raw.font_levels;
-        opts.levels = static_cast<unsigned>((*raw.font_levels)[0] - '0');
+        } else {
+            opts.levels = static_cast<unsigned>((*raw.font_levels)[0] - '0');
+        }
     }
     if (raw.missing) {
         if (*raw.missing != "error" && *raw.missing != "blank")
@@ -421,7 +469,9 @@ parsed_command_line checked_image(const raw_options& raw)
     opts.preview = raw.preview;
     // A braced list is evaluated in its order.
     const std::initializer_list<check_error> errors = {
-        check_levels(raw, opts.levels),
+        check_bpp(raw, opts.bits_per_pixel),
+        check_levels(raw, opts.bits_per_pixel, opts.levels),
+        check_stride(raw, opts.stride),
         check_format(raw, opts.format),
         check_has_input(raw),
         check_layout(raw, opts.planes),
@@ -471,6 +521,8 @@ parsed_command_line checked_decode(const raw_options& raw)
         raw.width.has_value() != raw.height.has_value() ? check_error(cli_texts::decode_needs_both_sizes)
                                                         : std::nullopt,
         check_layout(raw, opts.planes),
+        check_bpp(raw, opts.bits_per_pixel),
+        check_stride(raw, opts.stride),
         check_preview_scale(raw, opts.preview_scale),
         check_dimensions(raw, opts.width, opts.height),
         check_cell(raw, opts.cell_width, opts.cell_height),

@@ -25,7 +25,9 @@ enum class font_format { array, c, bdf };
 /// image: pictures into the panel's data.
 struct image_options {
     std::vector<std::string> inputs;  // the pictures, "-" for standard input
-    unsigned levels = 4;              // 2, 3 or 4
+    unsigned levels = 4;              // 2, 3 or 4; 2 at --bpp 1, 16 at --bpp 4
+    unsigned bits_per_pixel = 2;      // 1, 2 or 4
+    std::uint32_t stride = 0;         // bytes a row; 0: the row's own bytes
     output_format format = output_format::array;
     std::optional<std::string> output;  // "-" for standard output
     std::optional<std::string> name;    // the C symbol
@@ -43,7 +45,8 @@ struct image_options {
 
 /// font: the built-in font, or a font file of the user's, into its array or C data.
 struct font_options {
-    unsigned levels = 4;  // --ttf: 2 or 4
+    unsigned levels = 4;  // --ttf: 2 or 4; 2 at --bpp 1, 16 at --bpp 4
+    unsigned bits_per_pixel = 2;
     font_format format = font_format::array;
     std::optional<std::string> output;
     std::optional<std::string> name;
@@ -68,6 +71,8 @@ struct decode_options {
     std::optional<std::uint32_t> height;
     bool invert = true;
     bool planes = false;
+    unsigned bits_per_pixel = 2;
+    std::uint32_t stride = 0;
     std::int32_t cell_width = 0;  // a font array's cell; 0: the menu's font
     std::int32_t cell_height = 0;
     compression compress = compression::none;  // of a bin input

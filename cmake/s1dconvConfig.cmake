@@ -34,10 +34,10 @@ include("${CMAKE_CURRENT_LIST_DIR}/s1dconvTargets.cmake")
 # called in any folder.
 macro(_s1dpack_keywords)
     set(_S1DPACK_IMAGE_FLAGS NO_INVERT PAD NEGATE PREVIEW)
-    set(_S1DPACK_IMAGE_VALUES LEVELS FORMAT DITHER LAYOUT BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA PREVIEW_SCALE
-        COMPRESS)
+    set(_S1DPACK_IMAGE_VALUES LEVELS BPP STRIDE FORMAT DITHER LAYOUT BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA
+        PREVIEW_SCALE COMPRESS)
     set(_S1DPACK_FONT_FLAGS CLIP PROPORTIONAL)
-    set(_S1DPACK_FONT_VALUES NAME FORMAT BDF TTF SIZE LEVELS MISSING CELL COMPRESS)
+    set(_S1DPACK_FONT_VALUES NAME FORMAT BDF TTF SIZE LEVELS BPP MISSING CELL COMPRESS)
     set(_S1DPACK_FONT_LISTS CHARS)
     # The largest side s1dpack takes, in pixels.
     set(_S1DPACK_MAX_SIDE 65535)
@@ -138,6 +138,28 @@ function(_s1dpack_input fn keyword value out_var)
     set(${out_var} "${path}" PARENT_SCOPE)
 endfunction()
 
+# BPP 1|2|4 and LEVELS as s1dpack takes them, appended to the list
+# `options_var`: LEVELS matching `levels_regex` (`levels_form` saying what it
+# is not) at 2 bits a pixel, only 2 at BPP 1 and only 16 at BPP 4.
+macro(_s1dpack_bpp_and_levels fn prefix levels_regex levels_form options_var)
+    set(_s1dpack_bpp 2)
+    if(DEFINED ${prefix}_BPP)
+        _s1dpack_expect(${fn} BPP "${${prefix}_BPP}" "^[124]$" "not 1, 2 or 4")
+        set(_s1dpack_bpp "${${prefix}_BPP}")
+        list(APPEND ${options_var} --bpp "${${prefix}_BPP}")
+    endif()
+    if(DEFINED ${prefix}_LEVELS)
+        if(_s1dpack_bpp STREQUAL "1")
+            _s1dpack_expect(${fn} LEVELS "${${prefix}_LEVELS}" "^2$" "not 2, the one level count of BPP 1")
+        elseif(_s1dpack_bpp STREQUAL "4")
+            _s1dpack_expect(${fn} LEVELS "${${prefix}_LEVELS}" "^16$" "not 16, the one level count of BPP 4")
+        else()
+            _s1dpack_expect(${fn} LEVELS "${${prefix}_LEVELS}" "${levels_regex}" "${levels_form}")
+        endif()
+        list(APPEND ${options_var} -l "${${prefix}_LEVELS}")
+    endif()
+endmacro()
+
 # The s1dpack image options for the picture options parsed under `prefix`,
 # checked, in `out_var`. Options that are not given are not passed, so that
 # s1dpack's defaults apply.
@@ -146,9 +168,13 @@ function(_s1dpack_image_options fn prefix out_var)
     if(DEFINED ${prefix}_FORMAT)
         _s1dpack_expect(${fn} FORMAT "${${prefix}_FORMAT}" "^c$" "gives no C source to compile (use FORMAT c)")
     endif()
+    _s1dpack_bpp_and_levels(${fn} ${prefix} "^[234]$" "not 2, 3 or 4" options)
+    if(DEFINED ${prefix}_STRIDE)
+        _s1dpack_expect_number(${fn} STRIDE "${${prefix}_STRIDE}" 1 65535)
+        list(APPEND options --stride "${${prefix}_STRIDE}")
+    endif()
     # keyword, s1dpack option, accepted values (regex), what they are
     foreach(choice
-            "LEVELS;-l;^[234]$;not 2, 3 or 4"
             "DITHER;--dither;^(none|nearest|bayer|floyd-steinberg|atkinson)$;not none, nearest, bayer, floyd-steinberg or atkinson"
             "LAYOUT;--layout;^(packed|planes)$;not packed or planes"
             "BACKGROUND;--background;^(white|black)$;not white or black"
@@ -275,6 +301,7 @@ endfunction()
 # logo.c, logo.h and the array `logo`). Picture options (each passed to
 # s1dpack only when given):
 #   LEVELS 2|3|4            FORMAT c               DITHER none|nearest|bayer|floyd-steinberg|atkinson
+#   BPP 1|2|4 (LEVELS only 2 at 1, only 16 at 4)   STRIDE <bytes a row, 1..65535>
 #   LAYOUT packed|planes    BACKGROUND white|black NO_INVERT
 #   CROP X,Y,W,H            RESIZE WxH|Wx|xH       FIT WxH [PAD]
 #   ROTATE 90|180|270       FLIP h|v               NEGATE          GAMMA G (0.1 to 10)
@@ -321,7 +348,7 @@ function(s1dpack_add_image target image)
 endfunction()
 
 # s1dpack_add_font(<target> [NAME <name>] [FORMAT c]
-#                  [BDF <file> | TTF <file> SIZE <px>] [LEVELS 2|4]
+#                  [BDF <file> | TTF <file> SIZE <px>] [LEVELS 2|4] [BPP 1|2|4]
 #                  [CHARS <list>...] [MISSING error|blank] [CELL WxH] [CLIP] [PROPORTIONAL]
 #                  [COMPRESS none|lz|rle])
 #
@@ -372,10 +399,7 @@ function(s1dpack_add_font target)
         _s1dpack_expect_number(${fn} SIZE "${arg_SIZE}" 1 1024)
         list(APPEND options --size "${arg_SIZE}")
     endif()
-    if(DEFINED arg_LEVELS)
-        _s1dpack_expect(${fn} LEVELS "${arg_LEVELS}" "^[24]$" "not 2 or 4")
-        list(APPEND options -l "${arg_LEVELS}")
-    endif()
+    _s1dpack_bpp_and_levels(${fn} arg "^[24]$" "not 2 or 4" options)
     if(DEFINED arg_CHARS)
         list(JOIN arg_CHARS "," chars)
         _s1dpack_expect_chars(${fn} "${chars}")

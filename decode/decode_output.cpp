@@ -5,6 +5,7 @@
 #include "font/font_texts.h"
 #include "image/dither.h"
 #include "image/image_texts.h"
+#include "image/layouts.h"
 #include "image/pack.h"
 #include "image/picture.h"
 
@@ -25,7 +26,6 @@ constexpr std::size_t kMaxFontGlyphs = 65536;
 constexpr std::uint32_t kFontGridColumns = 16;
 constexpr std::uint32_t kFontGridGap = 1;
 constexpr std::uint8_t kFontGridGapLevel = 2;
-constexpr std::uint8_t kBlankLevel = 3;  // a glyph's background, around it in its cell
 
 // C text is kept a token at a time; a longer token is never one the
 // decoder looks for (a byte, a keyword, a name of the header), so only its
@@ -183,21 +183,34 @@ using byte_parser = std::optional<std::uint8_t> (*)(std::string_view);
 
 // --- the picture ---------------------------------------------------------
 
-std::size_t packed_bytes_of(std::uint32_t width)
+// The picture's rows as it keeps them: its levels at `bits` bits a pixel.
+std::size_t packed_bytes_of(std::uint32_t width, unsigned bits)
 {
-    return packed_row_bytes(width, kLevelBits);
+    return packed_row_bytes(width, bits);
 }
 
-// A plane row holds one bit of each pixel's level.
+panel_format format_of(decode_layout layout)
+{
+    return {layout.bits_per_pixel, layout.planes, layout.invert, layout.stride};
+}
+
+// The bytes of a line of the output: a row, or a plane row, with its stride.
 std::size_t row_bytes_of(std::uint32_t width, decode_layout layout)
 {
-    return layout.planes ? packed_row_bytes(width, 1) : packed_bytes_of(width);
+    return line_bytes(format_of(layout), width);
 }
 
 // Rows of bytes in the file: each plane has a row per picture row.
 std::size_t byte_rows_of(std::uint32_t height, decode_layout layout)
 {
-    return layout.planes ? 2 * std::size_t{height} : height;
+    return line_count(format_of(layout), height);
+}
+
+// Bits a pixel of the levels kept: four for sixteen levels, else two (the
+// two levels of one bit are 0 and 3).
+unsigned kept_bits_of(unsigned bits_per_pixel)
+{
+    return bits_per_pixel == 4 ? 4 : kLevelBits;
 }
 
 decoded_levels failure(decode_error error, std::size_t line, bool in_header = false)
@@ -211,37 +224,55 @@ decoded_levels failure(decode_error error, std::size_t line, bool in_header = fa
 
 void set_level(decoded_levels& picture, std::size_t x, std::size_t y, unsigned level)
 {
-    std::uint8_t& byte = picture.packed[y * packed_bytes_of(picture.width) + x / 4];
-    const unsigned shift = 6 - 2 * static_cast<unsigned>(x % 4);
-    byte = static_cast<std::uint8_t>((byte & ~(3u << shift)) | (level & 3u) << shift);
+    const unsigned bits = picture.bits;
+    const std::size_t per_byte = 8 / bits;
+    std::uint8_t& byte = picture.packed[y * packed_bytes_of(picture.width, bits) + x / per_byte];
+    const unsigned shift = 8 - bits * (1 + static_cast<unsigned>(x % per_byte));
+    const unsigned mask = largest_value(bits);
+    byte = static_cast<std::uint8_t>((byte & ~(mask << shift)) | (level & mask) << shift);
 }
 
-// The picture of the bytes as written: packed rows, or plane 1 then plane 0.
+// The value (not inverted) of pixel x of a line of codes, at `bits` bits a
+// pixel.
+unsigned code_at(const std::uint8_t* line, std::size_t x, unsigned bits)
+{
+    const std::size_t per_byte = 8 / bits;
+    const unsigned shift = 8 - bits * (1 + static_cast<unsigned>(x % per_byte));
+    return unsigned{line[x / per_byte]} >> shift & largest_value(bits);
+}
+
+// The picture of the bytes as written: packed rows, or the planes, highest
+// bit first, each row `line_bytes` long (its stride).
 decoded_levels picture_of(std::vector<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
                           decode_layout layout)
 {
     decoded_levels picture;
     picture.width = width;
     picture.height = height;
-    if (!layout.planes) {
-        // Already the packed levels' layout; a level is 3 - value when inverted.
+    const unsigned bits = layout.bits_per_pixel;
+    picture.bits = kept_bits_of(bits);
+    const std::size_t line_length = row_bytes_of(width, layout);
+    if (!layout.planes && bits != 1 && layout.stride == 0) {
+        // Already the kept levels' layout; a level is the largest value
+        // minus the code when inverted.
         if (layout.invert) {
             for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(~byte);
         }
         picture.packed = std::move(bytes);
         return picture;
     }
-    const std::size_t row_bytes = row_bytes_of(width, layout);
-    const std::size_t plane_size = row_bytes * height;
-    picture.packed.assign(packed_bytes_of(width) * height, 0);
+    const unsigned planes = plane_count(format_of(layout));
+    const unsigned code_bits = layout.planes ? 1 : bits;
+    const std::size_t plane_size = line_length * height;
+    picture.packed.assign(packed_bytes_of(width, picture.bits) * height, 0);
     for (std::uint32_t row = 0; row < height; ++row) {
-        const std::uint8_t* high = bytes.data() + std::size_t{row} * row_bytes;
-        const std::uint8_t* low = high + plane_size;
+        const std::uint8_t* line = bytes.data() + std::size_t{row} * line_length;
         for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned shift = 7 - x % 8;  // first pixel in bit 7
-            const unsigned value =
-                (unsigned{high[x / 8]} >> shift & 1u) << 1 | (unsigned{low[x / 8]} >> shift & 1u);
-            set_level(picture, x, row, layout.invert ? 3 - value : value);
+            unsigned value = 0;
+            for (unsigned plane = 0; plane < planes; ++plane)
+                value = value << code_bits | code_at(line + plane * plane_size, x, code_bits);
+            if (layout.invert) value = largest_value(bits) - value;
+            set_level(picture, x, row, level_of_value(value, bits));
         }
     }
     return picture;
@@ -249,20 +280,37 @@ decoded_levels picture_of(std::vector<std::uint8_t> bytes, std::uint32_t width, 
 
 unsigned level_at(const decoded_levels& picture, std::size_t x, std::size_t y)
 {
-    const std::uint8_t byte = picture.packed[y * packed_bytes_of(picture.width) + x / 4];
-    return unsigned{byte} >> (6 - 2 * (x % 4)) & 3u;
+    return code_at(picture.packed.data() + y * packed_bytes_of(picture.width, picture.bits), x, picture.bits);
 }
 
 // --- font sheets -----------------------------------------------------------
 
-// Glyph bytes in the strip layout of font_cells.h: the value 0..3 of pixel
-// (column, row); ink is 3.
+// Glyph bytes in the strip layout of font_cells.h at `bits` bits a pixel:
+// the value of pixel (column, row); ink is the largest.
 unsigned glyph_value(const std::uint8_t* glyph, std::uint32_t glyph_height, std::size_t column,
-                     std::size_t row)
+                     std::size_t row, unsigned bits)
 {
-    const std::size_t strip_size = std::size_t{glyph_height} * 2;
-    const std::size_t byte = column / 8 * strip_size + row * 2 + column % 8 / 4;
-    return unsigned{glyph[byte]} >> (6 - 2 * (column % 4)) & 3u;
+    const std::size_t strip_size = std::size_t{glyph_height} * bits;
+    return code_at(glyph + column / 8 * strip_size + row * bits, column % 8, bits);
+}
+
+// The sheet's level of a glyph pixel of `value` at `bits` bits a pixel: ink
+// dark, the background bright.
+unsigned sheet_level_of(unsigned value, unsigned bits)
+{
+    return level_of_value(largest_value(bits) - value, bits);
+}
+
+// The levels of the gap and the blank around a glyph, kept at `kept_bits`:
+// the same grays (170 and 255) at two bits and at four.
+unsigned gap_level(unsigned kept_bits)
+{
+    return kept_bits == 4 ? shade_of_level(kFontGridGapLevel) / 17 : kFontGridGapLevel;
+}
+
+unsigned blank_level(unsigned kept_bits)
+{
+    return largest_value(kept_bits);
 }
 
 struct sheet_size {
@@ -285,21 +333,25 @@ bool sheet_fits(std::size_t glyph_count, std::uint32_t cell_width, std::uint32_t
 }
 
 // The sheet's picture in the gap level, for the glyphs to be drawn on.
-decoded_levels empty_sheet(std::size_t glyph_count, std::uint32_t cell_width, std::uint32_t cell_height)
+decoded_levels empty_sheet(std::size_t glyph_count, std::uint32_t cell_width, std::uint32_t cell_height,
+                           unsigned bits_per_pixel)
 {
     const sheet_size size = sheet_of(glyph_count, cell_width, cell_height);
     decoded_levels sheet;
     sheet.width = size.width;
     sheet.height = size.height;
-    constexpr std::uint8_t gap_byte = kFontGridGapLevel * 0x55;
-    sheet.packed.assign(packed_bytes_of(size.width) * size.height, gap_byte);
+    sheet.bits = kept_bits_of(bits_per_pixel);
+    // Every pixel of a byte in the gap's level.
+    const unsigned gap = gap_level(sheet.bits);
+    const auto gap_byte = static_cast<std::uint8_t>(sheet.bits == 4 ? gap * 0x11u : gap * 0x55u);
+    sheet.packed.assign(packed_bytes_of(size.width, sheet.bits) * size.height, gap_byte);
     return sheet;
 }
 
 // Draws glyph `index` of glyph_width x glyph_height at (left, top) of its cell.
 void draw_glyph(decoded_levels& sheet, std::size_t index, std::uint32_t cell_width, std::uint32_t cell_height,
                 const std::uint8_t* glyph, std::uint32_t glyph_width, std::uint32_t glyph_height,
-                std::int64_t left, std::int64_t top)
+                std::int64_t left, std::int64_t top, unsigned bits_per_pixel)
 {
     const std::size_t cell_left = index % kFontGridColumns * (cell_width + kFontGridGap);
     const std::size_t cell_top = index / kFontGridColumns * (cell_height + kFontGridGap);
@@ -310,21 +362,22 @@ void draw_glyph(decoded_levels& sheet, std::size_t index, std::uint32_t cell_wid
             const std::int64_t x = left + column;
             if (x < 0 || x >= cell_width) continue;
             set_level(sheet, cell_left + static_cast<std::size_t>(x), cell_top + static_cast<std::size_t>(y),
-                      3 - glyph_value(glyph, glyph_height, column, row));
+                      sheet_level_of(glyph_value(glyph, glyph_height, column, row, bits_per_pixel),
+                                     bits_per_pixel));
         }
     }
 }
 
 // Glyphs of one cell size, glyph_bytes each, one after the other.
 decoded_levels cell_sheet(const std::vector<std::uint8_t>& bytes, std::size_t glyph_count,
-                          std::uint32_t glyph_width, std::uint32_t glyph_height)
+                          std::uint32_t glyph_width, std::uint32_t glyph_height, unsigned bits_per_pixel)
 {
-    decoded_levels sheet = empty_sheet(glyph_count, glyph_width, glyph_height);
-    const std::size_t glyph_bytes =
-        strip_bytes(static_cast<std::int32_t>(glyph_width), static_cast<std::int32_t>(glyph_height));
+    decoded_levels sheet = empty_sheet(glyph_count, glyph_width, glyph_height, bits_per_pixel);
+    const std::size_t glyph_bytes = strip_bytes(static_cast<std::int32_t>(glyph_width),
+                                                static_cast<std::int32_t>(glyph_height), bits_per_pixel);
     for (std::size_t glyph = 0; glyph < glyph_count; ++glyph) {
         draw_glyph(sheet, glyph, glyph_width, glyph_height, bytes.data() + glyph * glyph_bytes, glyph_width,
-                   glyph_height, 0, 0);
+                   glyph_height, 0, 0, bits_per_pixel);
     }
     return sheet;
 }
@@ -664,9 +717,9 @@ struct c_macro {
 
 // The macros that say a size: those ending in these names. Every other one
 // is left out, and so is the repetition of a name.
-constexpr std::array<std::string_view, 12> kSizeMacroEnds = {
-    "_WIDTH",       "_HEIGHT",     "_ROW_BYTES", "_PLANE_BYTES", "_LEVELS",      "_GLYPH_BYTES",
-    "_GLYPH_COUNT", "_FIRST_CHAR", "_LAST_CHAR", "_ASCENT",      "_COMPRESSION", "_BYTES"};
+constexpr std::array<std::string_view, 13> kSizeMacroEnds = {
+    "_WIDTH",      "_HEIGHT",    "_ROW_BYTES", "_PLANE_BYTES", "_LEVELS", "_GLYPH_BYTES", "_GLYPH_COUNT",
+    "_FIRST_CHAR", "_LAST_CHAR", "_ASCENT",    "_COMPRESSION", "_BYTES",  "_BPP"};
 
 struct c_macros {
     std::map<std::string, c_macro, std::less<>> by_name;
@@ -731,9 +784,21 @@ struct c_sizes {
     std::string prefix;  // NAME in upper case
     std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
     std::uint32_t glyph_count = 0, ascent = 0, data_bytes = 0;
+    unsigned bits_per_pixel = 2;  // NAME_BPP; a header without it is of 2 bits
     compression scheme = compression::none;
     std::uint32_t decoded_bytes = 0, compressed_bytes = 0;  // compressed
 };
+
+// NAME_BPP of the header, if it has one: 1, 2 or 4.
+std::optional<decoded_levels> bpp_of(const c_macros& macros, const std::string& prefix, c_sizes& sizes)
+{
+    const c_macro* bpp = macros.find(prefix + "_BPP");
+    if (bpp == nullptr) return std::nullopt;
+    const auto value = decimal(bpp->value, 4);
+    if (!value || !valid_bits_per_pixel(*value)) return failure(decode_error::bad_number, bpp->line, true);
+    sizes.bits_per_pixel = *value;
+    return std::nullopt;
+}
 
 // NAME_COMPRESSION with NAME_BYTES and NAME_COMPRESSED_BYTES, if the header
 // has them.
@@ -785,12 +850,18 @@ std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layou
             if (!value) return failure(decode_error::bad_number, sources[k]->line, true);
             *targets[k] = *value;
         }
+        if (auto error = bpp_of(macros, prefix, sizes)) return error;
         if (const c_macro* levels = macros.find(prefix + "_LEVELS")) {
-            const auto value = decimal(levels->value, 4);
-            if (!value || *value < 2) return failure(decode_error::bad_number, levels->line, true);
+            const auto value = decimal(levels->value, kSixteenLevels);
+            if (!value || !level_count_fits(*value, sizes.bits_per_pixel))
+                return failure(decode_error::bad_number, levels->line, true);
             sizes.level_count = *value;
         }
-        if (sizes.row_bytes != row_bytes_of(sizes.width, layout)) {
+        // A row takes its own bytes or more: the stride.
+        decode_layout own = layout;
+        own.bits_per_pixel = sizes.bits_per_pixel;
+        if (sizes.row_bytes < picture_row_bytes(format_of(own), sizes.width) ||
+            sizes.row_bytes > kMaxStride) {
             return failure(decode_error::wrong_count, row_bytes->line, true);
         }
         sizes.prefix = prefix;
@@ -831,8 +902,10 @@ bool font_sizes(const c_macros& macros, c_sizes& sizes, std::optional<decoded_le
                                 {"_GLYPH_BYTES", &glyph_bytes}});
             if (!error && (!glyph_side_allowed(sizes.width) || !glyph_side_allowed(sizes.height)))
                 error = failure(decode_error::size_unsupported, 0, true);
-            if (!error && glyph_bytes != strip_bytes(static_cast<std::int32_t>(sizes.width),
-                                                     static_cast<std::int32_t>(sizes.height)))
+            if (!error) error = bpp_of(macros, prefix, sizes);
+            if (!error &&
+                glyph_bytes != strip_bytes(static_cast<std::int32_t>(sizes.width),
+                                           static_cast<std::int32_t>(sizes.height), sizes.bits_per_pixel))
                 error = failure(decode_error::wrong_count, macros.find(prefix + "_GLYPH_BYTES")->line, true);
         } else if (ends_with(name, "_LINE_HEIGHT")) {
             prefix = name.substr(0, name.size() - 12);
@@ -844,6 +917,7 @@ bool font_sizes(const c_macros& macros, c_sizes& sizes, std::optional<decoded_le
                                {{"_LINE_HEIGHT", &sizes.height},
                                 {"_ASCENT", &sizes.ascent},
                                 {"_DATA_BYTES", &sizes.data_bytes}});
+            if (!error) error = bpp_of(macros, prefix, sizes);
         } else {
             continue;
         }
@@ -1084,6 +1158,8 @@ decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout la
 {
     if (!within_size_limit(sizes.width, sizes.height))
         return failure(decode_error::size_unsupported, 0, true);
+    layout.bits_per_pixel = sizes.bits_per_pixel;
+    layout.stride = sizes.row_bytes;
     const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
     std::vector<wanted_array> wanted;
     if (sizes.scheme != compression::none) {
@@ -1092,14 +1168,16 @@ decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout la
         if (auto error = picture_arrays_of(t, wanted)) return *error;
         if (auto error = check_count(wanted[0])) return *error;
         std::vector<std::uint8_t> bytes = std::move(wanted[0].bytes);
-        if (auto error = decompressed(sizes, plane_size * (layout.planes ? 2 : 1), bytes)) return *error;
+        if (auto error = decompressed(sizes, plane_size * plane_count(format_of(layout)), bytes))
+            return *error;
         decoded_levels picture = picture_of(std::move(bytes), sizes.width, sizes.height, layout);
         picture.level_count = sizes.level_count;
         return picture;
     }
     if (layout.planes) {
-        wanted.push_back(wanted_of(sizes.prefix + "_PLANE1", plane_size));
-        wanted.push_back(wanted_of(sizes.prefix + "_PLANE0", plane_size));
+        // The highest bit's plane first, as the writer lays them out.
+        for (unsigned plane = layout.bits_per_pixel; plane-- > 0;)
+            wanted.push_back(wanted_of(sizes.prefix + "_PLANE" + std::to_string(plane), plane_size));
     } else {
         wanted.push_back(wanted_of(sizes.prefix, plane_size));
     }
@@ -1108,9 +1186,9 @@ decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout la
         if (auto error = check_count(array)) return *error;
     }
     std::vector<std::uint8_t> bytes = std::move(wanted[0].bytes);
-    if (layout.planes) {
-        bytes.insert(bytes.end(), wanted[1].bytes.begin(), wanted[1].bytes.end());
-        wanted[1].bytes = {};
+    for (std::size_t plane = 1; plane < wanted.size(); ++plane) {
+        bytes.insert(bytes.end(), wanted[plane].bytes.begin(), wanted[plane].bytes.end());
+        wanted[plane].bytes = {};
     }
     decoded_levels picture = picture_of(std::move(bytes), sizes.width, sizes.height, layout);
     picture.level_count = sizes.level_count;
@@ -1123,7 +1201,8 @@ decoded_levels c_cell_font(token_window& t, const c_sizes& sizes)
     if (!sheet_fits(sizes.glyph_count, sizes.width, sizes.height))
         return failure(decode_error::size_unsupported, 0, true);
     const std::size_t glyph_bytes =
-        strip_bytes(static_cast<std::int32_t>(sizes.width), static_cast<std::int32_t>(sizes.height));
+        strip_bytes(static_cast<std::int32_t>(sizes.width), static_cast<std::int32_t>(sizes.height),
+                    sizes.bits_per_pixel);
     const bool compressed = sizes.scheme != compression::none;
     wanted_array glyphs =
         wanted_of(sizes.prefix, compressed ? sizes.compressed_bytes : glyph_bytes * sizes.glyph_count);
@@ -1134,7 +1213,7 @@ decoded_levels c_cell_font(token_window& t, const c_sizes& sizes)
     if (compressed) {
         if (auto error = decompressed(sizes, glyph_bytes * sizes.glyph_count, glyphs.bytes)) return *error;
     }
-    return cell_sheet(glyphs.bytes, sizes.glyph_count, sizes.width, sizes.height);
+    return cell_sheet(glyphs.bytes, sizes.glyph_count, sizes.width, sizes.height, sizes.bits_per_pixel);
 }
 
 // One glyph of a proportional font, as its metrics table gives it.
@@ -1163,12 +1242,12 @@ decoded_levels c_proportional_font(token_window& t, const c_sizes& sizes)
     for (std::size_t i = 0; i < sizes.glyph_count; ++i) {
         const std::int64_t* v = values.data() + 6 * i;
         const placed_glyph g{v[0], v[1], v[2], v[3], v[4], v[5]};
-        const bool in_data =
-            g.width >= 0 && g.height >= 0 && g.byte_offset >= 0 && g.width <= kMaxGlyphSide &&
-            g.height <= kMaxGlyphSide &&
-            static_cast<std::uint64_t>(g.byte_offset) +
-                    strip_bytes(static_cast<std::int32_t>(g.width), static_cast<std::int32_t>(g.height)) <=
-                sizes.data_bytes;
+        const bool in_data = g.width >= 0 && g.height >= 0 && g.byte_offset >= 0 &&
+                             g.width <= kMaxGlyphSide && g.height <= kMaxGlyphSide &&
+                             static_cast<std::uint64_t>(g.byte_offset) +
+                                     strip_bytes(static_cast<std::int32_t>(g.width),
+                                                 static_cast<std::int32_t>(g.height), sizes.bits_per_pixel) <=
+                                 sizes.data_bytes;
         if (!in_data) return failure(decode_error::bad_number, metrics.closing_line);
         left = std::min(left, g.x_offset);
         right = std::max({right, g.x_offset + g.width, g.advance});
@@ -1179,18 +1258,19 @@ decoded_levels c_proportional_font(token_window& t, const c_sizes& sizes)
         !sheet_fits(sizes.glyph_count, static_cast<std::uint32_t>(cell_width), sizes.height))
         return failure(decode_error::size_unsupported, 0);
     const auto width = static_cast<std::uint32_t>(cell_width);
-    decoded_levels sheet = empty_sheet(sizes.glyph_count, width, sizes.height);
+    decoded_levels sheet = empty_sheet(sizes.glyph_count, width, sizes.height, sizes.bits_per_pixel);
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const placed_glyph& g = placed[i];
         const std::size_t cell_left = i % kFontGridColumns * (width + kFontGridGap);
         const std::size_t cell_top = i / kFontGridColumns * (sizes.height + kFontGridGap);
         for (std::uint32_t y = 0; y < sizes.height; ++y) {
             for (std::uint32_t x = 0; x < width; ++x)
-                set_level(sheet, cell_left + x, cell_top + y, kBlankLevel);
+                set_level(sheet, cell_left + x, cell_top + y, blank_level(sheet.bits));
         }
         draw_glyph(sheet, i, width, sizes.height, glyphs.bytes.data() + g.byte_offset,
                    static_cast<std::uint32_t>(g.width), static_cast<std::uint32_t>(g.height),
-                   g.x_offset - left, std::int64_t{sizes.ascent} - g.y_offset - g.height);
+                   g.x_offset - left, std::int64_t{sizes.ascent} - g.y_offset - g.height,
+                   sizes.bits_per_pixel);
     }
     return sheet;
 }
@@ -1267,6 +1347,8 @@ decoded_levels read_image_text(const text_reader& text, decode_layout layout)
     const std::uint32_t height = size[0];
     const std::uint32_t width = size[1];
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, lines.number);
+    // A stride that cannot hold the row was not the one the text was written with.
+    if (!stride_fits(format_of(layout), width)) return failure(decode_error::wrong_count, lines.number);
     if (auto error = expect_lines(lines, data_head)) return *error;
     std::vector<std::uint8_t> bytes;
     if (auto error =
@@ -1284,8 +1366,8 @@ decoded_levels read_font_text(const text_reader& text, font_cell cell)
         return failure(decode_error::size_unsupported, 0);
     // Each glyph line: the strip layout of font_cells.h. The built-in font:
     // two strips of 24 rows.
-    const std::size_t line_bytes =
-        strip_bytes(static_cast<std::int32_t>(cell.width), static_cast<std::int32_t>(cell.height));
+    const std::size_t line_bytes = strip_bytes(static_cast<std::int32_t>(cell.width),
+                                               static_cast<std::int32_t>(cell.height), cell.bits_per_pixel);
     const std::string_view closing_text = closing_line_of(font_texts::file_tail);
     std::vector<std::uint8_t> bytes;
     std::size_t glyph_count = 0;
@@ -1305,7 +1387,7 @@ decoded_levels read_font_text(const text_reader& text, font_cell cell)
     }
     if (glyph_count == 0) return failure(decode_error::missing_data, lines.number);
     if (auto error = expect_end(lines)) return *error;
-    return cell_sheet(bytes, glyph_count, cell.width, cell.height);
+    return cell_sheet(bytes, glyph_count, cell.width, cell.height, cell.bits_per_pixel);
 }
 
 decoded_levels read_c_source(const text_reader& source, const text_reader& header, decode_layout layout)
@@ -1350,6 +1432,7 @@ decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint
                         decode_layout layout, compression scheme)
 {
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, 0);
+    if (!stride_fits(format_of(layout), width)) return failure(decode_error::wrong_size, 0);
     const std::size_t size = byte_rows_of(height, layout) * row_bytes_of(width, layout);
     // One byte more than the picture takes tells a file too long; a stream
     // is at most one header byte in 128 longer than its bytes (rle's worst,
@@ -1389,14 +1472,15 @@ gray_picture preview_of_levels(const decoded_levels& picture, unsigned scale)
 {
     gray_picture preview{picture.width * scale, picture.height * scale, {}};
     const std::size_t out_width = preview.width;
+    const unsigned levels = picture.bits == 4 ? kSixteenLevels : 4;
     preview.gray.resize(out_width * preview.height);
     std::uint8_t* out = preview.gray.data();
     for (std::size_t row = 0; row < picture.height; ++row) {
         // One enlarged row, then its copies below it.
         std::uint8_t* first = out;
         for (std::size_t x = 0; x < picture.width; ++x) {
-            out =
-                std::fill_n(out, scale, static_cast<std::uint8_t>(shade_of_level(level_at(picture, x, row))));
+            out = std::fill_n(
+                out, scale, static_cast<std::uint8_t>(shade_of_level_in(level_at(picture, x, row), levels)));
         }
         for (unsigned copy = 1; copy < scale; ++copy) out = std::copy_n(first, out_width, out);
     }

@@ -13,7 +13,8 @@
 //   bin         the bytes alone, or their compressed stream; the size and
 //               the scheme are given by the caller
 //
-// The bytes are laid out as they were written:
+// The bytes are laid out as they were written (at 2 bits a pixel; 1 and 4
+// bits, planes of each, and a stride as image/layouts.h draws them):
 //   packed  4 pixels a byte, the first in bits 7..6; a row takes
 //           ceil(width / 4) bytes, and the pixels filling its last byte are
 //           not read
@@ -50,8 +51,10 @@ enum class decode_error {
 
 /// How the bytes of an output were laid out when it was written.
 struct decode_layout {
-    bool invert = true;   // set bits are dark, as the menu writes them
-    bool planes = false;  // two 1-bit planes instead of packed 2-bit pixels
+    bool invert = true;           // set bits are dark, as the menu writes them
+    bool planes = false;          // 1-bit planes instead of packed pixels
+    unsigned bits_per_pixel = 2;  // 1, 2 or 4; a C header's NAME_BPP says it itself
+    std::uint32_t stride = 0;     // bytes a row; 0: the row's own bytes (C: NAME_ROW_BYTES)
 };
 
 /// A picture read back, or the reason it could not be.
@@ -121,12 +124,15 @@ using text_reader = std::function<std::size_t(char* into, std::size_t size)>;
 text_reader reader_of(std::string_view text);
 
 /// A picture read back in 2-bit levels (3 = brightest), four pixels a byte,
-/// the first in bits 7..6, each row ceil(width / 4) bytes.
+/// the first in bits 7..6, each row ceil(width / 4) bytes; or, read from 4
+/// bits a pixel, in 4-bit levels (15 = brightest), two pixels a byte, each
+/// row ceil(width / 2) bytes. One bit a pixel is read as the levels 0 and 3.
 struct decoded_levels {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     unsigned level_count = 0;          // as the C header states it; 0 where the file does not say
-    std::vector<std::uint8_t> packed;  // height rows of ceil(width / 4) bytes
+    unsigned bits = 2;                 // of each level kept: 2, or 4 for sixteen levels
+    std::vector<std::uint8_t> packed;  // height rows of packed_row_bytes(width, bits) bytes
     decode_error error = decode_error::none;
     std::size_t line = 0;    // 1-based line of the error; 0 when it is not on a line
     bool in_header = false;  // C source: the error is in the header
@@ -136,6 +142,7 @@ struct decoded_levels {
 struct font_cell {
     std::uint32_t width = 16;
     std::uint32_t height = 24;
+    unsigned bits_per_pixel = 2;  // of the glyph bytes (s1dpack font --bpp)
 };
 
 decoded_levels read_image_text(const text_reader& text, decode_layout layout);

@@ -34,3 +34,15 @@ void put_font_c_header(text_writer& out, const std::string& name, std::span<cons
                        compression scheme);
 void put_font_c_source(text_writer& out, const std::string& name, const std::string& header_file_name,
                        std::span<const std::uint16_t> words, compression scheme);
+
+// At 1 or 4 bits a pixel (--bpp) the glyphs take 48 or 192 bytes, one or
+// four bytes a strip row (font/font_cells.h), and the header adds
+// FONT_16X24_BPP; the 2-bit pair is written as it always has been.
+
+/// The pair from the glyph bytes at `bits_per_pixel`, as builtin_glyph_bytes
+/// gives them, compressed with `scheme` or not.
+void put_font_c_header_bytes(text_writer& out, const std::string& name, std::span<const std::uint8_t> bytes,
+                             unsigned bits_per_pixel, compression scheme);
+void put_font_c_source_bytes(text_writer& out, const std::string& name, const std::string& header_file_name,
+                             std::span<const std::uint8_t> bytes, unsigned bits_per_pixel,
+                             compression scheme);

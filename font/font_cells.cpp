@@ -15,23 +15,41 @@ std::size_t strip_count(std::int32_t width)
     return (static_cast<std::size_t>(width) + kStripColumns - 1) / kStripColumns;
 }
 
-// Appends `grid` (width x height levels, rows top first) in the strip layout.
-void put_strips(std::span<const std::uint8_t> grid, std::size_t width, std::size_t height,
-                std::vector<std::uint8_t>& out)
+// Appends `grid` (width x height levels, rows top first) in the strip
+// layout at Bits bits a pixel.
+template <unsigned Bits>
+void put_strips_of(std::span<const std::uint8_t> grid, std::size_t width, std::size_t height,
+                   std::vector<std::uint8_t>& out)
 {
+    constexpr std::size_t kPerByte = 8 / Bits;
     const std::size_t strips = (width + kStripColumns - 1) / kStripColumns;
     for (std::size_t s = 0; s < strips; ++s) {
         for (std::size_t row = 0; row < height; ++row) {
-            for (std::size_t half = 0; half < 2; ++half) {
+            for (std::size_t part = 0; part < Bits; ++part) {
                 unsigned byte = 0;
-                for (std::size_t k = 0; k < 4; ++k) {
-                    const std::size_t column = s * kStripColumns + half * 4 + k;
+                for (std::size_t k = 0; k < kPerByte; ++k) {
+                    const std::size_t column = s * kStripColumns + part * kPerByte + k;
                     const unsigned level = column < width ? grid[row * width + column] : 0u;
-                    byte |= level << (6 - 2 * k);  // leftmost pixel in bits 7..6
+                    // Ink 3 of the two levels of -l 2 is the one bit.
+                    const unsigned value = Bits == 1 ? level / 3 : level;
+                    byte = byte << Bits | value;  // leftmost pixel in the highest bits
                 }
                 out.push_back(static_cast<std::uint8_t>(byte));
             }
         }
+    }
+}
+
+void put_strips(std::span<const std::uint8_t> grid, std::size_t width, std::size_t height,
+                unsigned bits_per_pixel, std::vector<std::uint8_t>& out)
+{
+    switch (bits_per_pixel) {
+        case 1:
+            return put_strips_of<1>(grid, width, height, out);
+        case 4:
+            return put_strips_of<4>(grid, width, height, out);
+        default:
+            return put_strips_of<2>(grid, width, height, out);
     }
 }
 
@@ -66,9 +84,16 @@ bool draw_in_cell(const glyph_bitmap& glyph, const font_box& box, std::int32_t w
 
 }  // namespace
 
-std::size_t strip_bytes(std::int32_t width, std::int32_t height)
+std::size_t strip_bytes(std::int32_t width, std::int32_t height, unsigned bits_per_pixel)
 {
-    return strip_count(width) * 2 * static_cast<std::size_t>(height);
+    return strip_count(width) * bits_per_pixel * static_cast<std::size_t>(height);
+}
+
+void widen_to_sixteen_levels(font_bitmaps& font)
+{
+    for (glyph_bitmap& glyph : font.glyphs) {
+        for (std::uint8_t& level : glyph.levels) level = static_cast<std::uint8_t>(level * 5);
+    }
 }
 
 font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
@@ -87,7 +112,8 @@ font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
         if (cells.error == cell_error::missing) cells.code_point = absent->code_point;
         return cells;
     }
-    cells.glyph_bytes = strip_bytes(cells.width, cells.height);
+    cells.bits_per_pixel = options.bits_per_pixel;
+    cells.glyph_bytes = strip_bytes(cells.width, cells.height, options.bits_per_pixel);
     const std::uint64_t cell_pixels =
         std::uint64_t{strip_count(cells.width)} * kStripColumns * static_cast<std::uint64_t>(cells.height);
     if (font.glyphs.size() * cell_pixels > kMaxFontPixels) {
@@ -108,7 +134,7 @@ font_cells place_in_cells(const font_bitmaps& font, const cell_options& options)
         }
         cells.code_points.push_back(glyph.code_point);
         put_strips(grid, static_cast<std::size_t>(cells.width), static_cast<std::size_t>(cells.height),
-                   cells.bytes);
+                   options.bits_per_pixel, cells.bytes);
     }
     return cells;
 }
@@ -117,6 +143,7 @@ proportional_font pack_proportional(const font_bitmaps& font, const cell_options
 {
     proportional_font out;
     out.box = font.box;
+    out.bits_per_pixel = options.bits_per_pixel;
     std::uint64_t pixels = 0;
     for (const glyph_bitmap& glyph : font.glyphs) {
         if (!glyph.present && !options.missing_blank) {
@@ -139,7 +166,7 @@ proportional_font pack_proportional(const font_bitmaps& font, const cell_options
             m.x_offset = glyph.x_offset, m.y_offset = glyph.y_offset;
             m.advance = glyph.advance;
             put_strips(glyph.levels, static_cast<std::size_t>(glyph.width),
-                       static_cast<std::size_t>(glyph.height), out.bytes);
+                       static_cast<std::size_t>(glyph.height), options.bits_per_pixel, out.bytes);
         } else {
             m.advance = font.box.width;
         }

@@ -9,8 +9,13 @@
 //   strip s, row r:  byte 2 (s h + r)      columns 8 s + 0 .. 8 s + 3
 //                    byte 2 (s h + r) + 1  columns 8 s + 4 .. 8 s + 7
 // A width that is no multiple of 8 is filled up with level 0 pixels on the
-// right. A 16 x 24 cell is thus the built-in font's layout: 48 rows of two
-// bytes, columns 0..7 first, then 8..15.
+// right. At 1 bit a pixel a strip row is one byte, its leftmost pixel in bit
+// 7 (ink 1: the built-in font's own glyph bytes, font/glyph_table.h); at 4
+// bits four bytes, two pixels each, the leftmost in bits 7..4 (ink 15):
+//   strip s, row r:  bytes B (s h + r) .. B (s h + r) + B - 1, B = bits a pixel
+// Glyph levels are stored as they are (0..3, or 0..15 for sixteen), halved
+// to one bit as the two levels {0, 3} of -l 2 give them. A 16 x 24 cell is thus the built-in font's layout:
+// 48 rows of two bytes, columns 0..7 first, then 8..15.
 
 #include "font/font_glyphs.h"
 
@@ -23,8 +28,9 @@
 struct cell_options {
     std::int32_t cell_width = 0;
     std::int32_t cell_height = 0;
-    bool clip = false;           ///< drop ink outside the cell instead of refusing
-    bool missing_blank = false;  ///< an empty glyph for a missing character instead of refusing
+    bool clip = false;            ///< drop ink outside the cell instead of refusing
+    bool missing_blank = false;   ///< an empty glyph for a missing character instead of refusing
+    unsigned bits_per_pixel = 2;  ///< 1, 2 or 4
 };
 
 /// "missing" and "does_not_fit" name `code_point`; "bad_cell": a cell size
@@ -39,6 +45,7 @@ struct font_cells {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t ascent = 0;  ///< cell rows above the baseline
+    unsigned bits_per_pixel = 2;
     std::size_t glyph_bytes = 0;
     std::vector<std::uint32_t> code_points;  ///< glyph i is code_points[i]
     std::vector<std::uint8_t> bytes;         ///< glyph_bytes per glyph, in order
@@ -60,18 +67,23 @@ struct proportional_font {
     cell_error error = cell_error::none;
     std::uint32_t code_point = 0;
     font_box box;
+    unsigned bits_per_pixel = 2;
     std::vector<glyph_metrics> glyphs;
     std::vector<std::uint8_t> bytes;
 };
 
-/// Bytes of a glyph of this size in the strip layout.
-std::size_t strip_bytes(std::int32_t width, std::int32_t height);
+/// Bytes of a glyph of this size in the strip layout, at `bits_per_pixel`.
+std::size_t strip_bytes(std::int32_t width, std::int32_t height, unsigned bits_per_pixel = 2);
+
+/// The levels of a font whose ink is 3 (BDF, and TrueType at -l 2 or 4)
+/// made those of sixteen: 3 becomes 15 (L x 5), for four bits a pixel.
+void widen_to_sixteen_levels(font_bitmaps& font);
 
 /// Places every glyph of `font` in one cell each.
 font_cells place_in_cells(const font_bitmaps& font, const cell_options& options);
 
-/// Packs every glyph at its own size; only `missing_blank` of `options`
-/// counts. A missing character becomes an empty glyph that advances by the
+/// Packs every glyph at its own size; only `missing_blank` and
+/// `bits_per_pixel` of `options` count. A missing character becomes an empty glyph that advances by the
 /// width of the font's box.
 proportional_font pack_proportional(const font_bitmaps& font, const cell_options& options);
 

@@ -79,22 +79,44 @@ constexpr std::string_view kLayoutNote =
     " * of 8 columns, left strip first; in each strip the rows top first, two\n"
     " * bytes a row, the first for the strip's columns 0..3, the second for\n"
     " * 4..7, the leftmost pixel in bits 7..6. Columns beyond the glyph's width\n"
-    " * in its last strip are 0.\n"
+    " * in its last strip are 0.\n";
+
+constexpr std::string_view kOneBitLayoutNote =
+    " *\n"
+    " * Glyph bytes, 1 bit a pixel (0 background, 1 ink): vertical strips of\n"
+    " * 8 columns, left strip first; in each strip the rows top first, one\n"
+    " * byte a row, the leftmost pixel in bit 7. Columns beyond the glyph's\n"
+    " * width in its last strip are 0.\n";
+
+constexpr std::string_view kFourBitLayoutNote =
+    " *\n"
+    " * Glyph bytes, 4 bits a pixel (0 background .. 15 ink): vertical strips\n"
+    " * of 8 columns, left strip first; in each strip the rows top first, four\n"
+    " * bytes a row, two pixels a byte, the leftmost in bits 7..4. Columns\n"
+    " * beyond the glyph's width in its last strip are 0.\n";
+
+constexpr std::string_view kOrderNote =
     " *\n"
     " * The glyphs are in the order of the character list. The char map holds\n"
     " * { code point, glyph index } pairs sorted by code point, for a binary\n"
     " * search; when the list was FIRST_CHAR to LAST_CHAR in order, glyph i\n"
     " * is simply the character FIRST_CHAR + i.\n";
 
+std::string_view layout_note(unsigned bits_per_pixel)
+{
+    return bits_per_pixel == 1 ? kOneBitLayoutNote : bits_per_pixel == 4 ? kFourBitLayoutNote : kLayoutNote;
+}
+
 // The header's opening: its comment (`about`, then the layout), the include
 // guard, the storage macro and the start of the C linkage block.
-void put_head(text_writer& out, std::string_view name, std::string_view about)
+void put_head(text_writer& out, std::string_view name, std::string_view about, unsigned bits_per_pixel)
 {
     const std::string guard = upper(name) + "_H";
     out.put("/* ");
     out.put(name);
     out.put(about);
-    out.put(kLayoutNote);
+    out.put(layout_note(bits_per_pixel));
+    out.put(kOrderNote);
     out.put(" */\n\n");
     out.put("#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n");
     out.put(
@@ -112,6 +134,13 @@ void put_tail(text_writer& out)
 void put_define(text_writer& out, std::string_view name, std::string_view macro, std::int64_t value)
 {
     out.put("#define " + upper(name) + "_" + std::string(macro) + " " + number(value) + "\n");
+}
+
+// NAME_BPP at 1 or 4 bits a pixel; the 2-bit header is written as it
+// always has been, without it.
+void put_bpp(text_writer& out, std::string_view name, unsigned bits_per_pixel)
+{
+    if (bits_per_pixel != 2) put_define(out, name, "BPP", bits_per_pixel);
 }
 
 void put_char_macros(text_writer& out, std::string_view name, std::span<const std::uint32_t> code_points)
@@ -164,12 +193,14 @@ void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_v
              ": a font for S1D13700 displays, made by s1dpack.\n"
              " *\n"
              " * Every glyph fills one cell of GLYPH_WIDTH x GLYPH_HEIGHT pixels,\n"
-             " * GLYPH_BYTES bytes; the baseline lies below cell row ASCENT - 1.\n");
+             " * GLYPH_BYTES bytes; the baseline lies below cell row ASCENT - 1.\n",
+             cells.bits_per_pixel);
     put_char_macros(out, name, cells.code_points);
     put_define(out, name, "GLYPH_WIDTH", cells.width);
     put_define(out, name, "GLYPH_HEIGHT", cells.height);
     put_define(out, name, "GLYPH_BYTES", static_cast<std::int64_t>(cells.glyph_bytes));
     put_define(out, name, "ASCENT", cells.ascent);
+    put_bpp(out, name, cells.bits_per_pixel);
     if (scheme != compression::none) {
         put_define(out, name, "COMPRESSION", compression_number(scheme));
         put_define(out, name, "BYTES", static_cast<std::int64_t>(cells.bytes.size()));
@@ -235,11 +266,13 @@ void put_proportional_c_header(text_writer& out, const proportional_font& font, 
                  " * position on the baseline, x to the right, y up: the glyph's bottom\n"
                  " * left pixel is x_offset to the right of the pen and its bottom row\n"
                  " * y_offset above the baseline (negative: below). A line is LINE_HEIGHT\n"
-                 " * rows, ASCENT of them above the baseline.\n");
+                 " * rows, ASCENT of them above the baseline.\n",
+             font.bits_per_pixel);
     put_char_macros(out, name, code_points);
     put_define(out, name, "LINE_HEIGHT", font.box.height);
     put_define(out, name, "ASCENT", font.box.y_offset + font.box.height);
     put_define(out, name, "DATA_BYTES", static_cast<std::int64_t>(font.bytes.size()));
+    put_bpp(out, name, font.bits_per_pixel);
     out.put("\nstruct " + n +
             "_glyph {\n"
             "    uint16_t width;       /* pixels */\n"

@@ -2,6 +2,7 @@
 
 #include "c_text/c_source_text.h"
 #include "image/layouts.h"
+#include "image/picture_text.h"
 
 #include "system/parallel_rows.h"
 #include "system/thread_policy.h"
@@ -17,6 +18,58 @@ constexpr std::uint64_t kReservedAround = 64 * 1024;
 
 // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a chain
 // of + on string literals.
+panel_format format_of(const image_c_info& info)
+{
+    return {info.bits_per_pixel, info.planes, info.inverted, info.stride};
+}
+
+// How the bytes hold the pixels, for the comment.
+std::string layout_note(const image_c_info& info)
+{
+    switch (info.bits_per_pixel) {
+        case 1:
+            return "1 bit a pixel, 8 pixels a byte, the first pixel in bit 7;\n";
+        case 4:
+            if (info.planes) {
+                return "Four planes of 1 bit a pixel, 8 pixels a byte, the first in bit 7: plane3\n"
+                       "holds the highest bit and plane0 the lowest of each pixel's 4-bit value;\n";
+            }
+            return "4 bits a pixel, 2 pixels a byte, the first pixel in the high bits (7..4);\n";
+        default:
+            if (info.planes) {
+                return "Two planes of 1 bit a pixel, 8 pixels a byte, the first in bit 7: plane1 holds\n"
+                       "the high bit and plane0 the low bit of each pixel's 2-bit value;\n";
+            }
+            return "2 bits a pixel, 4 pixels a byte, the first pixel in the high bits (7..6);\n";
+    }
+}
+
+// The darkest and brightest codes, as the comment names them.
+std::string ends_note(const image_c_info& info)
+{
+    const std::string all_set(info.bits_per_pixel, '1');
+    const std::string none_set(info.bits_per_pixel, '0');
+    return info.inverted ? all_set + " is the darkest level, " + none_set + " the brightest."
+                         : none_set + " is the darkest level, " + all_set + " the brightest.";
+}
+
+// The characters of the picture in the comment, brightest first.
+std::string picture_key(const image_c_info& info)
+{
+    if (info.bits_per_pixel == 1) return "' ' '#'";
+    if (info.bits_per_pixel != 4) return "' ' '.' '+' '#'";
+    std::string key;
+    for (const char c : kSixteenLevelChars) {
+        if (!key.empty()) key += ' ';
+        key += '\'';
+        key += c;
+        key += '\'';
+    }
+    return key;
+}
+
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a chain
+// of + on string literals.
 std::string comment_of(const image_c_info& info)
 {
     std::string comment = info.made_from;
@@ -27,15 +80,8 @@ std::string comment_of(const image_c_info& info)
     comment += " pixels, ";
     comment += std::to_string(info.levels);
     comment += " gray levels, made by s1dpack.\n";
-    if (info.planes) {
-        comment +=
-            "Two planes of 1 bit a pixel, 8 pixels a byte, the first in bit 7: plane1 holds\n"
-            "the high bit and plane0 the low bit of each pixel's 2-bit value;\n";
-    } else {
-        comment += "2 bits a pixel, 4 pixels a byte, the first pixel in the high bits (7..6);\n";
-    }
-    comment += info.inverted ? "11 is the darkest level, 00 the brightest."
-                             : "00 is the darkest level, 11 the brightest.";
+    comment += layout_note(info);
+    comment += ends_note(info);
     if (info.scheme == compression::none) {
         comment += " One picture row a line.";
     } else {
@@ -45,8 +91,15 @@ std::string comment_of(const image_c_info& info)
         comment += info.scheme == compression::lz ? "unpack_lz" : "unpack_rle";
         comment += " of s1dpack/unpack.h.";
     }
+    if (info.stride != 0 && info.stride != picture_row_bytes(format_of(info), info.width)) {
+        comment += "\nEach row takes ";
+        comment += std::to_string(info.stride);
+        comment += " bytes; those after the picture's hold the brightest level.";
+    }
     if (!info.picture.empty()) {
-        comment += "\n\nThe picture, brightest to darkest level: ' ' '.' '+' '#'\n\n";
+        comment += "\n\nThe picture, brightest to darkest level: ";
+        comment += picture_key(info);
+        comment += "\n\n";
         comment += info.picture;
     }
     return comment;
@@ -63,7 +116,10 @@ std::vector<c_array> arrays_of(const image_c_info& info)
 {
     const std::string macro = macro_prefix(info.name);
     if (!info.planes) return {{info.name, macro + "_ROW_BYTES"}};
-    return {{info.name + "_plane1", macro + "_PLANE_BYTES"}, {info.name + "_plane0", macro + "_PLANE_BYTES"}};
+    std::vector<c_array> arrays;
+    for (unsigned plane = info.bits_per_pixel; plane-- > 0;)
+        arrays.push_back({info.name + "_plane" + std::to_string(plane), macro + "_PLANE_BYTES"});
+    return arrays;
 }
 
 void put_declarator(text_writer& out, const image_c_info& info, const c_array& array)
@@ -79,7 +135,7 @@ void put_declarator(text_writer& out, const image_c_info& info, const c_array& a
 
 std::size_t row_bytes_of(const image_c_info& info)
 {
-    return info.planes ? plane_row_bytes(info.width) : packed_row_bytes(info.width, kLevelBits);
+    return line_bytes(format_of(info), info.width);
 }
 
 // Lines are formatted on a few cores (kTextMakers) in blocks of about
@@ -132,8 +188,9 @@ void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t 
     put_define(out, macro, "HEIGHT", info.height);
     put_define(out, macro, info.planes ? "PLANE_BYTES" : "ROW_BYTES", row_bytes_of(info));
     put_define(out, macro, "LEVELS", info.levels);
+    if (info.bits_per_pixel != kLevelBits) put_define(out, macro, "BPP", info.bits_per_pixel);
     if (info.scheme != compression::none) {
-        const std::size_t decoded = row_bytes_of(info) * info.height * (info.planes ? 2 : 1);
+        const std::size_t decoded = row_bytes_of(info) * line_count(format_of(info), info.height);
         put_compression_defines(out, macro, static_cast<unsigned>(compression_number(info.scheme)), decoded,
                                 compressed_bytes);
         out.put("\nextern ");

@@ -16,6 +16,11 @@
 // byte, the first in bit 7) takes the place of LOGO_ROW_BYTES, and the arrays
 // are logo_plane1 (the high bit of each pixel) and logo_plane0 (the low bit).
 //
+// At 1 or 4 bits a pixel (image/layouts.h) the header adds LOGO_BPP; the
+// 2-bit pair is written as it always has been, without it. ROW_BYTES (or
+// PLANE_BYTES) is the stride when one is given. Planes at 4 bits are
+// logo_plane3 .. logo_plane0, the highest bit first; the one plane of 1 bit
+// is logo_plane0.
 // Compressed (--compress), the bytes are one stream instead, in one array
 // (with planes, plane 1's rows and then plane 0's), which
 // s1dpack/unpack.h decodes; the header adds
@@ -39,9 +44,11 @@ struct image_c_info {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     unsigned levels = 4;
-    bool inverted = true;                    // set bit pairs are dark (the menu's sense)
-    std::string picture;                     // the picture in characters for the comment, or empty
-    bool planes = false;                     // two 1-bit planes instead of packed 2-bit pixels
+    bool inverted = true;  // set bit pairs are dark (the menu's sense)
+    std::string picture;   // the picture in characters for the comment, or empty
+    bool planes = false;   // 1-bit planes instead of packed pixels
+    unsigned bits_per_pixel = 2;
+    std::uint32_t stride = 0;                // bytes a row; 0: the row's own bytes
     compression scheme = compression::none;  // of the bytes of the source
 };
 
@@ -49,6 +56,6 @@ struct image_c_info {
 void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t compressed_bytes = 0);
 
 /// The source, from `bytes`: the packed rows as the panel takes them
-/// (inverted, or not), or plane 1's rows and then plane 0's, one row a line;
-/// compressed, the stream of them.
+/// (inverted, or not), or the planes' rows, highest bit first, one row a
+/// line, as panel_layout lays them out; compressed, the stream of them.
 void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes);

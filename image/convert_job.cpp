@@ -102,23 +102,38 @@ std::uint16_t side(std::uint32_t length)
     return static_cast<std::uint16_t>(length);
 }
 
+panel_format format_of(const level_steps& levels)
+{
+    return {levels.bits_per_pixel, levels.planes, levels.invert, levels.stride};
+}
+
+// Nullopt when the stride holds a row of `width` pixels.
+std::optional<job_report> stride_refused(const level_steps& levels, std::uint32_t width)
+{
+    const panel_format format = format_of(levels);
+    if (stride_fits(format, width)) return std::nullopt;
+    job_report report = failed(input_fault::stride_too_small);
+    report.row_bytes = picture_row_bytes(format, width);
+    return report;
+}
+
 // --- streamed from a plain BMP file ----------------------------------------------
 
 job_report stream_thresholds(const convert_job& job, const bmp_rows& rows, const write_files_fn& write_files)
 {
     bool read_whole = true;
-    const output_job made{
-        job.data.path, true, [&](std::FILE* file) {
-            text_writer out(file);
-            read_whole =
-                put_image_array_of_rows(
-                    out, side(rows.layout.height), side(rows.layout.width), gray_choice_of(job.levels.levels),
-                    [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
-                        return read_luminance_rows(rows, first, count, scratch);
-                    }) &&
-                ends_at_size(rows);
-            return out.finish() && read_whole;
-        }};
+    const output_job made{job.data.path, true, [&](std::FILE* file) {
+                              text_writer out(file);
+                              read_whole = put_image_array_of_rows(
+                                               out, side(rows.layout.height), side(rows.layout.width),
+                                               job.levels.levels, format_of(job.levels),
+                                               [&](std::uint32_t first, std::uint32_t count,
+                                                   std::vector<std::uint8_t>& scratch) {
+                                                   return read_luminance_rows(rows, first, count, scratch);
+                                               }) &&
+                                           ends_at_size(rows);
+                              return out.finish() && read_whole;
+                          }};
     return written_report(write_files({made}), read_whole);
 }
 
@@ -129,8 +144,9 @@ using dither_step = std::function<bool(const rows_done_fn& rows_done)>;
 // the top written while those below are still being dithered: error
 // diffusion finishes the rows band by band from the top. False when the
 // dithering failed and the text stopped.
-bool put_array_while_dithering(text_writer& out, bool invert, std::span<const std::uint16_t> cells,
-                               std::uint32_t width, std::uint32_t height, const dither_step& dither)
+bool put_array_while_dithering(text_writer& out, const panel_format& format,
+                               std::span<const std::uint16_t> cells, std::uint32_t width,
+                               std::uint32_t height, const dither_step& dither)
 {
     ordered_progress rows;
     bool dithered = false;
@@ -141,7 +157,7 @@ bool put_array_while_dithering(text_writer& out, bool invert, std::span<const st
             if (!dithered) rows.tell_lost();
         },
         [&] {
-            complete = put_image_array_of_levels(out, cells, side(height), side(width), invert,
+            complete = put_image_array_of_levels(out, cells, side(height), side(width), format,
                                                  [&](std::uint32_t end) { return rows.wait_for(end); });
         });
     return complete && dithered;
@@ -168,7 +184,7 @@ job_report stream_dithered(const convert_job& job, const bmp_rows& rows, const w
     const output_job made{job.data.path, true, [&](std::FILE* file) {
                               text_writer out(file);
                               read_whole =
-                                  put_array_while_dithering(out, levels.invert, cells, width, height,
+                                  put_array_while_dithering(out, format_of(levels), cells, width, height,
                                                             [&](const rows_done_fn& rows_done) {
                                                                 return dither_levels_as_filled(
                                                                     cells, width, height, levels.levels,
@@ -218,17 +234,6 @@ std::variant<held_picture, job_report> load_held(const convert_job& job)
     return held_picture{fitted.picture.width, fitted.picture.height, luminance_cells(fitted.picture)};
 }
 
-// The bytes as the panel takes them: packed rows, or plane 1's rows and then
-// plane 0's; inverted (set bits dark, as the menu writes them) unless the
-// panel is wired the other way.
-std::vector<std::uint8_t> panel_bytes(const level_steps& levels, const held_picture& picture)
-{
-    if (!levels.planes) return packed_layout(picture.cells, picture.width, picture.height, levels.invert);
-    bit_planes planes = planes_layout(picture.cells, picture.width, picture.height, levels.invert);
-    planes.plane1.insert(planes.plane1.end(), planes.plane0.begin(), planes.plane0.end());
-    return planes.plane1;
-}
-
 // The files of the data format asked for, from `bytes`; compressed, from
 // `stream`, which it fills and which must outlive the files.
 void add_data_outputs(const convert_job& job, const held_picture& picture,
@@ -243,7 +248,7 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
     const std::vector<std::uint8_t>& data = compressed ? stream : bytes;
     switch (job.data.format) {
         case data_format::array_text: {
-            const std::size_t lines = job.levels.planes ? 2 * std::size_t{height} : height;
+            const std::size_t lines = line_count(format_of(job.levels), height);
             files.push_back(text_output(job.data.path, [&bytes, width, height, lines](text_writer& out) {
                 put_image_array_lines(out, bytes, side(height), side(width), lines);
             }));
@@ -264,8 +269,11 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
     info.levels = job.levels.levels;
     info.inverted = job.levels.invert;
     info.planes = job.levels.planes;
+    info.bits_per_pixel = job.levels.bits_per_pixel;
+    info.stride = job.levels.stride;
     if (compressed) info.scheme = job.data.scheme;
-    if (width <= kPictureTextMaxWidth) info.picture = picture_text(picture.cells, width, height, "|");
+    if (width <= kPictureTextMaxWidth)
+        info.picture = picture_text(picture.cells, width, height, "|", job.levels.levels);
     files.push_back(
         text_output(job.data.path, [info, &data](text_writer& out) { put_image_c_source(out, info, data); }));
     const std::size_t compressed_bytes = compressed ? stream.size() : 0;
@@ -285,10 +293,10 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
         // Packed into the text as it is made, like the menu's output.
         files.push_back(text_output(job.data.path, [&picture, &levels](text_writer& out) {
             put_image_array_of_levels(out, picture.cells, side(picture.height), side(picture.width),
-                                      levels.invert);
+                                      format_of(levels));
         }));
     } else {
-        bytes = panel_bytes(levels, picture);
+        bytes = panel_layout(picture.cells, picture.width, picture.height, format_of(levels));
         add_data_outputs(job, picture, bytes, stream, files);
     }
     std::vector<std::uint8_t> png;
@@ -297,7 +305,7 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
             return failed(input_fault::preview_too_large);
         if (job.codecs.encode_png)
             png = job.codecs.encode_png(
-                preview_of(picture.cells, picture.width, picture.height, job.preview->scale));
+                preview_of(picture.cells, picture.width, picture.height, job.preview->scale, levels.levels));
         if (png.empty()) return failed(input_fault::preview_unmade);
         files.push_back(binary_output(job.preview->path, png));
     }
@@ -318,6 +326,7 @@ job_report write_held(const convert_job& job, convert_way way, const write_files
     auto loaded = load_held(job);
     if (const auto* failure = std::get_if<job_report>(&loaded)) return *failure;
     held_picture& picture = std::get<held_picture>(loaded);
+    if (const std::optional<job_report> refused = stride_refused(levels, picture.width)) return *refused;
     adjust_luminance(prepared(job.luminance), picture.cells);
     switch (way) {
         case convert_way::held_thresholds:
@@ -327,8 +336,8 @@ job_report write_held(const convert_job& job, convert_way way, const write_files
             })}));
         case convert_way::held_dithered:
             return written_report(write_files({text_output(job.data.path, [&](text_writer& out) {
-                put_array_while_dithering(out, levels.invert, picture.cells, picture.width, picture.height,
-                                          [&](const rows_done_fn& rows_done) {
+                put_array_while_dithering(out, format_of(levels), picture.cells, picture.width,
+                                          picture.height, [&](const rows_done_fn& rows_done) {
                                               dither_levels(picture.cells, picture.width, picture.height,
                                                             levels.levels, levels.dither, rows_done);
                                               return true;
@@ -352,7 +361,11 @@ convert_way way_through(const convert_job& job, bool plain_bmp_file)
     if (plain_bmp_file && !has_picture_steps(job.picture_steps))
         return menus_levels && !has_luminance_steps(job.luminance) ? convert_way::stream_thresholds
                                                                    : convert_way::stream_dithered;
-    return menus_levels ? convert_way::held_thresholds : convert_way::held_dithered;
+    // The held luminance is written by the menu's own packing, of 2 bits a
+    // pixel and no stride; other modes take the levels of dither mode none.
+    const bool menus_bytes =
+        menus_levels && job.levels.bits_per_pixel == kLevelBits && job.levels.stride == 0;
+    return menus_bytes ? convert_way::held_thresholds : convert_way::held_dithered;
 }
 
 job_report run_convert_job(const convert_job& job, const write_files_fn& write_files)
@@ -363,6 +376,8 @@ job_report run_convert_job(const convert_job& job, const write_files_fn& write_f
         case convert_way::stream_thresholds:
         case convert_way::stream_dithered:
             if (plain->layout.error != bmp_error::none) return bmp_failed(plain->layout.error);
+            if (const std::optional<job_report> refused = stride_refused(job.levels, plain->layout.width))
+                return *refused;
             return way == convert_way::stream_thresholds ? stream_thresholds(job, *plain, write_files)
                                                          : stream_dithered(job, *plain, write_files);
         case convert_way::held_thresholds:

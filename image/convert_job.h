@@ -58,10 +58,12 @@ struct luminance_steps {
 
 /// The levels and how they are laid out for the panel.
 struct level_steps {
-    unsigned levels = 4;  ///< 2, 3 or 4
+    unsigned levels = 4;  ///< 2, 3 or 4; 2 at 1 bit a pixel, 16 at 4
     dither_mode dither = dither_mode::none;
-    bool invert = true;   ///< set bits are dark, as the menu writes them
-    bool planes = false;  ///< two 1-bit planes instead of packed 2-bit pixels
+    bool invert = true;           ///< set bits are dark, as the menu writes them
+    bool planes = false;          ///< 1-bit planes instead of packed pixels
+    unsigned bits_per_pixel = 2;  ///< 1, 2 or 4 (image/layouts.h)
+    std::uint32_t stride = 0;     ///< bytes a row; 0: the row's own bytes
 };
 
 enum class data_format { array_text, c_source, bin };
@@ -125,7 +127,16 @@ enum class convert_way {
 convert_way way_through(const convert_job& job, bool plain_bmp_file);
 
 /// Why a job's input gave no picture, or its preview could not be made.
-enum class input_fault { none, unreadable, picture, transform, preview_too_large, preview_unmade };
+/// stride_too_small: the picture's row takes more bytes than the stride.
+enum class input_fault {
+    none,
+    unreadable,
+    picture,
+    transform,
+    preview_too_large,
+    preview_unmade,
+    stride_too_small
+};
 
 /// How a job went: written, or what failed first.
 struct job_report {
@@ -133,6 +144,7 @@ struct job_report {
     file_error reason = file_error::none;         ///< for input_fault::unreadable, when the system said
     picture_error picture = picture_error::none;  ///< for input_fault::picture
     transform_check transform;                    ///< for input_fault::transform
+    std::uint32_t row_bytes = 0;                  ///< for input_fault::stride_too_small: the row's bytes
     std::optional<output_failure> output;         ///< a file that could not be written
     bool written() const { return fault == input_fault::none && !output; }
 };

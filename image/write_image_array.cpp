@@ -1,7 +1,9 @@
 #include "image/write_image_array.h"
 
 #include "c_text/number_text.h"
+#include "image/dither.h"
 #include "image/image_texts.h"
+#include "image/layouts.h"
 #include "image/pack.h"
 #include "image/quantise_levels.h"
 #include "system/parallel_rows.h"
@@ -149,47 +151,58 @@ auto lines_of(const Cell* cells, std::size_t line_length)
     return [=](std::size_t line, line_scratch&) { return cells + line * line_length; };
 }
 
-// The gray-level choice of the menu's levels; kLevelsGiven for cells that
-// already hold levels.
-constexpr unsigned kLevelsGiven = kMaxGrayChoice + 1;
+// How a row's cells become the values that are packed: the menu's
+// thresholds under a gray-level choice, luminance / 16 for sixteen levels, or
+// cells that already hold levels; each stored at Bits bits a pixel.
+enum class cell_rule { choice0, choice1, choice2, sixteenth, levels_given };
 
-template <unsigned Choice>
-constexpr unsigned level_in(unsigned cell)
+template <cell_rule Rule, unsigned Bits>
+constexpr unsigned value_in(unsigned cell)
 {
-    if constexpr (Choice == kLevelsGiven) {
-        return cell;
+    if constexpr (Rule == cell_rule::levels_given) {
+        return value_of_level(cell, Bits);
+    } else if constexpr (Rule == cell_rule::sixteenth) {
+        return (cell & 0xFFu) >> 4;  // Y / 16, the 4-bit level
     } else {
-        return level_of(cell, Choice);
+        return value_of_level(level_of(cell, static_cast<unsigned>(Rule)), Bits);
     }
 }
 
-// The levels under Choice of `width` luminance cells, packed into `packed`
-// as quantise_levels and pack_rows_in_place make them. With the choice fixed
-// at compile time the levels are a shift or a compare.
-template <unsigned Choice, typename Cell>
-void pack_levels(const Cell* in, std::uint32_t width, std::uint8_t* packed)
+// The values under Rule of `width` cells, packed into `packed` as
+// quantise_levels and pack_rows_in_place make them, and the line padded to
+// `line_length` bytes with the brightest level's code (0xFF before
+// inverting). With the rule fixed at compile time the levels are a shift or
+// a compare.
+template <cell_rule Rule, unsigned Bits, typename Cell>
+void pack_levels(const Cell* in, std::uint32_t width, std::size_t line_length, std::uint8_t* packed)
 {
-    pack_row_of<kLevelBits>(in, width, kFillLevel, packed,
-                            [](unsigned cell) { return level_in<Choice>(cell); });
+    pack_row_of<Bits>(in, width, largest_value(Bits), packed,
+                      [](unsigned cell) { return value_in<Rule, Bits>(cell); });
+    std::fill(packed + packed_row_bytes(width, Bits), packed + line_length, std::uint8_t{0xFF});
 }
 
 // Each call for rows from a source asks for this many bytes of luminance or
 // more, so that a narrow picture is not read a row at a time.
 constexpr std::size_t kSourceBytes = std::size_t{64} << 10;
 
-// Row `row` of a luminance picture as the menu's file holds it: the levels
-// under Choice packed four to a byte. `rows_of(first, count, scratch)` gives
-// the luminance cells of rows first..first + count, or null; asked for
-// several rows at a time, up to the end of the lines formatted together.
-template <unsigned Choice, typename RowsOf>
-auto packed_rows_of(const RowsOf& rows_of, std::uint32_t width)
+// Line `row` of a luminance picture as the array file holds it: the values
+// under Rule packed at Bits bits a pixel, in lines of `line_length` bytes.
+// `rows_of(first, count, scratch)` gives the cells of rows first..first +
+// count, or null; asked for several rows at a time, up to the end of the
+// lines formatted together.
+template <cell_rule Rule, unsigned Bits, typename RowsOf>
+auto packed_rows_of(const RowsOf& rows_of, std::uint32_t width, std::size_t line_length)
 {
     const std::size_t rows_per_call =
         std::max<std::size_t>(1, kSourceBytes / std::max<std::uint32_t>(width, 1));
     using cells_pointer = decltype(rows_of(0u, 0u, std::declval<std::vector<std::uint8_t>&>()));
     return [=, &rows_of](std::size_t row, line_scratch& scratch) -> const std::uint8_t* {
-        // A row without pixels has no bytes and nothing to read.
-        if (width == 0) return scratch.packed.data();
+        scratch.packed.resize(line_length);
+        // A row without pixels has no bytes of its own and nothing to read.
+        if (width == 0) {
+            std::fill(scratch.packed.begin(), scratch.packed.end(), std::uint8_t{0xFF});
+            return scratch.packed.data();
+        }
         if (scratch.held == nullptr || row < scratch.cached || row >= scratch.cached_end) {
             scratch.cached = row;
             scratch.cached_end = std::min(scratch.end, row + rows_per_call);
@@ -198,24 +211,46 @@ auto packed_rows_of(const RowsOf& rows_of, std::uint32_t width)
             if (scratch.held == nullptr) return nullptr;
         }
         const auto cells = static_cast<cells_pointer>(scratch.held) + (row - scratch.cached) * width;
-        scratch.packed.resize(packed_row_bytes(width, kLevelBits));
-        pack_levels<Choice>(cells, width, scratch.packed.data());
+        pack_levels<Rule, Bits>(cells, width, line_length, scratch.packed.data());
         return scratch.packed.data();
     };
 }
 
+// The lines of the rows under Rule at the format's bits a pixel.
+template <cell_rule Rule, typename RowOf>
+bool put_rule_lines(text_writer& out, const RowOf& row_of, std::uint16_t height, std::uint16_t width,
+                    const panel_format& format, std::size_t most_makers)
+{
+    const std::size_t length = line_bytes(format, width);
+    const unsigned flip = invert_mask(format);
+    switch (format.bits_per_pixel) {
+        case 1:
+            return put_lines(out, packed_rows_of<Rule, 1>(row_of, width, length), height, length, flip,
+                             most_makers);
+        case 4:
+            return put_lines(out, packed_rows_of<Rule, 4>(row_of, width, length), height, length, flip,
+                             most_makers);
+        default:
+            return put_lines(out, packed_rows_of<Rule, 2>(row_of, width, length), height, length, flip,
+                             most_makers);
+    }
+}
+
+// The rule of the levels that dither mode none makes of luminance: the
+// menu's thresholds for -l 2, 3, 4, luminance / 16 for sixteen.
 template <typename RowOf>
 bool put_levels_of(text_writer& out, const RowOf& row_of, std::uint16_t height, std::uint16_t width,
-                   unsigned choice, std::size_t most_makers)
+                   unsigned level_count, const panel_format& format, std::size_t most_makers)
 {
-    const std::size_t length = packed_row_bytes(width, kLevelBits);
-    switch (choice) {
-        case 0:
-            return put_lines(out, packed_rows_of<0>(row_of, width), height, length, 0xFFu, most_makers);
-        case 1:
-            return put_lines(out, packed_rows_of<1>(row_of, width), height, length, 0xFFu, most_makers);
+    switch (level_count) {
+        case 2:
+            return put_rule_lines<cell_rule::choice0>(out, row_of, height, width, format, most_makers);
+        case 3:
+            return put_rule_lines<cell_rule::choice1>(out, row_of, height, width, format, most_makers);
+        case kSixteenLevels:
+            return put_rule_lines<cell_rule::sixteenth>(out, row_of, height, width, format, most_makers);
         default:
-            return put_lines(out, packed_rows_of<2>(row_of, width), height, length, 0xFFu, most_makers);
+            return put_rule_lines<cell_rule::choice2>(out, row_of, height, width, format, most_makers);
     }
 }
 
@@ -233,7 +268,7 @@ void put_levels_of_cells(text_writer& out, std::span<const Cell> luminance, std:
                          std::uint16_t width, unsigned choice)
 {
     put_head(out, height, width);
-    put_levels_of(out, rows_in(luminance, width), height, width, choice, kTextMakers);
+    put_levels_of(out, rows_in(luminance, width), height, width, choice + 2, panel_format{}, kTextMakers);
 }
 
 }  // namespace
@@ -270,21 +305,36 @@ bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> 
                                std::uint16_t width, bool invert,
                                const std::function<bool(std::uint32_t end)>& wait_for_rows)
 {
+    panel_format format;
+    format.invert = invert;
+    return put_image_array_of_levels(out, levels, height, width, format, wait_for_rows);
+}
+
+bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> levels, std::uint16_t height,
+                               std::uint16_t width, const panel_format& format,
+                               const std::function<bool(std::uint32_t end)>& wait_for_rows)
+{
     put_head(out, height, width);
     const auto rows_when_done = [&](std::uint32_t first, std::uint32_t count,
                                     std::vector<std::uint8_t>&) -> const std::uint16_t* {
         if (wait_for_rows && !wait_for_rows(first + count)) return nullptr;
         return levels.data() + std::size_t{first} * width;
     };
-    return put_lines(out, packed_rows_of<kLevelsGiven>(rows_when_done, width), height,
-                     packed_row_bytes(width, kLevelBits), invert ? 0xFFu : 0u);
+    return put_rule_lines<cell_rule::levels_given>(out, rows_when_done, height, width, format, kTextMakers);
 }
 
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,
                              const luminance_rows_source& rows_of)
 {
+    return put_image_array_of_rows(out, height, width, choice + 2, panel_format{}, rows_of);
+}
+
+bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width,
+                             unsigned level_count, const panel_format& format,
+                             const luminance_rows_source& rows_of)
+{
     put_head(out, height, width);
-    return put_levels_of(out, rows_of, height, width, choice, kReadingMakers);
+    return put_levels_of(out, rows_of, height, width, level_count, format, kReadingMakers);
 }
 
 bool write_announced_file(std::ostream& console, const std::string& file_name,

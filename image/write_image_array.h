@@ -4,6 +4,7 @@
 // inverted (255 - b, so dark pixels are set bits) in printf's "%#x" form, one
 // picture row per line.
 
+#include "image/layouts.h"
 #include "system/output_file.h"
 
 #include <cstdint>
@@ -47,6 +48,13 @@ bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> 
                                std::uint16_t width, bool invert,
                                const std::function<bool(std::uint32_t end)>& wait_for_rows = {});
 
+/// The same for any pixel mode and stride (format.planes is not read): each
+/// line the levels' values at format.bits_per_pixel bits, packed and padded
+/// to the stride as panel_layout lays them out.
+bool put_image_array_of_levels(text_writer& out, std::span<const std::uint16_t> levels, std::uint16_t height,
+                               std::uint16_t width, const panel_format& format,
+                               const std::function<bool(std::uint32_t end)>& wait_for_rows = {});
+
 /// Gives the luminance of `count` picture rows from row `first` on (0 at the
 /// top), one byte a pixel, row after row, using `scratch` as it likes (one
 /// per thread, kept from call to call); null when they cannot be had.
@@ -57,6 +65,13 @@ using luminance_rows_source = std::function<const std::uint8_t*(std::uint32_t fi
 /// so that no whole picture need be held. False when rows could not be had:
 /// the text then stops before them.
 bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width, unsigned choice,
+                             const luminance_rows_source& rows_of);
+
+/// The same for `level_count` levels (2, 3, 4 or 16) made without
+/// dithering, in any pixel mode and stride (format.planes is not read): the
+/// menu's thresholds for 2, 3 and 4 levels, luminance / 16 for sixteen.
+bool put_image_array_of_rows(text_writer& out, std::uint16_t height, std::uint16_t width,
+                             unsigned level_count, const panel_format& format,
                              const luminance_rows_source& rows_of);
 
 /// Writes `file_name` as the menu's dialogue does: opened (or refused) with

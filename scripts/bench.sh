@@ -128,6 +128,12 @@ run_menu() { printf 'b\n%s\n2\nc\n' "$picture" | "$menu"; }
 run_pack() { "$pack" image -l 4 -o "$scratch/out.c" "$picture"; }
 run_pack_fs() { "$pack" image -l 4 --dither floyd-steinberg -o "$scratch/out.c" "$picture"; }
 run_floor() { cat "$picture" >/dev/null && cat "$sample" >"$scratch/floor.out"; }
+# 1 and 4 bits a pixel: their outputs are half and twice the 2-bit one's
+# size, so each has its own floor, reading the picture and writing as much.
+run_pack_bpp1() { "$pack" image --bpp 1 -o "$scratch/out.c" "$picture"; }
+run_pack_bpp4() { "$pack" image --bpp 4 -o "$scratch/out.c" "$picture"; }
+run_floor_bpp1() { cat "$picture" >/dev/null && cat "$scratch/sample1.c" >"$scratch/floor.out"; }
+run_floor_bpp4() { cat "$picture" >/dev/null && cat "$scratch/sample4.c" >"$scratch/floor.out"; }
 run_imagemagick() { "$imagemagick" "$picture" -colorspace Gray -posterize 4 -depth 2 "gray:$scratch/out.gray"; }
 run_pillow() { "$pillow" "$root/bench/pillow_numpy.py" "$picture" "$scratch/out.py.c"; }
 run_decode_png() { "$decode_png" "$picture"; }
@@ -151,6 +157,7 @@ has_option() { "$pack" image --help 2>/dev/null | grep -q -- "$1"; }
 
 sides=(1024 4096 8192)
 fs_s=""
+floor1_s="" bpp1_s="" floor4_s="" bpp4_s=""
 declare -A menu_s pack_s floor_s im_s py_s menu_rss pack_rss bound file_bytes
 
 for side in "${sides[@]}"; do
@@ -170,6 +177,16 @@ for side in "${sides[@]}"; do
     fi
     im_s[$side]=""
     py_s[$side]=""
+    if [ "$side" = 4096 ] && has_option --bpp; then
+        for bits in 1 4; do
+            fresh
+            "run_pack_bpp$bits"
+            cp "$scratch/out.c" "$scratch/sample$bits.c"
+        done
+        read -r floor1_s bpp1_s floor4_s bpp4_s \
+            <<<"$(medians_side_by_side "$runs" fresh run_floor_bpp1 run_pack_bpp1 run_floor_bpp4 run_pack_bpp4)"
+        rm -f "$scratch"/sample1.c "$scratch"/sample4.c
+    fi
     if [ "$side" = 4096 ]; then
         if [ -n "$imagemagick" ] && run_imagemagick >/dev/null 2>&1; then
             im_s[$side]=$(median_of "$slow_runs" nothing run_imagemagick)
@@ -286,6 +303,8 @@ for side in "${sides[@]}"; do
 done
 echo "4096² PNG: s1dpack $(opt_ms "$png_s") ms, decoding alone $(opt_ms "$png_decode_s") ms"
 echo "4096² floyd-steinberg: $(opt_ms "$fs_s") ms, without dithering $(ms "${pack_s[4096]}") ms"
+echo "4096² --bpp 1: $(opt_ms "$bpp1_s") ms, its floor $(opt_ms "$floor1_s") ms;" \
+     "--bpp 4: $(opt_ms "$bpp4_s") ms, its floor $(opt_ms "$floor4_s") ms"
 echo "batch 256 x 320x240: $(ms "$batch_s") ms, one 5120x3840: $(ms "$one_s") ms;" \
      "peak $(mib "$batch_rss") MiB (64 inputs: $(mib "$batch64_rss") MiB)"
 echo "batch 256 x 320x240 over existing outputs: $(ms "$batch_existing_s") ms," \
@@ -332,6 +351,15 @@ if [ -n "$png_s" ]; then
             "4096² PNG: peak $(mib "$png_rss") MiB <= file + 6 B/pixel + 16 MiB = $(mib "$png_bound") MiB"
 else
     echo "SKIP  4096² PNG: needs ImageMagick and s1dpack's PNG input"
+fi
+if [ -n "$bpp1_s" ]; then
+    for bits in 1 4; do
+        declare -n t_bpp=bpp${bits}_s f_bpp=floor${bits}_s
+        verdict "$(holds "$t_bpp" "$(times "$f_bpp" 1.3)")" \
+                "4096² --bpp $bits: pack $(ms "$t_bpp") ms <= 1.3 x its I/O floor ($(ms "$f_bpp") ms): $(ratio "$t_bpp" "$f_bpp") x"
+    done
+else
+    echo "SKIP  4096² --bpp 1 and 4: s1dpack has no --bpp"
 fi
 if [ -n "$fs_s" ]; then
     verdict "$(holds "$fs_s" "$(times "${pack_s[4096]}" 2)")" \

@@ -69,6 +69,14 @@ s1dpack_add_images(fw IMAGES img/logo.bmp CROP 0,0,0,4) => s1dpack_add_images: C
 s1dpack_add_images(fw IMAGES img/logo.bmp CROP 1,2,3) => s1dpack_add_images: CROP 1,2,3: not of the form X,Y,W,H
 s1dpack_add_images(fw IMAGES img/logo.bmp CROP 0,0,1234567890,4) => s1dpack_add_images: CROP 0,0,1234567890,4: not of the form X,Y,W,H
 s1dpack_add_images(fw IMAGES img/logo.bmp LEVELS 5) => s1dpack_add_images: LEVELS 5: not 2, 3 or 4
+s1dpack_add_images(fw IMAGES img/logo.bmp BPP 3) => s1dpack_add_images: BPP 3: not 1, 2 or 4
+s1dpack_add_images(fw IMAGES img/logo.bmp BPP 1 LEVELS 4) => s1dpack_add_images: LEVELS 4: not 2, the one level count of BPP 1
+s1dpack_add_images(fw IMAGES img/logo.bmp BPP 4 LEVELS 4) => s1dpack_add_images: LEVELS 4: not 16, the one level count of BPP 4
+s1dpack_add_images(fw IMAGES img/logo.bmp LEVELS 16) => s1dpack_add_images: LEVELS 16: not 2, 3 or 4
+s1dpack_add_images(fw IMAGES img/logo.bmp STRIDE 0) => s1dpack_add_images: STRIDE 0: not a whole number from 1 to 65535
+s1dpack_add_images(fw IMAGES img/logo.bmp STRIDE 65536) => s1dpack_add_images: STRIDE 65536: not a whole number from 1 to 65535
+s1dpack_add_font(fw BPP 8) => s1dpack_add_font: BPP 8: not 1, 2 or 4
+s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 BPP 4 LEVELS 4) => s1dpack_add_font: LEVELS 4: not 16, the one level count of BPP 4
 s1dpack_add_images(fw IMAGES img/logo.bmp FORMAT bin) => s1dpack_add_images: FORMAT bin: gives no C source to compile (use FORMAT c)
 s1dpack_add_images(fw IMAGES img/logo.bmp DITHER floyd) => s1dpack_add_images: DITHER floyd: not none, nearest, bayer, floyd-steinberg or atkinson
 s1dpack_add_images(fw IMAGES img/logo.bmp LAYOUT planar) => s1dpack_add_images: LAYOUT planar: not packed or planes
@@ -151,6 +159,8 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/drawn.bmp COMMAND ${CMAKE_
 s1dpack_add_font(fw) => font_16x24.c font_16x24.h
 s1dpack_add_font(fw NAME sq BDF fonts/squares.bdf LEVELS 2 CHARS 32 0x41 196 MISSING blank CELL 8x10 CLIP PROPORTIONAL FORMAT c) => sq.c sq.h
 s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 32,0x41-0x42 LEVELS 4) => squares_16.c squares_16.h
+s1dpack_add_image(fw img/logo.bmp NAME logo1 BPP 1 LEVELS 2 STRIDE 40) s1dpack_add_image(fw img/logo.bmp NAME logo4 BPP 4 DITHER floyd-steinberg) => logo1.c logo1.h logo4.c logo4.h
+s1dpack_add_font(fw NAME f1 BPP 1) s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 0x41-0x42 BPP 4 LEVELS 16) => f1.c f1.h squares_16.c squares_16.h
 ]=])
 
 string(REPLACE "\n" ";" accepted "${accepted}")

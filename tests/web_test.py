@@ -133,6 +133,16 @@ CASES = [
     # array text says nothing of the 6 x 16 cell: the sheet comes from the font's header all the same
     Case('ttf array, no cell', 'squares.ttf', {'font-size': '16', 'font-chars': '65,66'},
          ['font', '--ttf', 'squares.ttf', '--size', '16', '--chars', '65,66'], tab='font'),
+    # every pixel mode of the panel: -l is left to --bpp
+    Case('1 bit a pixel', 'editor.bmp', {'levels': '3', 'bpp': '1'}, ['--bpp', '1']),
+    Case('4 bits dithered c', 'scene-1022x40.bmp', {'bpp': '4', 'dither': 'floyd-steinberg', 'format': 'c'},
+         ['--bpp', '4', '--dither', 'floyd-steinberg', '-f', 'c']),
+    Case('4 bits bin', 'editor.bmp', {'bpp': '4', 'format': 'bin'}, ['--bpp', '4', '-f', 'bin']),
+    Case('font, 1 bit', None, {'font-bpp': '1'}, ['font', '--bpp', '1'], tab='font'),
+    Case('ttf, 4 bits c', 'squares.ttf', {'font-size': '16', 'font-bpp': '4', 'font-format': 'c'},
+         ['font', '--ttf', 'squares.ttf', '--size', '16', '--bpp', '4', '-f', 'c'], tab='font'),
+    Case('ttf, 4 bits array', 'squares.ttf', {'font-size': '16', 'font-bpp': '4', 'font-chars': '65,66'},
+         ['font', '--ttf', 'squares.ttf', '--size', '16', '--bpp', '4', '--chars', '65,66'], tab='font'),
     Case('ttf c 2 levels', 'squares.ttf', {'font-size': '20', 'font-levels': '2', 'font-format': 'c', 'font-chars': '65-70'},
          ['font', '--ttf', 'squares.ttf', '--size', '20', '--levels', '2', '--chars', '65-70', '-f', 'c'], tab='font'),
 ]
@@ -333,7 +343,7 @@ def check_case(driver, url, s1dpack, case, fixtures):
             faults.append('%s: shown text differs from s1dpack\'s file' % name)
     # The second decoder reads the text of the default layout only.
     readable = (not any(name.endswith(BINARY) for name in native) and '--no-invert' not in case.args
-                and '--layout' not in case.args and '--compress' not in case.args)
+                and '--layout' not in case.args and '--compress' not in case.args and '--bpp' not in case.args)
     if case.tab == 'image' and native and readable and preview != panel_shades(native):
         faults.append('preview %d x %d does not show the levels of s1dpack\'s file' % preview[:2])
     # A font's glyph sheet is drawn as soon as the font is loaded, a cell typed or not:

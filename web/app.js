@@ -13,9 +13,12 @@ const NOT_YET_IN_S1DPACK = ['font-dither'];
 // Each control and its s1dpack option, in command line order. A select or a
 // text field gives "FLAG VALUE" unless empty; a checkbox gives FLAG when set.
 // `needs` names the font file kind an option is for ('ttf', or 'file' for
-// any): without it the option is left out.
+// any): without it the option is left out. `unless` names a control whose
+// value, when one is chosen, leaves the option out: 1 and 4 bits a pixel
+// take their own levels.
 const IMAGE_OPTIONS = [
-  {id: 'levels', flag: '--levels'},
+  {id: 'levels', flag: '--levels', unless: 'bpp'},
+  {id: 'bpp', flag: '--bpp'},
   {id: 'dither', flag: '--dither'},
   {id: 'gamma', flag: '--gamma'},
   {id: 'background', flag: '--background'},
@@ -34,7 +37,8 @@ const IMAGE_OPTIONS = [
 ];
 const FONT_OPTIONS = [
   {id: 'font-size', flag: '--size', needs: 'ttf'},
-  {id: 'font-levels', flag: '--levels', needs: 'ttf'},
+  {id: 'font-levels', flag: '--levels', needs: 'ttf', unless: 'font-bpp'},
+  {id: 'font-bpp', flag: '--bpp'},
   {id: 'font-chars', flag: '--chars', needs: 'file'},
   {id: 'font-missing', flag: '--missing', needs: 'file'},
   {id: 'font-cell', flag: '--cell', needs: 'file'},
@@ -72,9 +76,10 @@ function available(name) {
 
 function option_args(options, file_kind) {
   const args = [];
-  for (const {id, flag, needs} of options) {
+  for (const {id, flag, needs, unless} of options) {
     if (!available(id)) continue;
     if (needs && !(file_kind && (needs === 'file' || needs === file_kind))) continue;
+    if (unless && $(unless).value !== '') continue;
     const control = $(id);
     if (control.type === 'checkbox') {
       if (control.checked) args.push(flag);
@@ -138,7 +143,8 @@ function font_request(tab) {
   if (!available('font-decode')) return {panel: 'font', inputs, args, name_args};
   // s1dpack decode draws the sheet; a font text says nothing of its cells.
   const cell = available('font-cell') && kind ? $('font-cell').value.trim() : '';
-  const decode = ['decode', '-o', PREVIEW_FILE, ...(cell ? ['--cell', cell] : [])];
+  const bpp = $('font-bpp').value;
+  const decode = ['decode', '-o', PREVIEW_FILE, ...(cell ? ['--cell', cell] : []), ...(bpp ? ['--bpp', bpp] : [])];
   // Without a cell typed, a loaded font's sheet is drawn from its C pair,
   // whose header gives the cell s1dpack chose.
   const sheet = kind && !cell
@@ -419,7 +425,13 @@ function form_values(options) {
 
 function watch_controls(tab, options) {
   tab.form = form_values(options);
+  // A control left out for another's value is shown as not in use.
+  const mark_unused = () => {
+    for (const {id, unless} of options) if (unless) $(id).disabled = $(unless).value !== '';
+  };
+  mark_unused();
   const changed = () => {
+    mark_unused();
     const form = form_values(options);
     if (form === tab.form) return;
     tab.form = form;

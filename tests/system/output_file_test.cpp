@@ -1,10 +1,12 @@
 #include "system/output_file.h"
 #include "tests/test_support.h"
 
+#include <cinttypes>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <string>
 #include <utility>
