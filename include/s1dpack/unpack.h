@@ -123,10 +123,11 @@ S1DPACK_API int s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_l
      * (on AVR: pushed and popped around the whole function), so there are
      * few: the bytes still to come instead of two counts, the window
      * position with a flag for "256 bytes or more decoded", and the token
-     * doubling as the phase. Between its literals and its match, the token
-     * byte carries bit 7 set; once the literals are copied its bits 7..5
-     * are cleared, leaving r and the match field. One copy loop with one
-     * call of `put` serves both phases. */
+     * doubling as the phase: from its reading until its literals are
+     * copied it carries bit 7 set; then its bits 7..5 are cleared, leaving
+     * r and the match field for the match. One copy loop with one
+     * call of `put` serves both phases, first in the loop since most turns
+     * copy a byte. */
     const uint8_t* const end = in + in_len;
     uint8_t pos = 0;
     uint8_t full = 0;
@@ -134,44 +135,7 @@ S1DPACK_API int s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_l
     uint8_t token = 0;
     size_t count = 0;
     for (;;) {
-        if (count == 0) {
-            if (token & 0x80) {
-                token &= 0x1F;
-                count = token & 0x0F;
-                if (count == 0) {
-                    if (token & 0x10) return S1DPACK_ERR_TOKEN;
-                    continue;
-                }
-                if (count == 15) {
-                    if (in == end) return S1DPACK_ERR_TRUNCATED;
-                    count += S1DPACK_READ_BYTE(in);
-                    ++in;
-                }
-                if (!(token & 0x10)) {
-                    count += 2;
-                    if (in == end) return S1DPACK_ERR_TRUNCATED;
-                    back = S1DPACK_READ_BYTE(in);
-                    ++in;
-                }
-                if (!full && back >= pos) return S1DPACK_ERR_DISTANCE;
-            } else {
-                if (out_len == 0) return in == end ? S1DPACK_OK : S1DPACK_ERR_TRAILING;
-                if (in == end) return S1DPACK_ERR_TRUNCATED;
-                token = S1DPACK_READ_BYTE(in);
-                ++in;
-                count = (size_t)(token >> 5);
-                if (count == 7) {
-                    if (in == end) return S1DPACK_ERR_TRUNCATED;
-                    count += S1DPACK_READ_BYTE(in);
-                    ++in;
-                }
-                token |= 0x80;
-            }
-            if (count > out_len) return S1DPACK_ERR_OVERRUN;
-            out_len -= count;
-            continue;
-        }
-        {
+        if (count != 0) {
             uint8_t byte;
             if (token & 0x80) {
                 if (in == end) return S1DPACK_ERR_TRUNCATED;
@@ -184,7 +148,42 @@ S1DPACK_API int s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_l
             put(context, byte);
             if (++pos == 0) full = 1;
             --count;
+            continue;
         }
+        if (token & 0x80) {
+            token &= 0x1F;
+            count = token & 0x0F;
+            if (count == 0) {
+                if (token & 0x10) return S1DPACK_ERR_TOKEN;
+                continue;
+            }
+            if (count == 15) {
+                if (in == end) return S1DPACK_ERR_TRUNCATED;
+                count += S1DPACK_READ_BYTE(in);
+                ++in;
+            }
+            if (!(token & 0x10)) {
+                count += 2;
+                if (in == end) return S1DPACK_ERR_TRUNCATED;
+                back = S1DPACK_READ_BYTE(in);
+                ++in;
+            }
+            if (!full && back >= pos) return S1DPACK_ERR_DISTANCE;
+        } else {
+            if (out_len == 0) return in == end ? S1DPACK_OK : S1DPACK_ERR_TRAILING;
+            if (in == end) return S1DPACK_ERR_TRUNCATED;
+            token = S1DPACK_READ_BYTE(in);
+            ++in;
+            count = (size_t)(token >> 5);
+            if (count == 7) {
+                if (in == end) return S1DPACK_ERR_TRUNCATED;
+                count += S1DPACK_READ_BYTE(in);
+                ++in;
+            }
+            token |= 0x80;
+        }
+        if (count > out_len) return S1DPACK_ERR_OVERRUN;
+        out_len -= count;
     }
 }
 
