@@ -2,7 +2,10 @@
 # The code size of each decoder of include/s1dpack/unpack.h, compiled on its
 # own as firmware would: AVR (avr-gcc -Os -mmcu=atmega328p, reading program
 # memory through pgm_read_byte) and Cortex-M0 (arm-none-eabi-gcc -Os
-# -mcpu=cortex-m0 -mthumb). Prints one line per decoder and target.
+# -mcpu=cortex-m0 -mthumb). Prints one line per decoder and target, and for
+# the AVR once more with -mcall-prologues, which trades the pushes and pops
+# of the saved registers for calls of libgcc's shared prologue and epilogue
+# (smaller for firmware with many such functions, a little slower).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scratch=$(mktemp -d)
@@ -27,6 +30,8 @@ report() {  # target nm object
 if command -v avr-gcc >/dev/null; then
     avr-gcc -mmcu=atmega328p "${flags[@]}" "$scratch/avr.c" -o "$scratch/avr.o"
     report AVR avr-nm "$scratch/avr.o"
+    avr-gcc -mmcu=atmega328p -mcall-prologues "${flags[@]}" "$scratch/avr.c" -o "$scratch/avr-cp.o"
+    report "AVR -mcall-prologues" avr-nm "$scratch/avr-cp.o"
 fi
 if command -v arm-none-eabi-gcc >/dev/null; then
     arm-none-eabi-gcc -mcpu=cortex-m0 -mthumb "${flags[@]}" "$scratch/arm.c" -o "$scratch/arm.o"

@@ -119,34 +119,42 @@ typedef void (*s1dpack_put_fn)(void* context, uint8_t byte);
 S1DPACK_API int s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window,
                                   s1dpack_put_fn put, void* context)
 {
-    /* Few variables, since on AVR each one lives in a register the call to
-     * `put` must keep: the bytes still to come instead of two counts, and
-     * the window position with a flag for "256 bytes or more decoded". */
+    /* Each variable lives in a register that the call to `put` must keep
+     * (on AVR: pushed and popped around the whole function), so there are
+     * few: the bytes still to come instead of two counts, the window
+     * position with a flag for "256 bytes or more decoded", and the token
+     * doubling as the phase: from its reading until its literals are
+     * copied it carries bit 7 set; then its bits 7..5 are cleared, leaving
+     * r and the match field for the match. One copy loop with one
+     * call of `put` serves both phases, first in the loop since most turns
+     * copy a byte. */
     const uint8_t* const end = in + in_len;
     uint8_t pos = 0;
     uint8_t full = 0;
     uint8_t back = 0; /* the last distance - 1 */
     uint8_t token = 0;
-    uint8_t phase = 0; /* 0: a token next; 1: its literals; 2: its match */
-    size_t count;
+    size_t count = 0;
     for (;;) {
-        if (phase == 0) {
-            if (out_len == 0) return in == end ? S1DPACK_OK : S1DPACK_ERR_TRAILING;
-            if (in == end) return S1DPACK_ERR_TRUNCATED;
-            token = S1DPACK_READ_BYTE(in);
-            ++in;
-            count = (size_t)(token >> 5);
-            if (count == 7) {
+        if (count != 0) {
+            uint8_t byte;
+            if (token & 0x80) {
                 if (in == end) return S1DPACK_ERR_TRUNCATED;
-                count += S1DPACK_READ_BYTE(in);
+                byte = S1DPACK_READ_BYTE(in);
                 ++in;
+            } else {
+                byte = window[(uint8_t)(pos + (uint8_t)~back)]; /* pos - back - 1 */
             }
-            phase = 1;
-        } else {
-            count = (size_t)(token & 0x0F);
+            window[pos] = byte;
+            put(context, byte);
+            if (++pos == 0) full = 1;
+            --count;
+            continue;
+        }
+        if (token & 0x80) {
+            token &= 0x1F;
+            count = token & 0x0F;
             if (count == 0) {
                 if (token & 0x10) return S1DPACK_ERR_TOKEN;
-                phase = 0;
                 continue;
             }
             if (count == 15) {
@@ -161,24 +169,21 @@ S1DPACK_API int s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_l
                 ++in;
             }
             if (!full && back >= pos) return S1DPACK_ERR_DISTANCE;
-            phase = 2;
+        } else {
+            if (out_len == 0) return in == end ? S1DPACK_OK : S1DPACK_ERR_TRAILING;
+            if (in == end) return S1DPACK_ERR_TRUNCATED;
+            token = S1DPACK_READ_BYTE(in);
+            ++in;
+            count = (size_t)(token >> 5);
+            if (count == 7) {
+                if (in == end) return S1DPACK_ERR_TRUNCATED;
+                count += S1DPACK_READ_BYTE(in);
+                ++in;
+            }
+            token |= 0x80;
         }
         if (count > out_len) return S1DPACK_ERR_OVERRUN;
         out_len -= count;
-        for (; count != 0; --count) {
-            uint8_t byte;
-            if (phase == 2) {
-                byte = window[(uint8_t)(pos + (uint8_t)~back)]; /* pos - back - 1 */
-            } else {
-                if (in == end) return S1DPACK_ERR_TRUNCATED;
-                byte = S1DPACK_READ_BYTE(in);
-                ++in;
-            }
-            window[pos] = byte;
-            put(context, byte);
-            if (++pos == 0) full = 1;
-        }
-        phase = (uint8_t)(phase == 2 ? 0 : 2);
     }
 }
 
