@@ -1,5 +1,7 @@
 #include "c_text/c_source_text.h"
 
+#include "c_text/c_fields.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -43,10 +45,12 @@ void put_header_start(text_writer& out, std::string_view name, std::string_view 
     const std::string guard = guard_of(name);
     put_comment(out, comment);
     out.put("#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n");
-    out.put(
-        "/* Placement of the arrays: define S1DPACK_STORAGE before including this\n"
-        " * header (PROGMEM on AVR, a section attribute elsewhere); empty by default. */\n"
-        "#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n\n");
+    const std::string storage(c_fields::storage);
+    out.put("/* Placement of the arrays: define " + storage +
+            " before including this\n"
+            " * header (PROGMEM on AVR, a section attribute elsewhere); empty by default. */\n"
+            "#ifndef " +
+            storage + "\n#define " + storage + "\n#endif\n\n");
     out.put("#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n");
 }
 
@@ -152,7 +156,9 @@ void put_stream_definition(text_writer& out, std::string_view name, std::span<co
 {
     constexpr std::size_t kLine = 16;
     put_stream_declarator(out, name);
-    out.put(" S1DPACK_STORAGE = {\n");
+    out.put(" ");
+    out.put(c_fields::storage);
+    out.put(" = {\n");
     for (std::size_t at = 0; at < stream.size(); at += kLine) {
         put_byte_line(out, stream.subspan(at, std::min(kLine, stream.size() - at)));
     }

@@ -1,5 +1,6 @@
 #include "decode/decode_output.h"
 
+#include "c_text/c_fields.h"
 #include "font/font_cells.h"
 #include "font/font_glyphs.h"
 #include "font/font_texts.h"
@@ -35,7 +36,7 @@ constexpr std::size_t kMaxTokenChars = 4096;
 constexpr std::size_t kMaxMacros = 4096;
 
 // Every C output of s1dpack names its storage macro (c_text/), in its text.
-constexpr std::string_view kCMark = "S1DPACK_STORAGE";
+constexpr std::string_view kCMark = c_fields::storage;
 
 // --- the writers' fixed texts, line by line -------------------------------
 
@@ -703,11 +704,6 @@ std::string upper(std::string_view name)
     return out;
 }
 
-bool ends_with(std::string_view s, std::string_view end)
-{
-    return s.size() > end.size() && s.substr(s.size() - end.size()) == end;
-}
-
 // --- the C header ----------------------------------------------------------
 
 struct c_macro {
@@ -718,8 +714,10 @@ struct c_macro {
 // The macros that say a size: those ending in these names. Every other one
 // is left out, and so is the repetition of a name.
 constexpr std::array<std::string_view, 13> kSizeMacroEnds = {
-    "_WIDTH",      "_HEIGHT",    "_ROW_BYTES", "_PLANE_BYTES", "_LEVELS", "_GLYPH_BYTES", "_GLYPH_COUNT",
-    "_FIRST_CHAR", "_LAST_CHAR", "_ASCENT",    "_COMPRESSION", "_BYTES",  "_BPP"};
+    c_fields::width,     c_fields::height,      c_fields::row_bytes,   c_fields::plane_bytes,
+    c_fields::levels,    c_fields::glyph_bytes, c_fields::glyph_count, c_fields::first_char,
+    c_fields::last_char, c_fields::ascent,      c_fields::compression, c_fields::bytes,
+    c_fields::bpp};
 
 struct c_macros {
     std::map<std::string, c_macro, std::less<>> by_name;
@@ -745,11 +743,11 @@ void add_macro(const c_token& token, c_macros& macros)
     if (name_end == 0 || value.empty() || value[0] == '(') return;
     const std::string_view name = rest.substr(0, name_end);
     if (std::none_of(kSizeMacroEnds.begin(), kSizeMacroEnds.end(),
-                     [&](std::string_view end) { return ends_with(name, end); }))
+                     [&](std::string_view field) { return c_fields::is_macro_of(name, field); }))
         return;
     if (macros.by_name.size() >= kMaxMacros || macros.find(std::string(name)) != nullptr) return;
     macros.by_name.emplace(std::string(name), c_macro{std::string(value), token.line});
-    if (ends_with(name, "_WIDTH")) macros.widths.emplace_back(name);
+    if (c_fields::is_macro_of(name, c_fields::width)) macros.widths.emplace_back(name);
 }
 
 std::optional<decoded_levels> macros_of(const text_reader& header, c_macros& macros)
@@ -792,7 +790,7 @@ struct c_sizes {
 // NAME_BPP of the header, if it has one: 1, 2 or 4.
 std::optional<decoded_levels> bpp_of(const c_macros& macros, const std::string& prefix, c_sizes& sizes)
 {
-    const c_macro* bpp = macros.find(prefix + "_BPP");
+    const c_macro* bpp = macros.find(c_fields::macro_of(prefix, c_fields::bpp));
     if (bpp == nullptr) return std::nullopt;
     const auto value = decimal(bpp->value, 4);
     if (!value || !valid_bits_per_pixel(*value)) return failure(decode_error::bad_number, bpp->line, true);
@@ -804,7 +802,8 @@ std::optional<decoded_levels> bpp_of(const c_macros& macros, const std::string& 
 // has them.
 std::optional<decoded_levels> compression_sizes(const c_macros& macros, c_sizes& sizes)
 {
-    const macro_number scheme = number_of(macros, sizes.prefix + "_COMPRESSION", 0xFF);
+    const macro_number scheme =
+        number_of(macros, c_fields::macro_of(sizes.prefix, c_fields::compression), 0xFF);
     if (scheme.macro == nullptr) return std::nullopt;
     std::optional<compression> found;
     for (compression c : {compression::lz, compression::rle}) {
@@ -813,9 +812,9 @@ std::optional<decoded_levels> compression_sizes(const c_macros& macros, c_sizes&
     if (!found) return failure(decode_error::bad_number, scheme.macro->line, true);
     sizes.scheme = *found;
     std::uint32_t* targets[] = {&sizes.decoded_bytes, &sizes.compressed_bytes};
-    const char* suffixes[] = {"_BYTES", "_COMPRESSED_BYTES"};
+    const std::string_view suffixes[] = {c_fields::bytes, c_fields::compressed_bytes};
     for (std::size_t k = 0; k < 2; ++k) {
-        const macro_number n = number_of(macros, sizes.prefix + suffixes[k]);
+        const macro_number n = number_of(macros, c_fields::macro_of(sizes.prefix, suffixes[k]));
         if (n.macro == nullptr) return failure(decode_error::missing_size, 0, true);
         if (!n.value) return failure(decode_error::bad_number, n.macro->line, true);
         *targets[k] = *n.value;
@@ -837,11 +836,11 @@ std::optional<decoded_levels> decompressed(const c_sizes& sizes, std::size_t siz
 
 std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layout layout, c_sizes& sizes)
 {
-    const std::string row_suffix = layout.planes ? "_PLANE_BYTES" : "_ROW_BYTES";
+    const std::string_view row_field = layout.planes ? c_fields::plane_bytes : c_fields::row_bytes;
     for (const std::string& name : macros.widths) {
         const std::string prefix = name.substr(0, name.size() - 6);
-        const c_macro* height = macros.find(prefix + "_HEIGHT");
-        const c_macro* row_bytes = macros.find(prefix + row_suffix);
+        const c_macro* height = macros.find(c_fields::macro_of(prefix, c_fields::height));
+        const c_macro* row_bytes = macros.find(c_fields::macro_of(prefix, row_field));
         if (height == nullptr || row_bytes == nullptr) continue;
         std::uint32_t* targets[] = {&sizes.width, &sizes.height, &sizes.row_bytes};
         const c_macro* sources[] = {macros.find(name), height, row_bytes};
@@ -851,7 +850,7 @@ std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layou
             *targets[k] = *value;
         }
         if (auto error = bpp_of(macros, prefix, sizes)) return error;
-        if (const c_macro* levels = macros.find(prefix + "_LEVELS")) {
+        if (const c_macro* levels = macros.find(c_fields::macro_of(prefix, c_fields::levels))) {
             const auto value = decimal(levels->value, kSixteenLevels);
             if (!value || !level_count_fits(*value, sizes.bits_per_pixel))
                 return failure(decode_error::bad_number, levels->line, true);
@@ -877,7 +876,7 @@ std::optional<decoded_levels> numbers_of(
     std::initializer_list<std::pair<std::string_view, std::uint32_t*>> wanted)
 {
     for (const auto& [field, target] : wanted) {
-        const macro_number n = number_of(macros, prefix + std::string(field));
+        const macro_number n = number_of(macros, c_fields::macro_of(prefix, field));
         if (!n.value) return failure(decode_error::bad_number, n.macro->line, true);
         *target = *n.value;
     }
@@ -891,45 +890,53 @@ bool font_sizes(const c_macros& macros, c_sizes& sizes, std::optional<decoded_le
 {
     for (const auto& [name, macro] : macros.by_name) {
         std::string prefix;
-        if (ends_with(name, "_GLYPH_WIDTH")) {
+        if (c_fields::is_macro_of(name, c_fields::glyph_width)) {
             prefix = name.substr(0, name.size() - 12);
-            if (!macros.find(prefix + "_GLYPH_HEIGHT") || !macros.find(prefix + "_GLYPH_BYTES")) continue;
+            if (!macros.find(c_fields::macro_of(prefix, c_fields::glyph_height)) ||
+                !macros.find(c_fields::macro_of(prefix, c_fields::glyph_bytes)))
+                continue;
             sizes.what = c_sizes::kind::cell_font;
             std::uint32_t glyph_bytes = 0;
             error = numbers_of(macros, prefix,
-                               {{"_GLYPH_WIDTH", &sizes.width},
-                                {"_GLYPH_HEIGHT", &sizes.height},
-                                {"_GLYPH_BYTES", &glyph_bytes}});
+                               {{c_fields::glyph_width, &sizes.width},
+                                {c_fields::glyph_height, &sizes.height},
+                                {c_fields::glyph_bytes, &glyph_bytes}});
             if (!error && (!glyph_side_allowed(sizes.width) || !glyph_side_allowed(sizes.height)))
                 error = failure(decode_error::size_unsupported, 0, true);
             if (!error) error = bpp_of(macros, prefix, sizes);
             if (!error &&
                 glyph_bytes != strip_bytes(static_cast<std::int32_t>(sizes.width),
                                            static_cast<std::int32_t>(sizes.height), sizes.bits_per_pixel))
-                error = failure(decode_error::wrong_count, macros.find(prefix + "_GLYPH_BYTES")->line, true);
-        } else if (ends_with(name, "_LINE_HEIGHT")) {
+                error = failure(decode_error::wrong_count,
+                                macros.find(c_fields::macro_of(prefix, c_fields::glyph_bytes))->line, true);
+        } else if (c_fields::is_macro_of(name, c_fields::line_height)) {
             prefix = name.substr(0, name.size() - 12);
-            if (!macros.find(prefix + "_ASCENT") || !macros.find(prefix + "_DATA_BYTES") ||
-                !macros.find(prefix + "_GLYPH_COUNT"))
+            if (!macros.find(c_fields::macro_of(prefix, c_fields::ascent)) ||
+                !macros.find(c_fields::macro_of(prefix, c_fields::data_bytes)) ||
+                !macros.find(c_fields::macro_of(prefix, c_fields::glyph_count)))
                 continue;
             sizes.what = c_sizes::kind::proportional_font;
             error = numbers_of(macros, prefix,
-                               {{"_LINE_HEIGHT", &sizes.height},
-                                {"_ASCENT", &sizes.ascent},
-                                {"_DATA_BYTES", &sizes.data_bytes}});
+                               {{c_fields::line_height, &sizes.height},
+                                {c_fields::ascent, &sizes.ascent},
+                                {c_fields::data_bytes, &sizes.data_bytes}});
             if (!error) error = bpp_of(macros, prefix, sizes);
         } else {
             continue;
         }
         sizes.prefix = prefix;
         if (error) return true;
-        if (macros.find(prefix + "_GLYPH_COUNT") || sizes.what == c_sizes::kind::proportional_font) {
-            error = numbers_of(macros, prefix, {{"_GLYPH_COUNT", &sizes.glyph_count}});
-        } else if (macros.find(prefix + "_FIRST_CHAR") && macros.find(prefix + "_LAST_CHAR")) {
+        if (macros.find(c_fields::macro_of(prefix, c_fields::glyph_count)) ||
+            sizes.what == c_sizes::kind::proportional_font) {
+            error = numbers_of(macros, prefix, {{c_fields::glyph_count, &sizes.glyph_count}});
+        } else if (macros.find(c_fields::macro_of(prefix, c_fields::first_char)) &&
+                   macros.find(c_fields::macro_of(prefix, c_fields::last_char))) {
             std::uint32_t first = 0, last = 0;
-            error = numbers_of(macros, prefix, {{"_FIRST_CHAR", &first}, {"_LAST_CHAR", &last}});
+            error =
+                numbers_of(macros, prefix, {{c_fields::first_char, &first}, {c_fields::last_char, &last}});
             if (!error && last < first)
-                error = failure(decode_error::bad_number, macros.find(prefix + "_LAST_CHAR")->line, true);
+                error = failure(decode_error::bad_number,
+                                macros.find(c_fields::macro_of(prefix, c_fields::last_char))->line, true);
             if (!error) sizes.glyph_count = last - first + 1;
         } else {
             error = failure(decode_error::missing_size, 0, true);

@@ -1,5 +1,6 @@
 #include "font/font_c_source.h"
 
+#include "c_text/c_fields.h"
 #include "c_text/c_source_text.h"
 #include "font/glyph_table.h"
 
@@ -38,7 +39,9 @@ std::string extent_of(const std::string& name)
     extent += std::to_string(kGlyphCount);
     extent += "][";
     extent += macro_prefix(name);
-    extent += "_GLYPH_BYTES]";
+    extent += "_";
+    extent += c_fields::glyph_bytes;
+    extent += "]";
     return extent;
 }
 
@@ -72,12 +75,12 @@ void put_font_c_header_bytes(text_writer& out, const std::string& name, std::spa
     const std::string macro = macro_prefix(name);
     put_header_start(out, name, comment_of(bits_per_pixel));
     const std::size_t first = static_cast<unsigned char>(kFirstGlyph);
-    put_define(out, macro, "FIRST_CHAR", first);
-    put_define(out, macro, "LAST_CHAR", first + kGlyphCount - 1);
-    put_define(out, macro, "GLYPH_WIDTH", kGlyphWidth);
-    put_define(out, macro, "GLYPH_HEIGHT", kGlyphHeight);
-    put_define(out, macro, "GLYPH_BYTES", bits_per_pixel * kGlyphBytes);
-    if (bits_per_pixel != 2) put_define(out, macro, "BPP", bits_per_pixel);
+    put_define(out, macro, c_fields::first_char, first);
+    put_define(out, macro, c_fields::last_char, first + kGlyphCount - 1);
+    put_define(out, macro, c_fields::glyph_width, kGlyphWidth);
+    put_define(out, macro, c_fields::glyph_height, kGlyphHeight);
+    put_define(out, macro, c_fields::glyph_bytes, bits_per_pixel * kGlyphBytes);
+    if (bits_per_pixel != 2) put_define(out, macro, c_fields::bpp, bits_per_pixel);
     if (scheme != compression::none) {
         put_compression_defines(out, macro, static_cast<unsigned>(compression_number(scheme)), bytes.size(),
                                 compress_bytes(scheme, bytes).size());
@@ -118,7 +121,9 @@ void put_font_c_source_bytes(text_writer& out, const std::string& name, const st
     out.put("const uint8_t ");
     out.put(name);
     out.put(extent_of(name));
-    out.put(" S1DPACK_STORAGE = {\n");
+    out.put(" ");
+    out.put(c_fields::storage);
+    out.put(" = {\n");
     const std::size_t glyph_bytes = bits_per_pixel * kGlyphBytes;
     for (std::size_t glyph = 0; glyph < bytes.size() / glyph_bytes; ++glyph)
         put_byte_line(out, bytes.subspan(glyph * glyph_bytes, glyph_bytes), "  { ", " },\n");

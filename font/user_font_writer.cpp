@@ -1,5 +1,6 @@
 #include "font/user_font_writer.h"
 
+#include "c_text/c_fields.h"
 #include "c_text/number_text.h"
 #include "font/font_texts.h"
 
@@ -122,8 +123,9 @@ void put_head(text_writer& out, std::string_view name, std::string_view about, u
     out.put(
         "/* Where the tables go: define it as an attribute or storage class\n"
         " * (e.g. a section for flash) before including this header. */\n"
-        "#ifndef S1DPACK_STORAGE\n#define S1DPACK_STORAGE\n#endif\n\n"
-        "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n");
+        "#ifndef " +
+        std::string(c_fields::storage) + "\n#define " + std::string(c_fields::storage) +
+        "\n#endif\n\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n");
 }
 
 void put_tail(text_writer& out)
@@ -140,15 +142,15 @@ void put_define(text_writer& out, std::string_view name, std::string_view macro,
 // always has been, without it.
 void put_bpp(text_writer& out, std::string_view name, unsigned bits_per_pixel)
 {
-    if (bits_per_pixel != 2) put_define(out, name, "BPP", bits_per_pixel);
+    if (bits_per_pixel != 2) put_define(out, name, c_fields::bpp, bits_per_pixel);
 }
 
 void put_char_macros(text_writer& out, std::string_view name, std::span<const std::uint32_t> code_points)
 {
     const char_range range = range_of(code_points);
-    put_define(out, name, "FIRST_CHAR", range.first);
-    put_define(out, name, "LAST_CHAR", range.last);
-    put_define(out, name, "GLYPH_COUNT", static_cast<std::int64_t>(code_points.size()));
+    put_define(out, name, c_fields::first_char, range.first);
+    put_define(out, name, c_fields::last_char, range.last);
+    put_define(out, name, c_fields::glyph_count, static_cast<std::int64_t>(code_points.size()));
 }
 
 void put_char_map_declaration(text_writer& out, std::string_view name, std::size_t count)
@@ -163,7 +165,8 @@ void put_char_map(text_writer& out, std::string_view name, std::span<const std::
     for (std::size_t i = 0; i < code_points.size(); ++i) pairs.emplace_back(code_points[i], i);
     std::sort(pairs.begin(), pairs.end());
     out.put("\nconst uint32_t " + std::string(name) + "_char_map[" +
-            number(static_cast<std::int64_t>(array_size(pairs.size()))) + "][2] S1DPACK_STORAGE = {\n");
+            number(static_cast<std::int64_t>(array_size(pairs.size()))) + "][2] " +
+            std::string(c_fields::storage) + " = {\n");
     for (const auto& [code_point, glyph] : pairs) {
         out.put("    {" + number(code_point) + ", " + number(static_cast<std::int64_t>(glyph)) + "},\n");
     }
@@ -196,22 +199,22 @@ void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_v
              " * GLYPH_BYTES bytes; the baseline lies below cell row ASCENT - 1.\n",
              cells.bits_per_pixel);
     put_char_macros(out, name, cells.code_points);
-    put_define(out, name, "GLYPH_WIDTH", cells.width);
-    put_define(out, name, "GLYPH_HEIGHT", cells.height);
-    put_define(out, name, "GLYPH_BYTES", static_cast<std::int64_t>(cells.glyph_bytes));
-    put_define(out, name, "ASCENT", cells.ascent);
+    put_define(out, name, c_fields::glyph_width, cells.width);
+    put_define(out, name, c_fields::glyph_height, cells.height);
+    put_define(out, name, c_fields::glyph_bytes, static_cast<std::int64_t>(cells.glyph_bytes));
+    put_define(out, name, c_fields::ascent, cells.ascent);
     put_bpp(out, name, cells.bits_per_pixel);
     if (scheme != compression::none) {
-        put_define(out, name, "COMPRESSION", compression_number(scheme));
-        put_define(out, name, "BYTES", static_cast<std::int64_t>(cells.bytes.size()));
-        put_define(out, name, "COMPRESSED_BYTES",
+        put_define(out, name, c_fields::compression, compression_number(scheme));
+        put_define(out, name, c_fields::bytes, static_cast<std::int64_t>(cells.bytes.size()));
+        put_define(out, name, c_fields::compressed_bytes,
                    static_cast<std::int64_t>(compress_bytes(scheme, cells.bytes).size()));
         out.put("\n/* All glyphs in one stream, for s1dpack_unpack_" + std::string(compression_name(scheme)) +
-                " of s1dpack/unpack.h. */\nextern const uint8_t " + std::string(name) + "[" + upper(name) +
-                "_COMPRESSED_BYTES];\n");
+                " of s1dpack/unpack.h. */\nextern const uint8_t " + std::string(name) + "[" +
+                c_fields::macro_of(upper(name), c_fields::compressed_bytes) + "];\n");
     } else {
-        out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" + upper(name) +
-                "_GLYPH_BYTES];\n");
+        out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" +
+                c_fields::macro_of(upper(name), c_fields::glyph_bytes) + "];\n");
     }
     put_char_map_declaration(out, name, cells.code_points.size());
     put_tail(out);
@@ -225,8 +228,9 @@ void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_v
             ". */\n\n#include \"" + std::string(header_file) + "\"\n\n");
     if (scheme != compression::none) {
         const std::vector<std::uint8_t> stream = compress_bytes(scheme, cells.bytes);
-        out.put("const uint8_t " + std::string(name) + "[" + upper(name) +
-                "_COMPRESSED_BYTES] S1DPACK_STORAGE = {\n");
+        out.put("const uint8_t " + std::string(name) + "[" +
+                c_fields::macro_of(upper(name), c_fields::compressed_bytes) + "] " +
+                std::string(c_fields::storage) + " = {\n");
         for (std::size_t at = 0; at < stream.size(); at += kStreamLine) {
             out.put("    ");
             put_hex_bytes(out, std::span(stream).subspan(at, std::min(kStreamLine, stream.size() - at)));
@@ -237,8 +241,9 @@ void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_v
         return;
     }
     out.put("const uint8_t " + std::string(name) + "[" +
-            number(static_cast<std::int64_t>(array_size(count))) + "][" + upper(name) +
-            "_GLYPH_BYTES] S1DPACK_STORAGE = {\n");
+            number(static_cast<std::int64_t>(array_size(count))) + "][" +
+            c_fields::macro_of(upper(name), c_fields::glyph_bytes) + "] " + std::string(c_fields::storage) +
+            " = {\n");
     for (std::size_t i = 0; i < count; ++i) {
         out.put("    " + character_note(cells.code_points[i]) + "{");
         put_hex_bytes(out, std::span(cells.bytes).subspan(i * cells.glyph_bytes, cells.glyph_bytes));
@@ -269,9 +274,9 @@ void put_proportional_c_header(text_writer& out, const proportional_font& font, 
                  " * rows, ASCENT of them above the baseline.\n",
              font.bits_per_pixel);
     put_char_macros(out, name, code_points);
-    put_define(out, name, "LINE_HEIGHT", font.box.height);
-    put_define(out, name, "ASCENT", font.box.y_offset + font.box.height);
-    put_define(out, name, "DATA_BYTES", static_cast<std::int64_t>(font.bytes.size()));
+    put_define(out, name, c_fields::line_height, font.box.height);
+    put_define(out, name, c_fields::ascent, font.box.y_offset + font.box.height);
+    put_define(out, name, c_fields::data_bytes, static_cast<std::int64_t>(font.bytes.size()));
     put_bpp(out, name, font.bits_per_pixel);
     out.put("\nstruct " + n +
             "_glyph {\n"
@@ -299,7 +304,8 @@ void put_proportional_c_source(text_writer& out, const proportional_font& font, 
     out.put("/* " + n + ": the glyphs, made by s1dpack; see " + std::string(header_file) +
             ". */\n\n#include \"" + std::string(header_file) + "\"\n\n");
     out.put("const struct " + n + "_glyph " + n + "_glyphs[" +
-            number(static_cast<std::int64_t>(array_size(font.glyphs.size()))) + "] S1DPACK_STORAGE = {\n");
+            number(static_cast<std::int64_t>(array_size(font.glyphs.size()))) + "] " +
+            std::string(c_fields::storage) + " = {\n");
     std::vector<std::uint32_t> code_points;
     for (const glyph_metrics& g : font.glyphs) {
         code_points.push_back(g.code_point);
@@ -309,7 +315,8 @@ void put_proportional_c_source(text_writer& out, const proportional_font& font, 
     }
     if (font.glyphs.empty()) out.put("    {0, 0, 0, 0, 0, 0},\n");
     out.put("};\n\nconst uint8_t " + n + "[" +
-            number(static_cast<std::int64_t>(array_size(font.bytes.size()))) + "] S1DPACK_STORAGE = {\n");
+            number(static_cast<std::int64_t>(array_size(font.bytes.size()))) + "] " +
+            std::string(c_fields::storage) + " = {\n");
     for (std::size_t i = 0; i < font.glyphs.size(); ++i) {
         const std::size_t start = font.glyphs[i].byte_offset;
         const std::size_t end =

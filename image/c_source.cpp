@@ -1,5 +1,6 @@
 #include "image/c_source.h"
 
+#include "c_text/c_fields.h"
 #include "c_text/c_source_text.h"
 #include "image/layouts.h"
 #include "image/picture_text.h"
@@ -115,10 +116,11 @@ struct c_array {
 std::vector<c_array> arrays_of(const image_c_info& info)
 {
     const std::string macro = macro_prefix(info.name);
-    if (!info.planes) return {{info.name, macro + "_ROW_BYTES"}};
+    if (!info.planes) return {{info.name, c_fields::macro_of(macro, c_fields::row_bytes)}};
     std::vector<c_array> arrays;
     for (unsigned plane = info.bits_per_pixel; plane-- > 0;)
-        arrays.push_back({info.name + "_plane" + std::to_string(plane), macro + "_PLANE_BYTES"});
+        arrays.push_back({info.name + std::string(c_fields::plane_array) + std::to_string(plane),
+                          c_fields::macro_of(macro, c_fields::plane_bytes)});
     return arrays;
 }
 
@@ -184,11 +186,11 @@ void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t 
     image_c_info without_picture = info;  // the picture is for the source's reader
     without_picture.picture.clear();
     put_header_start(out, info.name, comment_of(without_picture));
-    put_define(out, macro, "WIDTH", info.width);
-    put_define(out, macro, "HEIGHT", info.height);
-    put_define(out, macro, info.planes ? "PLANE_BYTES" : "ROW_BYTES", row_bytes_of(info));
-    put_define(out, macro, "LEVELS", info.levels);
-    if (info.bits_per_pixel != kLevelBits) put_define(out, macro, "BPP", info.bits_per_pixel);
+    put_define(out, macro, c_fields::width, info.width);
+    put_define(out, macro, c_fields::height, info.height);
+    put_define(out, macro, info.planes ? c_fields::plane_bytes : c_fields::row_bytes, row_bytes_of(info));
+    put_define(out, macro, c_fields::levels, info.levels);
+    if (info.bits_per_pixel != kLevelBits) put_define(out, macro, c_fields::bpp, info.bits_per_pixel);
     if (info.scheme != compression::none) {
         const std::size_t decoded = row_bytes_of(info) * line_count(format_of(info), info.height);
         put_compression_defines(out, macro, static_cast<unsigned>(compression_number(info.scheme)), decoded,
@@ -222,7 +224,9 @@ void put_image_c_source(text_writer& out, const image_c_info& info, std::span<co
         if (!first) out.put("\n");
         first = false;
         put_declarator(out, info, array);
-        out.put(" S1DPACK_STORAGE = {\n");
+        out.put(" ");
+        out.put(c_fields::storage);
+        out.put(" = {\n");
         put_byte_lines(out, bytes.subspan(at, row_length * info.height), row_length);
         at += row_length * info.height;
         out.put("};\n");

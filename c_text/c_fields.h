@@ -1,0 +1,58 @@
+#pragma once
+
+// The names the C pairs of s1dpack give the firmware: each macro is the
+// array's name in upper case, '_' and a field (LOGO_WIDTH), written by the
+// image and font writers and read back by decode, so both take them from
+// here. Plane arrays are the array's name, "_plane" and the plane's number.
+
+#include <string>
+#include <string_view>
+
+namespace c_fields {
+
+/// The macro after each array's declarator that places it (PROGMEM, a
+/// section); empty unless the firmware defines it.
+inline constexpr std::string_view storage = "S1DPACK_STORAGE";
+
+// A picture's size and format.
+inline constexpr std::string_view width = "WIDTH";
+inline constexpr std::string_view height = "HEIGHT";
+inline constexpr std::string_view row_bytes = "ROW_BYTES";      // the stride: bytes from a row to the next
+inline constexpr std::string_view plane_bytes = "PLANE_BYTES";  // likewise, of each plane
+inline constexpr std::string_view levels = "LEVELS";
+inline constexpr std::string_view bpp = "BPP";  // written at 1 and 4 bits a pixel; absent, 2
+inline constexpr std::string_view plane_array = "_plane";
+
+// A font's characters and cells.
+inline constexpr std::string_view first_char = "FIRST_CHAR";
+inline constexpr std::string_view last_char = "LAST_CHAR";
+inline constexpr std::string_view glyph_count = "GLYPH_COUNT";
+inline constexpr std::string_view glyph_width = "GLYPH_WIDTH";
+inline constexpr std::string_view glyph_height = "GLYPH_HEIGHT";
+inline constexpr std::string_view glyph_bytes = "GLYPH_BYTES";
+inline constexpr std::string_view line_height = "LINE_HEIGHT";
+inline constexpr std::string_view ascent = "ASCENT";
+inline constexpr std::string_view data_bytes = "DATA_BYTES";
+
+// Compressed data: the scheme, and the sizes decoded and compressed.
+inline constexpr std::string_view compression = "COMPRESSION";
+inline constexpr std::string_view bytes = "BYTES";
+inline constexpr std::string_view compressed_bytes = "COMPRESSED_BYTES";
+
+/// The macro of `field` for the upper-case name `prefix`: PREFIX_FIELD.
+inline std::string macro_of(std::string_view prefix, std::string_view field)
+{
+    std::string name(prefix);
+    name += '_';
+    name += field;
+    return name;
+}
+
+/// True when `name` is the macro of `field` for some prefix.
+inline bool is_macro_of(std::string_view name, std::string_view field)
+{
+    return name.size() > field.size() + 1 && name.substr(name.size() - field.size()) == field &&
+           name[name.size() - field.size() - 1] == '_';
+}
+
+}  // namespace c_fields
