@@ -527,12 +527,23 @@ std::optional<decoded_levels> expect_end(line_stream& lines)
     return std::nullopt;
 }
 
+// Room set aside for the bytes a text announces, up to this much: beyond
+// it the bytes must be there first, so that a short file announcing a large
+// picture (a wide stride makes it up to 4 GiB) never makes a large
+// allocation, while a real one still grows in few steps.
+constexpr std::size_t kMostReservedBytes = std::size_t{16} << 20;
+
+void reserve_announced(std::vector<std::uint8_t>& bytes, std::size_t announced)
+{
+    bytes.reserve(std::min(announced, kMostReservedBytes));
+}
+
 // `rows` lines of exactly `per_row` values each, then the closing line.
 std::optional<decoded_levels> read_rows(line_stream& lines, std::size_t rows, std::size_t per_row,
                                         byte_parser parse, std::vector<std::uint8_t>& bytes)
 {
     const std::string_view closing_text = closing_line_of(image_texts::file_tail);
-    bytes.reserve(rows * per_row);
+    reserve_announced(bytes, rows * per_row);
     for (std::size_t row = 0; row < rows; ++row) {
         if (!lines.begin_line()) return failure(decode_error::truncated, lines.number + 1);
         const std::size_t row_end = bytes.size() + per_row;
@@ -1005,7 +1016,7 @@ std::optional<decoded_levels> picture_arrays_of(token_window& t, std::vector<wan
         if (t.peek(0) == nullptr) return cut_short();
         if (!t.is(0, "{")) return failure(decode_error::unexpected_text, t.peek(0)->line);
         t.pop();
-        if (into != nullptr) into->bytes.reserve(into->expected);
+        if (into != nullptr) reserve_announced(into->bytes, into->expected);
         std::size_t count = 0;
         while (true) {
             const c_token* token = t.peek(0);
@@ -1143,7 +1154,7 @@ std::optional<decoded_levels> font_arrays_of(token_window& t, const std::string&
         if (t.peek(0) == nullptr) return failure(decode_error::truncated, t.scanner.line);
         if (!t.is(0, "{")) return failure(decode_error::unexpected_text, t.peek(0)->line);
         t.pop();
-        if (into == &glyphs) glyphs.bytes.reserve(glyphs.expected);
+        if (into == &glyphs) reserve_announced(glyphs.bytes, glyphs.expected);
         if (auto error = font_initialiser(t, metrics_array, into, metric_values)) return error;
     }
     return std::nullopt;
@@ -1446,7 +1457,7 @@ decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint
     // lz's is one in 262), and a few bytes of its first token.
     const std::size_t most = scheme == compression::none ? size : size + size / 64 + 16;
     std::vector<std::uint8_t> data;
-    data.reserve(most + 1);
+    reserve_announced(data, most + 1);
     std::array<char, 64 * 1024> block{};
     while (data.size() <= most) {
         const std::size_t got = bytes(block.data(), std::min(block.size(), most + 1 - data.size()));
