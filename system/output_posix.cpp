@@ -50,10 +50,20 @@ constexpr int kDirectoryAccess = O_PATH;
 #else
 constexpr int kDirectoryAccess = O_RDONLY;
 #endif
-#ifdef O_TMPFILE
+// Emscripten's file systems (the page's memory, Node's real files) have no
+// unnamed files: its headers define the flag, but opening with it fails.
+// And it duplicates a descriptor by opening the path again with the flags
+// it was opened with, which for a file made with O_EXCL fails: there the
+// second descriptor comes from opening the file again by its name.
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
 constexpr int kUnnamedFile = O_TMPFILE;
 #else
 constexpr int kUnnamedFile = 0;
+#endif
+#ifdef __EMSCRIPTEN__
+constexpr bool kDuplicateByName = true;
+#else
+constexpr bool kDuplicateByName = false;
 #endif
 
 // The bytes compared at a time when a new output is checked against its
@@ -503,7 +513,9 @@ bool create_temporary(pending_output& output, bool /*text: POSIX files have no t
     // The stream closes its descriptor when the file is complete; a second
     // one keeps the file, its lock and a way to read it until it replaces
     // the target.
-    output.kept = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    output.kept = kDuplicateByName && !output.unnamed
+                      ? openat(output.directory, output.temporary.c_str(), O_RDWR | O_CLOEXEC)
+                      : fcntl(fd, F_DUPFD_CLOEXEC, 0);
     // A new target gets what the umask leaves of the mode given to open().
     if (state.exists) take_over(fd, state);
     output.file = output.kept >= 0 ? fdopen(fd, "w") : nullptr;
