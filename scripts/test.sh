@@ -35,7 +35,10 @@ run_leg() {  # preset
 }
 
 echo "=== format: every C++ file as .clang-format says"
-git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
+# The C of the examples and tests too; not the fixtures and fuzz seeds,
+# which are data that happen to be C.
+git ls-files -z -- '*.cpp' '*.h' '*.c' ':!:tests/data/*' ':!:fuzz/corpus/*' |
+    xargs -0 clang-format-14 --dry-run --Werror
 ran+=(format)
 
 run_leg debug

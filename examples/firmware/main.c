@@ -64,13 +64,14 @@ int main(void)
     status = s1dpack_unpack_lz(logo_lz, LOGO_LZ_COMPRESSED_BYTES, LOGO_LZ_BYTES, window, keep, &unpacked);
     printf("logo_lz: scheme %d, status %d, %lu bytes unpacked, crc32 %08lx\n", LOGO_LZ_COMPRESSION, status,
            (unsigned long)unpacked.count, (unsigned long)crc32_of(unpacked.bytes, unpacked.count));
-    printf("font_16x24: characters %d to %d, %d x %d pixels, %lu glyphs of %d bytes, %lu bytes, crc32 %08lx\n",
-           FONT_16X24_FIRST_CHAR, FONT_16X24_LAST_CHAR, FONT_16X24_GLYPH_WIDTH, FONT_16X24_GLYPH_HEIGHT,
-           (unsigned long)(sizeof font_16x24 / sizeof font_16x24[0]), FONT_16X24_GLYPH_BYTES,
-           (unsigned long)sizeof font_16x24, (unsigned long)crc32_of(&font_16x24[0][0], sizeof font_16x24));
+    printf(
+        "font_16x24: characters %d to %d, %d x %d pixels, %lu glyphs of %d bytes, %lu bytes, crc32 %08lx\n",
+        FONT_16X24_FIRST_CHAR, FONT_16X24_LAST_CHAR, FONT_16X24_GLYPH_WIDTH, FONT_16X24_GLYPH_HEIGHT,
+        (unsigned long)(sizeof font_16x24 / sizeof font_16x24[0]), FONT_16X24_GLYPH_BYTES,
+        (unsigned long)sizeof font_16x24, (unsigned long)crc32_of(&font_16x24[0][0], sizeof font_16x24));
     printf("digits: characters %d to %d, %d x %d pixels, %lu glyphs of %d bytes, %lu bytes, crc32 %08lx\n",
            DIGITS_FIRST_CHAR, DIGITS_LAST_CHAR, DIGITS_GLYPH_WIDTH, DIGITS_GLYPH_HEIGHT,
-           (unsigned long)(sizeof digits / sizeof digits[0]), DIGITS_GLYPH_BYTES, (unsigned long)sizeof digits,
-           (unsigned long)crc32_of(&digits[0][0], sizeof digits));
+           (unsigned long)(sizeof digits / sizeof digits[0]), DIGITS_GLYPH_BYTES,
+           (unsigned long)sizeof digits, (unsigned long)crc32_of(&digits[0][0], sizeof digits));
     return 0;
 }

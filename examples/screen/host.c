@@ -22,6 +22,7 @@ int main(void)
 {
     unsigned i;
     s1d13700_init(screen_init);
-    for (i = 0; i < SCREEN_LAYERS; ++i) s1d13700_write(screen_layer_start[i], screen_layer[i], screen_layer_bytes[i]);
+    for (i = 0; i < SCREEN_LAYERS; ++i)
+        s1d13700_write(screen_layer_start[i], screen_layer[i], screen_layer_bytes[i]);
     return 0;
 }
