@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -103,3 +104,25 @@ void expect_in_child_with_file_size_limit(std::uint64_t bytes, const std::functi
         ::testing::ExitedWithCode(0), "");
 }
 #endif
+
+std::string bytes_written_by(const std::function<bool(std::FILE*)>& write)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    EXPECT_TRUE(file && write(file.get()));
+    if (!file) return {};
+    std::rewind(file.get());
+    std::string bytes;
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;)
+        bytes.append(block, got);
+    return bytes;
+}
+
+std::string text_written_by(const std::function<void(text_writer&)>& put)
+{
+    return bytes_written_by([&](std::FILE* file) {
+        text_writer out(file);
+        put(out);
+        return out.finish();
+    });
+}

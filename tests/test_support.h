@@ -4,6 +4,7 @@
 // dialogue, files, and the BMP builder.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "system/output_file.h"
 #include "tests/bmp_builder.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,13 @@ std::string file_bytes(const std::filesystem::path& path);
 std::vector<std::string> files_here();
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+/// What `write` puts into a file (a temporary one, in binary), read back;
+/// a failed write is a test failure.
+std::string bytes_written_by(const std::function<bool(std::FILE*)>& write);
+
+/// The text `put` writes through a text_writer, byte for byte.
+std::string text_written_by(const std::function<void(text_writer&)>& put);
 
 #ifndef _WIN32
 /// Runs `body` with the size of files this process writes limited to

@@ -37,16 +37,7 @@ std::map<std::string, std::string> run_job(const level_steps& levels, data_forma
     job.preview = preview_output{"out.png", 2};
     std::map<std::string, std::string> files;
     const job_report report = run_convert_job(job, [&](const std::vector<output_job>& outputs) {
-        for (const output_job& file : outputs) {
-            const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
-            EXPECT_TRUE(out && file.write(out.get()));
-            std::rewind(out.get());
-            std::string text;
-            char block[4096];
-            for (std::size_t got; (got = std::fread(block, 1, sizeof block, out.get())) > 0;)
-                text.append(block, got);
-            files[file.path] = text;
-        }
+        for (const output_job& file : outputs) files[file.path] = bytes_written_by(file.write);
         return std::optional<output_failure>{};
     });
     EXPECT_TRUE(report.written());

@@ -7,6 +7,7 @@
 #include "font/font_c_source.h"
 #include "font/glyph_table.h"
 #include "image/c_source.h"
+#include "tests/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,6 @@
 
 namespace {
 
-std::string written(const std::function<void(text_writer&)>& put)
-{
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return {};
-    text_writer out(file);
-    put(out);
-    EXPECT_TRUE(out.finish());
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
-
 struct c_pair {
     std::string header;
     std::string source;
@@ -40,8 +26,8 @@ struct c_pair {
 c_pair compressed_pair(const image_c_info& info, const std::vector<std::uint8_t>& bytes)
 {
     const std::vector<std::uint8_t> stream = compress_bytes(info.scheme, bytes);
-    return {written([&](text_writer& out) { put_image_c_header(out, info, stream.size()); }),
-            written([&](text_writer& out) { put_image_c_source(out, info, stream); })};
+    return {text_written_by([&](text_writer& out) { put_image_c_header(out, info, stream.size()); }),
+            text_written_by([&](text_writer& out) { put_image_c_source(out, info, stream); })};
 }
 
 image_c_info bild(compression scheme, bool planes = false)
@@ -135,16 +121,16 @@ TEST(compressed_font_pair, draws_the_sheet_of_the_plain_pair)
 {
     std::vector<std::uint16_t> words(kGlyphTableSize);
     for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
-    const std::string plain_header = written([&](text_writer& out) { put_font_c_header(out, "f"); });
+    const std::string plain_header = text_written_by([&](text_writer& out) { put_font_c_header(out, "f"); });
     const std::string plain_source =
-        written([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words); });
+        text_written_by([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words); });
     const decoded_output plain = decode_c_source(plain_source, plain_header, {});
     ASSERT_EQ(plain.error, decode_error::none);
     for (compression scheme : {compression::lz, compression::rle}) {
         const std::string header =
-            written([&](text_writer& out) { put_font_c_header(out, "f", words, scheme); });
+            text_written_by([&](text_writer& out) { put_font_c_header(out, "f", words, scheme); });
         const std::string source =
-            written([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words, scheme); });
+            text_written_by([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words, scheme); });
         const decoded_output sheet = decode_c_source(source, header, {});
         ASSERT_EQ(sheet.error, decode_error::none) << compression_name(scheme);
         EXPECT_EQ(sheet.width, plain.width);

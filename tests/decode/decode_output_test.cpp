@@ -588,18 +588,6 @@ TEST(decode_in_pieces, the_kind_is_told_from_pieces_as_from_the_whole_text)
 
 using font_decode = in_scratch_dir;
 
-std::string written(const std::function<void(text_writer&)>& put)
-{
-    std::FILE* file = std::fopen("written.txt", "wb");
-    {
-        text_writer out(file);
-        put(out);
-        out.finish();
-    }
-    std::fclose(file);
-    return file_bytes("written.txt");
-}
-
 // The sheet's level at (x, y).
 unsigned level_at(const decoded_levels& picture, std::size_t x, std::size_t y)
 {
@@ -610,10 +598,11 @@ TEST_F(font_decode, the_built_in_fonts_c_pair_gives_the_sheet_of_its_array_text)
 {
     std::vector<std::uint16_t> words(kGlyphTableSize);
     for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
-    const std::string array = written([&](text_writer& out) { put_font_array(out, words); });
-    const std::string header = written([&](text_writer& out) { put_font_c_header(out, "font_16x24"); });
-    const std::string source =
-        written([&](text_writer& out) { put_font_c_source(out, "font_16x24", "font_16x24.h", words); });
+    const std::string array = text_written_by([&](text_writer& out) { put_font_array(out, words); });
+    const std::string header =
+        text_written_by([&](text_writer& out) { put_font_c_header(out, "font_16x24"); });
+    const std::string source = text_written_by(
+        [&](text_writer& out) { put_font_c_source(out, "font_16x24", "font_16x24.h", words); });
     const decoded_levels from_array = read_font_text(reader_of(array), {});
     const decoded_levels from_c = read_c_source(reader_of(source), reader_of(header), {});
     ASSERT_EQ(from_array.error, decode_error::none);
@@ -641,9 +630,10 @@ font_cells two_cells()
 TEST_F(font_decode, a_user_fonts_c_pair_gives_its_cells_from_the_header)
 {
     const font_cells cells = two_cells();
-    const std::string header = written([&](text_writer& out) { put_cells_c_header(out, cells, "two"); });
+    const std::string header =
+        text_written_by([&](text_writer& out) { put_cells_c_header(out, cells, "two"); });
     const std::string source =
-        written([&](text_writer& out) { put_cells_c_source(out, cells, "two", "two.h"); });
+        text_written_by([&](text_writer& out) { put_cells_c_source(out, cells, "two", "two.h"); });
     const decoded_levels sheet = read_c_source(reader_of(source), reader_of(header), {});
     ASSERT_EQ(sheet.error, decode_error::none) << sheet.line;
     EXPECT_EQ(sheet.width, 16u * 4 - 1);
@@ -657,7 +647,7 @@ TEST_F(font_decode, a_user_fonts_c_pair_gives_its_cells_from_the_header)
     EXPECT_EQ(level_at(sheet, 62, 1), 2u);
 
     // The same glyphs as array text, with the cell given.
-    const std::string array = written([&](text_writer& out) { put_cells_array(out, cells); });
+    const std::string array = text_written_by([&](text_writer& out) { put_cells_array(out, cells); });
     EXPECT_EQ(read_font_text(reader_of(array), {3, 2}).packed, sheet.packed);
 }
 
@@ -671,9 +661,9 @@ TEST_F(font_decode, a_proportional_fonts_glyphs_sit_on_the_baseline_by_their_met
     font.glyphs = {{0x41, 2, 2, -1, 0, 3, 0}, {0x42, 1, 1, 1, -1, 2, 4}};
     font.bytes = {0xF0, 0x00, 0xC0, 0x00, 0xC0, 0x00};
     const std::string header =
-        written([&](text_writer& out) { put_proportional_c_header(out, font, "prop"); });
+        text_written_by([&](text_writer& out) { put_proportional_c_header(out, font, "prop"); });
     const std::string source =
-        written([&](text_writer& out) { put_proportional_c_source(out, font, "prop", "prop.h"); });
+        text_written_by([&](text_writer& out) { put_proportional_c_source(out, font, "prop", "prop.h"); });
     const decoded_levels sheet = read_c_source(reader_of(source), reader_of(header), {});
     ASSERT_EQ(sheet.error, decode_error::none) << sheet.line;
     // Cells from 1 left of the pen to 3 right of it (the advance): 4 wide.
@@ -693,17 +683,18 @@ TEST_F(font_decode, a_proportional_fonts_glyphs_sit_on_the_baseline_by_their_met
 TEST_F(font_decode, a_fonts_c_pair_that_does_not_add_up_is_refused_with_its_line)
 {
     const font_cells cells = two_cells();
-    const std::string header = written([&](text_writer& out) { put_cells_c_header(out, cells, "two"); });
+    const std::string header =
+        text_written_by([&](text_writer& out) { put_cells_c_header(out, cells, "two"); });
     const std::string source =
-        written([&](text_writer& out) { put_cells_c_source(out, cells, "two", "two.h"); });
+        text_written_by([&](text_writer& out) { put_cells_c_source(out, cells, "two", "two.h"); });
     proportional_font font;
     font.box = {4, 3, -1, -1};
     font.glyphs = {{0x41, 2, 2, -1, 0, 3, 0}};
     font.bytes = {0xF0, 0x00, 0xC0, 0x00};
     const std::string prop_header =
-        written([&](text_writer& out) { put_proportional_c_header(out, font, "p"); });
+        text_written_by([&](text_writer& out) { put_proportional_c_header(out, font, "p"); });
     const std::string prop_source =
-        written([&](text_writer& out) { put_proportional_c_source(out, font, "p", "p.h"); });
+        text_written_by([&](text_writer& out) { put_proportional_c_source(out, font, "p", "p.h"); });
     const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;

@@ -19,21 +19,6 @@
 
 namespace {
 
-std::string written(const std::function<void(text_writer&)>& put)
-{
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return {};
-    text_writer out(file);
-    put(out);
-    EXPECT_TRUE(out.finish());
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
-
 // Every 0x.. value of the text, in order.
 std::vector<std::uint8_t> hex_values(const std::string& text)
 {
@@ -57,12 +42,12 @@ TEST(compressed_font, builtin_is_one_stream_of_its_91_glyphs)
     std::vector<std::uint16_t> words(kGlyphTableSize);
     for (std::size_t i = 0; i < kGlyphTableSize; ++i) words[i] = expand_to_2bpp(glyph_table[i]);
     const std::vector<std::uint8_t> plain =
-        hex_values(written([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words); }));
+        hex_values(text_written_by([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words); }));
     for (compression scheme : {compression::lz, compression::rle}) {
         const std::string header =
-            written([&](text_writer& out) { put_font_c_header(out, "f", words, scheme); });
+            text_written_by([&](text_writer& out) { put_font_c_header(out, "f", words, scheme); });
         const std::string source =
-            written([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words, scheme); });
+            text_written_by([&](text_writer& out) { put_font_c_source(out, "f", "f.h", words, scheme); });
         const std::vector<std::uint8_t> stream = hex_values(source.substr(source.find("= {")));
         EXPECT_EQ(define_of(header, "F_BYTES"), "8736");  // 91 glyphs of 96 bytes
         EXPECT_EQ(define_of(header, "F_COMPRESSED_BYTES"), std::to_string(stream.size()));
@@ -77,11 +62,11 @@ TEST(compressed_font, cells_keep_their_char_map)
 {
     const font_cells cells = place_in_cells(small_bdf({'A', 0xC4}), {});
     const std::string plain_source =
-        written([&](text_writer& out) { put_cells_c_source(out, cells, "u", "u.h"); });
+        text_written_by([&](text_writer& out) { put_cells_c_source(out, cells, "u", "u.h"); });
     const std::string header =
-        written([&](text_writer& out) { put_cells_c_header(out, cells, "u", compression::lz); });
-    const std::string source =
-        written([&](text_writer& out) { put_cells_c_source(out, cells, "u", "u.h", compression::lz); });
+        text_written_by([&](text_writer& out) { put_cells_c_header(out, cells, "u", compression::lz); });
+    const std::string source = text_written_by(
+        [&](text_writer& out) { put_cells_c_source(out, cells, "u", "u.h", compression::lz); });
     const std::size_t map = source.find("u_char_map");
     ASSERT_NE(map, std::string::npos);
     EXPECT_EQ(source.substr(map), plain_source.substr(plain_source.find("u_char_map")));

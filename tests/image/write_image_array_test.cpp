@@ -140,22 +140,6 @@ TEST_F(image_file, a_file_that_cannot_be_replaced_is_kept_whole)
 
 // --- the array text packed as it is made -----------------------------------------
 
-std::string text_of(const std::function<void(text_writer&)>& put)
-{
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-    {
-        text_writer out(file.get());
-        put(out);
-        EXPECT_TRUE(out.finish());
-    }
-    std::rewind(file.get());
-    std::string text;
-    char block[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) text.append(block, got);
-    return text;
-}
-
 TEST(image_array_of_levels, is_the_text_of_the_packed_layout)
 {
     for (const std::uint32_t width : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 1001u}) {
@@ -169,8 +153,9 @@ TEST(image_array_of_levels, is_the_text_of_the_packed_layout)
             const auto h = static_cast<std::uint16_t>(height);
             const auto w = static_cast<std::uint16_t>(width);
             EXPECT_EQ(
-                text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, h, w, invert); }),
-                text_of([&](text_writer& out) { put_image_array_lines(out, packed, h, w, height); }));
+                text_written_by(
+                    [&](text_writer& out) { put_image_array_of_levels(out, levels, h, w, invert); }),
+                text_written_by([&](text_writer& out) { put_image_array_lines(out, packed, h, w, height); }));
         }
     }
 }
@@ -180,12 +165,12 @@ TEST(image_array_of_levels, stops_before_rows_that_will_never_be_done)
     // 700 rows of 1001 pixels: about 340 lines of text to a block.
     constexpr std::uint16_t width = 1001, height = 700;
     const std::vector<std::uint16_t> levels(std::size_t{width} * height, 2);
-    const std::string whole =
-        text_of([&](text_writer& out) { put_image_array_of_levels(out, levels, height, width, true); });
+    const std::string whole = text_written_by(
+        [&](text_writer& out) { put_image_array_of_levels(out, levels, height, width, true); });
     for (const std::uint32_t rows_had : {0u, 400u, 699u}) {
         SCOPED_TRACE(rows_had);
         bool complete = true;
-        const std::string text = text_of([&](text_writer& out) {
+        const std::string text = text_written_by([&](text_writer& out) {
             complete = put_image_array_of_levels(out, levels, height, width, true,
                                                  [&](std::uint32_t end) { return end <= rows_had; });
         });
