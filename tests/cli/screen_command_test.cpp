@@ -98,6 +98,13 @@ TEST_F(s1dpack, screen_bin_is_the_display_memory_and_the_startup_list)
     EXPECT_EQ(file_bytes("bild.init"), init);
     EXPECT_FALSE(std::filesystem::exists("bild.h"));
 
+    // --tcr goes into P5 as it is: 65 = 0x41 (about 70 Hz on 240 lines at
+    // 10 MHz, see the README), and nothing else changes.
+    ASSERT_EQ(run(small_screen({"-f", "bin", "--stride", "3", "--tcr", "65", "-o", "tcr.vram"})).status, 0);
+    std::string slower = init;
+    slower[6] = '\x41';
+    EXPECT_EQ(file_bytes("tcr.init"), slower);
+
     // The whole memory as one rle stream (include/s1dpack/unpack.h), the
     // shortest: a run of two zeros costs what two literals do, so the first
     // four bytes are one literal run (0x03), then five zeros (0x83), the
