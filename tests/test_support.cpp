@@ -4,6 +4,7 @@
 #include "console/console_input.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -107,14 +108,28 @@ void expect_in_child_with_file_size_limit(std::uint64_t bytes, const std::functi
 
 std::string bytes_written_by(const std::function<bool(std::FILE*)>& write)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-    EXPECT_TRUE(file && write(file.get()));
-    if (!file) return {};
-    std::rewind(file.get());
+    // A file of its own name, not std::tmpfile(): under Wine, test programs
+    // run side by side can be handed the same temporary file, and one reads
+    // back what another wrote.
+    std::random_device random;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("s1dconv-written-" + std::to_string(random()) + "-" + std::to_string(now));
     std::string bytes;
-    char block[4096];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;)
-        bytes.append(block, got);
+    {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "w+b"),
+                                                                   std::fclose);
+        EXPECT_TRUE(file && write(file.get()));
+        if (file) {
+            std::rewind(file.get());
+            char block[4096];
+            for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;)
+                bytes.append(block, got);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     return bytes;
 }
 
