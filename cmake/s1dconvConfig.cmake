@@ -477,6 +477,7 @@ endfunction()
 # C/R + 4, STRIDE not below a row, every layer within VRAM.
 function(s1dpack_add_screen target name)
     set(fn s1dpack_add_screen)
+    _s1dpack_keywords()
     set(flags NO_INVERT PAD NEGATE)
     set(values PANEL LAYER1 LAYER2 LAYER3 BPP LEVELS OVERLAY VRAM TCR STRIDE FORMAT DITHER BACKGROUND CROP RESIZE
         FIT ROTATE FLIP GAMMA PREVIEW PREVIEW_SCALE COMPRESS)
