@@ -159,6 +159,15 @@ inline constexpr std::string_view image_footer =
     "  planes:  Bit 7 6 5 4 3 2 1 0 = Pixel 0..7; Ebene 1 das hohe, Ebene 0 das niedrige Bit, Ebene 1 "
     "zuerst\n"
     "\n";
+inline constexpr std::string_view screen_footer =
+    "Speicher: die Ebenen hintereinander ab Adresse 0, SAD1 = 0, SAD2 = SAD1 + AP x Hoehe, SAD3 = SAD2 + AP "
+    "x "
+    "Hoehe.\n"
+    "  NAME_init: je Befehl sein Byte, die Anzahl seiner Parameter, die Parameter; ein 0-Byte am Ende.\n"
+    "  s1dpack screen --panel 320x240 --layer1 menue.png --layer2 zeiger.png -o screen.c\n"
+    "                                          zwei Ebenen zu je 9600 Bytes, dazu screen.h\n"
+    "  s1dpack decode -o panel.png screen.c    zeigt, was das Panel von screen.c zeigt\n"
+    "\n";
 inline constexpr std::string_view usage_label = "Aufruf";
 inline constexpr std::string_view options_label = "OPTIONEN";
 inline constexpr std::string_view command_label = "BEFEHL";

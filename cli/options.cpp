@@ -210,7 +210,7 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
         screen
             ->add_option("--layer" + std::to_string(i + 1), raw.layers[i],
                          std::string(cli_texts::layer_help[i]))
-            ->type_name("PICTURE");
+            ->type_name("FILE");
     }
     screen->add_option("--bpp", raw.bpp, std::string(cli_texts::screen_bpp_help))->type_name("1|2|4");
     screen->add_option("--overlay", raw.overlay, std::string(cli_texts::overlay_help))
@@ -769,8 +769,10 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     for (CLI::App* command : {image, font, decode, screen}) {
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
-        command->footer(std::string(command == image ? cli_texts::image_footer : "") +
-                        std::string(cli_texts::footer));
+        const std::string_view own_footer = command == image    ? cli_texts::image_footer
+                                            : command == screen ? cli_texts::screen_footer
+                                                                : std::string_view();
+        command->footer(std::string(own_footer) + std::string(cli_texts::footer));
         // The help flag is copied from the program before the option
         // defaults apply to it.
         command->get_help_ptr()->group(std::string(cli_texts::options_group));
