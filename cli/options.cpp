@@ -172,7 +172,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--compress", raw.compress, std::string(cli_texts::decode_compress_help))
         ->type_name("lz|rle");
     decode->add_option("--commands", raw.commands, std::string(cli_texts::decode_commands_help))
-        ->type_name("LOG");
+        ->type_name("FILE");
     decode->add_option("--vram", raw.vram, std::string(cli_texts::decode_vram_help))->type_name("BYTES");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
