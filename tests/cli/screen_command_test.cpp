@@ -34,7 +34,8 @@ std::vector<std::string> small_screen(std::vector<std::string> more)
 
 bool holds(const std::string& text, const std::string& part)
 {
-    return text.find(part) != std::string::npos;
+    // The C pair is text: CR LF line ends on Windows.
+    return text.find(with_platform_eol(part)) != std::string::npos;
 }
 
 TEST_F(s1dpack, screen_writes_the_layers_placed_top_left_on_the_background)
