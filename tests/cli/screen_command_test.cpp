@@ -32,9 +32,10 @@ std::vector<std::string> small_screen(std::vector<std::string> more)
     return args;
 }
 
+// Whether the text file `text` holds the lines `part`, written with the
+// platform's line ends.
 bool holds(const std::string& text, const std::string& part)
 {
-    // The C pair is text: CR LF line ends on Windows.
     return text.find(with_platform_eol(part)) != std::string::npos;
 }
 
