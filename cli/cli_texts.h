@@ -113,7 +113,7 @@ inline constexpr std::string_view screen_compress_help =
     "none (Vorgabe), lz oder rle: mit -f c jede Ebene fuer sich, mit -f bin der ganze Speicher; entpackt "
     "mit s1dpack/unpack.h";
 inline constexpr std::string_view decode_command =
-    "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) wieder als PNG";
+    "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) oder ein Bus-Protokoll als PNG";
 inline constexpr std::string_view decode_input_help =
     "Ausgabe von s1dconv oder s1dpack; bei C die .c-Datei (der Header daneben)";
 inline constexpr std::string_view decode_output_help = "das PNG (Pflicht)";
@@ -122,6 +122,11 @@ inline constexpr std::string_view decode_height_help = "Hoehe einer bin-Datei";
 inline constexpr std::string_view decode_cell_help =
     "Zellgroesse eines Schrift-Textes von s1dpack font (Vorgabe 16x24, die eingebaute Schrift)";
 inline constexpr std::string_view decode_no_invert_help = "die Ausgabe wurde mit --no-invert geschrieben";
+inline constexpr std::string_view decode_commands_help =
+    "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX oder D XX; - liest "
+    "die Standardeingabe)";
+inline constexpr std::string_view decode_vram_help =
+    "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
 inline constexpr std::string_view footer =
     "Beispiele:\n"
     "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
@@ -135,6 +140,8 @@ inline constexpr std::string_view footer =
     "  s1dpack image --dither floyd-steinberg --preview logo.png logo.bmp\n"
     "                                          mit Fehlerverteilung, dazu die Vorschau\n"
     "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
+    "  s1dpack decode --commands bus.log -o panel.png\n"
+    "                                          zeigt, was eine Firmware auf den Bus schrieb\n"
     "  s1dpack image --resize 320x240 --rotate 180 foto.bmp\n"
     "                                          640 x 480 auf ein 320 x 240-Panel, kopfueber montiert\n"
     "\n"
@@ -237,6 +244,9 @@ inline constexpr std::string_view panel_head = " Pixel, Panel ";
 inline constexpr std::string_view pixels_tail = " Pixel)";
 inline constexpr std::string_view decode_one_input = "decode nimmt genau eine Eingabe";
 inline constexpr std::string_view decode_needs_output = "decode braucht -o/--output OUT.png";
+inline constexpr std::string_view commands_and_input = "--commands nimmt keine weitere Eingabe: ";
+inline constexpr std::string_view commands_not_with = "--commands geht nicht mit ";
+inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";
 inline constexpr std::string_view bdf_and_ttf = "--bdf und --ttf schliessen sich aus";

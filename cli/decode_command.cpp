@@ -2,15 +2,18 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "console/std_streams.h"
+#include "controller/software_controller.h"
 #include "decode/decode_output.h"
 #include "image/image_texts.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -21,6 +24,8 @@ namespace {
 // Outputs are text of a few bytes per pixel at most; beyond this a file is
 // no output of ours.
 constexpr std::size_t kMaxOutputBytes = std::size_t{512} << 20;
+// A bus log is read in constant memory, however long a firmware ran.
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
 // An input read a block at a time, never whole. A file is read again from
 // its start once its kind is known; standard input cannot be, so what was
@@ -32,6 +37,7 @@ struct streamed_input {
     std::string replay;
     std::size_t replayed = 0;
     std::size_t total = 0;
+    std::size_t limit = kMaxOutputBytes;
     bool unreadable = false;              // not opened, too large, or a read error
     file_error error = file_error::none;  // why, when the system said
 
@@ -43,14 +49,15 @@ struct streamed_input {
         if (owned && file != nullptr) std::fclose(file);
     }
 
-    // Bytes of the file itself, at most kMaxOutputBytes in all.
+    // Bytes of the file itself, at most `limit` in all.
     std::size_t read_file(char* into, std::size_t size)
     {
         if (unreadable || file == nullptr) return 0;
         const std::size_t got = std::fread(into, 1, size, file);
         if (std::ferror(file) != 0) unreadable = true;
-        total += got;
-        if (total > kMaxOutputBytes) unreadable = true;
+        // Without a limit nothing is counted, so nothing wraps around.
+        total = limit == kNoLimit ? 0 : total + got;
+        if (total > limit) unreadable = true;
         return unreadable ? 0 : got;
     }
 
@@ -66,7 +73,8 @@ struct streamed_input {
 };
 
 // Opens `path` ("-": standard input `in`), a regular file only, so that a
-// FIFO or a device cannot hold the program.
+// FIFO or a device cannot hold the program; one larger than input.limit is
+// refused unread.
 void open_input(const std::string& path, std::FILE* in, streamed_input& input)
 {
     if (is_stdio(path)) {
@@ -85,8 +93,8 @@ void open_input(const std::string& path, std::FILE* in, streamed_input& input)
         return;
     }
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    input.file = error || size > kMaxOutputBytes ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!error && size <= kMaxOutputBytes && input.file == nullptr) input.error = file_error_of_errno(errno);
+    input.file = error || size > input.limit ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!error && size <= input.limit && input.file == nullptr) input.error = file_error_of_errno(errno);
     input.owned = input.seekable = input.file != nullptr;
     input.unreadable = input.file == nullptr;
 }
@@ -205,12 +213,91 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
     return write_made({binary_file(plan.preview, png)}, streams);
 }
 
+// A bus log's line, kept only as far as a well-formed one reaches ("D XX"
+// and a CR) and one character more: a longer line is malformed whatever
+// follows, so a log without line ends takes no memory either.
+constexpr std::size_t kKeptLineChars = 6;
+
+struct bus_log_run {
+    software_controller controller;
+    std::string line;  // the line so far, cut at kKeptLineChars
+    bus_failure failure;
+};
+
+// Feeds the complete lines of `piece` to the controller; false at the first
+// failure.
+bool feed_piece(bus_log_run& run, std::string_view piece)
+{
+    while (!piece.empty()) {
+        const std::size_t end = piece.find('\n');
+        const std::size_t room = kKeptLineChars - run.line.size();
+        run.line.append(piece.substr(0, std::min(end, room)));
+        if (end == std::string_view::npos) return true;
+        run.failure = feed_bus_line(run.controller, run.line);
+        if (run.failure.error != bus_error::none) return false;
+        run.line.clear();
+        piece.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+// Every line of the log, the last one also without its line end, then the
+// log's end.
+void run_log(bus_log_run& run, streamed_input& log)
+{
+    std::array<char, 64 * 1024> block{};
+    for (std::size_t got = 0; (got = log.read(block.data(), block.size())) > 0;) {
+        if (!feed_piece(run, std::string_view(block.data(), got))) return;
+    }
+    if (log.unreadable) return;
+    if (!run.line.empty()) {
+        run.failure = feed_bus_line(run.controller, run.line);
+        if (run.failure.error != bus_error::none) return;
+    }
+    run.failure = finish_bus_log(run.controller);
+}
+
+bool decode_bus_log(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    const std::string shown = shown_name(plan.input);
+    streamed_input log;
+    log.limit = kNoLimit;
+    open_input(plan.input, streams.in, log);
+    bus_log_run run{make_controller(opts.memory_bytes), {}, {}};
+    if (!log.unreadable) run_log(run, log);
+    if (log.unreadable) {
+        report(streams.err, shown, with_reason(cli_texts::unreadable, log.error));
+        return false;
+    }
+    if (run.failure.error != bus_error::none) {
+        report(streams.err, shown, bus_error_text(run.failure));
+        return false;
+    }
+    const screen_result panel = screen_of(run.controller);
+    if (panel.error != screen_error::none) {
+        report(streams.err, shown, screen_error_text(panel.error));
+        return false;
+    }
+    const screen_levels& screen = panel.screen;
+    if (!preview_fits(screen.width, screen.height, opts.preview_scale)) {
+        report(streams.err, shown, cli_texts::preview_too_large);
+        return false;
+    }
+    const std::vector<std::uint8_t> png = png_of(
+        preview_of(screen.levels, screen.width, screen.height, opts.preview_scale, screen.level_count));
+    if (png.empty()) {
+        report(streams.err, shown, image_texts::read_out_of_memory);
+        return false;
+    }
+    return write_made({binary_file(plan.preview, png)}, streams);
+}
+
 }  // namespace
 
 bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     try {
-        return decode_input(opts, plan, streams);
+        return opts.commands ? decode_bus_log(opts, plan, streams) : decode_input(opts, plan, streams);
     } catch (const std::bad_alloc&) {
         // Whatever was made for this input is gone again.
         report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);

@@ -60,6 +60,7 @@ struct raw_options {
     std::optional<std::string> overlay;
     std::optional<std::string> vram;
     std::optional<std::string> tcr;
+    std::optional<std::string> commands;
 };
 
 // A decimal number of at most 9 digits (so no overflow), digits only.
@@ -170,6 +171,9 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--cell", raw.cell, std::string(cli_texts::decode_cell_help))->type_name("WxH");
     decode->add_option("--compress", raw.compress, std::string(cli_texts::decode_compress_help))
         ->type_name("lz|rle");
+    decode->add_option("--commands", raw.commands, std::string(cli_texts::decode_commands_help))
+        ->type_name("FILE");
+    decode->add_option("--vram", raw.vram, std::string(cli_texts::decode_vram_help))->type_name("BYTES");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -559,8 +563,58 @@ parsed_command_line checked_font(const raw_options& raw)
     return checked(std::move(opts), errors);
 }
 
+// The display memory a bus log is run in: 1 to 65536 bytes, the addresses
+// the controller's 16-bit cursor reaches.
+check_error check_vram(const raw_options& raw, std::uint32_t& memory_bytes)
+{
+    if (!raw.vram) return std::nullopt;
+    const std::optional<std::uint32_t> value = whole_number(*raw.vram);
+    if (!value || *value < 1 || *value > s1d::kAddressSpace)
+        return std::string(cli_texts::bad_vram) + *raw.vram;
+    memory_bytes = *value;
+    return std::nullopt;
+}
+
+// The options that say how an output was written, which a bus log has no
+// use for: the first one given, if any.
+std::optional<std::string_view> output_option_given(const raw_options& raw)
+{
+    const std::pair<bool, std::string_view> given[] = {
+        {raw.width.has_value(), "--width"}, {raw.height.has_value(), "--height"},
+        {raw.no_invert, "--no-invert"},     {raw.layout.has_value(), "--layout"},
+        {raw.bpp.has_value(), "--bpp"},     {raw.stride.has_value(), "--stride"},
+        {raw.cell.has_value(), "--cell"},   {raw.compress.has_value(), "--compress"},
+    };
+    for (const auto& [is_given, option] : given) {
+        if (is_given) return option;
+    }
+    return std::nullopt;
+}
+
+// decode --commands LOG: the log is the one input.
+parsed_command_line checked_decode_commands(const raw_options& raw)
+{
+    decode_options opts;
+    opts.commands = true;
+    opts.inputs = {*raw.commands};
+    opts.output = raw.output.value_or("");
+    const std::optional<std::string_view> output_option = output_option_given(raw);
+    const std::initializer_list<check_error> errors = {
+        raw.inputs.empty() ? std::nullopt
+                           : check_error(std::string(cli_texts::commands_and_input) + raw.inputs.front()),
+        raw.output ? std::nullopt : check_error(cli_texts::decode_needs_output),
+        output_option ? check_error(std::string(cli_texts::commands_not_with) + std::string(*output_option))
+                      : std::nullopt,
+        check_preview_scale(raw, opts.preview_scale),
+        check_vram(raw, opts.memory_bytes),
+    };
+    return checked(std::move(opts), errors);
+}
+
 parsed_command_line checked_decode(const raw_options& raw)
 {
+    if (raw.commands) return checked_decode_commands(raw);
+    if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");

@@ -6,6 +6,7 @@
 // texts reaches the user.
 
 #include "compress/compression.h"
+#include "controller/commands.h"
 #include "controller/composition.h"
 #include "image/dither.h"
 #include "image/gamma.h"
@@ -63,9 +64,12 @@ struct font_options {
     compression compress = compression::none;  // -f c: the glyph bytes as one compressed stream
 };
 
-/// decode: one output of the tools back into a PNG.
+/// decode: one output of the tools back into a PNG, or with --commands a
+/// log of a firmware's bus writes shown as the panel shows them.
 struct decode_options {
-    std::vector<std::string> inputs;  // exactly one
+    std::vector<std::string> inputs;                        // exactly one
+    bool commands = false;                                  // the input is a bus log
+    std::uint32_t memory_bytes = s1d::kDisplayMemoryBytes;  // --commands: the display memory
     std::string output;
     unsigned preview_scale = 1;
     std::optional<std::uint32_t> width;  // the size of a bin input

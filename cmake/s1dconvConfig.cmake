@@ -5,16 +5,19 @@
 #   s1dpack_add_image(firmware img/photo.png NAME photo_small RESIZE 160x DITHER floyd-steinberg)
 #   s1dpack_add_font(firmware NAME font_16x24)
 #   s1dpack_add_font(firmware NAME ter16 BDF ter-u16n.bdf CHARS 32-126,0xC4)
+#   s1dpack_add_screen(firmware boot PANEL 320x240 LAYER1 img/frame.png LAYER2 img/logo.png OVERLAY xor)
 #
 # gives the imported program s1dconv::s1dpack and build rules that write
 # logo.c/logo.h, battery.c/battery.h, photo_small.c/photo_small.h,
-# font_16x24.c/font_16x24.h and ter16.c/ter16.h into the build tree, compile
-# them into `firmware` and put their folder on its include path. A rule runs
-# again when its picture or font or s1dpack itself changes, and only then.
+# font_16x24.c/font_16x24.h, ter16.c/ter16.h and boot.c/boot.h (a screen of
+# two layers with the controller's start-up list) into the build tree,
+# compile them into `firmware` and put their folder on its include path. A
+# rule runs again when its picture or font or s1dpack itself changes, and
+# only then.
 # Call the functions in the folder whose CMakeLists.txt makes the target: a
 # rule belongs to the folder it is written in.
 #
-# Every option of `s1dpack image` and `s1dpack font` that makes sense in a
+# Every option of `s1dpack image`, `font` and `screen` that makes sense in a
 # build has a keyword here. Values are checked when the project is
 # configured, by the same rules s1dpack applies: a wrong keyword or value
 # stops the configuration with a message naming it, instead of a build that
@@ -140,9 +143,10 @@ endfunction()
 
 # BPP 1|2|4 and LEVELS as s1dpack takes them, appended to the list
 # `options_var`: LEVELS matching `levels_regex` (`levels_form` saying what it
-# is not) at 2 bits a pixel, only 2 at BPP 1 and only 16 at BPP 4.
-macro(_s1dpack_bpp_and_levels fn prefix levels_regex levels_form options_var)
-    set(_s1dpack_bpp 2)
+# is not) at 2 bits a pixel, only 2 at BPP 1 and only 16 at BPP 4; without a
+# BPP the command's own depth, `default_bpp`.
+macro(_s1dpack_bpp_and_levels fn prefix default_bpp levels_regex levels_form options_var)
+    set(_s1dpack_bpp ${default_bpp})
     if(DEFINED ${prefix}_BPP)
         _s1dpack_expect(${fn} BPP "${${prefix}_BPP}" "^[124]$" "not 1, 2 or 4")
         set(_s1dpack_bpp "${${prefix}_BPP}")
@@ -161,14 +165,15 @@ macro(_s1dpack_bpp_and_levels fn prefix levels_regex levels_form options_var)
 endmacro()
 
 # The s1dpack image options for the picture options parsed under `prefix`,
-# checked, in `out_var`. Options that are not given are not passed, so that
-# s1dpack's defaults apply.
-function(_s1dpack_image_options fn prefix out_var)
+# checked, in `out_var`; `default_bpp` the depth of the command without BPP.
+# Options that are not given are not passed, so that s1dpack's defaults
+# apply.
+function(_s1dpack_image_options fn prefix default_bpp out_var)
     set(options -f c)
     if(DEFINED ${prefix}_FORMAT)
         _s1dpack_expect(${fn} FORMAT "${${prefix}_FORMAT}" "^c$" "gives no C source to compile (use FORMAT c)")
     endif()
-    _s1dpack_bpp_and_levels(${fn} ${prefix} "^[234]$" "not 2, 3 or 4" options)
+    _s1dpack_bpp_and_levels(${fn} ${prefix} ${default_bpp} "^[234]$" "not 2, 3 or 4" options)
     if(DEFINED ${prefix}_STRIDE)
         _s1dpack_expect_number(${fn} STRIDE "${${prefix}_STRIDE}" 1 65535)
         list(APPEND options --stride "${${prefix}_STRIDE}")
@@ -315,7 +320,7 @@ function(s1dpack_add_images target)
     if(NOT arg_IMAGES)
         message(FATAL_ERROR "${fn}: no IMAGES given")
     endif()
-    _s1dpack_image_options(${fn} arg options)
+    _s1dpack_image_options(${fn} arg 2 options)
     foreach(image IN LISTS arg_IMAGES)
         _s1dpack_input(${fn} IMAGES "${image}" picture)
         _s1dpack_image_rule(${target} "${picture}" "" "${options}" "${arg_PREVIEW}" "${image}")
@@ -343,7 +348,7 @@ function(s1dpack_add_image target image)
         set(name "${arg_NAME}")
         string(APPEND comment " as ${name}")
     endif()
-    _s1dpack_image_options(${fn} arg options)
+    _s1dpack_image_options(${fn} arg 2 options)
     _s1dpack_image_rule(${target} "${picture}" "${name}" "${options}" "${arg_PREVIEW}" "${comment}")
 endfunction()
 
@@ -399,7 +404,7 @@ function(s1dpack_add_font target)
         _s1dpack_expect_number(${fn} SIZE "${arg_SIZE}" 1 1024)
         list(APPEND options --size "${arg_SIZE}")
     endif()
-    _s1dpack_bpp_and_levels(${fn} arg "^[24]$" "not 2 or 4" options)
+    _s1dpack_bpp_and_levels(${fn} arg 2 "^[24]$" "not 2 or 4" options)
     if(DEFINED arg_CHARS)
         list(JOIN arg_CHARS "," chars)
         _s1dpack_expect_chars(${fn} "${chars}")
@@ -451,6 +456,133 @@ function(s1dpack_add_font target)
         COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
         DEPENDS ${depends}
         COMMENT "s1dpack: font ${name}"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
+endfunction()
+
+# s1dpack_add_screen(<target> <name> PANEL WxH LAYER1 <picture> [LAYER2 <picture> [LAYER3 <picture>]]
+#                    [BPP 1|2|4] [OVERLAY or|xor|and|por] [VRAM <bytes>] [TCR <n>] [STRIDE <bytes>]
+#                    [COMPRESS none|lz|rle] [PREVIEW <file.png> [PREVIEW_SCALE 1..16]]
+#                    [picture options])
+#
+# `s1dpack screen -f c`: NAME.c and NAME.h, the controller's start-up list
+# NAME_init and the layers NAME_layer1 ... for a panel of W x H pixels. BPP
+# is 1 unless given (the controller's mode after reset, and the only depth
+# with several layers), OVERLAY or, VRAM 32768, TCR and STRIDE as small as
+# the panel allows. PREVIEW also writes what the panel shows, a path from
+# the current binary folder. The picture options of s1dpack_add_images
+# (LEVELS, DITHER, GAMMA, NEGATE, BACKGROUND, NO_INVERT, CROP, RESIZE, FIT,
+# PAD, ROTATE, FLIP) apply to every layer. The screen is checked as s1dpack
+# checks it: at most 256 lines and a row of at most 252 bytes, TCR at least
+# C/R + 4, STRIDE not below a row, every layer within VRAM.
+function(s1dpack_add_screen target name)
+    set(fn s1dpack_add_screen)
+    _s1dpack_keywords()
+    set(flags NO_INVERT PAD NEGATE)
+    set(values PANEL LAYER1 LAYER2 LAYER3 BPP LEVELS OVERLAY VRAM TCR STRIDE FORMAT DITHER BACKGROUND CROP RESIZE
+        FIT ROTATE FLIP GAMMA PREVIEW PREVIEW_SCALE COMPRESS)
+    if(name IN_LIST flags OR name IN_LIST values OR name STREQUAL "NAME")
+        message(FATAL_ERROR "${fn}: the name comes before the options, not ${name}")
+    endif()
+    _s1dpack_expect_name(${fn} "${name}")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "${flags}" "${values}" "")
+    _s1dpack_reject_leftovers(${fn} arg)
+    _s1dpack_image_options(${fn} arg 1 options)
+    set(bpp 1)
+    if(DEFINED arg_BPP)
+        set(bpp ${arg_BPP})
+    endif()
+
+    if(NOT DEFINED arg_PANEL)
+        message(FATAL_ERROR "${fn}: no PANEL given")
+    endif()
+    _s1dpack_expect_size(${fn} PANEL "${arg_PANEL}" ${_S1DPACK_MAX_SIDE} FALSE)
+    string(REPLACE "x" ";" sides "${arg_PANEL}")
+    list(GET sides 0 width)
+    list(GET sides 1 height)
+    if(height GREATER 256)
+        message(FATAL_ERROR "${fn}: PANEL ${arg_PANEL}: more than the 256 lines the controller drives")
+    endif()
+    math(EXPR row "(${width} * ${bpp} + 7) / 8")
+    if(row GREATER 252)
+        message(FATAL_ERROR "${fn}: PANEL ${arg_PANEL}: a row of ${row} bytes at BPP ${bpp}, more than the "
+                            "252 that leave room for TC/R >= C/R + 4")
+    endif()
+
+    set(layer_options "")
+    set(depends s1dconv::s1dpack)
+    set(layers 0)
+    foreach(layer 1 2 3)
+        if(NOT DEFINED arg_LAYER${layer})
+            continue()
+        endif()
+        math(EXPR previous "${layer} - 1")
+        if(NOT layers EQUAL previous)
+            message(FATAL_ERROR "${fn}: LAYER${layer}: needs LAYER${previous}")
+        endif()
+        _s1dpack_input(${fn} LAYER${layer} "${arg_LAYER${layer}}" picture)
+        list(APPEND layer_options --layer${layer} "${picture}")
+        list(APPEND depends "${picture}")
+        set(layers ${layer})
+    endforeach()
+    if(layers EQUAL 0)
+        message(FATAL_ERROR "${fn}: no LAYER1 given")
+    endif()
+    if(layers GREATER 1 AND NOT bpp EQUAL 1)
+        message(FATAL_ERROR "${fn}: LAYER2: only at BPP 1 (at 2 and 4 bits a pixel the controller shows one layer)")
+    endif()
+
+    if(DEFINED arg_OVERLAY)
+        _s1dpack_expect(${fn} OVERLAY "${arg_OVERLAY}" "^(or|xor|and|por)$" "not or, xor, and or por")
+        list(APPEND options --overlay "${arg_OVERLAY}")
+    endif()
+    set(vram 32768)
+    if(DEFINED arg_VRAM)
+        _s1dpack_expect_number(${fn} VRAM "${arg_VRAM}" 1 65536)
+        set(vram ${arg_VRAM})
+        list(APPEND options --vram "${arg_VRAM}")
+    endif()
+    if(DEFINED arg_TCR)
+        _s1dpack_expect_number(${fn} TCR "${arg_TCR}" 0 255)
+        math(EXPR least "${row} + 3")
+        if(arg_TCR LESS least)
+            message(FATAL_ERROR "${fn}: TCR ${arg_TCR}: below C/R + 4 = ${least} for a row of ${row} bytes")
+        endif()
+        list(APPEND options --tcr "${arg_TCR}")
+    endif()
+    set(stride ${row})
+    if(DEFINED arg_STRIDE)  # a number already (_s1dpack_image_options)
+        if(arg_STRIDE LESS row)
+            message(FATAL_ERROR "${fn}: STRIDE ${arg_STRIDE}: below the ${row} bytes of a row")
+        endif()
+        set(stride ${arg_STRIDE})
+    endif()
+    math(EXPR total "${layers} * ${stride} * ${height}")
+    if(total GREATER vram)
+        message(FATAL_ERROR "${fn}: ${layers} layers of ${stride} x ${height} bytes take ${total} bytes, "
+                            "more than VRAM ${vram}")
+    endif()
+
+    _s1dpack_output_dir(${target} dir)
+    _s1dpack_claim_name(${target} "${name}" "screen")
+    set(outputs "${dir}/${name}.c" "${dir}/${name}.h")
+    if(DEFINED arg_PREVIEW)
+        cmake_path(ABSOLUTE_PATH arg_PREVIEW BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+                   OUTPUT_VARIABLE preview)
+        cmake_path(GET preview PARENT_PATH preview_dir)
+        file(MAKE_DIRECTORY "${preview_dir}")
+        list(APPEND outputs "${preview}")
+        list(APPEND options --preview "${preview}")
+    endif()
+    # A stamp, as for the pictures: an unchanged header is left as it was.
+    add_custom_command(
+        OUTPUT "${dir}/${name}.stamp"
+        BYPRODUCTS ${outputs}
+        COMMAND s1dconv::s1dpack screen --panel "${arg_PANEL}" ${layer_options} ${options} -n "${name}"
+                -o "${dir}/${name}.c"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
+        DEPENDS ${depends}
+        COMMENT "s1dpack: screen ${name}"
         VERBATIM)
     target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
 endfunction()

@@ -125,6 +125,27 @@ s1dpack_add_font(fw PROPORTIONAL) => s1dpack_add_font: PROPORTIONAL: only with a
 s1dpack_add_font(fw BDF fonts/squares.bdf BOLD) => s1dpack_add_font: unknown arguments: BOLD
 s1dpack_add_font(fw NAME font_16x24 font_8x8) => s1dpack_add_font: unknown arguments: font_8x8
 s1dpack_add_font(fw BDF) => s1dpack_add_font: no value given for BDF
+s1dpack_add_screen(fw boot LAYER1 img/logo.bmp) => s1dpack_add_screen: no PANEL given
+s1dpack_add_screen(fw boot PANEL 16x8) => s1dpack_add_screen: no LAYER1 given
+s1dpack_add_screen(fw NAME boot PANEL 16x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: the name comes before the options, not NAME
+s1dpack_add_screen(fw 2boot PANEL 16x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: NAME 2boot: not a C name
+s1dpack_add_screen(fw boot PANEL 16 LAYER1 img/logo.bmp) => s1dpack_add_screen: PANEL 16: not of the form WxH (sides 1 to 65535)
+s1dpack_add_screen(fw boot PANEL 16x257 LAYER1 img/logo.bmp) => s1dpack_add_screen: PANEL 16x257: more than the 256 lines the controller drives
+s1dpack_add_screen(fw boot PANEL 2017x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: PANEL 2017x8: a row of 253 bytes at BPP 1, more than the 252 that leave room for TC/R >= C/R + 4
+s1dpack_add_screen(fw boot PANEL 505x1 LAYER1 img/logo.bmp BPP 4) => s1dpack_add_screen: PANEL 505x1: a row of 253 bytes at BPP 4
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER3 img/logo.bmp) => s1dpack_add_screen: LAYER3: needs LAYER2
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/logo.bmp BPP 2) => s1dpack_add_screen: LAYER2: only at BPP 1
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp BPP 3) => s1dpack_add_screen: BPP 3: not 1, 2 or 4
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LEVELS 4) => s1dpack_add_screen: LEVELS 4: not 2, the one level count of BPP 1
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp OVERLAY nand) => s1dpack_add_screen: OVERLAY nand: not or, xor, and or por
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp VRAM 0) => s1dpack_add_screen: VRAM 0: not a whole number from 1 to 65536
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TCR 256) => s1dpack_add_screen: TCR 256: not a whole number from 0 to 255
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TCR 4) => s1dpack_add_screen: TCR 4: below C/R + 4 = 5 for a row of 2 bytes
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp STRIDE 1) => s1dpack_add_screen: STRIDE 1: below the 2 bytes of a row
+s1dpack_add_screen(fw boot PANEL 320x240 LAYER1 img/logo.bmp LAYER2 img/logo.bmp LAYER3 img/logo.bmp VRAM 28799) => s1dpack_add_screen: 3 layers of 40 x 240 bytes take 28800 bytes, more than VRAM 28799
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/nothing.bmp) => s1dpack_add_screen: LAYER2 img/nothing.bmp: no such file, and no rule of this folder makes it
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYOUT planes) => s1dpack_add_screen: unknown arguments: LAYOUT planes
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp PREVIEW_SCALE 2) => s1dpack_add_screen: PREVIEW_SCALE 2: only with PREVIEW
 ]=])
 
 string(REPLACE "\n" ";" refused "${refused}")
@@ -161,6 +182,8 @@ s1dpack_add_font(fw NAME sq BDF fonts/squares.bdf LEVELS 2 CHARS 32 0x41 196 MIS
 s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 32,0x41-0x42 LEVELS 4) => squares_16.c squares_16.h
 s1dpack_add_image(fw img/logo.bmp NAME logo1 BPP 1 LEVELS 2 STRIDE 40) s1dpack_add_image(fw img/logo.bmp NAME logo4 BPP 4 DITHER floyd-steinberg) => logo1.c logo1.h logo4.c logo4.h
 s1dpack_add_font(fw NAME f1 BPP 1) s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 0x41-0x42 BPP 4 LEVELS 16) => f1.c f1.h squares_16.c squares_16.h
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/my-icon.bmp LAYER3 img/logo.bmp OVERLAY xor VRAM 65536 TCR 40 STRIDE 4 COMPRESS lz PREVIEW shown/boot.png PREVIEW_SCALE 2 DITHER floyd-steinberg GAMMA 2.2 NEGATE BACKGROUND black NO_INVERT) => boot.c boot.h ../../shown/boot.png
+s1dpack_add_screen(fw gray PANEL 16x8 LAYER1 img/logo.bmp BPP 2 LEVELS 3 CROP 0,0,8,4 RESIZE 16x ROTATE 180 FLIP h COMPRESS rle FORMAT c) s1dpack_add_screen(fw four PANEL 16x8 LAYER1 img/my-icon.bmp BPP 4 LEVELS 16 FIT 16x8 PAD OVERLAY por) => gray.c gray.h four.c four.h
 ]=])
 
 string(REPLACE "\n" ";" accepted "${accepted}")

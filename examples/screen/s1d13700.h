@@ -1,13 +1,16 @@
 /* A small driver for the Epson S1D13700 LCD controller: sends a start-up
- * list and writes bytes into the display memory. It allocates nothing and
- * keeps no state; the firmware provides the bus as two functions.
+ * list and writes bytes into the display memory, as they are or decoded on
+ * the way from a compressed stream. It allocates nothing and keeps no
+ * state; the firmware provides the bus as two functions.
  *
  * The start-up list (s1dpack screen makes it): for each command its byte,
  * the number of its parameter bytes, the parameters; a 0 byte ends it.
  *
- * Plain C99, for any target. Where the firmware keeps the lists and the
- * layers in AVR program memory (PROGMEM), define S1D13700_READ_BYTE(p) as
- * pgm_read_byte(p) before including this header, in every file. */
+ * Plain C99, for any target; the compressed layers need s1dpack/unpack.h
+ * on the include path. Where the firmware keeps the lists and the layers in
+ * AVR program memory (PROGMEM), define S1D13700_READ_BYTE(p) as
+ * pgm_read_byte(p) before including this header, in every file; the
+ * decoders then read through it as well. */
 #ifndef S1D13700_H
 #define S1D13700_H
 
@@ -38,6 +41,17 @@ void s1d13700_init(const uint8_t* init_list);
 
 /* Writes `count` bytes into the display memory from `address` on. */
 void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count);
+
+/* Writes a compressed layer into the display memory from `address` on: the
+ * `stream_bytes` bytes at `stream` (NAME_layerN, NAME_LAYERN_COMPRESSED_BYTES)
+ * decoded by `scheme` (NAME_COMPRESSION: S1DPACK_COMPRESSION_LZ or _RLE)
+ * into `count` bytes (NAME_LAYER_BYTES), each handed straight to MWRITE.
+ * Returns S1DPACK_OK (0), or the decoder's negative error code for a
+ * damaged stream (the memory then holds part of the layer); an unknown
+ * scheme writes nothing and gives S1DPACK_ERR_TOKEN. The lz decoder's
+ * window takes 256 bytes of stack. */
+int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
+                          unsigned scheme);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,281 @@
+// s1dpack decode --commands: a log of what a firmware wrote over the bus,
+// run through the controller in software and drawn as the panel shows it.
+// The logs here are worked out by hand from the controller's command set,
+// the pixels they show too.
+
+#include "tests/cli/cli_fixtures.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+namespace {
+
+// The lines of a log, each ended by "\n".
+std::string log_of(const std::vector<std::string>& lines)
+{
+    std::string log;
+    for (const std::string& line : lines) log += line + "\n";
+    return log;
+}
+
+// A 16 x 2 panel at one bit a pixel, two layers combined by XOR:
+//   SYSTEM SET  P1 0x30, P2 0x87, FY 7, C/R = 16 / 8 - 1 = 1, TC/R = C/R + 4 = 5,
+//               L/F = 2 - 1 = 1, AP = 2 (low, high)
+//   SCROLL      SAD1 = 0, SL1 = 1; SAD2 = 2 x 2 = 4, SL2 = 1; SAD3 = SAD4 = 0
+//   OVLAY       0x05: MX 01 (XOR), block 1 graphics, two layers
+//   DISP ON     0x14: blocks 1 and 2 on, the cursor off
+//   CSRW 0, MWRITE  layer 1 F0 0F / 00 FF, layer 2 FF 00 / 0F 0F
+// Lines 1..36.
+const std::vector<std::string> xor_screen = {
+    "C 40", "D 30", "D 87", "D 07", "D 01", "D 05", "D 01", "D 02", "D 00",                  // 1..9
+    "C 44", "D 00", "D 00", "D 01", "D 04", "D 00", "D 01", "D 00", "D 00", "D 00", "D 00",  // 10..20
+    "C 5B", "D 05", "C 59", "D 14", "C 46", "D 00", "D 00",                                  // 21..27
+    "C 42", "D F0", "D 0F", "D 00", "D FF", "D FF", "D 00", "D 0F", "D 0F",                  // 28..36
+};
+
+// One gray of the preview per pixel: level L drawn as 85 x L (4 levels) or
+// 17 x L (16 levels), rows of levels as hexadecimal digits.
+std::vector<std::uint8_t> grays_of(const std::vector<std::string>& rows, unsigned step, unsigned scale)
+{
+    std::vector<std::uint8_t> grays;
+    for (const std::string& row : rows) {
+        for (unsigned copy = 0; copy < scale; ++copy) {
+            for (const char digit : row) {
+                const unsigned level = static_cast<unsigned>(std::stoi(std::string(1, digit), nullptr, 16));
+                grays.insert(grays.end(), scale, static_cast<std::uint8_t>(level * step));
+            }
+        }
+    }
+    return grays;
+}
+
+struct png_pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> gray;
+};
+
+png_pixels pixels_of(const std::string& png)
+{
+    png_pixels pixels;
+    int channels = 0;
+    stbi_uc* data =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()),
+                              &pixels.width, &pixels.height, &channels, 1);
+    if (data == nullptr) return pixels;
+    pixels.gray.assign(data, data + pixels.width * pixels.height);
+    stbi_image_free(data);
+    return pixels;
+}
+
+TEST_F(s1dpack, draws_the_panel_a_log_worked_out_by_hand_shows)
+{
+    struct shown_case {
+        const char* what;
+        std::vector<std::string> log;
+        unsigned scale;
+        unsigned step;                  // gray a level
+        std::vector<std::string> rows;  // levels, 0 darkest
+    };
+    const std::vector<shown_case> cases = {
+        // A set bit dark (level 0), a clear one light (3). XOR: F0 ^ FF = 0F,
+        // 0F ^ 00 = 0F; 00 ^ 0F = 0F, FF ^ 0F = F0.
+        {"1 bit, two layers by XOR", xor_screen, 2, 85, {"3333000033330000", "3333000000003333"}},
+        // C/R = 16 x 2 / 8 - 1 = 3, TC/R 7, L/F 0, AP 4; GRAYSCALE 1. A code c
+        // shows as level 3 - c: 1B = codes 0 1 2 3, E4 = 3 2 1 0.
+        {"2 bits, one layer",
+         {"C 40", "D 30", "D 87", "D 07", "D 03", "D 07", "D 00", "D 04", "D 00", "C 44", "D 00", "D 00",
+          "D 00", "D 00", "D 00", "D 00", "D 00", "D 00", "D 00", "D 00", "C 5B", "D 04", "C 60", "D 01",
+          "C 59", "D 04", "C 46", "D 00", "D 00", "C 42", "D 1B", "D E4", "D 00", "D FF"},
+         1,
+         85,
+         {"3210012333330000"}},
+        // C/R = 16 x 4 / 8 - 1 = 7, TC/R 11, AP 8; GRAYSCALE 2; level 15 - c.
+        {"4 bits, one layer",
+         {"C 40", "D 30", "D 87", "D 07", "D 07", "D 0B", "D 00", "D 08", "D 00", "C 44",
+          "D 00", "D 00", "D 00", "D 00", "D 00", "D 00", "D 00", "D 00", "D 00", "D 00",
+          "C 5B", "D 04", "C 60", "D 02", "C 59", "D 04", "C 46", "D 00", "D 00", "C 42",
+          "D 01", "D 23", "D 45", "D 67", "D 89", "D AB", "D CD", "D EF"},
+         1,
+         17,
+         {"FEDCBA9876543210"}},
+    };
+    for (const shown_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("bus.log", log_of(c.log));
+        const run_result result = run({"decode", "--commands", "bus.log", "-o", "panel.png",
+                                       "--preview-scale", std::to_string(c.scale)});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        const png_pixels shown = pixels_of(file_bytes("panel.png"));
+        EXPECT_EQ(shown.width, static_cast<int>(16 * c.scale));
+        EXPECT_EQ(shown.height, static_cast<int>(c.rows.size() * c.scale));
+        EXPECT_EQ(shown.gray, grays_of(c.rows, c.step, c.scale));
+    }
+}
+
+TEST_F(s1dpack, reads_a_log_from_standard_input_with_any_line_end)
+{
+    write_file("bus.log", log_of(xor_screen));
+    ASSERT_EQ(run({"decode", "--commands", "bus.log", "-o", "file.png"}).status, 0);
+    // CR LF line ends, and no line end after the last line.
+    std::string crlf;
+    for (const std::string& line : xor_screen) crlf += line + "\r\n";
+    crlf.resize(crlf.size() - 2);
+    const run_result piped = run({"decode", "--commands", "-", "-o", "stdin.png"}, crlf);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(file_bytes("stdin.png"), file_bytes("file.png"));
+    // A directory as the output: the PNG named after the log.
+    std::filesystem::create_directory("out");
+    ASSERT_EQ(run({"decode", "--commands", "bus.log", "-o", "out"}).status, 0);
+    EXPECT_EQ(file_bytes(in_dir("out", "bus.png")), file_bytes("file.png"));
+}
+
+TEST_F(s1dpack, refuses_a_log_with_its_name_and_the_line_of_the_fault)
+{
+    // Changes of the hand-worked log: lines replaced (line number, text),
+    // lines added after the last, or the log cut after a line; `unended`: no
+    // line end after the last line.
+    struct refused_case {
+        const char* what;
+        std::vector<std::pair<std::size_t, std::string>> replaced;
+        std::vector<std::string> added;
+        std::size_t cut_after;  // 0: not cut
+        std::vector<std::string> extra_args;
+        std::string message;
+        bool unended = false;
+    };
+    const std::vector<refused_case> cases = {
+        {"a ninth parameter of SYSTEM SET",
+         {{10, "D 00"}},
+         {},
+         0,
+         {},
+         "Zeile 10: zu viele Parameter fuer Befehl 0x40 (erwartet 8, erhalten 9)"},
+        {"SCROLL cut after three parameters",
+         {},
+         {},
+         13,
+         {},
+         "Zeile 10: zu wenige Parameter fuer Befehl 0x44 (erwartet 10, erhalten 3)"},
+        {"OVLAY followed by another command at once",
+         {{22, "C 59"}},
+         {},
+         0,
+         {},
+         "Zeile 21: zu wenige Parameter fuer Befehl 0x5B (erwartet 1, erhalten 0)"},
+        {"a write past the 32768 bytes",
+         {{27, "D 80"}},
+         {},
+         0,
+         {},
+         "Zeile 29: Schreiben ausserhalb des Anzeigespeichers (Adresse 32768)"},
+        {"a write past a smaller memory",
+         {},
+         {},
+         0,
+         {"--vram", "6"},
+         "Zeile 35: Schreiben ausserhalb des Anzeigespeichers (Adresse 6)"},
+        {"an unknown command", {{21, "C 41"}}, {}, 0, {}, "Zeile 21: unbekannter Befehl 0x41"},
+        {"a line that is no write",
+         {{30, "D 0G"}},
+         {},
+         0,
+         {},
+         "Zeile 30: Zeile ist weder \"C XX\" noch \"D XX\""},
+        {"a lower case letter", {{1, "c 40"}}, {}, 0, {}, "Zeile 1: Zeile ist weder \"C XX\" noch \"D XX\""},
+        {"an empty line",
+         {},
+         {"", "C 59", "D 14"},
+         0,
+         {},
+         "Zeile 37: Zeile ist weder \"C XX\" noch \"D XX\""},
+        {"a line longer than a block",
+         {},
+         {std::string(100000, 'D'), "C 59"},
+         0,
+         {},
+         "Zeile 37: Zeile ist weder \"C XX\" noch \"D XX\""},
+        {"a line longer than a block, without a line end",
+         {},
+         {std::string(100000, 'D')},
+         0,
+         {},
+         "Zeile 37: Zeile ist weder \"C XX\" noch \"D XX\"",
+         true},
+        {"a last line cut short",
+         {},
+         {"C 59", "D 1"},
+         0,
+         {},
+         "Zeile 38: Zeile ist weder \"C XX\" noch \"D XX\"",
+         true},
+        {"data before the first command",
+         {{1, "D 40"}},
+         {},
+         0,
+         {},
+         "Zeile 1: Datenbyte vor dem ersten Befehl"},
+        {"no SYSTEM SET", {{1, "C 58"}, {2, "D 00"}}, {}, 2, {}, "kein SYSTEM SET gesendet"},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = xor_screen;
+        for (const auto& [number, text] : c.replaced) lines[number - 1] = text;
+        lines.insert(lines.end(), c.added.begin(), c.added.end());
+        if (c.cut_after != 0) lines.resize(c.cut_after);
+        std::string log = log_of(lines);
+        if (c.unended) log.pop_back();
+        write_file("bus.log", log);
+        std::vector<std::string> args = {"decode", "--commands", "bus.log", "-o", "panel.png"};
+        args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
+        const run_result refused = run(args);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "s1dpack: bus.log: " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists("panel.png"));
+    }
+    const run_result missing = run({"decode", "--commands", "nowhere.log", "-o", "panel.png"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "s1dpack: nowhere.log: kann nicht geoeffnet werden: Datei nicht gefunden\n");
+}
+
+TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
+{
+    write_file("bus.log", log_of(xor_screen));
+    struct usage_case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<usage_case> cases = {
+        {{"--commands", "bus.log", "-o", "p.png", "logo.c"},
+         "--commands nimmt keine weitere Eingabe: logo.c"},
+        {{"--commands", "bus.log", "-o", "p.png", "--width", "16", "--height", "2"},
+         "--commands geht nicht mit --width"},
+        {{"--commands", "bus.log", "-o", "p.png", "--bpp", "1"}, "--commands geht nicht mit --bpp"},
+        {{"--commands", "bus.log", "-o", "p.png", "--no-invert"}, "--commands geht nicht mit --no-invert"},
+        {{"--commands", "bus.log", "-o", "p.png", "--compress", "lz"},
+         "--commands geht nicht mit --compress"},
+        {{"--commands", "bus.log"}, "decode braucht -o/--output OUT.png"},
+        {{"--commands", "bus.log", "-o", "p.png", "--vram", "0"},
+         "ungueltige Speichergroesse (Bytes, 1 bis 65536): 0"},
+        {{"--commands", "bus.log", "-o", "p.png", "--vram", "65537"},
+         "ungueltige Speichergroesse (Bytes, 1 bis 65536): 65537"},
+        {{"--commands", "bus.log", "-o", "p.png", "--preview-scale", "17"},
+         "ungueltige Vergroesserung (1 bis 16): 17"},
+        {{"-o", "p.png", "--vram", "65536", "bus.log"}, "--vram geht nur mit --commands"},
+    };
+    for (const usage_case& c : cases) {
+        std::vector<std::string> args = {"decode"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const run_result refused = run(args);
+        EXPECT_EQ(refused.status, 2) << c.message;
+        EXPECT_EQ(refused.err, "s1dpack: " + c.message + "\n" + help_line("decode"));
+        EXPECT_FALSE(std::filesystem::exists("p.png"));
+    }
+}
+
+}  // namespace
