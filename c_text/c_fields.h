@@ -33,6 +33,7 @@ inline constexpr std::string_view glyph_bytes = "GLYPH_BYTES";
 inline constexpr std::string_view line_height = "LINE_HEIGHT";
 inline constexpr std::string_view ascent = "ASCENT";
 inline constexpr std::string_view data_bytes = "DATA_BYTES";
+inline constexpr std::string_view first_code = "FIRST_CODE";  // a CGRAM font: the code of glyph 0
 
 // Compressed data: the scheme, and the sizes decoded and compressed.
 inline constexpr std::string_view compression = "COMPRESSION";

@@ -83,6 +83,11 @@ inline constexpr std::string_view chars_help =
 inline constexpr std::string_view missing_help = "fehlendes Zeichen: error (Vorgabe) oder blank (leer)";
 inline constexpr std::string_view cell_help = "Zellgroesse (Vorgabe: der Rahmen der Schrift)";
 inline constexpr std::string_view clip_help = "was nicht in die Zelle passt abschneiden statt abzulehnen";
+inline constexpr std::string_view cgram_help =
+    "Zeichen fuer das Zeichengenerator-RAM des Controllers (8x8 oder 8x16, 1 Bit je Pixel; Vorgabe-"
+    "Schrift: die eingebaute, halbiert)";
+inline constexpr std::string_view first_code_help =
+    "mit --cgram: Zeichencode des ersten Zeichens der Liste (Vorgabe 0)";
 inline constexpr std::string_view proportional_help =
     "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
 inline constexpr std::string_view decode_command =
@@ -204,6 +209,15 @@ inline constexpr std::string_view font_compress_needs_c = "--compress geht nur m
 inline constexpr std::string_view compress_not_proportional = "--compress geht nicht mit --proportional";
 inline constexpr std::string_view decode_compress_needs_size =
     "--compress geht nur mit --width und --height (bin)";
+// The characters of the character-generator RAM (font --cgram).
+inline constexpr std::string_view bad_cgram = "ungueltige CGRAM-Zelle (erlaubt: 8x8, 8x16): ";
+inline constexpr std::string_view first_code_needs_cgram = "--first-code geht nur mit --cgram";
+inline constexpr std::string_view bad_first_code = "ungueltiger erster Zeichencode (0 bis 255): ";
+inline constexpr std::string_view cgram_not_with =
+    "--cell, --proportional, --bpp und -f bdf gehen nicht mit --cgram (8 Pixel breit, 1 Bit je Pixel)";
+// "s1dpack: --chars: 300 Zeichen ab Code 0, das CGRAM fasst die Codes 0 bis 255"
+inline constexpr std::string_view cgram_too_many_middle = " Zeichen ab Code ";
+inline constexpr std::string_view cgram_too_many_tail = ", das CGRAM fasst die Codes 0 bis 255";
 
 // Failures of one input (exit status 1).
 inline constexpr std::string_view stdin_name = "(Standardeingabe)";

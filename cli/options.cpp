@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/cli_texts.h"
+#include "font/cgram.h"
 #include "image/layouts.h"
 #include "image/picture.h"
 #include "image/preview.h"
@@ -54,6 +55,8 @@ struct raw_options {
     bool clip = false;
     bool proportional = false;
     std::optional<std::string> compress;
+    std::optional<std::string> cgram;
+    std::optional<std::string> first_code;
 };
 
 // A decimal number of at most 9 digits (so no overflow), digits only.
@@ -188,6 +191,8 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_flag("--proportional", raw.proportional, std::string(cli_texts::proportional_help));
     font->add_option("--compress", raw.compress, std::string(cli_texts::font_compress_help))
         ->type_name("SCHEME");
+    font->add_option("--cgram", raw.cgram, std::string(cli_texts::cgram_help))->type_name("8x8|8x16");
+    font->add_option("--first-code", raw.first_code, std::string(cli_texts::first_code_help))->type_name("N");
     return font;
 }
 
@@ -404,13 +409,35 @@ check_error check_cell(const raw_options& raw, std::int32_t& width, std::int32_t
     return std::nullopt;
 }
 
+// Characters for the character-generator RAM: 8 pixels wide at one bit,
+// from the built-in font as well as from a file.
+check_error check_cgram(const raw_options& raw, font_options& opts)
+{
+    if (raw.first_code && !raw.cgram) return std::string(cli_texts::first_code_needs_cgram);
+    if (!raw.cgram) return std::nullopt;
+    if (*raw.cgram != "8x8" && *raw.cgram != "8x16") return std::string(cli_texts::bad_cgram) + *raw.cgram;
+    opts.cgram_rows = *raw.cgram == "8x8" ? 8 : 16;
+    if (raw.cell || raw.proportional || raw.bpp || raw.format == "bdf")
+        return std::string(cli_texts::cgram_not_with);
+    opts.bits_per_pixel = 1;
+    if (raw.first_code) {
+        const std::optional<std::uint32_t> code = whole_number(*raw.first_code);
+        if (!code || *code >= kCgramCodes) return std::string(cli_texts::bad_first_code) + *raw.first_code;
+        opts.first_code = *code;
+    }
+    return std::nullopt;
+}
+
 // The user's font and how its glyphs are laid out.
 check_error check_font(const raw_options& raw, font_options& opts)
 {
     const bool user_font = raw.bdf || raw.ttf;
     if (raw.bdf && raw.ttf) return std::string(cli_texts::bdf_and_ttf);
-    const bool needs_font =
-        raw.size || raw.font_levels || raw.chars || raw.missing || raw.cell || raw.clip || raw.proportional;
+    if (const check_error error = check_cgram(raw, opts)) return error;
+    // The CGRAM's characters come from the built-in font too, so its list
+    // and the ways to place a glyph need no font file.
+    const bool needs_font = raw.size || raw.font_levels || raw.cell || raw.proportional ||
+                            (!raw.cgram && (raw.chars || raw.missing || raw.clip));
     if (needs_font && !user_font) return std::string(cli_texts::needs_font_file);
     if (raw.ttf && !raw.size) return std::string(cli_texts::ttf_needs_size);
     if (raw.size && !raw.ttf) return std::string(cli_texts::size_needs_ttf);

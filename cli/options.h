@@ -60,6 +60,8 @@ struct font_options {
     bool clip = false;
     bool proportional = false;
     compression compress = compression::none;  // -f c: the glyph bytes as one compressed stream
+    std::int32_t cgram_rows = 0;               // --cgram: characters 8 wide and 8 or 16 rows; 0: none
+    std::size_t first_code = 0;                // --cgram: the character code of the first glyph
 };
 
 /// decode: one output of the tools back into a PNG.
