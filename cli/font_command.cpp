@@ -137,6 +137,18 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
 
 }  // namespace
 
+std::variant<font_bitmaps, std::string> one_bit_font_glyphs(const std::string& path, bool bdf,
+                                                            std::int32_t ttf_size,
+                                                            const std::vector<std::uint32_t>& wanted)
+{
+    font_options opts;
+    (bdf ? opts.bdf : opts.ttf) = path;
+    opts.size = ttf_size;
+    opts.bits_per_pixel = 1;
+    opts.levels = 2;
+    return user_glyphs(opts, path, wanted);
+}
+
 bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     if (opts.cgram_rows != 0) return convert_cgram_font(opts, plan, streams);

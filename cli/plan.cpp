@@ -273,6 +273,8 @@ screen_request screen_request_of(const screen_options& opts)
     request.stride = opts.stride;
     request.memory_bytes = opts.memory_bytes;
     request.tcr = opts.tcr;
+    // The text's characters are known once it is read; until then one.
+    if (opts.text1) request.text1 = text_request{opts.text_cell_height, 1};
     return request;
 }
 

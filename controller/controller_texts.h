@@ -40,6 +40,18 @@ inline constexpr std::string_view total_head = "zusammen ";
 inline constexpr std::string_view memory_head = "Speicher ";
 inline constexpr std::string_view cgram_head = "CGRAM: ";
 
+// --- a text file for a text layer (text_codes.h), after "Zeile N: " but the last ---
+inline constexpr std::string_view text_bad_utf8 = "kein gueltiges UTF-8";
+// "Zeile 3: 45 Zeichen, das Panel zeigt 40 je Zeile"
+inline constexpr std::string_view text_line_middle = " Zeichen, das Panel zeigt ";
+inline constexpr std::string_view text_line_tail = " je Zeile";
+// "Zeile 16: das Panel zeigt nur 15 Textzeilen"
+inline constexpr std::string_view text_lines_head = "das Panel zeigt nur ";
+inline constexpr std::string_view text_lines_tail = " Textzeilen";
+// "300 verschiedene Zeichen (mit dem Leerzeichen leerer Stellen), das CGRAM fasst 256"
+inline constexpr std::string_view text_characters_tail =
+    " verschiedene Zeichen (mit dem Leerzeichen leerer Stellen), das CGRAM fasst 256";
+
 // --- the software controller, one text per bus_error, after "Zeile N: " ---
 inline constexpr std::string_view line_head = "Zeile ";
 inline constexpr std::string_view malformed_line = "Zeile ist weder \"C XX\" noch \"D XX\"";
