@@ -227,7 +227,7 @@ std::string data_lines(const std::vector<std::uint8_t>& bytes)
 
 struct text_case {
     const char* name;
-    std::uint8_t p1, fy, lines;           // SYSTEM SET P1, FY, and the lines of the screen
+    std::uint8_t p1, p2, fy, lines;       // SYSTEM SET P1, P2 (FX), FY, and the lines of the screen
     std::vector<std::uint8_t> generator;  // MWRITE at SAG 0x10
     std::vector<std::string> rows;
 };
@@ -244,6 +244,7 @@ TEST(software_controller, draws_text_from_the_cgram_at_sag)
         // M0 = 1, M2 = 0: code c at SAG + 8 c.
         {"8 x 8",
          0x31,
+         0x87,
          7,
          8,
          {0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F},
@@ -252,6 +253,7 @@ TEST(software_controller, draws_text_from_the_cgram_at_sag)
         // glyph 1 in rows 0 and 15.
         {"8 x 16",
          0x35,
+         0x87,
          15,
          16,
          {0,    0, 0, 0, 0, 0, 0, 0, 0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0,
@@ -261,17 +263,28 @@ TEST(software_controller, draws_text_from_the_cgram_at_sag)
         // and 9 blank.
         {"8 x 8 spaced to 10 lines",
          0x31,
+         0x87,
          9,
          10,
          {0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F},
          {box, edge, edge, box, bar, bar, bar, bar, none, none}},
+        // FX = 5: cells 6 wide show bits 7..2 of each glyph row, and the
+        // two characters end at pixel 12.
+        {"cells 6 wide",
+         0x31,
+         0x85,
+         7,
+         8,
+         {0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F},
+         {"......####......", "......#..#......", "......#..#......", "......####......", "....##..........",
+          "....##..........", "....##..........", "....##.........."}},
     };
     for (const text_case& c : cases) {
         SCOPED_TRACE(c.name);
         // C/R 1 (two characters a line), TC/R 5, AP 2; SAD1 0, SAG 0x10.
         const std::string log =
             "C 40\n" +
-            data_lines({c.p1, 0x87, c.fy, 0x01, 0x05, static_cast<std::uint8_t>(c.lines - 1), 0x02, 0x00}) +
+            data_lines({c.p1, c.p2, c.fy, 0x01, 0x05, static_cast<std::uint8_t>(c.lines - 1), 0x02, 0x00}) +
             "C 44\n" + data_lines({0, 0, static_cast<std::uint8_t>(c.lines - 1), 0, 0, 0, 0, 0, 0, 0}) +
             "C 5C\nD 10\nD 00\nC 5B\nD 08\nC 59\nD 04\nC 4C\n"
             "C 46\nD 00\nD 00\nC 42\nD 01\nD 00\n"
