@@ -95,7 +95,7 @@ inline constexpr std::string_view screen_command =
     "Setzt Bilder als Ebenen eines Bildschirms zusammen: Anzeigespeicher und Startbefehle des Controllers";
 inline constexpr std::string_view panel_help = "Groesse des Panels in Pixeln (Pflicht), z. B. 320x240";
 inline constexpr std::array<std::string_view, 3> layer_help = {
-    "Bild der Ebene 1 (Pflicht); kleiner als das Panel: oben links auf dem Hintergrund",
+    "Bild der Ebene 1 (Pflicht, wenn nicht --text1); kleiner als das Panel: oben links auf dem Hintergrund",
     "Bild der Ebene 2 (nur mit --bpp 1)", "Bild der Ebene 3 (nur mit --bpp 1)"};
 inline constexpr std::string_view text1_help =
     "Ebene 1 als Text statt Bild: eine UTF-8-Datei, eine Zeile je Textzeile, jedes Zeichen aus dem CGRAM";
@@ -232,7 +232,7 @@ inline constexpr std::string_view bad_preview_scale = "ungueltige Vergroesserung
 inline constexpr std::string_view bad_dimension = "ungueltige Groesse (0 bis 65535): ";
 inline constexpr std::string_view screen_needs_panel = "screen braucht --panel WxH";
 inline constexpr std::string_view bad_panel = "ungueltige Panelgroesse (WxH, je mindestens 1): ";
-inline constexpr std::string_view screen_needs_layer1 = "screen braucht --layer1 BILD";
+inline constexpr std::string_view screen_needs_layer1 = "screen braucht --layer1 BILD oder --text1 TEXT";
 inline constexpr std::string_view text1_and_layer1 = "--text1 und --layer1 schliessen sich aus";
 inline constexpr std::string_view text_options_need_text1 =
     "--text-font, --text-size und --cgram gehen nur mit --text1";
@@ -240,7 +240,7 @@ inline constexpr std::string_view bad_text_font =
     "ungueltige Schrift fuer --text-font (builtin, DATEI.bdf, DATEI.ttf): ";
 inline constexpr std::string_view text_ttf_needs_size = "--text-font DATEI.ttf braucht --text-size PX";
 inline constexpr std::string_view text_size_needs_ttf = "--text-size geht nur mit --text-font DATEI.ttf";
-inline constexpr std::array<std::string_view, 3> layer_gap = {"", "--layer2 braucht --layer1",
+inline constexpr std::array<std::string_view, 3> layer_gap = {"", "--layer2 braucht --layer1 oder --text1",
                                                               "--layer3 braucht --layer2"};
 inline constexpr std::string_view bad_overlay = "ungueltige Verknuepfung (erlaubt: or, xor, and, por): ";
 inline constexpr std::string_view bad_vram = "ungueltige Speichergroesse (Bytes, 1 bis 65536): ";

@@ -224,7 +224,7 @@ std::vector<std::uint8_t> display_memory(const screen_layout& layout,
         }
     }
     std::copy_n(cgram.begin(), std::min<std::size_t>(cgram.size(), layout.cgram_bytes),
-                memory.begin() + layout.cgram_start);
+                memory.data() + layout.cgram_start);
     return memory;
 }
 
