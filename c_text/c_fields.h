@@ -34,6 +34,7 @@ inline constexpr std::string_view glyph_bytes = "GLYPH_BYTES";
 inline constexpr std::string_view line_height = "LINE_HEIGHT";
 inline constexpr std::string_view ascent = "ASCENT";
 inline constexpr std::string_view data_bytes = "DATA_BYTES";
+inline constexpr std::string_view first_code = "FIRST_CODE";  // a CGRAM font: the code of glyph 0
 
 // Compressed data: the scheme, and the sizes decoded and compressed.
 inline constexpr std::string_view compression = "COMPRESSION";
@@ -51,6 +52,11 @@ inline constexpr std::string_view vram_bytes = "VRAM_BYTES";    // display memor
 inline constexpr std::string_view init_bytes = "INIT_BYTES";
 inline constexpr std::string_view init_array = "_init";
 inline constexpr std::string_view layer_array = "_layer";  // then the layer's number
+// A text layer 1: its bytes, and the character-generator RAM at SAG.
+inline constexpr std::string_view layer1_bytes = "LAYER1_BYTES";
+inline constexpr std::string_view sag = "SAG";
+inline constexpr std::string_view cgram_bytes = "CGRAM_BYTES";
+inline constexpr std::string_view cgram_array = "_cgram";
 
 /// The macro of `field` for the upper-case name `prefix`: PREFIX_FIELD.
 inline std::string macro_of(std::string_view prefix, std::string_view field)

@@ -84,14 +84,25 @@ inline constexpr std::string_view chars_help =
 inline constexpr std::string_view missing_help = "fehlendes Zeichen: error (Vorgabe) oder blank (leer)";
 inline constexpr std::string_view cell_help = "Zellgroesse (Vorgabe: der Rahmen der Schrift)";
 inline constexpr std::string_view clip_help = "was nicht in die Zelle passt abschneiden statt abzulehnen";
+inline constexpr std::string_view cgram_help =
+    "Zeichen fuer das Zeichengenerator-RAM des Controllers (8x8 oder 8x16, 1 Bit je Pixel; Vorgabe-"
+    "Schrift: die eingebaute, halbiert)";
+inline constexpr std::string_view first_code_help =
+    "mit --cgram: Zeichencode des ersten Zeichens der Liste (Vorgabe 0)";
 inline constexpr std::string_view proportional_help =
     "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
 inline constexpr std::string_view screen_command =
     "Setzt Bilder als Ebenen eines Bildschirms zusammen: Anzeigespeicher und Startbefehle des Controllers";
 inline constexpr std::string_view panel_help = "Groesse des Panels in Pixeln (Pflicht), z. B. 320x240";
 inline constexpr std::array<std::string_view, 3> layer_help = {
-    "Bild der Ebene 1 (Pflicht); kleiner als das Panel: oben links auf dem Hintergrund",
+    "Bild der Ebene 1 (Pflicht, wenn nicht --text1); kleiner als das Panel: oben links auf dem Hintergrund",
     "Bild der Ebene 2 (nur mit --bpp 1)", "Bild der Ebene 3 (nur mit --bpp 1)"};
+inline constexpr std::string_view text1_help =
+    "Ebene 1 als Text statt Bild: eine UTF-8-Datei, eine Zeile je Textzeile, jedes Zeichen aus dem CGRAM";
+inline constexpr std::string_view text_font_help =
+    "Schrift der Textebene: builtin (Vorgabe, die eingebaute halbiert), DATEI.bdf oder DATEI.ttf";
+inline constexpr std::string_view text_size_help = "Pixelhoehe einer --text-font DATEI.ttf";
+inline constexpr std::string_view screen_cgram_help = "Zeichenzelle der Textebene: 8x8 (Vorgabe) oder 8x16";
 inline constexpr std::string_view screen_bpp_help =
     "Bits je Pixel (Befehl GRAYSCALE): 1 (Vorgabe, mehrere Ebenen), 2 oder 4 (eine Ebene)";
 inline constexpr std::string_view overlay_help =
@@ -228,8 +239,15 @@ inline constexpr std::string_view bad_preview_scale = "ungueltige Vergroesserung
 inline constexpr std::string_view bad_dimension = "ungueltige Groesse (0 bis 65535): ";
 inline constexpr std::string_view screen_needs_panel = "screen braucht --panel WxH";
 inline constexpr std::string_view bad_panel = "ungueltige Panelgroesse (WxH, je mindestens 1): ";
-inline constexpr std::string_view screen_needs_layer1 = "screen braucht --layer1 BILD";
-inline constexpr std::array<std::string_view, 3> layer_gap = {"", "--layer2 braucht --layer1",
+inline constexpr std::string_view screen_needs_layer1 = "screen braucht --layer1 BILD oder --text1 TEXT";
+inline constexpr std::string_view text1_and_layer1 = "--text1 und --layer1 schliessen sich aus";
+inline constexpr std::string_view text_options_need_text1 =
+    "--text-font, --text-size und --cgram gehen nur mit --text1";
+inline constexpr std::string_view bad_text_font =
+    "ungueltige Schrift fuer --text-font (builtin, DATEI.bdf, DATEI.ttf): ";
+inline constexpr std::string_view text_ttf_needs_size = "--text-font DATEI.ttf braucht --text-size PX";
+inline constexpr std::string_view text_size_needs_ttf = "--text-size geht nur mit --text-font DATEI.ttf";
+inline constexpr std::array<std::string_view, 3> layer_gap = {"", "--layer2 braucht --layer1 oder --text1",
                                                               "--layer3 braucht --layer2"};
 inline constexpr std::string_view bad_overlay = "ungueltige Verknuepfung (erlaubt: or, xor, and, por): ";
 inline constexpr std::string_view bad_vram = "ungueltige Speichergroesse (Bytes, 1 bis 65536): ";
@@ -266,6 +284,15 @@ inline constexpr std::string_view font_compress_needs_c = "--compress geht nur m
 inline constexpr std::string_view compress_not_proportional = "--compress geht nicht mit --proportional";
 inline constexpr std::string_view decode_compress_needs_size =
     "--compress geht nur mit --width und --height (bin)";
+// The characters of the character-generator RAM (font --cgram).
+inline constexpr std::string_view bad_cgram = "ungueltige CGRAM-Zelle (erlaubt: 8x8, 8x16): ";
+inline constexpr std::string_view first_code_needs_cgram = "--first-code geht nur mit --cgram";
+inline constexpr std::string_view bad_first_code = "ungueltiger erster Zeichencode (0 bis 255): ";
+inline constexpr std::string_view cgram_not_with =
+    "--cell, --proportional, --bpp und -f bdf gehen nicht mit --cgram (8 Pixel breit, 1 Bit je Pixel)";
+// "s1dpack: --chars: 300 Zeichen ab Code 0, das CGRAM fasst die Codes 0 bis 255"
+inline constexpr std::string_view cgram_too_many_middle = " Zeichen ab Code ";
+inline constexpr std::string_view cgram_too_many_tail = ", das CGRAM fasst die Codes 0 bis 255";
 
 // Failures of one input (exit status 1).
 inline constexpr std::string_view stdin_name = "(Standardeingabe)";

@@ -6,14 +6,24 @@
 #include "cli/options.h"
 #include "cli/plan.h"
 #include "cli/s1dpack.h"
+#include "font/font_glyphs.h"
 #include "image/convert_job.h"
 
+#include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
 
 bool convert_image(const image_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams);
 bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_screen(const screen_options& opts, const planned_output& plan, const cli_streams& streams);
+
+/// The glyphs of `wanted` from the font file at `path` at one bit a pixel:
+/// BDF, or TrueType at `ttf_size` pixels; or the message that refuses it.
+std::variant<font_bitmaps, std::string> one_bit_font_glyphs(const std::string& path, bool bdf,
+                                                            std::int32_t ttf_size,
+                                                            const std::vector<std::uint32_t>& wanted);
 
 /// What failed of a picture's conversion, for "s1dpack: FILE: text", when
 /// the picture itself failed (not its files, preview or canvas).

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "font/bdf_reader.h"
 #include "font/bdf_writer.h"
+#include "font/cgram.h"
 #include "font/char_list.h"
 #include "font/font_array.h"
 #include "font/font_c_source.h"
@@ -89,10 +90,68 @@ bool write_bdf(const font_options& opts, const planned_output& plan, const font_
                       streams);
 }
 
+// Characters for the CGRAM: codes first_code onwards, at most up to 255.
+bool convert_cgram_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    const char_list chars = parse_char_list(opts.chars);
+    if (chars.error != char_list_error::none) {
+        report(streams.err, "--chars", char_list_message(chars));
+        return false;
+    }
+    if (opts.first_code + chars.code_points.size() > kCgramCodes) {
+        report(streams.err, "--chars",
+               std::to_string(chars.code_points.size()) + std::string(cli_texts::cgram_too_many_middle) +
+                   std::to_string(opts.first_code) + std::string(cli_texts::cgram_too_many_tail));
+        return false;
+    }
+    auto glyphs = plan.input.empty() ? std::variant<font_bitmaps, std::string>(
+                                           builtin_cgram_bitmaps(chars.code_points, opts.cgram_rows))
+                                     : user_glyphs(opts, plan.input, chars.code_points);
+    if (const auto* failure = std::get_if<std::string>(&glyphs)) {
+        report(streams.err, plan.input, *failure);
+        return false;
+    }
+    const font_cells cells =
+        cgram_cells(std::get<font_bitmaps>(glyphs), opts.cgram_rows, opts.clip, opts.missing_blank);
+    const std::string input = plan.input.empty() ? std::string("--chars") : plan.input;
+    if (cells.error != cell_error::none) {
+        report(streams.err, input, cell_message(cells.error, cells.code_point));
+        return false;
+    }
+    if (opts.format == font_format::array) {
+        return write_made({text_file(plan.source, [&](text_writer& out) { put_cells_array(out, cells); })},
+                          streams);
+    }
+    const std::string header_file = fs::path(plan.header).filename().string();
+    return write_made(
+        {text_file(plan.source,
+                   [&](text_writer& out) {
+                       put_cgram_c_source(out, cells, plan.name, header_file, opts.first_code, opts.compress);
+                   }),
+         text_file(plan.header,
+                   [&](text_writer& out) {
+                       put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress);
+                   })},
+        streams);
+}
+
 }  // namespace
+
+std::variant<font_bitmaps, std::string> one_bit_font_glyphs(const std::string& path, bool bdf,
+                                                            std::int32_t ttf_size,
+                                                            const std::vector<std::uint32_t>& wanted)
+{
+    font_options opts;
+    (bdf ? opts.bdf : opts.ttf) = path;
+    opts.size = ttf_size;
+    opts.bits_per_pixel = 1;
+    opts.levels = 2;
+    return user_glyphs(opts, path, wanted);
+}
 
 bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
 {
+    if (opts.cgram_rows != 0) return convert_cgram_font(opts, plan, streams);
     if (plan.input.empty()) return convert_builtin_font(opts, plan, streams);
 
     const char_list chars = parse_char_list(opts.chars);

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/cli_texts.h"
+#include "font/cgram.h"
 #include "image/layouts.h"
 #include "image/picture.h"
 #include "image/preview.h"
@@ -54,6 +55,8 @@ struct raw_options {
     bool clip = false;
     bool proportional = false;
     std::optional<std::string> compress;
+    std::optional<std::string> cgram;
+    std::optional<std::string> first_code;
     std::string screen_format = "c";
     std::optional<std::string> panel;
     std::array<std::optional<std::string>, 3> layers;
@@ -61,6 +64,9 @@ struct raw_options {
     std::optional<std::string> vram;
     std::optional<std::string> tcr;
     std::optional<std::string> commands;
+    std::optional<std::string> text1;
+    std::optional<std::string> text_font;
+    std::optional<std::string> text_size;
 };
 
 // A decimal number of at most 9 digits (so no overflow), digits only.
@@ -198,6 +204,8 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_flag("--proportional", raw.proportional, std::string(cli_texts::proportional_help));
     font->add_option("--compress", raw.compress, std::string(cli_texts::font_compress_help))
         ->type_name("SCHEME");
+    font->add_option("--cgram", raw.cgram, std::string(cli_texts::cgram_help))->type_name("8x8|8x16");
+    font->add_option("--first-code", raw.first_code, std::string(cli_texts::first_code_help))->type_name("N");
     return font;
 }
 
@@ -212,6 +220,12 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
                          std::string(cli_texts::layer_help[i]))
             ->type_name("FILE");
     }
+    screen->add_option("--text1", raw.text1, std::string(cli_texts::text1_help))->type_name("FILE.txt");
+    screen->add_option("--text-font", raw.text_font, std::string(cli_texts::text_font_help))
+        ->type_name("builtin|FILE.bdf|FILE.ttf");
+    screen->add_option("--text-size", raw.text_size, std::string(cli_texts::text_size_help))->type_name("PX");
+    screen->add_option("--cgram", raw.cgram, std::string(cli_texts::screen_cgram_help))
+        ->type_name("8x8|8x16");
     screen->add_option("--bpp", raw.bpp, std::string(cli_texts::screen_bpp_help))->type_name("1|2|4");
     screen->add_option("--overlay", raw.overlay, std::string(cli_texts::overlay_help))
         ->type_name("or|xor|and|por");
@@ -459,13 +473,35 @@ check_error check_cell(const raw_options& raw, std::int32_t& width, std::int32_t
     return std::nullopt;
 }
 
+// Characters for the character-generator RAM: 8 pixels wide at one bit,
+// from the built-in font as well as from a file.
+check_error check_cgram(const raw_options& raw, font_options& opts)
+{
+    if (raw.first_code && !raw.cgram) return std::string(cli_texts::first_code_needs_cgram);
+    if (!raw.cgram) return std::nullopt;
+    if (*raw.cgram != "8x8" && *raw.cgram != "8x16") return std::string(cli_texts::bad_cgram) + *raw.cgram;
+    opts.cgram_rows = *raw.cgram == "8x8" ? 8 : 16;
+    if (raw.cell || raw.proportional || raw.bpp || raw.format == "bdf")
+        return std::string(cli_texts::cgram_not_with);
+    opts.bits_per_pixel = 1;
+    if (raw.first_code) {
+        const std::optional<std::uint32_t> code = whole_number(*raw.first_code);
+        if (!code || *code >= kCgramCodes) return std::string(cli_texts::bad_first_code) + *raw.first_code;
+        opts.first_code = *code;
+    }
+    return std::nullopt;
+}
+
 // The user's font and how its glyphs are laid out.
 check_error check_font(const raw_options& raw, font_options& opts)
 {
     const bool user_font = raw.bdf || raw.ttf;
     if (raw.bdf && raw.ttf) return std::string(cli_texts::bdf_and_ttf);
-    const bool needs_font =
-        raw.size || raw.font_levels || raw.chars || raw.missing || raw.cell || raw.clip || raw.proportional;
+    if (const check_error error = check_cgram(raw, opts)) return error;
+    // The CGRAM's characters come from the built-in font too, so its list
+    // and the ways to place a glyph need no font file.
+    const bool needs_font = raw.size || raw.font_levels || raw.cell || raw.proportional ||
+                            (!raw.cgram && (raw.chars || raw.missing || raw.clip));
     if (needs_font && !user_font) return std::string(cli_texts::needs_font_file);
     if (raw.ttf && !raw.size) return std::string(cli_texts::ttf_needs_size);
     if (raw.size && !raw.ttf) return std::string(cli_texts::size_needs_ttf);
@@ -648,14 +684,60 @@ check_error check_panel(const raw_options& raw, screen_options& opts)
     return std::nullopt;
 }
 
-// --layer1, then --layer2 and --layer3 in turn, none left out between.
+// --layer1 or --text1, then --layer2 and --layer3 in turn, none left out
+// between.
 check_error check_layers(const raw_options& raw, std::vector<std::string>& layers)
 {
-    if (!raw.layers[0]) return std::string(cli_texts::screen_needs_layer1);
+    if (raw.text1 && raw.layers[0]) return std::string(cli_texts::text1_and_layer1);
+    if (!raw.layers[0] && !raw.text1) return std::string(cli_texts::screen_needs_layer1);
     for (std::size_t i = 0; i < raw.layers.size(); ++i) {
-        if (!raw.layers[i]) continue;
+        const std::optional<std::string>& layer = i == 0 && raw.text1 ? raw.text1 : raw.layers[i];
+        if (!layer) continue;
         if (i != layers.size()) return std::string(cli_texts::layer_gap[i]);
-        layers.push_back(*raw.layers[i]);
+        layers.push_back(*layer);
+    }
+    return std::nullopt;
+}
+
+// Whether `text` ends in `end` (lower case), in either case.
+bool ends_with(std::string_view text, std::string_view end)
+{
+    if (text.size() < end.size()) return false;
+    return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
+// The text layer's font, known by its file name's ending, and its cell.
+check_error check_text_layer(const raw_options& raw, screen_options& opts)
+{
+    opts.text1 = raw.text1.has_value();
+    if (!raw.text1) {
+        if (raw.text_font || raw.text_size || raw.cgram)
+            return std::string(cli_texts::text_options_need_text1);
+        return std::nullopt;
+    }
+    using kind = screen_options::text_font;
+    if (raw.text_font && *raw.text_font != "builtin") {
+        if (ends_with(*raw.text_font, ".bdf")) {
+            opts.font_kind = kind::bdf;
+        } else if (ends_with(*raw.text_font, ".ttf") || ends_with(*raw.text_font, ".otf")) {
+            opts.font_kind = kind::ttf;
+        } else {
+            return std::string(cli_texts::bad_text_font) + *raw.text_font;
+        }
+        opts.text_font_file = *raw.text_font;
+    }
+    if (opts.font_kind == kind::ttf && !raw.text_size) return std::string(cli_texts::text_ttf_needs_size);
+    if (opts.font_kind != kind::ttf && raw.text_size) return std::string(cli_texts::text_size_needs_ttf);
+    if (raw.text_size) {
+        const std::optional<std::uint32_t> size = whole_number(*raw.text_size);
+        if (!size || *size < 1 || *size > 1024) return std::string(cli_texts::bad_font_size) + *raw.text_size;
+        opts.text_size = static_cast<std::int32_t>(*size);
+    }
+    if (raw.cgram) {
+        if (*raw.cgram != "8x8" && *raw.cgram != "8x16")
+            return std::string(cli_texts::bad_cgram) + *raw.cgram;
+        opts.text_cell_height = *raw.cgram == "8x8" ? 8 : 16;
     }
     return std::nullopt;
 }
@@ -721,6 +803,7 @@ parsed_command_line checked_screen(const raw_options& raw)
     const std::initializer_list<check_error> errors = {
         check_panel(raw, opts),
         check_layers(raw, opts.layers),
+        check_text_layer(raw, opts),
         check_bpp(raw, opts.bits_per_pixel),
         check_levels(raw, opts.bits_per_pixel, opts.levels),
         check_overlay(raw, opts.mix),

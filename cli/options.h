@@ -62,6 +62,8 @@ struct font_options {
     bool clip = false;
     bool proportional = false;
     compression compress = compression::none;  // -f c: the glyph bytes as one compressed stream
+    std::int32_t cgram_rows = 0;               // --cgram: characters 8 wide and 8 or 16 rows; 0: none
+    std::size_t first_code = 0;                // --cgram: the character code of the first glyph
 };
 
 /// decode: one output of the tools back into a PNG, or with --commands a
@@ -88,8 +90,14 @@ struct decode_options {
 struct screen_options {
     std::uint32_t width = 0;  // --panel WxH
     std::uint32_t height = 0;
-    std::vector<std::string> layers;  // --layer1 .. --layer3, "-" for standard input
-    unsigned bits_per_pixel = 1;      // the controller's mode after reset
+    std::vector<std::string>
+        layers;          // --layer1 .. --layer3, "-" for standard input; with text1 the text first
+    bool text1 = false;  // layer 1 is text from the UTF-8 file layers[0] (--text1)
+    enum class text_font { builtin, bdf, ttf } font_kind = text_font::builtin;
+    std::string text_font_file;          // --text-font FILE.bdf|FILE.ttf
+    std::int32_t text_size = 0;          // --text-size: the TrueType font's pixel height
+    std::uint32_t text_cell_height = 8;  // --cgram 8x8 or 8x16
+    unsigned bits_per_pixel = 1;         // the controller's mode after reset
     unsigned levels = 2;
     composition mix = composition::or_mix;
     std::uint32_t memory_bytes = 32768;

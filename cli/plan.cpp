@@ -213,13 +213,16 @@ std::string font_file_stem_of(const font_options& opts)
 {
     if (opts.bdf) return stem_of(*opts.bdf);
     if (opts.ttf) return stem_of(*opts.ttf) + "_" + std::to_string(opts.size);
+    // The built-in font halved for the CGRAM: cgram_8x8, cgram_8x16.
+    if (opts.cgram_rows != 0) return "cgram_8x" + std::to_string(opts.cgram_rows);
     return std::string(kFontName);
 }
 
 // The built-in font's name, or one made from the font file's.
 std::string font_name_of(const font_options& opts)
 {
-    return opts.bdf || opts.ttf ? c_identifier_from(font_file_stem_of(opts)) : std::string(kFontName);
+    return opts.bdf || opts.ttf || opts.cgram_rows != 0 ? c_identifier_from(font_file_stem_of(opts))
+                                                        : std::string(kFontName);
 }
 
 }  // namespace
@@ -231,8 +234,9 @@ std::optional<std::string> plan_outputs(const font_options& opts, std::vector<pl
     plan.name = opts.name.value_or(font_name_of(opts));
     const bool c_format = opts.format == font_format::c;
     // The built-in font's array file keeps the menu's name.
-    const std::string array_name =
-        plan.input.empty() ? std::string(font_texts::file_name) : font_file_stem_of(opts) + ".txt";
+    const std::string array_name = plan.input.empty() && opts.cgram_rows == 0
+                                       ? std::string(font_texts::file_name)
+                                       : font_file_stem_of(opts) + ".txt";
     const std::string own_name = c_format                          ? font_file_stem_of(opts) + ".c"
                                  : opts.format == font_format::bdf ? font_file_stem_of(opts) + ".bdf"
                                                                    : array_name;
@@ -269,6 +273,8 @@ screen_request screen_request_of(const screen_options& opts)
     request.stride = opts.stride;
     request.memory_bytes = opts.memory_bytes;
     request.tcr = opts.tcr;
+    // The text's characters are known once it is read; until then one.
+    if (opts.text1) request.text1 = text_request{opts.text_cell_height, 1};
     return request;
 }
 

@@ -4,6 +4,8 @@
 #include "console/std_streams.h"
 #include "controller/screen_layout.h"
 #include "controller/screen_source.h"
+#include "controller/text_codes.h"
+#include "font/cgram.h"
 #include "image/convert_job.h"
 #include "image/picture_reader.h"
 #include "image/png_writer.h"
@@ -14,6 +16,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -53,12 +56,14 @@ std::string size_text(std::uint32_t width, std::uint32_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Every layer's rows, full panel size, or nullopt when one failed (reported).
+// Every graphics layer's rows, full panel size, or nullopt when one failed
+// (reported). A text layer 1 is left empty here.
 std::optional<std::vector<std::vector<std::uint8_t>>> layer_rows(const screen_options& opts,
                                                                  const cli_streams& streams)
 {
     std::vector<std::vector<std::uint8_t>> layers;
-    for (std::size_t i = 0; i < opts.layers.size(); ++i) {
+    if (opts.text1) layers.emplace_back();
+    for (std::size_t i = layers.size(); i < opts.layers.size(); ++i) {
         const std::string& input = opts.layers[i];
         held_rows rows = panel_rows_of(layer_job(opts, input, streams), canvas_size{opts.width, opts.height});
         if (rows.report.fault == input_fault::larger_than_canvas) {
@@ -78,6 +83,69 @@ std::optional<std::vector<std::vector<std::uint8_t>>> layer_rows(const screen_op
     return layers;
 }
 
+// Far more than a screen's text: a larger file is refused unread.
+constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
+
+struct text_layer {
+    std::vector<std::uint8_t> codes;
+    std::vector<std::uint32_t> characters;  // of code 0, 1, ...
+    std::vector<std::uint8_t> cgram;
+};
+
+// The glyphs of `characters` from the text layer's font; a space the font
+// lacks is blank, as the empty cells it fills must be.
+std::variant<font_bitmaps, std::string> text_glyphs(const screen_options& opts,
+                                                    const std::vector<std::uint32_t>& characters)
+{
+    using kind = screen_options::text_font;
+    auto glyphs = opts.font_kind == kind::builtin
+                      ? std::variant<font_bitmaps, std::string>(builtin_cgram_bitmaps(
+                            characters, static_cast<std::int32_t>(opts.text_cell_height)))
+                      : one_bit_font_glyphs(opts.text_font_file, opts.font_kind == kind::bdf, opts.text_size,
+                                            characters);
+    if (font_bitmaps* font = std::get_if<font_bitmaps>(&glyphs)) {
+        for (glyph_bitmap& glyph : font->glyphs) {
+            if (glyph.code_point == ' ' && !glyph.present)
+                glyph = {.code_point = ' ', .present = true, .levels = {}};
+        }
+    }
+    return glyphs;
+}
+
+// Layer 1's text read, numbered and drawn into CGRAM glyphs, or nullopt
+// when that failed (reported).
+std::optional<text_layer> text_layer_of(const screen_options& opts, const screen_layout& layout,
+                                        const cli_streams& streams)
+{
+    const std::string& path = opts.layers.front();
+    const whole_input file = read_whole_input(path, streams.in, kMaxTextBytes);
+    if (file.result != whole_input::outcome::read) {
+        report(streams.err, shown_name(path), with_reason(cli_texts::unreadable, file.error));
+        return std::nullopt;
+    }
+    const text_grid grid{layout.row_bytes, layout.text_rows, opts.width / kCgramGlyphWidth,
+                         opts.height / opts.text_cell_height};
+    const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+    text_codes codes = text_layer_codes(text, grid);
+    if (codes.error != text_error::none) {
+        report(streams.err, shown_name(path), text_error_text(codes, grid));
+        return std::nullopt;
+    }
+    auto glyphs = text_glyphs(opts, codes.characters);
+    const std::string font_name = opts.text_font_file.empty() ? shown_name(path) : opts.text_font_file;
+    if (const auto* failure = std::get_if<std::string>(&glyphs)) {
+        report(streams.err, font_name, *failure);
+        return std::nullopt;
+    }
+    const font_cells cells = cgram_cells(std::get<font_bitmaps>(glyphs),
+                                         static_cast<std::int32_t>(opts.text_cell_height), false, false);
+    if (cells.error != cell_error::none) {
+        report(streams.err, font_name, cell_message(cells.error, cells.code_point));
+        return std::nullopt;
+    }
+    return text_layer{std::move(codes.codes), std::move(codes.characters), cells.bytes};
+}
+
 std::string file_name_of(const std::string& input)
 {
     return is_stdio(input) ? "stdin" : fs::path(input).filename().string();
@@ -87,13 +155,29 @@ std::string file_name_of(const std::string& input)
 
 bool convert_screen(const screen_options& opts, const planned_output& plan, const cli_streams& streams)
 {
-    const screen_request request = screen_request_of(opts);
-    const layout_result planned = plan_screen(request);  // refused already when it cannot be
-    const std::optional<std::vector<std::vector<std::uint8_t>>> layers = layer_rows(opts, streams);
+    screen_request request = screen_request_of(opts);
+    layout_result planned = plan_screen(request);  // refused already when it cannot be
+    std::optional<text_layer> text;
+    if (opts.text1) {
+        text = text_layer_of(opts, planned.layout, streams);
+        if (!text) return false;
+        // Planned again with the CGRAM of the text's characters.
+        request.text1->characters = static_cast<std::uint32_t>(text->characters.size());
+        planned = plan_screen(request);
+        if (planned.error != layout_error::none) {
+            report(streams.err, plan.source, layout_error_text(planned, request));
+            return false;
+        }
+    }
+    std::optional<std::vector<std::vector<std::uint8_t>>> layers = layer_rows(opts, streams);
     if (!layers) return false;
+    if (text) (*layers)[0] = text->codes;
     std::vector<std::span<const std::uint8_t>> spans(layers->begin(), layers->end());
-    const screen_data screen =
-        make_screen_data(request, planned.layout, display_memory(planned.layout, spans), opts.compress);
+    const std::span<const std::uint8_t> cgram =
+        text ? std::span<const std::uint8_t>(text->cgram) : std::span<const std::uint8_t>{};
+    screen_data screen = make_screen_data(request, planned.layout,
+                                          display_memory(planned.layout, spans, cgram), opts.compress);
+    if (text) screen.text_characters = text->characters;
 
     std::vector<made_file> files;
     std::vector<std::uint8_t> memory_file;

@@ -23,6 +23,15 @@
 //       9 x [TC/R] x [L/F] / f_OSC.
 //   [G] GHI Electronics' TinyCLR S1D13700 driver: DISP ON 0x16 / 0x14 and
 //       the SCROLL parameter order.
+//   [T] Epson, S1D13305 Series Technical Manual, 10.1 "CG Characteristics"
+//       (page 54): a character generator outside the internal ROM holds up
+//       to 256 characters of 8 x 8 (M2 = 0) or 8 x 16 (M2 = 1) pixels in
+//       the ROM's format, "excess bits must be set to zero"; the internal
+//       ROM's 160 characters mix with at most 64 of the CG RAM.
+//   [D] a SED1335 driver for AVR (sed1335.c, "GLCD_LoadFont8x8_"): the
+//       glyphs of codes 0x80 and 0xE0 written at SAG + 0x80 x 8 and SAG +
+//       0xE0 x 8, one byte a row, with FX = FY = 7; and, for 8 x 16
+//       characters, M0 = 1 with every code's glyph from SAG.
 
 #include <cstdint>
 
@@ -98,6 +107,7 @@ inline constexpr std::uint8_t kP1Always = 0x10;
 inline constexpr std::uint8_t kP1NoTopLineCorrection = 0x20;  // IV
 inline constexpr std::uint8_t kP1DualPanel = 0x08;            // W/S
 inline constexpr std::uint8_t kP1Char16Lines = 0x04;          // M2
+inline constexpr std::uint8_t kP1ExternalCg = 0x01;           // M0
 // --- SYSTEM SET, P2: WF 0 0 0 0 FX (FX = character width - 1, bits 2..0) ---
 //   WF 1 = AC drive inverted every two frames (else every 16 lines).
 inline constexpr std::uint8_t kP2TwoFrameDrive = 0x80;
@@ -149,6 +159,25 @@ constexpr std::uint8_t grayscale_code(unsigned bits_per_pixel)
 {
     return bits_per_pixel == 4 ? 2 : bits_per_pixel == 2 ? 1 : 0;
 }
+
+// --- character generator [T][D] ---------------------------------------------------------
+// A text block (OVLAY's DM1 / DM2 = 0) holds one character code a byte, text
+// row r at SAD + r x AP, C/R + 1 codes a line (C/R counts characters, which
+// at 8 pixels a cell are the bytes of a one-bit line); each code is drawn as
+// a cell of (FX + 1) x (FY + 1) pixels. With M0 = 1 every code comes from a
+// generator in the display memory: row k of code c is the byte at
+// SAG + c x G + k, G = 8 bytes a glyph (M2 = 0) or 16 (M2 = 1), bit 7 the
+// leftmost pixel. A cell's rows beyond the glyph's G and columns beyond 8
+// are blank (the characters are "spaced out", [T] 10.1.1).
+// Where the sources leave it open, decided here: the S1D13700 has no bus to
+// an external memory, so the generator of M0 = 1 is read from its built-in
+// memory at SAG (the S1D13305 maps it at F000H, beyond these 32 KiB); the
+// internal ROM (M0 = 0), whose glyphs no source gives, is not modelled.
+constexpr std::uint32_t glyph_bytes_of(std::uint8_t p1)
+{
+    return (p1 & kP1Char16Lines) != 0 ? 16 : 8;
+}
+inline constexpr std::uint32_t kCharacterCodes = 256;
 
 // --- display memory ---------------------------------------------------------------------
 // 32 KiB built in; the cursor and the start addresses are 16 bits [M].

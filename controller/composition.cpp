@@ -29,6 +29,39 @@ unsigned packed_code(std::span<const std::uint8_t> row, std::uint32_t x, unsigne
 
 namespace {
 
+// The bits of glyph row `k` of the code at text row `row`, `column`: the
+// byte of the generator, or 0 where the cell is spaced out or the memory
+// ends.
+unsigned glyph_row(const text_block& text, std::uint32_t row, std::uint32_t column, std::uint32_t k)
+{
+    if (column >= text.columns || k >= text.glyph_bytes) return 0;
+    const std::size_t at = static_cast<std::size_t>(row) * text.stride + column;
+    if (at >= text.codes.size()) return 0;
+    const std::size_t byte = static_cast<std::size_t>(text.codes[at]) * text.glyph_bytes + k;
+    return byte < text.generator.size() ? text.generator[byte] : 0u;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> draw_text(const text_block& text, std::uint32_t width, std::uint32_t height)
+{
+    const std::size_t row_bytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::vector<std::uint8_t> layer(row_bytes * height, 0);
+    if (text.cell_width == 0 || text.cell_height == 0) return layer;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t dx = x % text.cell_width;
+            const unsigned bits =
+                glyph_row(text, y / text.cell_height, x / text.cell_width, y % text.cell_height);
+            if (dx < 8 && (bits >> (7 - dx) & 1u) != 0)
+                layer[y * row_bytes + x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+        }
+    }
+    return layer;
+}
+
+namespace {
+
 std::span<const std::uint8_t> row_of(const packed_layer& layer, std::uint32_t y)
 {
     const std::size_t start = static_cast<std::size_t>(y) * layer.stride;

@@ -32,6 +32,26 @@ struct packed_layer {
     std::uint32_t stride = 0;
 };
 
+/// A text block as the display memory holds it and the character generator
+/// it is drawn from (controller/commands.h, "character generator"): text
+/// row r at byte r x stride, `columns` codes a row, code c's glyph row k at
+/// byte c x glyph_bytes + k of `generator`. A code beyond `codes` and a
+/// glyph byte beyond `generator` show nothing.
+struct text_block {
+    std::span<const std::uint8_t> codes;
+    std::uint32_t stride = 0;  // AP
+    std::uint32_t columns = 0;
+    std::span<const std::uint8_t> generator;  // the memory from SAG on
+    std::uint32_t glyph_bytes = 8;            // 8 (M2 = 0) or 16 (M2 = 1)
+    std::uint32_t cell_width = 8;             // FX + 1
+    std::uint32_t cell_height = 8;            // FY + 1
+};
+
+/// The text drawn as a one-bit layer of `width` x `height` pixels, rows of
+/// (width + 7) / 8 bytes, the first pixel in bit 7: what compose_layers
+/// takes for a text layer.
+std::vector<std::uint8_t> draw_text(const text_block& text, std::uint32_t width, std::uint32_t height);
+
 /// The screen as the panel shows it, in preview levels, rows top first.
 struct screen_levels {
     std::uint32_t width = 0;

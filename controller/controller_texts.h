@@ -24,16 +24,33 @@ inline constexpr std::string_view stride_too_large = "Zeilenabstand zu gross (ho
 inline constexpr std::string_view tcr_too_small_head = "TC/R zu klein (mindestens C/R + 4 = ";
 inline constexpr std::string_view tcr_too_large = "TC/R zu gross (hoechstens 255)";
 inline constexpr std::string_view bad_memory = "Speichergroesse nicht moeglich (1 bis 65536 Bytes)";
+inline constexpr std::string_view text_depth = "eine Textebene gibt es nur bei 1 Bit je Pixel";
+inline constexpr std::string_view bad_text =
+    "Textebene nicht moeglich (Zellen 8x8 oder 8x16, 1 bis 256 Zeichen im CGRAM)";
 inline constexpr std::string_view close = ")";
 inline constexpr std::string_view bytes_unit = " Bytes";
 // "passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, Ebene 2: 9600
-// Bytes, zusammen 19200 Bytes, Speicher 16384 Bytes)"
+// Bytes, zusammen 19200 Bytes, Speicher 16384 Bytes)"; with a text layer
+// the CGRAM's bytes after the layers' ("CGRAM: 800 Bytes, ").
 inline constexpr std::string_view does_not_fit_head = "passt nicht in den Anzeigespeicher (";
 inline constexpr std::string_view layer_head = "Ebene ";
 inline constexpr std::string_view colon = ": ";
 inline constexpr std::string_view list_separator = ", ";
 inline constexpr std::string_view total_head = "zusammen ";
 inline constexpr std::string_view memory_head = "Speicher ";
+inline constexpr std::string_view cgram_head = "CGRAM: ";
+
+// --- a text file for a text layer (text_codes.h), after "Zeile N: " but the last ---
+inline constexpr std::string_view text_bad_utf8 = "kein gueltiges UTF-8";
+// "Zeile 3: 45 Zeichen, das Panel zeigt 40 je Zeile"
+inline constexpr std::string_view text_line_middle = " Zeichen, das Panel zeigt ";
+inline constexpr std::string_view text_line_tail = " je Zeile";
+// "Zeile 16: das Panel zeigt nur 15 Textzeilen"
+inline constexpr std::string_view text_lines_head = "das Panel zeigt nur ";
+inline constexpr std::string_view text_lines_tail = " Textzeilen";
+// "300 verschiedene Zeichen (mit dem Leerzeichen leerer Stellen), das CGRAM fasst 256"
+inline constexpr std::string_view text_characters_tail =
+    " verschiedene Zeichen (mit dem Leerzeichen leerer Stellen), das CGRAM fasst 256";
 
 // --- the software controller, one text per bus_error, after "Zeile N: " ---
 inline constexpr std::string_view line_head = "Zeile ";
@@ -47,7 +64,9 @@ inline constexpr std::string_view data_without_command = "Datenbyte vor dem erst
 inline constexpr std::string_view write_outside_head = "Schreiben ausserhalb des Anzeigespeichers (Adresse ";
 // What the screen cannot show, without a line number.
 inline constexpr std::string_view no_system_set = "kein SYSTEM SET gesendet";
-inline constexpr std::string_view text_layer = "Textebenen werden nicht nachgebildet";
+inline constexpr std::string_view text_layer =
+    "Text aus dem eingebauten Zeichen-ROM (M0 = 0) wird nicht nachgebildet";
+inline constexpr std::string_view gray_text = "Textebene bei 2 und 4 Bit je Pixel wird nicht nachgebildet";
 inline constexpr std::string_view screen_gray_layers =
     "bei 2 und 4 Bit je Pixel mehr als eine Ebene eingeschaltet";
 inline constexpr std::string_view bad_grayscale = "GRAYSCALE mit reserviertem Wert 3";

@@ -20,6 +20,17 @@
 //
 // The start-up list: for each command its byte, the number of its parameter
 // bytes, the parameters; a 0 byte (no command has it) ends the list.
+//
+// Layer 1 may be text (one bit a pixel only): one character code a byte,
+// `columns` = the row's bytes codes a text row (C/R = columns - 1, C/R
+// counting characters of 8 pixels), AP (the stride) bytes from one text row
+// to the next, ceil(height / cell height) text rows, so that a row the
+// panel shows only in part is still the layer's. Every code comes from the
+// character-generator RAM (SYSTEM SET M0 = 1, commands.h), 8 or 16 bytes a
+// glyph (M2 = 0 or 1, FY = 7 or 15, FX = 7); it lies after the layers:
+//   SAG = the layers' end, `characters` x cell height bytes
+// and codes 0 .. characters - 1 are the characters it holds. CGRAM ADR sets
+// SAG and OVLAY's DM1 = 0 makes block 1 text.
 
 #include "controller/composition.h"
 
@@ -33,6 +44,13 @@ inline constexpr std::uint32_t kMaxScreenLines = 256;  // L/F and SL are 8 bits
 inline constexpr std::uint32_t kMaxTcr = 255;          // TC/R is 8 bits
 inline constexpr unsigned kMaxLayers = 3;
 
+/// Layer 1 as text: cells 8 pixels wide and 8 or 16 high, `characters`
+/// (1..256) glyphs in the CGRAM.
+struct text_request {
+    std::uint32_t cell_height = 8;
+    std::uint32_t characters = 0;
+};
+
 struct screen_request {
     std::uint32_t width = 0;   // pixels
     std::uint32_t height = 0;  // lines
@@ -41,7 +59,8 @@ struct screen_request {
     composition mix = composition::or_mix;
     std::optional<std::uint32_t> stride;  // AP in bytes; the row's bytes when not given
     std::uint32_t memory_bytes = 32768;
-    std::optional<unsigned> tcr;  // TC/R's register value; the smallest allowed when not given
+    std::optional<unsigned> tcr;        // TC/R's register value; the smallest allowed when not given
+    std::optional<text_request> text1;  // layer 1 as text instead of graphics
 };
 
 enum class layout_error {
@@ -56,6 +75,8 @@ enum class layout_error {
     tcr_too_small,     // below C/R + 4
     tcr_too_large,
     bad_memory,  // 0 or beyond the 64 KiB the addresses reach
+    text_depth,  // a text layer at 2 or 4 bits a pixel
+    bad_text,    // a cell not 8 or 16 high, or not 1..256 characters
     does_not_fit,
 };
 
@@ -75,8 +96,14 @@ struct screen_layout {
     std::uint32_t stride = 0;     // AP
     unsigned tcr = 0;
     std::vector<layer_place> layers;
-    std::uint32_t total_bytes = 0;
+    std::uint32_t total_bytes = 0;  // the layers and the CGRAM
     std::vector<startup_byte> startup;
+    // With a text layer 1: its text rows and the CGRAM.
+    bool text1 = false;
+    std::uint32_t cell_height = 0;
+    std::uint32_t text_rows = 0;
+    std::uint32_t cgram_start = 0;  // SAG
+    std::uint32_t cgram_bytes = 0;
 };
 
 struct layout_result {
@@ -98,9 +125,12 @@ std::vector<std::uint8_t> startup_values(const screen_layout& layout);
 /// 0: layer i's rows (`layers[i]`, height rows of layout.row_bytes packed
 /// bytes each, the codes as the controller shows them) at SAD_i + y x AP,
 /// the bytes between a row's end and the next row 0 (clear). There must be
-/// a layer for each place of the layout, each of its full size.
+/// a layer for each place of the layout, each of its full size. A text
+/// layer 1 is its text_rows rows of row_bytes character codes, and
+/// `cgram` (cgram_bytes) goes to SAG.
 std::vector<std::uint8_t> display_memory(const screen_layout& layout,
-                                         std::span<const std::span<const std::uint8_t>> layers);
+                                         std::span<const std::span<const std::uint8_t>> layers,
+                                         std::span<const std::uint8_t> cgram = {});
 
 /// What the panel shows of `memory` (as display_memory makes it) by the
 /// start-up list of `layout`: the layers composed as the controller does.

@@ -9,6 +9,22 @@
 
 namespace {
 
+// "U+0041 A": the code point, and the character where it is printable
+// ASCII that cannot end a comment.
+std::string code_point_note(std::uint32_t point)
+{
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::string hex;
+    for (std::uint32_t rest = point; rest != 0 || hex.size() < 4; rest /= 16)
+        hex.insert(hex.begin(), digits[rest % 16]);
+    std::string note = "U+" + hex;
+    if (point > 0x20 && point < 0x7F && point != '*' && point != '/' && point != '\\') {
+        note += ' ';
+        note += static_cast<char>(point);
+    }
+    return note;
+}
+
 // One "#define" of the header with its note, the notes lined up.
 struct define_line {
     std::string macro;
@@ -43,8 +59,14 @@ std::vector<define_line> defines_of(const std::string& name, const screen_data& 
     for (std::size_t i = 0; i < layout.layers.size(); ++i)
         lines.push_back(
             {macro(c_fields::sad[i]), layout.layers[i].start, i == 0 ? "where each layer starts" : ""});
-    const std::uint32_t layer_bytes = layout.layers.empty() ? 0 : layout.layers.front().bytes;
+    const std::uint32_t layer_bytes = layout.stride * request.height;
     lines.push_back({macro(c_fields::layer_bytes), layer_bytes, "bytes of one graphics layer: AP x HEIGHT"});
+    if (layout.text1) {
+        lines.push_back({macro(c_fields::layer1_bytes), layout.layers.front().bytes,
+                         "the text layer: AP x its text rows"});
+        lines.push_back({macro(c_fields::sag), layout.cgram_start, "where the CGRAM starts"});
+        lines.push_back({macro(c_fields::cgram_bytes), layout.cgram_bytes, "the CGRAM's glyphs"});
+    }
     lines.push_back({macro(c_fields::vram_bytes), layout.total_bytes, "display memory used, from address 0"});
     lines.push_back({macro(c_fields::init_bytes), layout.startup.size(), "the start-up list"});
     if (screen.scheme != compression::none) {
@@ -79,10 +101,18 @@ void put_defines(text_writer& out, const std::vector<define_line>& lines)
 std::string layer_declarator(const screen_c_info& info, const screen_data& screen, std::size_t layer)
 {
     const std::string array = array_name(info.name, layer);
+    const std::string_view plain =
+        layer == 0 && screen.layout.text1 ? c_fields::layer1_bytes : c_fields::layer_bytes;
     const std::string size = screen.scheme == compression::none
-                                 ? c_fields::macro_of(macro_prefix(info.name), c_fields::layer_bytes)
+                                 ? c_fields::macro_of(macro_prefix(info.name), plain)
                                  : stream_bytes_macro(info.name, layer);
     return "const uint8_t " + array + "[" + size + "]";
+}
+
+std::string cgram_declarator(const screen_c_info& info)
+{
+    return "const uint8_t " + info.name + std::string(c_fields::cgram_array) + "[" +
+           c_fields::macro_of(macro_prefix(info.name), c_fields::cgram_bytes) + "]";
 }
 
 std::string init_declarator(const screen_c_info& info)
@@ -95,9 +125,14 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
 {
     const screen_request& request = screen.request;
     const std::size_t count = screen.layout.layers.size();
+    const std::size_t graphics = screen.layout.text1 ? count - 1 : count;
     std::string text = std::to_string(request.width) + " x " + std::to_string(request.height) + " pixels, " +
-                       std::to_string(request.bits_per_pixel) + " bit a pixel, " + std::to_string(count) +
-                       (count == 1 ? " graphics layer" : " graphics layers");
+                       std::to_string(request.bits_per_pixel) + " bit a pixel, " +
+                       (screen.layout.text1 ? "a text layer" : "") +
+                       (screen.layout.text1 && graphics == 0
+                            ? std::string()
+                            : (screen.layout.text1 ? " and " : "") + std::to_string(graphics) +
+                                  (graphics == 1 ? " graphics layer" : " graphics layers"));
     if (count > 1) text += std::string(" combined by ") + composition_name(request.mix);
     text += ", made by s1dpack.\n";
     for (std::size_t i = 0; i < info.made_from.size(); ++i)
@@ -105,6 +140,12 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
     text += "Send " + info.name + std::string(c_fields::init_array) +
             " to the controller first: each command, its parameter count,\n"
             "its parameters, and 0 at the end. Then write each layer from its SAD on.\n";
+    if (screen.layout.text1) {
+        text += "Layer 1 is text, one character code a byte; write " + info.name +
+                std::string(c_fields::cgram_array) + " from SAG on: the glyph of\ncode c, " +
+                std::to_string(screen.layout.cell_height) + " bytes from c x " +
+                std::to_string(screen.layout.cell_height) + ", one byte a row, bit 7 leftmost.\n";
+    }
     if (screen.scheme != compression::none) {
         text += "Each layer compressed on its own (" + std::string(compression_name(screen.scheme)) +
                 "): decode with s1dpack_unpack_" + std::string(compression_name(screen.scheme)) +
@@ -114,12 +155,27 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
     return text;
 }
 
+// The CGRAM one glyph a line, each named by its code and character.
+void put_cgram(text_writer& out, const screen_c_info& info, const screen_data& screen)
+{
+    const screen_layout& layout = screen.layout;
+    out.put("\n" + cgram_declarator(info) + " " + std::string(c_fields::storage) + " = {\n");
+    const std::span<const std::uint8_t> glyphs =
+        std::span<const std::uint8_t>(screen.memory).subspan(layout.cgram_start, layout.cgram_bytes);
+    for (std::size_t code = 0; code * layout.cell_height < glyphs.size(); ++code) {
+        const std::uint32_t point = code < screen.text_characters.size() ? screen.text_characters[code] : 0;
+        put_byte_line(out, glyphs.subspan(code * layout.cell_height, layout.cell_height), "  ",
+                      " /* " + std::to_string(code) + ": " + code_point_note(point) + " */\n");
+    }
+    out.put("};\n");
+}
+
 }  // namespace
 
 screen_data make_screen_data(const screen_request& request, const screen_layout& layout,
                              std::vector<std::uint8_t> memory, compression scheme)
 {
-    screen_data screen{request, layout, std::move(memory), scheme, {}};
+    screen_data screen{request, layout, std::move(memory), scheme, {}, {}};
     if (scheme == compression::none) return screen;
     const std::span<const std::uint8_t> all(screen.memory);
     for (const layer_place& place : layout.layers)
@@ -134,6 +190,7 @@ void put_screen_c_header(text_writer& out, const screen_c_info& info, const scre
     out.put("\nextern " + init_declarator(info) + ";\n");
     for (std::size_t i = 0; i < screen.layout.layers.size(); ++i)
         out.put("extern " + layer_declarator(info, screen, i) + ";\n");
+    if (screen.layout.text1) out.put("extern " + cgram_declarator(info) + ";\n");
     put_header_end(out, info.name);
 }
 
@@ -159,6 +216,7 @@ void put_screen_c_source(text_writer& out, const screen_c_info& info, const scre
             put_byte_line(out, memory.subspan(place.start + at, screen.layout.stride));
         out.put("};\n");
     }
+    if (screen.layout.text1) put_cgram(out, info, screen);
 }
 
 std::vector<std::uint8_t> screen_memory_file(const screen_data& screen)

@@ -26,6 +26,11 @@
 // NAME_LAYER_BYTES compressed on its own, so a firmware unpacks one layer
 // at a time.
 //
+// A text layer 1 (layout.text1) adds NAME_LAYER1_BYTES (its text rows of AP
+// codes, NAME_layer1's size), NAME_SAG and NAME_CGRAM_BYTES, and the source
+// NAME_cgram[NAME_CGRAM_BYTES], the glyph of code c at c x cell height,
+// which goes to SAG (not compressed: at most 4 KiB).
+//
 // The bare bytes: NAME.vram the display memory from address 0 to
 // NAME_VRAM_BYTES (compressed, one stream of all of it), NAME.init the
 // start-up list.
@@ -47,6 +52,7 @@ struct screen_data {
     std::vector<std::uint8_t> memory;
     compression scheme = compression::none;
     std::vector<std::vector<std::uint8_t>> streams;  // one per layer, compressed only
+    std::vector<std::uint32_t> text_characters;      // a text layer 1: the code point of code i
 };
 
 /// The screen of `layout` with `memory`, each layer compressed with `scheme`.

@@ -203,6 +203,25 @@ packed_layer layer_of(const software_controller& c, unsigned block, std::uint32_
     return {std::span<const std::uint8_t>(c.memory).subspan(start, length), c.registers.ap};
 }
 
+// Text block `block` drawn through the character generator at SAG into
+// `lines` lines of one bit a pixel, `width` pixels.
+std::vector<std::uint8_t> text_of(const software_controller& c, unsigned block, std::uint32_t width,
+                                  std::uint32_t lines)
+{
+    const controller_registers& r = c.registers;
+    const std::uint32_t cell_height = (r.fy & 0x0F) + 1u;
+    const packed_layer codes = layer_of(c, block, (lines + cell_height - 1) / cell_height);
+    const std::span<const std::uint8_t> memory(c.memory);
+    const text_block text{codes.bytes,
+                          r.ap,
+                          r.cr + 1u,
+                          r.cgram < memory.size() ? memory.subspan(r.cgram) : std::span<const std::uint8_t>{},
+                          s1d::glyph_bytes_of(r.p1),
+                          (r.p2 & 0x07) + 1u,
+                          cell_height};
+    return draw_text(text, width, lines);
+}
+
 }  // namespace
 
 screen_result screen_of(const software_controller& controller)
@@ -217,9 +236,10 @@ screen_result screen_of(const software_controller& controller)
     const bool three = (r.overlay & s1d::kOverlayThreeLayers) != 0;
     const bool on[3] = {block_on(r, s1d::kBlock1Shift), block_on(r, s1d::kBlock2Shift),
                         three && block_on(r, s1d::kBlock3Shift)};
-    if ((on[0] && !(r.overlay & s1d::kOverlayBlock1Graphics)) ||
-        (on[2] && !(r.overlay & s1d::kOverlayBlock3Graphics)))
-        return {screen_error::text_layer, {}};
+    const bool text[3] = {on[0] && !(r.overlay & s1d::kOverlayBlock1Graphics), false,
+                          on[2] && !(r.overlay & s1d::kOverlayBlock3Graphics)};
+    if ((text[0] || text[2]) && !(r.p1 & s1d::kP1ExternalCg)) return {screen_error::text_layer, {}};
+    if ((text[0] || text[2]) && bits != 1) return {screen_error::gray_text, {}};
     if (bits != 1 && on[0] + on[1] + on[2] > 1) return {screen_error::gray_layers, {}};
 
     const std::uint32_t width = (r.cr + 1u) * 8 / bits;
@@ -227,8 +247,15 @@ screen_result screen_of(const software_controller& controller)
     const std::uint32_t lines[3] = {std::min<std::uint32_t>(r.sl1 + 1u, height),
                                     std::min<std::uint32_t>(r.sl2 + 1u, height), height};
     std::array<packed_layer, 3> layers{};
+    std::array<std::vector<std::uint8_t>, 3> drawn;
     for (unsigned block = 0; block < 3; ++block) {
-        if (on[block]) layers[block] = layer_of(controller, block, lines[block]);
+        if (!on[block]) continue;
+        if (!text[block]) {
+            layers[block] = layer_of(controller, block, lines[block]);
+            continue;
+        }
+        drawn[block] = text_of(controller, block, width, lines[block]);
+        layers[block] = {drawn[block], (width + 7) / 8};
     }
     // At a gray depth the one layer that is on is shown alone.
     if (bits != 1 && !on[0]) layers[0] = on[1] ? layers[1] : layers[2];
@@ -283,6 +310,8 @@ std::string screen_error_text(screen_error error)
             return std::string(t::no_system_set);
         case screen_error::text_layer:
             return std::string(t::text_layer);
+        case screen_error::gray_text:
+            return std::string(t::gray_text);
         case screen_error::gray_layers:
             return std::string(t::screen_gray_layers);
         case screen_error::bad_grayscale:

@@ -18,7 +18,11 @@
 // - the screen is (C/R + 1) bytes wide, (L/F + 1) lines high; block 1 shows
 //   SL1 + 1 lines and block 2 SL2 + 1 from the top, the lines below them
 //   nothing (the split screens of SAD3 / SAD4 are not modelled); a layer's
-//   bytes beyond the memory show nothing.
+//   bytes beyond the memory show nothing;
+// - a text block (DM1 or DM2 = 0) is drawn with the character generator at
+//   SAG (CGRAM ADR) when M0 = 1, as commands.h describes it, in cells of
+//   FX + 1 by FY + 1 pixels, then composed as a graphics layer; text from
+//   the internal ROM (M0 = 0) and text at 2 or 4 bits a pixel are refused.
 
 #include "controller/composition.h"
 
@@ -94,7 +98,8 @@ bus_failure run_bus_log(software_controller& controller, std::istream& log);
 enum class screen_error {
     none,
     no_system_set,
-    text_layer,
+    text_layer,  // text from the internal character ROM
+    gray_text,
     gray_layers,
     bad_grayscale,
     dot_scroll,

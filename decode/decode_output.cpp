@@ -726,12 +726,12 @@ struct c_macro {
 
 // The macros that say a size: those ending in these names. Every other one
 // is left out, and so is the repetition of a name.
-constexpr std::array<std::string_view, 18> kSizeMacroEnds = {
+constexpr std::array<std::string_view, 19> kSizeMacroEnds = {
     c_fields::width,     c_fields::height,      c_fields::row_bytes,   c_fields::plane_bytes,
     c_fields::levels,    c_fields::glyph_bytes, c_fields::glyph_count, c_fields::first_char,
     c_fields::last_char, c_fields::ascent,      c_fields::compression, c_fields::bytes,
     c_fields::bpp,       c_fields::ap,          c_fields::layers,      c_fields::sad[0],
-    c_fields::sad[1],    c_fields::sad[2]};
+    c_fields::sad[1],    c_fields::sad[2],      c_fields::sag};
 
 struct c_macros {
     std::map<std::string, c_macro, std::less<>> by_name;
@@ -1306,6 +1306,14 @@ struct screen_sizes {
     std::array<std::uint32_t, 3> sad{};
     compression scheme = compression::none;
     std::array<std::uint32_t, 3> stream_bytes{};
+    // A text layer 1 (NAME_SAG given): its bytes, and the CGRAM at SAG.
+    bool text1 = false;
+    std::uint32_t layer1_bytes = 0, sag = 0, cgram_bytes = 0;
+
+    std::uint32_t bytes_of_layer(std::uint32_t layer) const
+    {
+        return layer == 0 && text1 ? layer1_bytes : layer_bytes;
+    }
 };
 
 // A start-up list is a few dozen bytes; a header announcing more is no
@@ -1355,10 +1363,22 @@ std::optional<decoded_levels> screen_sizes_of(const c_macros& macros, const std:
         return failure(decode_error::wrong_count, 0, true);
     if (!within_size_limit(sizes.width, sizes.height))
         return failure(decode_error::size_unsupported, 0, true);
+    sizes.text1 = macros.find(macro(c_fields::sag)) != nullptr;
+    if (sizes.text1) {
+        const std::pair<std::string_view, std::uint32_t*> text_fields[] = {
+            {c_fields::layer1_bytes, &sizes.layer1_bytes},
+            {c_fields::sag, &sizes.sag},
+            {c_fields::cgram_bytes, &sizes.cgram_bytes}};
+        for (const auto& [field, target] : text_fields) {
+            if (auto error = screen_number(macros, macro(field), s1d::kAddressSpace, *target)) return error;
+        }
+        if (sizes.sag + sizes.cgram_bytes > s1d::kAddressSpace)
+            return failure(decode_error::wrong_count, 0, true);
+    }
     for (std::uint32_t i = 0; i < sizes.layers; ++i) {
         if (auto error = screen_number(macros, macro(c_fields::sad[i]), s1d::kAddressSpace, sizes.sad[i]))
             return error;
-        if (sizes.sad[i] + sizes.layer_bytes > s1d::kAddressSpace)
+        if (sizes.sad[i] + sizes.bytes_of_layer(i) > s1d::kAddressSpace)
             return failure(decode_error::wrong_count, 0, true);
     }
     const c_macro* scheme = macros.find(macro(c_fields::compression));
@@ -1402,12 +1422,14 @@ bool run_startup(software_controller& controller, std::span<const std::uint8_t> 
 // What the panel shows of the screen's layers after its start-up list, the
 // width and height of its header.
 decoded_levels shown_screen(const screen_sizes& sizes, std::span<const std::uint8_t> list,
-                            const std::vector<std::vector<std::uint8_t>>& layers)
+                            const std::vector<std::vector<std::uint8_t>>& layers,
+                            std::span<const std::uint8_t> cgram)
 {
     software_controller controller = make_controller(s1d::kAddressSpace);
     if (!run_startup(controller, list)) return failure(decode_error::bad_startup, 0);
     for (std::size_t i = 0; i < layers.size(); ++i)
         std::copy(layers[i].begin(), layers[i].end(), controller.memory.data() + sizes.sad[i]);
+    std::copy(cgram.begin(), cgram.end(), controller.memory.data() + sizes.sag);
     const screen_result shown = screen_of(controller);
     if (shown.error != screen_error::none || shown.screen.width < sizes.width ||
         shown.screen.height != sizes.height)
@@ -1431,23 +1453,28 @@ decoded_levels c_screen(token_window& t, const screen_sizes& sizes)
     wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::init_array), sizes.init_bytes));
     for (std::uint32_t i = 0; i < sizes.layers; ++i) {
         wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::layer_array) + std::to_string(i + 1),
-                                   compressed ? sizes.stream_bytes[i] : sizes.layer_bytes));
+                                   compressed ? sizes.stream_bytes[i] : sizes.bytes_of_layer(i)));
     }
+    if (sizes.text1)
+        wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::cgram_array), sizes.cgram_bytes));
     if (auto error = picture_arrays_of(t, wanted)) return *error;
     for (const wanted_array& array : wanted) {
         if (auto error = check_count(array)) return *error;
     }
     std::vector<std::vector<std::uint8_t>> layers;
-    for (std::size_t i = 1; i < wanted.size(); ++i) {
+    for (std::uint32_t i = 0; i < sizes.layers; ++i) {
+        wanted_array& array = wanted[i + 1];
         if (!compressed) {
-            layers.push_back(std::move(wanted[i].bytes));
+            layers.push_back(std::move(array.bytes));
             continue;
         }
-        auto decoded = decompress_bytes(sizes.scheme, wanted[i].bytes, sizes.layer_bytes);
+        auto decoded = decompress_bytes(sizes.scheme, array.bytes, sizes.bytes_of_layer(i));
         if (!decoded) return failure(decode_error::damaged_stream, 0);
         layers.push_back(std::move(*decoded));
     }
-    return shown_screen(sizes, wanted[0].bytes, layers);
+    const std::span<const std::uint8_t> cgram =
+        sizes.text1 ? std::span<const std::uint8_t>(wanted.back().bytes) : std::span<const std::uint8_t>{};
+    return shown_screen(sizes, wanted[0].bytes, layers, cgram);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "font/font_texts.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -110,14 +111,15 @@ std::string_view layout_note(unsigned bits_per_pixel)
 
 // The header's opening: its comment (`about`, then the layout), the include
 // guard, the storage macro and the start of the C linkage block.
-void put_head(text_writer& out, std::string_view name, std::string_view about, unsigned bits_per_pixel)
+void put_head(text_writer& out, std::string_view name, std::string_view about, unsigned bits_per_pixel,
+              std::string_view order_note = kOrderNote)
 {
     const std::string guard = upper(name) + "_H";
     out.put("/* ");
     out.put(name);
     out.put(about);
     out.put(layout_note(bits_per_pixel));
-    out.put(kOrderNote);
+    out.put(order_note);
     out.put(" */\n\n");
     out.put("#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n");
     out.put(
@@ -153,18 +155,25 @@ void put_char_macros(text_writer& out, std::string_view name, std::span<const st
     put_define(out, name, c_fields::glyph_count, static_cast<std::int64_t>(code_points.size()));
 }
 
-void put_char_map_declaration(text_writer& out, std::string_view name, std::size_t count)
+// The table of { code point, glyph index + first } pairs: NAME_char_map,
+// or the CGRAM font's NAME_char_codes.
+constexpr std::string_view kCharMap = "_char_map";
+constexpr std::string_view kCharCodes = "_char_codes";
+
+void put_char_map_declaration(text_writer& out, std::string_view name, std::size_t count,
+                              std::string_view table = kCharMap)
 {
-    out.put("extern const uint32_t " + std::string(name) + "_char_map[" +
+    out.put("extern const uint32_t " + std::string(name) + std::string(table) + "[" +
             number(static_cast<std::int64_t>(array_size(count))) + "][2];\n");
 }
 
-void put_char_map(text_writer& out, std::string_view name, std::span<const std::uint32_t> code_points)
+void put_char_map(text_writer& out, std::string_view name, std::span<const std::uint32_t> code_points,
+                  std::string_view table = kCharMap, std::size_t first = 0)
 {
     std::vector<std::pair<std::uint32_t, std::size_t>> pairs;
-    for (std::size_t i = 0; i < code_points.size(); ++i) pairs.emplace_back(code_points[i], i);
+    for (std::size_t i = 0; i < code_points.size(); ++i) pairs.emplace_back(code_points[i], first + i);
     std::sort(pairs.begin(), pairs.end());
-    out.put("\nconst uint32_t " + std::string(name) + "_char_map[" +
+    out.put("\nconst uint32_t " + std::string(name) + std::string(table) + "[" +
             number(static_cast<std::int64_t>(array_size(pairs.size()))) + "][2] " +
             std::string(c_fields::storage) + " = {\n");
     for (const auto& [code_point, glyph] : pairs) {
@@ -189,21 +198,44 @@ void put_cells_array(text_writer& out, const font_cells& cells)
     out.put(font_texts::file_tail);
 }
 
-void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_view name, compression scheme)
+namespace {
+
+constexpr std::string_view kCellsAbout =
+    ": a font for S1D13700 displays, made by s1dpack.\n"
+    " *\n"
+    " * Every glyph fills one cell of GLYPH_WIDTH x GLYPH_HEIGHT pixels,\n"
+    " * GLYPH_BYTES bytes; the baseline lies below cell row ASCENT - 1.\n";
+
+constexpr std::string_view kCgramAbout =
+    ": characters for the character-generator RAM (CGRAM) of an\n"
+    " * S1D13700, made by s1dpack.\n"
+    " *\n"
+    " * Glyph i is character code FIRST_CODE + i. The controller draws code c\n"
+    " * of a text layer from the GLYPH_BYTES bytes at SAG + c x GLYPH_BYTES\n"
+    " * (CGRAM ADR sets SAG; SYSTEM SET with M0 = 1, M2 = 0 for 8 rows, 1 for\n"
+    " * 16): copy the glyphs to SAG + FIRST_CODE x GLYPH_BYTES. The baseline\n"
+    " * lies below cell row ASCENT - 1.\n";
+
+constexpr std::string_view kCodesNote =
+    " *\n"
+    " * The glyphs are in the order of the character list. The char codes hold\n"
+    " * { code point, character code } pairs sorted by code point, for a binary\n"
+    " * search; the character code of glyph i is FIRST_CODE + i.\n";
+
+// A font in cells, or with `first_code` the characters of a CGRAM.
+void put_cells_header(text_writer& out, const font_cells& cells, std::string_view name, compression scheme,
+                      std::optional<std::size_t> first_code)
 {
     const std::string count = number(static_cast<std::int64_t>(array_size(cells.code_points.size())));
-    put_head(out, name,
-             ": a font for S1D13700 displays, made by s1dpack.\n"
-             " *\n"
-             " * Every glyph fills one cell of GLYPH_WIDTH x GLYPH_HEIGHT pixels,\n"
-             " * GLYPH_BYTES bytes; the baseline lies below cell row ASCENT - 1.\n",
-             cells.bits_per_pixel);
+    put_head(out, name, first_code ? kCgramAbout : kCellsAbout, cells.bits_per_pixel,
+             first_code ? kCodesNote : kOrderNote);
     put_char_macros(out, name, cells.code_points);
     put_define(out, name, c_fields::glyph_width, cells.width);
     put_define(out, name, c_fields::glyph_height, cells.height);
     put_define(out, name, c_fields::glyph_bytes, static_cast<std::int64_t>(cells.glyph_bytes));
     put_define(out, name, c_fields::ascent, cells.ascent);
     put_bpp(out, name, cells.bits_per_pixel);
+    if (first_code) put_define(out, name, c_fields::first_code, static_cast<std::int64_t>(*first_code));
     if (scheme != compression::none) {
         put_define(out, name, c_fields::compression, compression_number(scheme));
         put_define(out, name, c_fields::bytes, static_cast<std::int64_t>(cells.bytes.size()));
@@ -216,13 +248,14 @@ void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_v
         out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" +
                 c_fields::macro_of(upper(name), c_fields::glyph_bytes) + "];\n");
     }
-    put_char_map_declaration(out, name, cells.code_points.size());
+    put_char_map_declaration(out, name, cells.code_points.size(), first_code ? kCharCodes : kCharMap);
     put_tail(out);
 }
 
-void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_view name,
-                        std::string_view header_file, compression scheme)
+void put_cells_source(text_writer& out, const font_cells& cells, std::string_view name,
+                      std::string_view header_file, compression scheme, std::optional<std::size_t> first_code)
 {
+    const std::string_view table = first_code ? kCharCodes : kCharMap;
     const std::size_t count = cells.code_points.size();
     out.put("/* " + std::string(name) + ": the glyphs, made by s1dpack; see " + std::string(header_file) +
             ". */\n\n#include \"" + std::string(header_file) + "\"\n\n");
@@ -237,7 +270,7 @@ void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_v
             out.put(",\n");
         }
         out.put("};\n");
-        put_char_map(out, name, cells.code_points);
+        put_char_map(out, name, cells.code_points, table, first_code.value_or(0));
         return;
     }
     out.put("const uint8_t " + std::string(name) + "[" +
@@ -251,7 +284,32 @@ void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_v
     }
     if (count == 0) out.put("    {0},\n");
     out.put("};\n");
-    put_char_map(out, name, cells.code_points);
+    put_char_map(out, name, cells.code_points, table, first_code.value_or(0));
+}
+
+}  // namespace
+
+void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_view name, compression scheme)
+{
+    put_cells_header(out, cells, name, scheme, std::nullopt);
+}
+
+void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_view name,
+                        std::string_view header_file, compression scheme)
+{
+    put_cells_source(out, cells, name, header_file, scheme, std::nullopt);
+}
+
+void put_cgram_c_header(text_writer& out, const font_cells& cells, std::string_view name,
+                        std::size_t first_code, compression scheme)
+{
+    put_cells_header(out, cells, name, scheme, first_code);
+}
+
+void put_cgram_c_source(text_writer& out, const font_cells& cells, std::string_view name,
+                        std::string_view header_file, std::size_t first_code, compression scheme)
+{
+    put_cells_source(out, cells, name, header_file, scheme, first_code);
 }
 
 void put_proportional_c_header(text_writer& out, const proportional_font& font, std::string_view name)

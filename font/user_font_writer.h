@@ -9,6 +9,7 @@
 #include "font/font_cells.h"
 #include "system/output_file.h"
 
+#include <cstddef>
 #include <string_view>
 
 /// The array text: the font array file's head, one line per glyph, each
@@ -29,6 +30,17 @@ void put_cells_c_header(text_writer& out, const font_cells& cells, std::string_v
 /// `header_file`.
 void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_view name,
                         std::string_view header_file, compression scheme = compression::none);
+
+/// The pair of CGRAM characters (font/cgram.h) in cells of 8 x 8 or 8 x 16
+/// at one bit: the header of put_cells_c_header, its comment saying how the
+/// controller reads the glyphs, with NAME_FIRST_CODE (the character code of
+/// glyph 0) and, instead of the char map, NAME_char_codes: { code point,
+/// character code } pairs sorted by code point.
+void put_cgram_c_header(text_writer& out, const font_cells& cells, std::string_view name,
+                        std::size_t first_code, compression scheme = compression::none);
+void put_cgram_c_source(text_writer& out, const font_cells& cells, std::string_view name,
+                        std::string_view header_file, std::size_t first_code,
+                        compression scheme = compression::none);
 
 /// The header of a proportional font: macros, the metrics struct, declarations.
 void put_proportional_c_header(text_writer& out, const proportional_font& font, std::string_view name);

@@ -109,3 +109,33 @@ for scheme in lz rle; do
     "$cc" "${cflags[@]}" -I"$include" "-DPAIR=\"$scheme.h\"" unpack_main.c "$scheme.c" -o "unpack_$scheme"
     check_run "C99, $scheme, each layer unpacked" "unpack_$scheme"
 done
+
+# A text layer 1: its codes at SAD1, the CGRAM at SAG and layer 2 at SAD2
+# give the bytes of -f bin.
+printf 'Hi\n' > text.txt
+text=(screen --panel 16x16 --text1 text.txt --layer2 logo.bmp)
+"$s1dpack" "${text[@]}" -o txt.c
+"$s1dpack" "${text[@]}" -f bin -o txt.vram
+cat > text_main.c <<'C'
+#include <stdio.h>
+#include <string.h>
+#include "txt.h"
+
+static uint8_t memory[TXT_VRAM_BYTES];
+
+int main(void)
+{
+    FILE* vram = fopen("vram.out", "wb");
+    if (vram == NULL) return 1;
+    memcpy(memory + TXT_SAD1, txt_layer1, TXT_LAYER1_BYTES);
+    memcpy(memory + TXT_SAD2, txt_layer2, TXT_LAYER_BYTES);
+    memcpy(memory + TXT_SAG, txt_cgram, TXT_CGRAM_BYTES);
+    if (fwrite(memory, 1, TXT_VRAM_BYTES, vram) != TXT_VRAM_BYTES) return 1;
+    return fclose(vram) != 0;
+}
+C
+rm -f vram.out
+"$cc" "${cflags[@]}" text_main.c txt.c -o text_only
+./text_only || fail "text layer: the program failed"
+cmp -s vram.out txt.vram || fail "text layer: display memory differs from txt.vram"
+echo "ok: C99, a text layer"

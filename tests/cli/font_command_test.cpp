@@ -130,4 +130,80 @@ TEST_F(s1dpack, a_font_written_as_bdf_converts_back_exactly)
     EXPECT_NE(file_bytes("m.bdf").find("CHARS 1" + std::string(kEol)), std::string::npos);
 }
 
+// Characters for the CGRAM from the two 4 x 4 glyphs, in 8 x 8 cells: one
+// byte a row, the glyph from the top left, the other four rows and columns
+// clear: 'A' .##. 0x60, #..# 0x90, #### 0xF0; the umlaut #..# .##. #### #..#.
+TEST_F(s1dpack, font_cgram_numbers_the_characters_from_the_first_code)
+{
+    write_file("f.bdf", two_glyph_bdf);
+    ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--cgram", "8x8", "--chars", "196,65", "--first-code", "128",
+                   "-f", "c", "-o", "cg.c"})
+                  .status,
+              0);
+    const std::string source = file_bytes("cg.c");
+    EXPECT_NE(source.find("/* U+00C4 */ {0x90, 0x60, 0xf0, 0x90, 0x00, 0x00, 0x00, 0x00},"),
+              std::string::npos)
+        << source;
+    EXPECT_NE(source.find("/* U+0041 A */ {0x60, 0x90, 0xf0, 0x90, 0x00, 0x00, 0x00, 0x00},"),
+              std::string::npos);
+    // Named after the font file; sorted by code point, 'A' the second glyph, code 129.
+    EXPECT_NE(source.find("f_char_codes[2][2] S1DPACK_STORAGE = {" + std::string(kEol) + "    {65, 129}," +
+                          std::string(kEol) + "    {196, 128},"),
+              std::string::npos)
+        << source;
+    const std::string header = file_bytes("cg.h");
+    EXPECT_EQ(define_of(header, "F_FIRST_CODE"), 128);
+    EXPECT_EQ(define_of(header, "F_GLYPH_BYTES"), 8);
+    EXPECT_EQ(define_of(header, "F_BPP"), 1);
+
+    // 8 x 16: the same rows, eight clear ones more; the array text one glyph a line.
+    ASSERT_EQ(run({"font", "--bdf", "f.bdf", "--cgram", "8x16", "--chars", "65"}).status, 0);
+    std::string zeros;
+    for (int row = 4; row < 16; ++row) zeros += "0, ";
+    EXPECT_EQ(file_bytes("f.txt"),
+              with_platform_eol("This is a line.\nThis is another line.\n\n\nArray [] = {\n"
+                                "96, 144, 240, 144, " +
+                                zeros + "\n};\n"));
+}
+
+TEST_F(s1dpack, font_cgram_refuses_what_the_ram_cannot_hold)
+{
+    write_file("f.bdf", two_glyph_bdf);
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } const cases[] = {
+        {{"--cgram", "8x12"}, 2, "s1dpack: ungueltige CGRAM-Zelle (erlaubt: 8x8, 8x16): 8x12\n"},
+        {{"--first-code", "3"}, 2, "s1dpack: --first-code geht nur mit --cgram\n"},
+        {{"--cgram", "8x8", "--first-code", "256"},
+         2,
+         "s1dpack: ungueltiger erster Zeichencode (0 bis 255): 256\n"},
+        {{"--cgram", "8x8", "--bpp", "1"},
+         2,
+         "s1dpack: --cell, --proportional, --bpp und -f bdf gehen nicht mit --cgram (8 Pixel breit, 1 Bit je "
+         "Pixel)\n"},
+        // 32..122 is 91 characters: from code 166 the last would be 256.
+        {{"--cgram", "8x16", "--first-code", "166"},
+         1,
+         "s1dpack: --chars: 91 Zeichen ab Code 166, das CGRAM fasst die Codes 0 bis 255\n"},
+        {{"--cgram", "8x8", "--chars", "0-255", "--bdf", "f.bdf", "--missing", "blank"}, 0, ""},
+        {{"--cgram", "8x8", "--chars", "0-256"},
+         1,
+         "s1dpack: --chars: 257 Zeichen ab Code 0, das CGRAM fasst die Codes 0 bis 255\n"},
+        {{"--cgram", "8x8", "--chars", "0x7B"}, 1, "s1dpack: --chars: Zeichen U+007B fehlt in der Schrift\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"font", "-o", "out.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.status == 2 ? c.err + help_line("font") : c.err);
+    }
+    // Built-in, from code 165 the 91 characters end at 255.
+    EXPECT_EQ(run({"font", "--cgram", "8x16", "--first-code", "165", "-f", "c"}).status, 0);
+    EXPECT_EQ(define_of(file_bytes("cgram_8x16.h"), "CGRAM_8X16_GLYPH_COUNT"), 91);
+}
+
 }  // namespace

@@ -189,4 +189,115 @@ TEST(display_memory, places_each_layers_rows_at_its_start_and_stride)
     EXPECT_EQ(screen.levels, expected);
 }
 
+screen_request with_text(screen_request request, std::uint32_t cell_height, std::uint32_t characters)
+{
+    request.text1 = text_request{cell_height, characters};
+    return request;
+}
+
+// Layer 1 as text, worked out by hand from the command descriptions of the
+// S1D13305 Technical Manual (8.2.1 SYSTEM SET: P1 = 0 0 IV 1 W/S M2 M1 M0,
+// FY = cell height - 1, C/R = characters a line - 1; 8.3.6 CGRAM ADR: SAG
+// low, high; 8.3.5 OVLAY: DM1 = 0 makes block 1 text) and its section 10
+// (M0 = 1: every code from the generator at SAG, 8 or 16 bytes a glyph).
+TEST(plan_screen, writes_the_startup_list_of_a_text_layer)
+{
+    // clang-format off: one command a line
+    const startup_case cases[] = {
+        // 320 x 240, cells 8 x 16: 40 codes a row (C/R 0x27), 15 text rows of
+        // AP 40, so layer 1 is 600 bytes and layer 2 starts at 600 = 0x258;
+        // the CGRAM after layer 2's 9600, at SAG 10200 = 0x27D8.
+        // P1 = 0x10 | IV 0x20 | M2 0x04 | M0 0x01; OVLAY DM2 alone, OR.
+        {"320x240 text 8x16 and graphics",
+         with_text(panel(320, 240, 1, 2), 16, 20),
+         {0x40, 8,  0x35, 0x87, 0x0F, 0x27, 0x2B, 0xEF, 0x28, 0x00,              // SYSTEM SET
+          0x44, 10, 0x00, 0x00, 0xEF, 0x58, 0x02, 0xEF, 0x00, 0x00, 0x00, 0x00,  // SCROLL
+          0x5D, 2,  0x07, 0x87,                                                  // CSRFORM
+          0x5C, 2,  0xD8, 0x27,                                                  // CGRAM ADR
+          0x4C, 0,                                                               // CSRDIR right
+          0x5A, 1,  0x00,                                                        // HDOT SCR
+          0x5B, 1,  0x08,                                                        // OVLAY: DM1 = 0
+          0x60, 1,  0x00,                                                        // GRAYSCALE 1 bit
+          0x59, 1,  0x14,                                                        // DISP ON: blocks 1, 2
+          0x00}},
+        // 100 x 20, cells 8 x 8 alone: 13 codes a row (C/R 0x0C, TC/R 0x10,
+        // AP 13), 3 text rows (the third shown in part): 39 bytes, SAG 0x27.
+        {"100x20 text 8x8 alone",
+         with_text(panel(100, 20, 1, 1), 8, 3),
+         {0x40, 8,    0x31, 0x87, 0x07, 0x0C, 0x10, 0x13, 0x0D, 0x00, 0x44, 10,   0x00, 0x00, 0x13,
+          0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x00, 0x5D, 2,    0x07, 0x87, 0x5C, 2,    0x27, 0x00,
+          0x4C, 0,    0x5A, 1,    0x00, 0x5B, 1,    0x08, 0x60, 1,    0x00, 0x59, 1,    0x04, 0x00}},
+    };
+    // clang-format on
+    for (const startup_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const layout_result result = plan_screen(c.request);
+        ASSERT_EQ(result.error, layout_error::none);
+        EXPECT_EQ(startup_values(result.layout), c.expected);
+        for (const startup_byte& byte : result.layout.startup) EXPECT_FALSE(byte.comment.empty());
+    }
+    const layout_result text = plan_screen(with_text(panel(320, 240, 1, 2), 16, 20));
+    EXPECT_EQ(text.layout.layers[0].bytes, 600u);
+    EXPECT_EQ(text.layout.cgram_start, 10200u);
+    EXPECT_EQ(text.layout.cgram_bytes, 320u);
+    EXPECT_EQ(text.layout.total_bytes, 10520u);
+    EXPECT_EQ(
+        text.layout.startup[2].comment,
+        "P1: IV = 1 (no top-line correction), W/S = 0 (one panel), M2 = 1 (16 bytes a glyph), M1 = 0, M0 = "
+        "1 (glyphs from the CGRAM)");
+}
+
+TEST(plan_screen, refuses_a_text_layer_the_controller_cannot_show)
+{
+    const refusal_case cases[] = {
+        {"text at two bits", with_text(panel(160, 80, 2, 1), 8, 10), layout_error::text_depth,
+         "eine Textebene gibt es nur bei 1 Bit je Pixel"},
+        {"257 characters", with_text(panel(160, 80, 1, 1), 8, 257), layout_error::bad_text,
+         "Textebene nicht moeglich (Zellen 8x8 oder 8x16, 1 bis 256 Zeichen im CGRAM)"},
+        {"cells 12 high", with_text(panel(160, 80, 1, 1), 12, 10), layout_error::bad_text,
+         "Textebene nicht moeglich (Zellen 8x8 oder 8x16, 1 bis 256 Zeichen im CGRAM)"},
+        // 320 x 240 of 8 x 8: 30 rows of 40 codes, 1200 bytes; two graphics
+        // layers of 9600; 256 glyphs of 8 bytes: 2048; together 22448.
+        {"the CGRAM one byte over", with_text(panel(320, 240, 1, 3, composition::or_mix, {}, 22447), 8, 256),
+         layout_error::does_not_fit,
+         "passt nicht in den Anzeigespeicher (Ebene 1: 1200 Bytes, Ebene 2: 9600 Bytes, Ebene 3: 9600 Bytes, "
+         "CGRAM: 2048 Bytes, zusammen 22448 Bytes, Speicher 22447 Bytes)"},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const layout_result result = plan_screen(c.request);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(layout_error_text(result, c.request), c.text);
+    }
+    EXPECT_EQ(plan_screen(with_text(panel(320, 240, 1, 3, composition::or_mix, {}, 22448), 8, 256)).error,
+              layout_error::none);
+}
+
+// 16 x 10 with cells 8 x 8 and AP 3: two text rows (the second shown in
+// its top two lines) of two codes, one unused byte after each; the CGRAM
+// at SAG 6 with two glyphs.
+TEST(display_memory, draws_a_text_layer_through_its_cgram)
+{
+    const screen_request request = with_text(panel(16, 10, 1, 1, composition::or_mix, 3), 8, 2);
+    const layout_result plan = plan_screen(request);
+    ASSERT_EQ(plan.error, layout_error::none);
+    const bytes codes = {1, 0, 0, 1};
+    const bytes cgram = {0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0,   // code 0: a square at the top left
+                         0x81, 0x42, 0x24, 0x18, 0, 0, 0, 0};  // code 1: a V
+    const std::span<const std::uint8_t> layers[] = {codes};
+    const bytes memory = display_memory(plan.layout, layers, cgram);
+    bytes expected = {1, 0, 0, 0, 1, 0};
+    expected.insert(expected.end(), cgram.begin(), cgram.end());
+    EXPECT_EQ(memory, expected);
+    const screen_levels screen = screen_of_memory(plan.layout, request, memory);
+    const char* rows[] = {"#......#####....", ".#....#.#..#....", "..#..#..#..#....", "...##...####....",
+                          "................", "................", "................", "................",
+                          "####....#......#", "#..#.....#....#."};
+    for (std::uint32_t y = 0; y < 10; ++y) {
+        std::string row;
+        for (std::uint32_t x = 0; x < 16; ++x) row += screen.levels[y * 16 + x] == 0 ? '#' : '.';
+        EXPECT_EQ(row, rows[y]) << "line " << y;
+    }
+}
+
 }  // namespace

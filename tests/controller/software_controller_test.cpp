@@ -215,4 +215,97 @@ TEST(software_controller, shows_four_bits_a_pixel_from_the_layer_that_is_on)
     EXPECT_EQ(screen.screen.levels, (std::vector<std::uint16_t>{0, 15, 14, 7}));
 }
 
+// "D XX" lines of `bytes`.
+std::string data_lines(const std::vector<std::uint8_t>& bytes)
+{
+    std::string lines;
+    const char* digits = "0123456789ABCDEF";
+    for (const std::uint8_t byte : bytes)
+        lines += std::string("D ") + digits[byte >> 4] + digits[byte & 15] + "\n";
+    return lines;
+}
+
+struct text_case {
+    const char* name;
+    std::uint8_t p1, p2, fy, lines;       // SYSTEM SET P1, P2 (FX), FY, and the lines of the screen
+    std::vector<std::uint8_t> generator;  // MWRITE at SAG 0x10
+    std::vector<std::string> rows;
+};
+
+// A 16-pixel screen whose block 1 is text (OVLAY DM1 = 0, DM2 = 1): its
+// first text row holds code 1 and code 0, so the left cell shows glyph 1.
+// Glyph 0 is a square at the top left, glyph 1 four pixels on the right
+// half of its lower rows.
+TEST(software_controller, draws_text_from_the_cgram_at_sag)
+{
+    const std::string box = "........####....", bar = "....####........", edge = "........#..#....",
+                      none = "................";
+    const text_case cases[] = {
+        // M0 = 1, M2 = 0: code c at SAG + 8 c.
+        {"8 x 8",
+         0x31,
+         0x87,
+         7,
+         8,
+         {0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F},
+         {box, edge, edge, box, bar, bar, bar, bar}},
+        // M2 = 1, FY = 15: code c at SAG + 16 c; glyph 0 in its rows 8..11,
+        // glyph 1 in rows 0 and 15.
+        {"8 x 16",
+         0x35,
+         0x87,
+         15,
+         16,
+         {0,    0, 0, 0, 0, 0, 0, 0, 0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0,
+          0x0F, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0x0F},
+         {bar, none, none, none, none, none, none, none, box, edge, edge, box, none, none, none, bar}},
+        // FY = 9 with M2 = 0: cells 10 high from glyphs of 8 bytes, rows 8
+        // and 9 blank.
+        {"8 x 8 spaced to 10 lines",
+         0x31,
+         0x87,
+         9,
+         10,
+         {0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F},
+         {box, edge, edge, box, bar, bar, bar, bar, none, none}},
+        // FX = 5: cells 6 wide show bits 7..2 of each glyph row, and the
+        // two characters end at pixel 12.
+        {"cells 6 wide",
+         0x31,
+         0x85,
+         7,
+         8,
+         {0xF0, 0x90, 0x90, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F},
+         {"......####......", "......#..#......", "......#..#......", "......####......", "....##..........",
+          "....##..........", "....##..........", "....##.........."}},
+    };
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // C/R 1 (two characters a line), TC/R 5, AP 2; SAD1 0, SAG 0x10.
+        const std::string log =
+            "C 40\n" +
+            data_lines({c.p1, c.p2, c.fy, 0x01, 0x05, static_cast<std::uint8_t>(c.lines - 1), 0x02, 0x00}) +
+            "C 44\n" + data_lines({0, 0, static_cast<std::uint8_t>(c.lines - 1), 0, 0, 0, 0, 0, 0, 0}) +
+            "C 5C\nD 10\nD 00\nC 5B\nD 08\nC 59\nD 04\nC 4C\n"
+            "C 46\nD 00\nD 00\nC 42\nD 01\nD 00\n"
+            "C 46\nD 10\nD 00\nC 42\n" +
+            data_lines(c.generator);
+        const run result = run_log(log);
+        ASSERT_EQ(result.failure.error, bus_error::none) << bus_error_text(result.failure);
+        EXPECT_EQ(result.controller.registers.cgram, 0x10);
+        const screen_result screen = screen_of(result.controller);
+        ASSERT_EQ(screen.error, screen_error::none) << screen_error_text(screen.error);
+        std::string expected;
+        for (const std::string& row : c.rows) expected += row + "\n";
+        EXPECT_EQ(drawn(screen.screen), expected);
+    }
+    // The internal ROM (M0 = 0) and text at two bits are not modelled.
+    const std::string text_on = "C 5C\nD 10\nD 00\nC 5B\nD 08\nC 59\nD 04\n";
+    EXPECT_EQ(screen_error_text(screen_of(run_log(kSixteenByTwo + text_on).controller).error),
+              "Text aus dem eingebauten Zeichen-ROM (M0 = 0) wird nicht nachgebildet");
+    const std::string external = "C 40\nD 31\nD 87\nD 07\nD 01\nD 05\nD 01\nD 02\nD 00\n";
+    EXPECT_EQ(screen_error_text(screen_of(run_log(external + "C 60\nD 01\n" + text_on).controller).error),
+              "Textebene bei 2 und 4 Bit je Pixel wird nicht nachgebildet");
+}
+
 }  // namespace
