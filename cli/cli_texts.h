@@ -136,6 +136,9 @@ inline constexpr std::string_view decode_no_invert_help = "die Ausgabe wurde mit
 inline constexpr std::string_view decode_commands_help =
     "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX oder D XX; - liest "
     "die Standardeingabe)";
+inline constexpr std::string_view decode_panel_help =
+    "mit --commands: Groesse des Panels in Pixeln, wenn es schmaler oder niedriger ist als das Bild des "
+    "Controllers (dessen Zeilen sind ganze Bytes breit)";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
 inline constexpr std::string_view footer =
@@ -265,6 +268,8 @@ inline constexpr std::string_view decode_needs_output = "decode braucht -o/--out
 inline constexpr std::string_view commands_and_input = "--commands nimmt keine weitere Eingabe: ";
 inline constexpr std::string_view commands_not_with = "--commands geht nicht mit ";
 inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands";
+inline constexpr std::string_view panel_needs_commands = "--panel geht nur mit --commands";
+inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";
 inline constexpr std::string_view bdf_and_ttf = "--bdf und --ttf schliessen sich aus";

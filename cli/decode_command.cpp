@@ -278,7 +278,14 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
         report(streams.err, shown, screen_error_text(panel.error));
         return false;
     }
-    const screen_levels& screen = panel.screen;
+    if (opts.panel_width > panel.screen.width || opts.panel_height > panel.screen.height) {
+        report(streams.err, shown,
+               std::string(cli_texts::panel_beyond_lines) + std::to_string(panel.screen.width) + " x " +
+                   std::to_string(panel.screen.height) + " Pixel");
+        return false;
+    }
+    const screen_levels screen =
+        opts.panel_width == 0 ? panel.screen : top_left_of(panel.screen, opts.panel_width, opts.panel_height);
     if (!preview_fits(screen.width, screen.height, opts.preview_scale)) {
         report(streams.err, shown, cli_texts::preview_too_large);
         return false;

@@ -180,6 +180,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--commands", raw.commands, std::string(cli_texts::decode_commands_help))
         ->type_name("FILE");
     decode->add_option("--vram", raw.vram, std::string(cli_texts::decode_vram_help))->type_name("BYTES");
+    decode->add_option("--panel", raw.panel, std::string(cli_texts::decode_panel_help))->type_name("WxH");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -627,6 +628,17 @@ std::optional<std::string_view> output_option_given(const raw_options& raw)
     return std::nullopt;
 }
 
+// --panel WxH of a bus log: the panel the controller's lines are cut to.
+check_error check_log_panel(const raw_options& raw, decode_options& opts)
+{
+    if (!raw.panel) return std::nullopt;
+    const std::optional<resize_step> size = size_of(*raw.panel, resize_mode::exact, false);
+    if (!size) return std::string(cli_texts::bad_panel) + *raw.panel;
+    opts.panel_width = size->width;
+    opts.panel_height = size->height;
+    return std::nullopt;
+}
+
 // decode --commands LOG: the log is the one input.
 parsed_command_line checked_decode_commands(const raw_options& raw)
 {
@@ -643,6 +655,7 @@ parsed_command_line checked_decode_commands(const raw_options& raw)
                       : std::nullopt,
         check_preview_scale(raw, opts.preview_scale),
         check_vram(raw, opts.memory_bytes),
+        check_log_panel(raw, opts),
     };
     return checked(std::move(opts), errors);
 }
@@ -651,6 +664,7 @@ parsed_command_line checked_decode(const raw_options& raw)
 {
     if (raw.commands) return checked_decode_commands(raw);
     if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
+    if (raw.panel) return usage_error(std::string(cli_texts::panel_needs_commands), kDecodeCommand);
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");

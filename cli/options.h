@@ -72,6 +72,8 @@ struct decode_options {
     std::vector<std::string> inputs;                        // exactly one
     bool commands = false;                                  // the input is a bus log
     std::uint32_t memory_bytes = s1d::kDisplayMemoryBytes;  // --commands: the display memory
+    std::uint32_t panel_width = 0;                          // --commands: the panel, when narrower or lower
+    std::uint32_t panel_height = 0;                         //   than what the controller drives; 0: as driven
     std::string output;
     unsigned preview_scale = 1;
     std::optional<std::uint32_t> width;  // the size of a bin input

@@ -119,3 +119,14 @@ screen_levels compose_layers(std::span<const packed_layer> layers, std::uint32_t
     }
     return screen;
 }
+
+screen_levels top_left_of(const screen_levels& screen, std::uint32_t width, std::uint32_t height)
+{
+    screen_levels cut{width, height, screen.level_count, {}};
+    cut.levels.reserve(std::size_t{width} * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const auto row = screen.levels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * screen.width);
+        cut.levels.insert(cut.levels.end(), row, row + width);
+    }
+    return cut;
+}

@@ -60,6 +60,11 @@ struct screen_levels {
     std::vector<std::uint16_t> levels;
 };
 
+/// The top left width x height pixels of `screen`, which holds at least
+/// that many: a panel narrower than the controller's lines, which are
+/// whole bytes, shows only their first pixels.
+screen_levels top_left_of(const screen_levels& screen, std::uint32_t width, std::uint32_t height);
+
 /// The code of pixel x of a packed row at `bits_per_pixel` (1, 2, 4); 0
 /// beyond the row's bytes.
 unsigned packed_code(std::span<const std::uint8_t> row, std::uint32_t x, unsigned bits_per_pixel);

@@ -74,7 +74,9 @@ check_case() {  # bits layers mix width height compression
     "$cc" "${warnings[@]}" "${includes[@]}" -I"$name" -o "$name/host" "$example/host.c" s1d13700.o \
         "$name/screen.c" || fail "$name: the host program does not build"
     "./$name/host" >"$name/bus.log" || fail "$name: the host program failed"
-    "$s1dpack" decode --commands "$name/bus.log" -o "$name/panel.png" || fail "$name: the log is refused"
+    # The controller's lines are whole bytes; --panel cuts them to the panel.
+    "$s1dpack" decode --commands "$name/bus.log" --panel "${width}x$height" -o "$name/panel.png" ||
+        fail "$name: the log is refused"
     cmp -s "$name/preview.png" "$name/panel.png" || fail "$name: the panel of the log is not the preview"
     for compiler in "${cross_compilers[@]}"; do cross_build "$compiler" "$name" "$name/screen.c"; done
     echo "ok: $name"
@@ -96,6 +98,8 @@ check_case 1 3 xor 320 240 lz
 check_case 1 2 and 64 16 rle
 check_case 2 1 or 48 8 lz
 check_case 4 1 or 40 8 rle
+check_case 1 2 xor 61 5 none
+check_case 2 1 or 45 3 none
 
 # A log of the first case made wrong. Its lines: SYSTEM SET 1-9 (8
 # parameters), SCROLL 10-20, CSRFORM 21-23, CSRDIR 24, HDOT SCR 25-26, OVLAY

@@ -221,6 +221,18 @@ TEST_F(s1dpack, refuses_a_log_with_its_name_and_the_line_of_the_fault)
          {},
          "Zeile 1: Datenbyte vor dem ersten Befehl"},
         {"no SYSTEM SET", {{1, "C 58"}, {2, "D 00"}}, {}, 2, {}, "kein SYSTEM SET gesendet"},
+        {"a panel wider than the controller's lines",
+         {},
+         {},
+         0,
+         {"--panel", "17x2"},
+         "Panel groesser als das Bild des Controllers: 16 x 2 Pixel"},
+        {"a panel higher than its lines",
+         {},
+         {},
+         0,
+         {"--panel", "16x3"},
+         "Panel groesser als das Bild des Controllers: 16 x 2 Pixel"},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,6 +253,19 @@ TEST_F(s1dpack, refuses_a_log_with_its_name_and_the_line_of_the_fault)
     const run_result missing = run({"decode", "--commands", "nowhere.log", "-o", "panel.png"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "s1dpack: nowhere.log: kann nicht geoeffnet werden: Datei nicht gefunden\n");
+}
+
+// The controller's lines are whole bytes: a panel of 12 x 1 pixels on the
+// 16 x 2 lines of xor_screen shows the first 12 pixels of the first line.
+TEST_F(s1dpack, cuts_the_lines_of_a_log_to_the_panel)
+{
+    write_file("bus.log", log_of(xor_screen));
+    const run_result result = run({"decode", "--commands", "bus.log", "-o", "panel.png", "--panel", "12x1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const png_pixels shown = pixels_of(file_bytes("panel.png"));
+    EXPECT_EQ(shown.width, 12);
+    EXPECT_EQ(shown.height, 1);
+    EXPECT_EQ(shown.gray, grays_of({"333300003333"}, 85, 1));
 }
 
 TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
@@ -267,6 +292,9 @@ TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
         {{"--commands", "bus.log", "-o", "p.png", "--preview-scale", "17"},
          "ungueltige Vergroesserung (1 bis 16): 17"},
         {{"-o", "p.png", "--vram", "65536", "bus.log"}, "--vram geht nur mit --commands"},
+        {{"-o", "p.png", "--panel", "16x2", "bus.log"}, "--panel geht nur mit --commands"},
+        {{"--commands", "bus.log", "-o", "p.png", "--panel", "0x2"},
+         "ungueltige Panelgroesse (WxH, je mindestens 1): 0x2"},
     };
     for (const usage_case& c : cases) {
         std::vector<std::string> args = {"decode"};
