@@ -166,11 +166,15 @@ CASES = [
 # rows 0 and 1. At one bit a pixel a row of 16 pixels is 2 bytes, so a
 # layer is 2 x 6 = 12 bytes: SAD1 0, SAD2 12, 24 bytes in all.
 LEFT, TOP = 'left-8x4.bmp', 'top-8x4.bmp'
+# A third layer as large as the panel, black in its last row.
+BOTTOM = 'bottom-16x6.png'
 SMALL_PANEL = ['screen', '--panel', '16x6', '--layer1', LEFT, '--layer2', TOP]
 SMALL_MAP = ([['1', '0', '12'], ['2', '12', '12']], '24 von 32768')
 # OR: black where either layer is; XOR: where one of them is, not both.
 OR_PANEL = ['########........'] * 2 + ['####............'] * 2 + ['................'] * 2
 XOR_PANEL = ['....####........'] * 2 + ['####............'] * 2 + ['................'] * 2
+# AND of the first two, OR the third: black where LEFT and TOP both are, and the last row.
+AND_PANEL = ['####............'] * 2 + ['................'] * 3 + ['################']
 
 CASES += [
     Case('screen, or', None, {'screen-panel': '16x6'}, SMALL_PANEL + ['-o', 'screen.c'], tab='screen',
@@ -182,6 +186,10 @@ CASES += [
                                    'screen-name': 'logo'},
          SMALL_PANEL + ['--overlay', 'xor', '-f', 'bin', '-n', 'logo', '-o', 'logo.vram'], tab='screen',
          layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP, downloads=['logo.init', 'logo.vram']),
+    Case('screen, and, three layers', None, {'screen-panel': '16x6', 'screen-overlay': 'and'},
+         SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '-o', 'screen.c'], tab='screen',
+         layers=[LEFT, TOP, BOTTOM], panel=AND_PANEL,
+         memory_map=([['1', '0', '12'], ['2', '12', '12'], ['3', '24', '12']], '36 von 32768')),
     # 320 x 240 at one bit: 40 bytes a row, 9600 a layer, two of them in 16384 bytes
     Case('screen does not fit', None, {'screen-vram': '16384'},
          ['screen', '--panel', '320x240', '--layer1', LEFT, '--layer2', TOP, '--vram', '16384', '-o', 'screen.c'],
@@ -232,6 +240,8 @@ def make_fixtures(folder):
     shutil.copy(os.path.join(ROOT, 'fuzz', 'corpus', 'bdf', 'squares.bdf'), os.path.join(folder, 'ter-u16n.bdf'))
     web_support.write_bmp(os.path.join(folder, LEFT), 8, 4, lambda x, y: (0, 0, 0) if x < 4 else (255, 255, 255))
     web_support.write_bmp(os.path.join(folder, TOP), 8, 4, lambda x, y: (0, 0, 0) if y < 2 else (255, 255, 255))
+    web_support.write_png_rgba(os.path.join(folder, BOTTOM), 16, 6,
+                               lambda x, y: (0, 0, 0, 255) if y == 5 else (255, 255, 255, 255))
     for side in sorted({side for _, side, _, _, _ in LAYOUTS}):
         web_support.write_bmp(os.path.join(folder, 'square-%d.bmp' % side), side, side, scene(side, side))
 
