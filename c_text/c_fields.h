@@ -5,6 +5,7 @@
 // image and font writers and read back by decode, so both take them from
 // here. Plane arrays are the array's name, "_plane" and the plane's number.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,18 @@ inline constexpr std::string_view data_bytes = "DATA_BYTES";
 inline constexpr std::string_view compression = "COMPRESSION";
 inline constexpr std::string_view bytes = "BYTES";
 inline constexpr std::string_view compressed_bytes = "COMPRESSED_BYTES";
+
+// A screen of layers: its memory map, the start-up list and the layers'
+// arrays, NAME_init and NAME_layer1 .. NAME_layer3 (compressed, each of
+// NAME_LAYER1_COMPRESSED_BYTES ...).
+inline constexpr std::string_view ap = "AP";  // bytes from one row of a layer to the next
+inline constexpr std::string_view layers = "LAYERS";
+inline constexpr std::array<std::string_view, 3> sad = {"SAD1", "SAD2", "SAD3"};  // each layer's start
+inline constexpr std::string_view layer_bytes = "LAYER_BYTES";  // of one graphics layer: AP x HEIGHT
+inline constexpr std::string_view vram_bytes = "VRAM_BYTES";    // display memory used, from address 0
+inline constexpr std::string_view init_bytes = "INIT_BYTES";
+inline constexpr std::string_view init_array = "_init";
+inline constexpr std::string_view layer_array = "_layer";  // then the layer's number
 
 /// The macro of `field` for the upper-case name `prefix`: PREFIX_FIELD.
 inline std::string macro_of(std::string_view prefix, std::string_view field)

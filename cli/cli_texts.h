@@ -4,6 +4,7 @@
 // "s1dpack: FILE: text" or, for usage errors, "s1dpack: text" followed by the
 // pointer to --help. Plain ASCII, so that every terminal shows them alike.
 
+#include <array>
 #include <string_view>
 
 namespace cli_texts {
@@ -85,6 +86,32 @@ inline constexpr std::string_view cell_help = "Zellgroesse (Vorgabe: der Rahmen 
 inline constexpr std::string_view clip_help = "was nicht in die Zelle passt abschneiden statt abzulehnen";
 inline constexpr std::string_view proportional_help =
     "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
+inline constexpr std::string_view screen_command =
+    "Setzt Bilder als Ebenen eines Bildschirms zusammen: Anzeigespeicher und Startbefehle des Controllers";
+inline constexpr std::string_view panel_help = "Groesse des Panels in Pixeln (Pflicht), z. B. 320x240";
+inline constexpr std::array<std::string_view, 3> layer_help = {
+    "Bild der Ebene 1 (Pflicht); kleiner als das Panel: oben links auf dem Hintergrund",
+    "Bild der Ebene 2 (nur mit --bpp 1)", "Bild der Ebene 3 (nur mit --bpp 1)"};
+inline constexpr std::string_view screen_bpp_help =
+    "Bits je Pixel (Befehl GRAYSCALE): 1 (Vorgabe, mehrere Ebenen), 2 oder 4 (eine Ebene)";
+inline constexpr std::string_view overlay_help =
+    "wie die Ebenen sich verbinden (Befehl OVLAY): or (Vorgabe), xor, and, por (Prioritaet)";
+inline constexpr std::string_view vram_help = "Groesse des Anzeigespeichers in Bytes (Vorgabe 32768)";
+inline constexpr std::string_view tcr_help =
+    "TC/R, die Zeilenlaenge mit Austastung, bestimmt die Bildrate (Vorgabe C/R + 4, hoechstens 255)";
+inline constexpr std::string_view screen_stride_help =
+    "Bytes von einer Zeile einer Ebene zur naechsten (AP); Vorgabe: die Bytes einer Zeile";
+inline constexpr std::string_view screen_levels_help =
+    "Graustufen: mit --bpp 1 nur 2 (Vorgabe), mit --bpp 2 2, 3 oder 4, mit --bpp 4 nur 16";
+inline constexpr std::string_view screen_format_help =
+    "c: NAME.c und NAME.h (Vorgabe); bin: NAME.vram (Anzeigespeicher) und NAME.init (Startbefehle)";
+inline constexpr std::string_view screen_output_help =
+    "NAME.c bzw. NAME.vram (Pflicht); der Header bzw. NAME.init daneben";
+inline constexpr std::string_view screen_name_help = "C-Name fuer -f c (Vorgabe: der Dateiname ohne Endung)";
+inline constexpr std::string_view screen_preview_help = "schreibt auch ein PNG dessen, was das Panel zeigt";
+inline constexpr std::string_view screen_compress_help =
+    "none (Vorgabe), lz oder rle: mit -f c jede Ebene fuer sich, mit -f bin der ganze Speicher; entpackt "
+    "mit s1dpack/unpack.h";
 inline constexpr std::string_view decode_command =
     "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) wieder als PNG";
 inline constexpr std::string_view decode_input_help =
@@ -125,6 +152,15 @@ inline constexpr std::string_view image_footer =
     "  planes:  Bit 7 6 5 4 3 2 1 0 = Pixel 0..7; Ebene 1 das hohe, Ebene 0 das niedrige Bit, Ebene 1 "
     "zuerst\n"
     "\n";
+inline constexpr std::string_view screen_footer =
+    "Speicher: die Ebenen hintereinander ab Adresse 0, SAD1 = 0, SAD2 = SAD1 + AP x Hoehe, SAD3 = SAD2 + AP "
+    "x "
+    "Hoehe.\n"
+    "  NAME_init: je Befehl sein Byte, die Anzahl seiner Parameter, die Parameter; ein 0-Byte am Ende.\n"
+    "  s1dpack screen --panel 320x240 --layer1 menue.png --layer2 zeiger.png -o screen.c\n"
+    "                                          zwei Ebenen zu je 9600 Bytes, dazu screen.h\n"
+    "  s1dpack decode -o panel.png screen.c    zeigt, was das Panel von screen.c zeigt\n"
+    "\n";
 inline constexpr std::string_view usage_label = "Aufruf";
 inline constexpr std::string_view options_label = "OPTIONEN";
 inline constexpr std::string_view command_label = "BEFEHL";
@@ -136,7 +172,7 @@ inline constexpr std::string_view required_label = "(Pflicht)";
 // Usage errors (exit status 2).
 inline constexpr std::string_view see_help = "Hilfe: s1dpack --help";
 inline constexpr std::string_view see_command_help = "Hilfe: s1dpack ";  // then the command and " --help"
-inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font oder decode)";
+inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font, decode oder screen)";
 inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
 inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
@@ -183,6 +219,22 @@ inline constexpr std::string_view bad_dither =
     "ungueltiges Dithering (erlaubt: none, nearest, bayer, floyd-steinberg, atkinson): ";
 inline constexpr std::string_view bad_preview_scale = "ungueltige Vergroesserung (1 bis 16): ";
 inline constexpr std::string_view bad_dimension = "ungueltige Groesse (0 bis 65535): ";
+inline constexpr std::string_view screen_needs_panel = "screen braucht --panel WxH";
+inline constexpr std::string_view bad_panel = "ungueltige Panelgroesse (WxH, je mindestens 1): ";
+inline constexpr std::string_view screen_needs_layer1 = "screen braucht --layer1 BILD";
+inline constexpr std::array<std::string_view, 3> layer_gap = {"", "--layer2 braucht --layer1",
+                                                              "--layer3 braucht --layer2"};
+inline constexpr std::string_view bad_overlay = "ungueltige Verknuepfung (erlaubt: or, xor, and, por): ";
+inline constexpr std::string_view bad_vram = "ungueltige Speichergroesse (Bytes, 1 bis 65536): ";
+inline constexpr std::string_view bad_tcr = "ungueltiges TC/R (0 bis 255): ";
+inline constexpr std::string_view bad_screen_format = "ungueltiges Format (erlaubt: c, bin): ";
+inline constexpr std::string_view screen_needs_output = "screen braucht -o/--output NAME.c oder NAME.vram";
+inline constexpr std::string_view screen_no_stdout =
+    "screen schreibt zwei Dateien, nicht auf die Standardausgabe";
+inline constexpr std::string_view layer_label = "Ebene ";  // then the layer's number and ": "
+inline constexpr std::string_view larger_than_panel_head = "Bild groesser als das Panel (";
+inline constexpr std::string_view panel_head = " Pixel, Panel ";
+inline constexpr std::string_view pixels_tail = " Pixel)";
 inline constexpr std::string_view decode_one_input = "decode nimmt genau eine Eingabe";
 inline constexpr std::string_view decode_needs_output = "decode braucht -o/--output OUT.png";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";

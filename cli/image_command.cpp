@@ -108,20 +108,14 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
             if (report.output) ::report(streams.err, report.output->path, report.output->text);
             return !report.output;
         case input_fault::unreadable:
-            ::report(streams.err, input, with_reason(cli_texts::unreadable, report.reason));
-            break;
         case input_fault::picture:
-            ::report(streams.err, input, picture_error_text(report.picture));
-            break;
         case input_fault::transform:
-            ::report(streams.err, input, transform_error_text(report.transform));
+        case input_fault::stride_too_small:
+        case input_fault::larger_than_canvas:  // an image has no canvas
+            ::report(streams.err, input, picture_fault_text(report));
             break;
         case input_fault::preview_too_large:
             ::report(streams.err, input, cli_texts::preview_too_large);
-            break;
-        case input_fault::stride_too_small:
-            ::report(streams.err, input,
-                     std::string(cli_texts::stride_too_small) + std::to_string(report.row_bytes));
             break;
         case input_fault::preview_unmade:
             ::report(streams.err, plan.preview, cli_texts::cannot_write);
@@ -131,6 +125,26 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
 }
 
 }  // namespace
+
+std::string picture_fault_text(const job_report& report)
+{
+    switch (report.fault) {
+        case input_fault::unreadable:
+            return with_reason(cli_texts::unreadable, report.reason);
+        case input_fault::picture:
+            return std::string(picture_error_text(report.picture));
+        case input_fault::transform:
+            return transform_error_text(report.transform);
+        case input_fault::stride_too_small:
+            return std::string(cli_texts::stride_too_small) + std::to_string(report.row_bytes);
+        case input_fault::none:
+        case input_fault::preview_too_large:
+        case input_fault::preview_unmade:
+        case input_fault::larger_than_canvas:
+            break;
+    }
+    return {};
+}
 
 bool convert_image(const image_options& opts, const planned_output& plan, const cli_streams& streams)
 {

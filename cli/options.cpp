@@ -54,6 +54,12 @@ struct raw_options {
     bool clip = false;
     bool proportional = false;
     std::optional<std::string> compress;
+    std::string screen_format = "c";
+    std::optional<std::string> panel;
+    std::array<std::optional<std::string>, 3> layers;
+    std::optional<std::string> overlay;
+    std::optional<std::string> vram;
+    std::optional<std::string> tcr;
 };
 
 // A decimal number of at most 9 digits (so no overflow), digits only.
@@ -189,6 +195,51 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_option("--compress", raw.compress, std::string(cli_texts::font_compress_help))
         ->type_name("SCHEME");
     return font;
+}
+
+CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
+{
+    CLI::App* screen =
+        app.add_subcommand(std::string(kScreenCommand), std::string(cli_texts::screen_command));
+    screen->add_option("--panel", raw.panel, std::string(cli_texts::panel_help))->type_name("WxH");
+    for (std::size_t i = 0; i < raw.layers.size(); ++i) {
+        screen
+            ->add_option("--layer" + std::to_string(i + 1), raw.layers[i],
+                         std::string(cli_texts::layer_help[i]))
+            ->type_name("FILE");
+    }
+    screen->add_option("--bpp", raw.bpp, std::string(cli_texts::screen_bpp_help))->type_name("1|2|4");
+    screen->add_option("--overlay", raw.overlay, std::string(cli_texts::overlay_help))
+        ->type_name("or|xor|and|por");
+    screen->add_option("--vram", raw.vram, std::string(cli_texts::vram_help))->type_name("BYTES");
+    screen->add_option("--tcr", raw.tcr, std::string(cli_texts::tcr_help))->type_name("N");
+    screen->add_option("--stride", raw.stride, std::string(cli_texts::screen_stride_help))
+        ->type_name("BYTES");
+    screen->add_option("-l,--levels", raw.levels, std::string(cli_texts::screen_levels_help))->type_name("N");
+    screen->add_option("-f,--format", raw.screen_format, std::string(cli_texts::screen_format_help))
+        ->type_name("F");
+    screen->add_option("-o,--output", raw.output, std::string(cli_texts::screen_output_help))
+        ->type_name("PATH");
+    screen->add_option("-n,--name", raw.name, std::string(cli_texts::screen_name_help))->type_name("NAME");
+    screen->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
+    screen->add_option("--background", raw.background, std::string(cli_texts::background_help))
+        ->type_name("white|black");
+    screen->add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
+    screen->add_option("--resize", raw.resize, std::string(cli_texts::resize_help))->type_name("WxH");
+    screen->add_option("--fit", raw.fit, std::string(cli_texts::fit_help))->type_name("WxH");
+    screen->add_flag("--pad", raw.pad, std::string(cli_texts::pad_help));
+    screen->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
+    screen->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
+    screen->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
+    screen->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
+    screen->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
+    screen->add_option("--preview", raw.preview, std::string(cli_texts::screen_preview_help))
+        ->type_name("PATH.png");
+    screen->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
+        ->type_name("N");
+    screen->add_option("--compress", raw.compress, std::string(cli_texts::screen_compress_help))
+        ->type_name("SCHEME");
+    return screen;
 }
 
 parsed_command_line usage_error(const std::string& text, std::string_view command = {})
@@ -531,6 +582,108 @@ parsed_command_line checked_decode(const raw_options& raw)
     return checked(std::move(opts), errors);
 }
 
+// --panel WxH, each side a whole number; the sides the controller takes are
+// checked with the rest of the screen.
+check_error check_panel(const raw_options& raw, screen_options& opts)
+{
+    if (!raw.panel) return std::string(cli_texts::screen_needs_panel);
+    const std::optional<resize_step> size = size_of(*raw.panel, resize_mode::exact, false);
+    if (!size) return std::string(cli_texts::bad_panel) + *raw.panel;
+    opts.width = size->width;
+    opts.height = size->height;
+    return std::nullopt;
+}
+
+// --layer1, then --layer2 and --layer3 in turn, none left out between.
+check_error check_layers(const raw_options& raw, std::vector<std::string>& layers)
+{
+    if (!raw.layers[0]) return std::string(cli_texts::screen_needs_layer1);
+    for (std::size_t i = 0; i < raw.layers.size(); ++i) {
+        if (!raw.layers[i]) continue;
+        if (i != layers.size()) return std::string(cli_texts::layer_gap[i]);
+        layers.push_back(*raw.layers[i]);
+    }
+    return std::nullopt;
+}
+
+check_error check_overlay(const raw_options& raw, composition& mix)
+{
+    if (!raw.overlay) return std::nullopt;
+    constexpr std::array<std::pair<std::string_view, composition>, 4> names = {{
+        {"or", composition::or_mix},
+        {"xor", composition::xor_mix},
+        {"and", composition::and_mix},
+        {"por", composition::priority_or},
+    }};
+    const auto named = std::find_if(names.begin(), names.end(),
+                                    [&](const auto& entry) { return entry.first == *raw.overlay; });
+    if (named == names.end()) return std::string(cli_texts::bad_overlay) + *raw.overlay;
+    mix = named->second;
+    return std::nullopt;
+}
+
+// --vram and --tcr as whole numbers; their ranges are the screen's to check.
+check_error check_screen_numbers(const raw_options& raw, screen_options& opts)
+{
+    if (raw.vram) {
+        const std::optional<std::uint32_t> value = whole_number(*raw.vram);
+        if (!value) return std::string(cli_texts::bad_vram) + *raw.vram;
+        opts.memory_bytes = *value;
+    }
+    if (raw.tcr) {
+        const std::optional<std::uint32_t> value = whole_number(*raw.tcr);
+        if (!value) return std::string(cli_texts::bad_tcr) + *raw.tcr;
+        opts.tcr = *value;
+    }
+    if (raw.stride) {
+        std::uint32_t stride = 0;
+        if (const check_error error = check_stride(raw, stride)) return error;
+        opts.stride = stride;
+    }
+    return std::nullopt;
+}
+
+// "c" and "bin" for a screen.
+check_error check_screen_format(const raw_options& raw, output_format& format)
+{
+    if (raw.screen_format == "c") {
+        format = output_format::c;
+    } else if (raw.screen_format == "bin") {
+        format = output_format::bin;
+    } else {
+        return std::string(cli_texts::bad_screen_format) + raw.screen_format;
+    }
+    return std::nullopt;
+}
+
+parsed_command_line checked_screen(const raw_options& raw)
+{
+    screen_options opts;
+    opts.output = raw.output;
+    opts.name = raw.name;
+    opts.invert = !raw.no_invert;
+    opts.negate = raw.negate;
+    opts.preview = raw.preview;
+    const std::initializer_list<check_error> errors = {
+        check_panel(raw, opts),
+        check_layers(raw, opts.layers),
+        check_bpp(raw, opts.bits_per_pixel),
+        check_levels(raw, opts.bits_per_pixel, opts.levels),
+        check_overlay(raw, opts.mix),
+        check_screen_numbers(raw, opts),
+        check_screen_format(raw, opts.format),
+        raw.output ? std::nullopt : check_error(cli_texts::screen_needs_output),
+        check_background(raw, opts.background),
+        check_gamma(raw, opts.gamma_hundredths),
+        check_dither(raw, opts.dither),
+        check_preview_scale(raw, opts.preview_scale),
+        check_transforms(raw, opts.transforms),
+        check_compress(raw, true, {}, opts.compress),
+    };
+    opts.transforms.background = {opts.background, opts.background, opts.background};
+    return checked(std::move(opts), errors);
+}
+
 }  // namespace
 
 std::string usage_error_text(const std::string& text, std::string_view command)
@@ -558,11 +711,14 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     CLI::App* image = add_image_command(app, raw);
     CLI::App* font = add_font_command(app, raw);
     CLI::App* decode = add_decode_command(app, raw);
-    for (CLI::App* command : {image, font, decode}) {
+    CLI::App* screen = add_screen_command(app, raw);
+    for (CLI::App* command : {image, font, decode, screen}) {
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
-        command->footer(std::string(command == image ? cli_texts::image_footer : "") +
-                        std::string(cli_texts::footer));
+        const std::string_view own_footer = command == image    ? cli_texts::image_footer
+                                            : command == screen ? cli_texts::screen_footer
+                                                                : std::string_view();
+        command->footer(std::string(own_footer) + std::string(cli_texts::footer));
         // The help flag is copied from the program before the option
         // defaults apply to it.
         command->get_help_ptr()->group(std::string(cli_texts::options_group));
@@ -578,6 +734,7 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
         if (image->parsed()) return kImageCommand;
         if (font->parsed()) return kFontCommand;
         if (decode->parsed()) return kDecodeCommand;
+        if (screen->parsed()) return kScreenCommand;
         return {};
     };
     // CLI11 takes the arguments last first.
@@ -604,5 +761,6 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     if (image->parsed()) return checked_image(raw);
     if (font->parsed()) return checked_font(raw);
     if (decode->parsed()) return checked_decode(raw);
+    if (screen->parsed()) return checked_screen(raw);
     return usage_error(std::string(cli_texts::no_command));
 }

@@ -6,6 +6,7 @@
 // texts reaches the user.
 
 #include "compress/compression.h"
+#include "controller/composition.h"
 #include "image/dither.h"
 #include "image/gamma.h"
 #include "image/transform.h"
@@ -78,8 +79,34 @@ struct decode_options {
     compression compress = compression::none;  // of a bin input
 };
 
+/// screen: one to three pictures as the layers of a panel's screen, with
+/// the controller's start-up list.
+struct screen_options {
+    std::uint32_t width = 0;  // --panel WxH
+    std::uint32_t height = 0;
+    std::vector<std::string> layers;  // --layer1 .. --layer3, "-" for standard input
+    unsigned bits_per_pixel = 1;      // the controller's mode after reset
+    unsigned levels = 2;
+    composition mix = composition::or_mix;
+    std::uint32_t memory_bytes = 32768;
+    std::optional<unsigned> tcr;
+    std::optional<std::uint32_t> stride;
+    output_format format = output_format::c;  // c or bin
+    std::optional<std::string> output;
+    std::optional<std::string> name;
+    bool invert = true;
+    std::uint8_t background = 255;
+    transform_steps transforms;
+    bool negate = false;
+    std::uint32_t gamma_hundredths = kGammaNeutralHundredths;
+    dither_mode dither = dither_mode::none;
+    std::optional<std::string> preview;
+    unsigned preview_scale = 1;
+    compression compress = compression::none;
+};
+
 /// The options of the command given.
-using command_options = std::variant<image_options, font_options, decode_options>;
+using command_options = std::variant<image_options, font_options, decode_options, screen_options>;
 
 /// What the command line asks for: options to run with, or a text to print
 /// and an exit status (help and version: 0; a usage error: 2).
@@ -97,6 +124,7 @@ parsed_command_line parse_command_line(std::span<const std::string> args);
 inline constexpr std::string_view kImageCommand = "image";
 inline constexpr std::string_view kFontCommand = "font";
 inline constexpr std::string_view kDecodeCommand = "decode";
+inline constexpr std::string_view kScreenCommand = "screen";
 
 constexpr std::string_view command_name(const image_options&)
 {
@@ -109,6 +137,10 @@ constexpr std::string_view command_name(const font_options&)
 constexpr std::string_view command_name(const decode_options&)
 {
     return kDecodeCommand;
+}
+constexpr std::string_view command_name(const screen_options&)
+{
+    return kScreenCommand;
 }
 
 /// The usage error message: "s1dpack: TEXT" and the pointer to --help, the

@@ -88,7 +88,7 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, output
             return std::string(cli_texts::stdout_needs_array);
         if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
             return std::string(cli_texts::header_not_includable) + plan.header;
-        for (const std::string* output : {&plan.source, &plan.header, &plan.preview}) {
+        for (const std::string* output : {&plan.source, &plan.header, &plan.preview, &plan.init}) {
             if (output->empty() || is_stdio(*output)) continue;
             const std::string key = batch_file_key(directory_keys, *output);
             if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
@@ -256,6 +256,46 @@ std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<
         plan.preview = (fs::path(plan.preview) / (stem_of(plan.input) + ".png")).string();
     plans.push_back(plan);
     return clash_of(opts.inputs, output_format::array, plans);
+}
+
+screen_request screen_request_of(const screen_options& opts)
+{
+    screen_request request;
+    request.width = opts.width;
+    request.height = opts.height;
+    request.bits_per_pixel = opts.bits_per_pixel;
+    request.layer_count = static_cast<unsigned>(opts.layers.size());
+    request.mix = opts.mix;
+    request.stride = opts.stride;
+    request.memory_bytes = opts.memory_bytes;
+    request.tcr = opts.tcr;
+    return request;
+}
+
+std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<planned_output>& plans)
+{
+    planned_output plan;
+    plan.input = opts.layers.front();
+    plan.source = *opts.output;
+    if (is_stdio(plan.source)) return std::string(cli_texts::screen_no_stdout);
+    if (names_directory(plan.source))
+        plan.source = (fs::path(plan.source) /
+                       (stem_of(plan.input) + (opts.format == output_format::bin ? ".vram" : ".c")))
+                          .string();
+    if (opts.format == output_format::c) {
+        plan.header = header_name_for(plan.source);
+    } else {
+        plan.init = fs::path(plan.source).replace_extension("init").string();
+    }
+    if (opts.preview) plan.preview = *opts.preview;
+    plan.name = opts.name.value_or(c_identifier_from(stem_of(plan.source)));
+    const screen_request request = screen_request_of(opts);
+    const layout_result layout = plan_screen(request);
+    if (layout.error != layout_error::none) return plan.source + ": " + layout_error_text(layout, request);
+    if (std::count(opts.layers.begin(), opts.layers.end(), std::string(kStdio)) > 1)
+        return std::string(cli_texts::stdin_twice);
+    plans.push_back(plan);
+    return clash_of(opts.layers, opts.format, plans);
 }
 
 std::string header_name_for(const std::string& source)

@@ -5,6 +5,7 @@
 // same file and no output can replace an input.
 
 #include "cli/options.h"
+#include "controller/screen_layout.h"
 
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct planned_output {
     std::string source;
     std::string header;
     std::string preview;
+    std::string init;  // screen -f bin: the start-up list beside the display memory
     std::string name;
 };
 
@@ -25,6 +27,11 @@ struct planned_output {
 std::optional<std::string> plan_outputs(const image_options& opts, std::vector<planned_output>& plans);
 std::optional<std::string> plan_outputs(const font_options& opts, std::vector<planned_output>& plans);
 std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<planned_output>& plans);
+/// A screen: one plan, its input the first layer's picture.
+std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<planned_output>& plans);
+
+/// The screen `opts` asks for, as the controller's layout takes it.
+screen_request screen_request_of(const screen_options& opts);
 
 /// "bild.c" -> "bild.h": the header beside its source.
 std::string header_name_for(const std::string& source);

@@ -148,6 +148,12 @@ bool convert_all(const decode_options& opts, const std::vector<planned_output>& 
     return convert_in_turn(opts, plans, streams, refused_without_memory<decode_output, decode_options>);
 }
 
+bool convert_all(const screen_options& opts, const std::vector<planned_output>& plans,
+                 const cli_streams& streams)
+{
+    return convert_in_turn(opts, plans, streams, refused_without_memory<convert_screen, screen_options>);
+}
+
 // The C symbol the command line gives, if any.
 const std::optional<std::string>& name_given(const image_options& opts)
 {
@@ -155,6 +161,11 @@ const std::optional<std::string>& name_given(const image_options& opts)
 }
 
 const std::optional<std::string>& name_given(const font_options& opts)
+{
+    return opts.name;
+}
+
+const std::optional<std::string>& name_given(const screen_options& opts)
 {
     return opts.name;
 }

@@ -1,6 +1,8 @@
 #include "decode/decode_output.h"
 
 #include "c_text/c_fields.h"
+#include "controller/commands.h"
+#include "controller/software_controller.h"
 #include "font/font_cells.h"
 #include "font/font_glyphs.h"
 #include "font/font_texts.h"
@@ -724,11 +726,12 @@ struct c_macro {
 
 // The macros that say a size: those ending in these names. Every other one
 // is left out, and so is the repetition of a name.
-constexpr std::array<std::string_view, 13> kSizeMacroEnds = {
+constexpr std::array<std::string_view, 18> kSizeMacroEnds = {
     c_fields::width,     c_fields::height,      c_fields::row_bytes,   c_fields::plane_bytes,
     c_fields::levels,    c_fields::glyph_bytes, c_fields::glyph_count, c_fields::first_char,
     c_fields::last_char, c_fields::ascent,      c_fields::compression, c_fields::bytes,
-    c_fields::bpp};
+    c_fields::bpp,       c_fields::ap,          c_fields::layers,      c_fields::sad[0],
+    c_fields::sad[1],    c_fields::sad[2]};
 
 struct c_macros {
     std::map<std::string, c_macro, std::less<>> by_name;
@@ -1293,6 +1296,160 @@ decoded_levels c_proportional_font(token_window& t, const c_sizes& sizes)
     return sheet;
 }
 
+// --- a screen of layers (controller/screen_source.h) ------------------------
+
+// The screen's header: NAME_LAYERS beside NAME_AP. Its numbers are
+// unsigned constants ("240u").
+struct screen_sizes {
+    std::string prefix;
+    std::uint32_t width = 0, height = 0, bits_per_pixel = 1, layers = 0, layer_bytes = 0, init_bytes = 0;
+    std::array<std::uint32_t, 3> sad{};
+    compression scheme = compression::none;
+    std::array<std::uint32_t, 3> stream_bytes{};
+};
+
+// A start-up list is a few dozen bytes; a header announcing more is no
+// screen's.
+constexpr std::uint32_t kMaxStartupBytes = 4096;
+
+std::optional<std::string> screen_prefix(const c_macros& macros)
+{
+    for (const auto& [name, macro] : macros.by_name) {
+        if (!c_fields::is_macro_of(name, c_fields::layers)) continue;
+        const std::string prefix = name.substr(0, name.size() - c_fields::layers.size() - 1);
+        if (macros.find(c_fields::macro_of(prefix, c_fields::ap)) != nullptr) return prefix;
+    }
+    return std::nullopt;
+}
+
+// Macro `name` as "123u", at most `max`.
+std::optional<decoded_levels> screen_number(const c_macros& macros, const std::string& name,
+                                            std::uint32_t max, std::uint32_t& value)
+{
+    const c_macro* macro = macros.find(name);
+    if (macro == nullptr) return failure(decode_error::missing_size, 0, true);
+    std::string_view text = macro->value;
+    if (!text.empty() && (text.back() == 'u' || text.back() == 'U')) text.remove_suffix(1);
+    const std::optional<std::uint32_t> number = decimal(text, max);
+    if (!number) return failure(decode_error::bad_number, macro->line, true);
+    value = *number;
+    return std::nullopt;
+}
+
+std::optional<decoded_levels> screen_sizes_of(const c_macros& macros, const std::string& prefix,
+                                              screen_sizes& sizes)
+{
+    sizes.prefix = prefix;
+    const auto macro = [&](std::string_view field) { return c_fields::macro_of(prefix, field); };
+    std::uint32_t ap = 0;
+    const std::pair<std::string_view, std::uint32_t*> fields[] = {
+        {c_fields::width, &sizes.width},          {c_fields::height, &sizes.height},
+        {c_fields::bpp, &sizes.bits_per_pixel},   {c_fields::ap, &ap},
+        {c_fields::layers, &sizes.layers},        {c_fields::layer_bytes, &sizes.layer_bytes},
+        {c_fields::init_bytes, &sizes.init_bytes}};
+    for (const auto& [field, target] : fields) {
+        if (auto error = screen_number(macros, macro(field), s1d::kAddressSpace, *target)) return error;
+    }
+    if (sizes.layers < 1 || sizes.layers > sizes.sad.size() || sizes.init_bytes > kMaxStartupBytes ||
+        sizes.layer_bytes != std::uint64_t{ap} * sizes.height)
+        return failure(decode_error::wrong_count, 0, true);
+    if (!within_size_limit(sizes.width, sizes.height))
+        return failure(decode_error::size_unsupported, 0, true);
+    for (std::uint32_t i = 0; i < sizes.layers; ++i) {
+        if (auto error = screen_number(macros, macro(c_fields::sad[i]), s1d::kAddressSpace, sizes.sad[i]))
+            return error;
+        if (sizes.sad[i] + sizes.layer_bytes > s1d::kAddressSpace)
+            return failure(decode_error::wrong_count, 0, true);
+    }
+    const c_macro* scheme = macros.find(macro(c_fields::compression));
+    if (scheme == nullptr) return std::nullopt;
+    std::uint32_t number = 0;
+    if (auto error = screen_number(macros, macro(c_fields::compression), 0xFF, number)) return error;
+    for (compression c : {compression::lz, compression::rle}) {
+        if (static_cast<std::uint32_t>(compression_number(c)) == number) sizes.scheme = c;
+    }
+    if (sizes.scheme == compression::none) return failure(decode_error::bad_number, scheme->line, true);
+    for (std::uint32_t i = 0; i < sizes.layers; ++i) {
+        const std::string stream = c_fields::macro_of(
+            prefix + upper(c_fields::layer_array) + std::to_string(i + 1), c_fields::compressed_bytes);
+        if (auto error = screen_number(macros, stream, 0xFFFFFFFFu, sizes.stream_bytes[i])) return error;
+    }
+    return std::nullopt;
+}
+
+// Sends the start-up list to `controller` as a firmware's driver does:
+// each command, the parameters its count gives; false when the list does
+// not end in its 0 byte or the controller refuses it.
+bool run_startup(software_controller& controller, std::span<const std::uint8_t> list)
+{
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    const auto send = [&](char kind, std::uint8_t byte) {
+        const char line[] = {kind, ' ', digits[byte >> 4], digits[byte & 15]};
+        return feed_bus_line(controller, std::string_view(line, sizeof line)).error == bus_error::none;
+    };
+    std::size_t at = 0;
+    while (at < list.size() && list[at] != 0) {
+        if (at + 1 >= list.size() || list.size() - at - 2 < list[at + 1]) return false;
+        if (!send('C', list[at])) return false;
+        for (std::size_t k = 0; k < list[at + 1]; ++k) {
+            if (!send('D', list[at + 2 + k])) return false;
+        }
+        at += 2 + std::size_t{list[at + 1]};
+    }
+    return at + 1 == list.size() && finish_bus_log(controller).error == bus_error::none;
+}
+
+// What the panel shows of the screen's layers after its start-up list, the
+// width and height of its header.
+decoded_levels shown_screen(const screen_sizes& sizes, std::span<const std::uint8_t> list,
+                            const std::vector<std::vector<std::uint8_t>>& layers)
+{
+    software_controller controller = make_controller(s1d::kAddressSpace);
+    if (!run_startup(controller, list)) return failure(decode_error::bad_startup, 0);
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        std::copy(layers[i].begin(), layers[i].end(), controller.memory.begin() + sizes.sad[i]);
+    const screen_result shown = screen_of(controller);
+    if (shown.error != screen_error::none || shown.screen.width < sizes.width ||
+        shown.screen.height != sizes.height)
+        return failure(decode_error::screen_unshown, 0);
+    decoded_levels picture;
+    picture.width = sizes.width;
+    picture.height = sizes.height;
+    picture.bits = shown.screen.level_count == kSixteenLevels ? 4 : kLevelBits;
+    picture.packed.assign(packed_bytes_of(picture.width, picture.bits) * picture.height, 0);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        for (std::uint32_t x = 0; x < picture.width; ++x)
+            set_level(picture, x, y, shown.screen.levels[std::size_t{y} * shown.screen.width + x]);
+    }
+    return picture;
+}
+
+decoded_levels c_screen(token_window& t, const screen_sizes& sizes)
+{
+    const bool compressed = sizes.scheme != compression::none;
+    std::vector<wanted_array> wanted;
+    wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::init_array), sizes.init_bytes));
+    for (std::uint32_t i = 0; i < sizes.layers; ++i) {
+        wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::layer_array) + std::to_string(i + 1),
+                                   compressed ? sizes.stream_bytes[i] : sizes.layer_bytes));
+    }
+    if (auto error = picture_arrays_of(t, wanted)) return *error;
+    for (const wanted_array& array : wanted) {
+        if (auto error = check_count(array)) return *error;
+    }
+    std::vector<std::vector<std::uint8_t>> layers;
+    for (std::size_t i = 1; i < wanted.size(); ++i) {
+        if (!compressed) {
+            layers.push_back(std::move(wanted[i].bytes));
+            continue;
+        }
+        auto decoded = decompress_bytes(sizes.scheme, wanted[i].bytes, sizes.layer_bytes);
+        if (!decoded) return failure(decode_error::damaged_stream, 0);
+        layers.push_back(std::move(*decoded));
+    }
+    return shown_screen(sizes, wanted[0].bytes, layers);
+}
+
 }  // namespace
 
 text_reader reader_of(std::string_view text)
@@ -1412,6 +1569,17 @@ decoded_levels read_c_source(const text_reader& source, const text_reader& heade
 {
     c_macros macros;
     if (auto error = macros_of(header, macros)) return *error;
+    if (const std::optional<std::string> prefix = screen_prefix(macros)) {
+        screen_sizes screen;
+        if (auto error = screen_sizes_of(macros, *prefix, screen)) return *error;
+        c_scanner scanner(source);
+        token_window tokens{scanner};
+        decoded_levels picture = c_screen(tokens, screen);
+        if (picture.error != decode_error::none) scanner.skip_rest();
+        if (scanner.unterminated_comment_line != 0)
+            return failure(decode_error::truncated, scanner.unterminated_comment_line);
+        return picture;
+    }
     c_sizes sizes;
     std::optional<decoded_levels> header_error = picture_sizes(macros, layout, sizes);
     if (header_error && header_error->error == decode_error::missing_size) {
@@ -1570,6 +1738,10 @@ std::string_view decode_error_text(decode_error error)
             return image_texts::decode_wrong_size;
         case decode_error::damaged_stream:
             return image_texts::decode_damaged_stream;
+        case decode_error::bad_startup:
+            return image_texts::decode_bad_startup;
+        case decode_error::screen_unshown:
+            return image_texts::decode_screen_unshown;
     }
     return {};
 }

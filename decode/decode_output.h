@@ -9,7 +9,9 @@
 //               cell the caller gives)
 //   C source    the .c of --format c, with the sizes from the macros of its
 //               .h: a picture's, or a font's, drawn as its glyph sheet; a
-//               compressed one's scheme from NAME_COMPRESSION
+//               compressed one's scheme from NAME_COMPRESSION; or a screen's
+//               (s1dpack screen), shown as the controller in software shows
+//               its layers after its start-up list
 //   bin         the bytes alone, or their compressed stream; the size and
 //               the scheme are given by the caller
 //
@@ -47,6 +49,8 @@ enum class decode_error {
     size_unsupported,  // width or height beyond the tool's size limit
     wrong_size,        // bin: not the number of bytes the size asks for
     damaged_stream,    // compressed bytes that do not decode to the picture's
+    bad_startup,       // a screen's start-up list that does not end, or that the controller refuses
+    screen_unshown,    // a screen the controller in software does not show (controller/software_controller.h)
 };
 
 /// How the bytes of an output were laid out when it was written.

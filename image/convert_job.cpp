@@ -8,6 +8,7 @@
 #include "system/ordered_work.h"
 #include "system/whole_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <variant>
@@ -348,7 +349,52 @@ job_report write_held(const convert_job& job, convert_way way, const write_files
     }
 }
 
+// `picture` at the top left of a canvas of `background`'s luminance.
+void put_on_canvas(held_picture& picture, canvas_size canvas, std::uint8_t background)
+{
+    const rgb_picture pixel{1, 1, {background, background, background}};
+    const std::uint16_t blank = luminance_cells(pixel)[0];
+    cell_array cells(std::size_t{canvas.width} * canvas.height, blank);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        const auto row = picture.cells.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * picture.width);
+        std::copy_n(row, picture.width,
+                    cells.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * canvas.width));
+    }
+    picture = held_picture{canvas.width, canvas.height, std::move(cells)};
+}
+
 }  // namespace
+
+held_rows panel_rows_of(const convert_job& job, std::optional<canvas_size> canvas)
+{
+    held_rows rows;
+    auto loaded = load_held(job);
+    if (const auto* failure = std::get_if<job_report>(&loaded)) {
+        rows.report = *failure;
+        return rows;
+    }
+    held_picture& picture = std::get<held_picture>(loaded);
+    if (canvas) {
+        if (picture.width > canvas->width || picture.height > canvas->height) {
+            rows.report = failed(input_fault::larger_than_canvas);
+            rows.width = picture.width;
+            rows.height = picture.height;
+            return rows;
+        }
+        put_on_canvas(picture, *canvas, job.background);
+    }
+    const level_steps& levels = job.levels;
+    if (const std::optional<job_report> refused = stride_refused(levels, picture.width)) {
+        rows.report = *refused;
+        return rows;
+    }
+    adjust_luminance(prepared(job.luminance), picture.cells);
+    dither_levels(picture.cells, picture.width, picture.height, levels.levels, levels.dither);
+    rows.width = picture.width;
+    rows.height = picture.height;
+    rows.bytes = panel_layout(picture.cells, picture.width, picture.height, format_of(levels));
+    return rows;
+}
 
 convert_way way_through(const convert_job& job, bool plain_bmp_file)
 {

@@ -135,7 +135,8 @@ enum class input_fault {
     transform,
     preview_too_large,
     preview_unmade,
-    stride_too_small
+    stride_too_small,
+    larger_than_canvas
 };
 
 /// How a job went: written, or what failed first.
@@ -148,6 +149,29 @@ struct job_report {
     std::optional<output_failure> output;         ///< a file that could not be written
     bool written() const { return fault == input_fault::none && !output; }
 };
+
+/// A panel of width x height pixels that a picture is put on, at its top
+/// left, the rest the job's background.
+struct canvas_size {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// A picture's bytes as the panel takes them, held instead of written.
+struct held_rows {
+    job_report report;  ///< fault none, or why there are no bytes
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> bytes;  ///< panel_layout of the levels (image/layouts.h), uncompressed
+};
+
+/// The picture of `job` through its steps and levels, laid out as
+/// job.levels says (its bpp, stride, inversion); job.data and job.preview
+/// are not read. With `canvas`, the picture is put on it before the
+/// luminance steps, as a transparent pixel is put on the background; one
+/// larger than the canvas is refused with larger_than_canvas, its size in
+/// width and height.
+held_rows panel_rows_of(const convert_job& job, std::optional<canvas_size> canvas = std::nullopt);
 
 /// Runs `job`, its files written by `write_files`. A file read while it is
 /// written that changed meanwhile is an unreadable input, its output dropped.

@@ -54,7 +54,7 @@ check() {
     return 0
 }
 
-check s1dpack '' : image font decode --help --version ! --levels --bdf
+check s1dpack '' : image font decode screen --help --version ! --levels --bdf
 check s1dpack i : image ! font decode
 check s1dpack -- : --help --version ! --levels
 check s1dpack image -- : --help --version --levels --format --output --name --no-invert --layout \
@@ -76,6 +76,11 @@ check s1dpack font --bdf pics/ : pics/logo.bmp pics/logo.png pics/other.txt
 check s1dpack font '' :
 check s1dpack decode -- : --output --width --height --cell --layout --no-invert --version ! --bdf --resize
 check s1dpack decode --layout p : packed planes
+check s1dpack screen -- : --panel --layer1 --layer2 --layer3 --bpp --overlay --vram --tcr --stride --format \
+    --output --name --dither --preview --preview-scale --compress ! --layout --bdf --width
+check s1dpack screen --overlay '' : or xor and por ! white
+check s1dpack screen --layer2 pics/lo : pics/logo.bmp pics/logo.png ! pics/other.txt
+check s1dpack screen --panel '' :
 
 [ "$failures" -eq 0 ] || fail "$failures words offered wrongly"
 echo "ok: commands, options and values offered"

@@ -22,7 +22,7 @@ TEST_F(s1dpack, usage_errors_write_nothing)
         std::vector<std::string> args;
         std::string err;
     } const cases[] = {
-        {"no command", {}, "s1dpack: kein Befehl angegeben (image, font oder decode)"},
+        {"no command", {}, "s1dpack: kein Befehl angegeben (image, font, decode oder screen)"},
         {"unknown command", {"bild"}, "s1dpack: unbekannte Option oder ueberzaehliges Argument: bild"},
         {"unknown option",
          {"image", "--sharpen", "a.bmp"},

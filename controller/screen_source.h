@@ -1,0 +1,67 @@
+#pragma once
+
+// The files of a screen (s1dpack screen): the C pair, or the display memory
+// and the start-up list as bare bytes.
+//
+// The C pair. The header NAME.h:
+//   #define NAME_WIDTH 320u          pixels
+//   #define NAME_HEIGHT 240u         lines
+//   #define NAME_BPP 1u
+//   #define NAME_AP 40u              bytes from one row of a layer to the next
+//   #define NAME_LAYERS 2u
+//   #define NAME_SAD1 0u             one per layer: SAD1, SAD2, SAD3
+//   #define NAME_SAD2 9600u
+//   #define NAME_LAYER_BYTES 9600u   bytes of one graphics layer: AP x HEIGHT
+//   #define NAME_VRAM_BYTES 19200u   display memory used, from address 0
+//   #define NAME_INIT_BYTES 41u
+//   extern const uint8_t NAME_init[NAME_INIT_BYTES];
+//   extern const uint8_t NAME_layer1[NAME_LAYER_BYTES];
+//   extern const uint8_t NAME_layer2[NAME_LAYER_BYTES];
+// The source NAME.c: NAME_init, the start-up list (screen_layout.h), one
+// byte a line with the fields it holds; each layer's bytes as the display
+// memory holds them from its SAD on, one row of AP bytes a line.
+// Compressed, the header adds NAME_COMPRESSION (the S1DPACK_COMPRESSION_*
+// number of s1dpack/unpack.h) and for each layer its stream's size,
+// NAME_LAYER1_COMPRESSED_BYTES ...; each NAME_layerN is then that layer's
+// NAME_LAYER_BYTES compressed on its own, so a firmware unpacks one layer
+// at a time.
+//
+// The bare bytes: NAME.vram the display memory from address 0 to
+// NAME_VRAM_BYTES (compressed, one stream of all of it), NAME.init the
+// start-up list.
+
+#include "compress/compression.h"
+#include "controller/screen_layout.h"
+#include "system/output_file.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+/// A planned screen with its display memory (display_memory's), and each
+/// layer's stream when compressed.
+struct screen_data {
+    screen_request request;
+    screen_layout layout;
+    std::vector<std::uint8_t> memory;
+    compression scheme = compression::none;
+    std::vector<std::vector<std::uint8_t>> streams;  // one per layer, compressed only
+};
+
+/// The screen of `layout` with `memory`, each layer compressed with `scheme`.
+screen_data make_screen_data(const screen_request& request, const screen_layout& layout,
+                             std::vector<std::uint8_t> memory, compression scheme);
+
+/// What the pair says of where its screen comes from.
+struct screen_c_info {
+    std::string name;                    // the C symbol
+    std::string header_file_name;        // as the source includes it
+    std::vector<std::string> made_from;  // each layer's input, for the comment
+};
+
+void put_screen_c_header(text_writer& out, const screen_c_info& info, const screen_data& screen);
+void put_screen_c_source(text_writer& out, const screen_c_info& info, const screen_data& screen);
+
+/// The bytes of NAME.vram: the display memory, or its one compressed stream.
+std::vector<std::uint8_t> screen_memory_file(const screen_data& screen);
