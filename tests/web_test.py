@@ -53,8 +53,8 @@ class Case:
     names the files), `drop`: each dropped on its layer's field; worked out
     by hand: `panel`, the preview as rows of '#' (black) and '.' (white);
     `memory_map`, the rows of the map (layer, SAD, bytes) and its total;
-    `downloads`, the files offered; `message`, the end of the refusal
-    shown."""
+    `downloads`, the files offered; `message`, the first line of the
+    refusal shown."""
     name: str
     fixture: str
     settings: dict
@@ -186,16 +186,24 @@ CASES += [
                                    'screen-name': 'logo'},
          SMALL_PANEL + ['--overlay', 'xor', '-f', 'bin', '-n', 'logo', '-o', 'logo.vram'], tab='screen',
          layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP, downloads=['logo.init', 'logo.vram']),
-    Case('screen, and, three layers', None, {'screen-panel': '16x6', 'screen-overlay': 'and'},
-         SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '-o', 'screen.c'], tab='screen',
+    # rows 4 bytes apart: each layer 4 x 6 = 24 bytes
+    Case('screen, and, three layers', None, {'screen-panel': '16x6', 'screen-overlay': 'and', 'screen-stride': '4'},
+         SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '--stride', '4', '-o', 'screen.c'], tab='screen',
          layers=[LEFT, TOP, BOTTOM], panel=AND_PANEL,
-         memory_map=([['1', '0', '12'], ['2', '12', '12'], ['3', '24', '12']], '36 von 32768')),
+         memory_map=([['1', '0', '24'], ['2', '24', '24'], ['3', '48', '24']], '72 von 32768')),
+    # compressed: each layer on its own (12 bytes each), or the whole memory (24 bytes)
+    Case('screen, rle c', None, {'screen-panel': '16x6', 'screen-compress': 'rle'},
+         SMALL_PANEL + ['-f', 'c', '--compress', 'rle', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP],
+         panel=OR_PANEL, unpacked=24),
+    Case('screen, lz bin', None, {'screen-panel': '16x6', 'screen-compress': 'lz', 'screen-format': 'bin'},
+         SMALL_PANEL + ['-f', 'bin', '--compress', 'lz', '-o', 'screen.vram'], tab='screen', layers=[LEFT, TOP],
+         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['screen.init', 'screen.vram'], unpacked=24),
     # 320 x 240 at one bit: 40 bytes a row, 9600 a layer, two of them in 16384 bytes
     Case('screen does not fit', None, {'screen-vram': '16384'},
          ['screen', '--panel', '320x240', '--layer1', LEFT, '--layer2', TOP, '--vram', '16384', '-o', 'screen.c'],
          tab='screen', layers=[LEFT, TOP],
-         message='passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, Ebene 2: 9600 Bytes, '
-                 'zusammen 19200 Bytes, Speicher 16384 Bytes)'),
+         message='s1dpack: screen.c: passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, '
+                 'Ebene 2: 9600 Bytes, zusammen 19200 Bytes, Speicher 16384 Bytes)'),
     # two layers at two bits a pixel: the controller shows one
     Case('screen, gray layers', None, {'screen-panel': '16x6', 'screen-bpp': '2'},
          SMALL_PANEL + ['--bpp', '2', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP]),
@@ -288,7 +296,7 @@ Promise.all(links.map(async (link) => {
 
 
 # Outputs that the page shows as a hex dump, not as text.
-BINARY = ('.bin', '.png')
+BINARY = ('.bin', '.png', '.vram', '.init')
 
 DROP_FILE = """
 const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
@@ -396,8 +404,8 @@ def panel_of_rows(rows):
 def screen_faults(case, error, files, preview, memory_map):
     """What the screen tab shows wrong against the values worked out by hand."""
     faults = []
-    if case.message is not None and not error.endswith(case.message):
-        faults.append('refusal shown %r, not ending %r' % (error, case.message))
+    if case.message is not None and error.split('\n')[0] != case.message:
+        faults.append('refusal shown %r, not %r' % (error, case.message))
     if case.message is not None and memory_map is not None:
         faults.append('a memory map shown for a screen that does not fit')
     if case.downloads is not None and sorted(files) != sorted(case.downloads):
@@ -420,10 +428,11 @@ def check_case(driver, url, s1dpack, case, fixtures):
     if case.unpacked is not None:
         prefix = prefix_of(case.tab)
         sizes = driver.find_element('id', prefix + 'sizes').text
-        stream = len(next(data for name, data in native.items() if not name.endswith('.h'))) if native else 0
+        stream = len(next(data for name, data in native.items() if not name.endswith(('.h', '.init')))) if native else 0
         if case.args[case.args.index('-f') + 1] == 'c':
+            # A screen's layers are each compressed on their own.
             header = next(data.decode() for name, data in native.items() if name.endswith('.h'))
-            stream = int(re.search(r'_COMPRESSED_BYTES (\d+)', header).group(1))
+            stream = sum(int(size) for size in re.findall(r'_COMPRESSED_BYTES (\d+)', header))
         expected = '%d Bytes komprimiert, %d Bytes entpackt' % (stream, case.unpacked)
         if sizes != expected:
             faults.append('sizes shown %r, not %r' % (sizes, expected))

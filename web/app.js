@@ -59,6 +59,7 @@ const SCREEN_OPTIONS = [
   {id: 'screen-overlay', flag: '--overlay'},
   {id: 'screen-vram', flag: '--vram'},
   {id: 'screen-tcr', flag: '--tcr'},
+  {id: 'screen-stride', flag: '--stride'},
   {id: 'screen-levels', flag: '--levels', when: ['screen-bpp', '2']},
   {id: 'screen-dither', flag: '--dither'},
   {id: 'screen-gamma', flag: '--gamma'},
@@ -70,6 +71,7 @@ const SCREEN_OPTIONS = [
   {id: 'screen-rotate', flag: '--rotate'},
   {id: 'screen-flip', flag: '--flip'},
   {id: 'screen-negate', flag: '--negate'},
+  {id: 'screen-no-invert', flag: '--no-invert'},
   {id: 'screen-format', flag: '--format'},
   {id: 'screen-compress', flag: '--compress'},
   {id: 'screen-name', flag: '--name'},
@@ -341,7 +343,7 @@ function clear_result(tab) {
 }
 
 function is_text_file(name) {
-  return !/\.(bin|png)$/i.test(name);
+  return !/\.(bin|png|vram|init)$/i.test(name);
 }
 
 function hex_dump(bytes) {
