@@ -118,8 +118,8 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
     for (std::size_t i = 0; i < info.made_from.size(); ++i)
         text += "Layer " + std::to_string(i + 1) + ": " + info.made_from[i] + "\n";
     text += "Send " + info.name + std::string(c_fields::init_array) +
-            " to the controller first (each command, its parameter\n"
-            "count, its parameters; 0 ends the list), then write each layer from its SAD on.\n";
+            " to the controller first: each command, its parameter count,\n"
+            "its parameters, and 0 at the end. Then write each layer from its SAD on.\n";
     if (screen.scheme != compression::none) {
         text += "Each layer compressed on its own (" + std::string(compression_name(screen.scheme)) +
                 "): decode with s1dpack_unpack_" + std::string(compression_name(screen.scheme)) +

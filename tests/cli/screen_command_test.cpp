@@ -1,0 +1,241 @@
+// s1dpack screen end to end: the layers' pictures through the image
+// pipeline into the C pair or the bare bytes, the preview, decode of the
+// pair, and the refusals.
+
+#include "cli/cli_texts.h"
+#include "image/picture_reader.h"
+#include "tests/cli/cli_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Layer 1: 10 x 2, its three left pixels black; layer 2: 4 x 1, pixels 1
+// and 3 black. On a 12 x 3 panel at one bit each row is 2 bytes.
+void write_layers()
+{
+    write_file("eins.bmp",
+               make_bmp(10, 2, [](std::uint32_t x, std::uint32_t) { return x < 3 ? black : white; }));
+    write_file("zwei.bmp",
+               make_bmp(4, 1, [](std::uint32_t x, std::uint32_t) { return x % 2 ? black : white; }));
+}
+
+std::vector<std::string> small_screen(std::vector<std::string> more)
+{
+    std::vector<std::string> args = {"screen",   "--panel",  "12x3",    "--layer1",
+                                     "eins.bmp", "--layer2", "zwei.bmp"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+bool holds(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(s1dpack, screen_writes_the_layers_placed_top_left_on_the_background)
+{
+    write_layers();
+    const run_result white_run = run(small_screen({"-o", "weiss.c"}));
+    ASSERT_EQ(white_run.status, 0) << white_run.err;
+    EXPECT_EQ(white_run.err, "");
+    const std::string source = file_bytes("weiss.c");
+    // Set bits are dark: 111 then white is 0xe0 0x00; the third row and the
+    // right of the panel are the white background.
+    EXPECT_TRUE(holds(source,
+                      "const uint8_t weiss_layer1[WEISS_LAYER_BYTES] S1DPACK_STORAGE = {\n"
+                      "  0xe0, 0x00,\n  0xe0, 0x00,\n  0x00, 0x00,\n};\n"))
+        << source;
+    EXPECT_TRUE(holds(source,
+                      "const uint8_t weiss_layer2[WEISS_LAYER_BYTES] S1DPACK_STORAGE = {\n"
+                      "  0x50, 0x00,\n  0x00, 0x00,\n  0x00, 0x00,\n};\n"))
+        << source;
+    EXPECT_TRUE(holds(source, "#include \"weiss.h\"\n"));
+    const std::string header = file_bytes("weiss.h");
+    for (const char* define :
+         {"#define WEISS_WIDTH 12u ", "#define WEISS_HEIGHT 3u ", "#define WEISS_BPP 1u\n",
+          "#define WEISS_AP 2u ", "#define WEISS_LAYERS 2u\n", "#define WEISS_SAD1 0u ",
+          "#define WEISS_SAD2 6u\n", "#define WEISS_LAYER_BYTES 6u ", "#define WEISS_VRAM_BYTES 12u ",
+          "#define WEISS_INIT_BYTES 41u "}) {
+        EXPECT_TRUE(holds(header, define)) << define;
+    }
+    EXPECT_TRUE(holds(header, " * Layer 1: eins.bmp\n * Layer 2: zwei.bmp\n"));
+
+    // On black: the 9 columns right of layer 1 (x 10, 11) and the third row
+    // are set, the padding of the last byte (x 12..15) is not.
+    ASSERT_EQ(run(small_screen({"--background", "black", "-n", "dunkel", "-o", "schwarz.c"})).status, 0);
+    EXPECT_TRUE(holds(file_bytes("schwarz.c"),
+                      "const uint8_t dunkel_layer1[DUNKEL_LAYER_BYTES] S1DPACK_STORAGE = {\n"
+                      "  0xe0, 0x30,\n  0xe0, 0x30,\n  0xff, 0xf0,\n};\n"))
+        << file_bytes("schwarz.c");
+}
+
+TEST_F(s1dpack, screen_bin_is_the_display_memory_and_the_startup_list)
+{
+    write_layers();
+    ASSERT_EQ(run(small_screen({"-f", "bin", "--stride", "3", "-o", "bild.vram"})).status, 0);
+    // AP 3: each row followed by one blank byte, layer 2 at 9.
+    EXPECT_EQ(file_bytes("bild.vram"), std::string("\xe0\x00\x00\xe0\x00\x00\x00\x00\x00"
+                                                   "\x50\x00\x00\x00\x00\x00\x00\x00\x00",
+                                                   18));
+    // C/R 1, TC/R 5, L/F 2, AP 3; SAD2 9, SL 2; OVLAY OR with DM1 DM2;
+    // GRAYSCALE 0; DISP ON blocks 1 and 2.
+    const std::string init(
+        "\x40\x08\x30\x87\x07\x01\x05\x02\x03\x00"
+        "\x44\x0a\x00\x00\x02\x09\x00\x02\x00\x00\x00\x00"
+        "\x5d\x02\x07\x87"
+        "\x4c\x00"
+        "\x5a\x01\x00"
+        "\x5b\x01\x0c"
+        "\x60\x01\x00"
+        "\x59\x01\x14"
+        "\x00",
+        41);
+    EXPECT_EQ(file_bytes("bild.init"), init);
+    EXPECT_FALSE(std::filesystem::exists("bild.h"));
+
+    // --tcr goes into P5 as it is: 65 = 0x41 (about 70 Hz on 240 lines at
+    // 10 MHz, see the README), and nothing else changes.
+    ASSERT_EQ(run(small_screen({"-f", "bin", "--stride", "3", "--tcr", "65", "-o", "tcr.vram"})).status, 0);
+    std::string slower = init;
+    slower[6] = '\x41';
+    EXPECT_EQ(file_bytes("tcr.init"), slower);
+
+    // The whole memory as one rle stream (include/s1dpack/unpack.h), the
+    // shortest: a run of two zeros costs what two literals do, so the first
+    // four bytes are one literal run (0x03), then five zeros (0x83), the
+    // literal 0x50 (0x00), eight zeros (0x86).
+    ASSERT_EQ(run(small_screen({"-f", "bin", "--stride", "3", "--compress", "rle", "-o", "rle.vram"})).status,
+              0);
+    EXPECT_EQ(file_bytes("rle.vram"), std::string("\x03\xe0\x00\x00\xe0\x83\x00\x00\x50\x86\x00", 11));
+    EXPECT_EQ(file_bytes("rle.init"), init);
+}
+
+// The gray of each pixel of a PNG that s1dpack wrote.
+std::vector<std::uint8_t> grays_of(const std::string& png)
+{
+    const decoded_picture picture = decode_picture(std::vector<std::uint8_t>(png.begin(), png.end()), 255);
+    std::vector<std::uint8_t> grays;
+    for (std::size_t i = 0; i < picture.picture.rgb.size(); i += 3) grays.push_back(picture.picture.rgb[i]);
+    return grays;
+}
+
+TEST_F(s1dpack, screen_preview_shows_the_composition_and_decode_of_the_pair_is_the_same)
+{
+    write_layers();
+    ASSERT_EQ(run(small_screen({"--overlay", "xor", "--preview", "xor.png", "-o", "xor.c"})).status, 0);
+    // Row 0: 111000000000 XOR 010100000000 = 101100000000; row 1: layer 1
+    // alone; row 2 blank. Dark is 0, light 255.
+    std::vector<std::uint8_t> expected(36, 255);
+    for (const int dark : {0, 2, 3, 12, 13, 14}) expected[static_cast<std::size_t>(dark)] = 0;
+    EXPECT_EQ(grays_of(file_bytes("xor.png")), expected);
+
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string scale;
+    } cases[] = {
+        {"xor", {"--overlay", "xor"}, "1"},
+        {"and, stride, scale 3", {"--overlay", "and", "--stride", "4"}, "3"},
+        {"por, lz", {"--overlay", "por", "--compress", "lz"}, "2"},
+        {"or, rle", {"--compress", "rle"}, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--preview-scale", c.scale, "--preview", "p.png", "-o", "s.c"});
+        ASSERT_EQ(run(small_screen(options)).status, 0);
+        const run_result decoded = run({"decode", "--preview-scale", c.scale, "-o", "d.png", "s.c"});
+        ASSERT_EQ(decoded.status, 0) << decoded.err;
+        EXPECT_EQ(file_bytes("d.png"), file_bytes("p.png"));
+    }
+}
+
+TEST_F(s1dpack, screen_at_gray_depths_decodes_to_its_preview)
+{
+    write_file("verlauf.bmp", make_bmp(20, 4, [](std::uint32_t x, std::uint32_t y) {
+                   const auto v = static_cast<std::uint8_t>((x * 13 + y * 40) % 256);
+                   return rgb{v, v, v};
+               }));
+    for (const char* bpp : {"2", "4"}) {
+        SCOPED_TRACE(bpp);
+        ASSERT_EQ(run({"screen", "--panel", "24x5", "--layer1", "verlauf.bmp", "--bpp", bpp, "--dither",
+                       "bayer", "--preview", "p.png", "-o", "g.c"})
+                      .status,
+                  0);
+        ASSERT_EQ(run({"decode", "-o", "d.png", "g.c"}).status, 0);
+        EXPECT_EQ(file_bytes("d.png"), file_bytes("p.png"));
+    }
+    // Four bits: 16 grays in steps of 17; the background's white is 255.
+    const std::vector<std::uint8_t> grays = grays_of(file_bytes("p.png"));
+    ASSERT_EQ(grays.size(), 24u * 5);
+    for (const std::uint8_t gray : grays) EXPECT_EQ(gray % 17, 0);
+    EXPECT_EQ(grays[23], 255);
+    EXPECT_EQ(grays[24 * 4], 255);
+}
+
+TEST_F(s1dpack, screen_refusals)
+{
+    write_layers();
+    write_file("gross.bmp", make_bmp(13, 2, [](std::uint32_t, std::uint32_t) { return black; }));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        // 320 x 240 at one bit: 40 bytes a row, 9600 a layer.
+        {"does not fit",
+         {"screen", "--panel", "320x240", "--layer1", "eins.bmp", "--layer2", "zwei.bmp", "--layer3",
+          "eins.bmp", "--vram", "16384", "-o", "s.c"},
+         2,
+         "s1dpack: s.c: passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, Ebene 2: 9600 Bytes, Ebene "
+         "3: "
+         "9600 Bytes, zusammen 28800 Bytes, Speicher 16384 Bytes)\n" +
+             help_line("screen")},
+        {"bad panel",
+         {"screen", "--panel", "12x", "--layer1", "eins.bmp", "-o", "s.c"},
+         2,
+         std::string("s1dpack: ") + std::string(cli_texts::bad_panel) + "12x\n" + help_line("screen")},
+        {"panel too high",
+         {"screen", "--panel", "12x257", "--layer1", "eins.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: s.c: Bildschirmgroesse nicht moeglich (Breite ab 1, Hoehe 1 bis 256 Zeilen)\n" +
+             help_line("screen")},
+        {"layer larger than the panel",
+         {"screen", "--panel", "12x3", "--layer1", "eins.bmp", "--layer2", "gross.bmp", "-o", "s.c"},
+         1,
+         "s1dpack: gross.bmp: Ebene 2: Bild groesser als das Panel (13 x 2 Pixel, Panel 12 x 3 Pixel)\n"},
+        {"unknown overlay", small_screen({"--overlay", "nor", "-o", "s.c"}), 2,
+         std::string("s1dpack: ") + std::string(cli_texts::bad_overlay) + "nor\n" + help_line("screen")},
+        {"two layers at two bits", small_screen({"--bpp", "2", "-o", "s.c"}), 2,
+         "s1dpack: s.c: bei 2 und 4 Bit je Pixel zeigt der Controller nur eine Ebene\n" +
+             help_line("screen")},
+        {"layer 3 without layer 2",
+         {"screen", "--panel", "12x3", "--layer1", "eins.bmp", "--layer3", "zwei.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: --layer3 braucht --layer2\n" + help_line("screen")},
+        {"no output", small_screen({}), 2,
+         std::string("s1dpack: ") + std::string(cli_texts::screen_needs_output) + "\n" + help_line("screen")},
+        {"a missing picture",
+         {"screen", "--panel", "12x3", "--layer1", "fehlt.bmp", "-o", "s.c"},
+         1,
+         "s1dpack: fehlt.bmp: Ebene 1: kann nicht geoeffnet werden: Datei nicht gefunden\n"},
+        {"TC/R below C/R + 4", small_screen({"--tcr", "4", "-o", "s.c"}), 2,
+         "s1dpack: s.c: TC/R zu klein (mindestens C/R + 4 = 5)\n" + help_line("screen")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists("s.c"));
+        EXPECT_FALSE(std::filesystem::exists("s.h"));
+    }
+}
+
+}  // namespace

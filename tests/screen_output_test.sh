@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The screen pair of s1dpack screen as firmware uses it: compiled
+# warning-free as C99 (with -Wconversion) and as C++17, the start-up list
+# and the layers read through the symbols and put at their SADs, which must
+# give the bytes of -f bin; the compressed pairs unpacked layer by layer
+# with s1dpack/unpack.h to the same memory.
+#
+#   screen_output_test.sh S1DPACK DATA_DIR INCLUDE_DIR SCRATCH_DIR
+set -euo pipefail
+s1dpack=$1 data=$2 include=$3 scratch=$4
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cd "$scratch"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cp "$data/editor.bmp" logo.bmp
+screen=(screen --panel 16x8 --layer1 logo.bmp --layer2 logo.bmp --layer3 logo.bmp --flip h --overlay xor
+        --stride 3)
+"$s1dpack" "${screen[@]}" -o scr.c
+"$s1dpack" "${screen[@]}" -f bin -o scr.vram
+"$s1dpack" "${screen[@]}" --compress lz -n packed -o lz.c
+"$s1dpack" "${screen[@]}" --compress rle -n packed -o rle.c
+[ -f scr.h ] && [ -f scr.init ] && [ -f lz.h ] && [ -f rle.h ] || fail "outputs missing"
+
+# Writes the start-up list to init.out and the display memory, each layer
+# at its SAD, to vram.out.
+cat > main.c <<'C'
+#include <stdio.h>
+#include <string.h>
+#include "scr.h"
+
+static uint8_t memory[SCR_VRAM_BYTES];
+
+int main(void)
+{
+    const uint8_t* const layers[SCR_LAYERS] = {scr_layer1, scr_layer2, scr_layer3};
+    const uint16_t starts[SCR_LAYERS] = {SCR_SAD1, SCR_SAD2, SCR_SAD3};
+    FILE* init = fopen("init.out", "wb");
+    FILE* vram = fopen("vram.out", "wb");
+    unsigned i;
+    if (init == NULL || vram == NULL) return 1;
+    for (i = 0; i < SCR_LAYERS; ++i) memcpy(memory + starts[i], layers[i], SCR_LAYER_BYTES);
+    if (fwrite(scr_init, 1, SCR_INIT_BYTES, init) != SCR_INIT_BYTES) return 1;
+    if (fwrite(memory, 1, SCR_VRAM_BYTES, vram) != SCR_VRAM_BYTES) return 1;
+    return fclose(init) != 0 || fclose(vram) != 0;
+}
+C
+
+# The same from a compressed pair, each layer unpacked on its own.
+cat > unpack_main.c <<'C'
+#include <stdio.h>
+#include "s1dpack/unpack.h"
+#include PAIR
+
+static uint8_t memory[PACKED_VRAM_BYTES];
+static size_t at;
+
+static void put(void* context, uint8_t byte)
+{
+    (void)context;
+    memory[at++] = byte;
+}
+
+static int unpack(const uint8_t* stream, size_t length, uint16_t start)
+{
+    at = start;
+#if PACKED_COMPRESSION == S1DPACK_COMPRESSION_LZ
+    {
+        uint8_t window[256];
+        return s1dpack_unpack_lz(stream, length, PACKED_LAYER_BYTES, window, put, NULL);
+    }
+#else
+    return s1dpack_unpack_rle(stream, length, PACKED_LAYER_BYTES, put, NULL);
+#endif
+}
+
+int main(void)
+{
+    FILE* vram = fopen("vram.out", "wb");
+    if (vram == NULL) return 1;
+    if (unpack(packed_layer1, PACKED_LAYER1_COMPRESSED_BYTES, PACKED_SAD1) != S1DPACK_OK ||
+        unpack(packed_layer2, PACKED_LAYER2_COMPRESSED_BYTES, PACKED_SAD2) != S1DPACK_OK ||
+        unpack(packed_layer3, PACKED_LAYER3_COMPRESSED_BYTES, PACKED_SAD3) != S1DPACK_OK)
+        return 1;
+    if (fwrite(memory, 1, PACKED_VRAM_BYTES, vram) != PACKED_VRAM_BYTES) return 1;
+    return fclose(vram) != 0;
+}
+C
+
+check_run() {  # label program [init]
+    rm -f init.out vram.out
+    "./$2" || fail "$1: the program failed"
+    cmp -s vram.out scr.vram || fail "$1: display memory differs from scr.vram"
+    if [ $# -gt 2 ]; then cmp -s init.out scr.init || fail "$1: start-up list differs from scr.init"; fi
+    echo "ok: $1"
+}
+
+cc=${CC:-cc}
+cxx=${CXX:-c++}
+cflags=(-std=c99 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror)
+cxxflags=(-std=c++17 -Wall -Wextra -Wpedantic -Wconversion -Werror)
+
+"$cc" "${cflags[@]}" main.c scr.c -o c_only
+check_run "C99" c_only init
+"$cxx" "${cxxflags[@]}" -x c++ main.c -x c++ scr.c -o cxx_only
+check_run "C++17" cxx_only init
+for scheme in lz rle; do
+    "$cc" "${cflags[@]}" -I"$include" "-DPAIR=\"$scheme.h\"" unpack_main.c "$scheme.c" -o "unpack_$scheme"
+    check_run "C99, $scheme, each layer unpacked" "unpack_$scheme"
+done
