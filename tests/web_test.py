@@ -204,6 +204,10 @@ CASES += [
          tab='screen', layers=[LEFT, TOP],
          message='s1dpack: screen.c: passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, '
                  'Ebene 2: 9600 Bytes, zusammen 19200 Bytes, Speicher 16384 Bytes)'),
+    # 8 x 4 pictures on a panel 6 pixels wide: refused, naming the layer
+    Case('screen, layer beyond the panel', None, {'screen-panel': '6x4'},
+         ['screen', '--panel', '6x4', '--layer1', LEFT, '--layer2', TOP, '-o', 'screen.c'], tab='screen',
+         layers=[LEFT, TOP]),
     # two layers at two bits a pixel: the controller shows one
     Case('screen, gray layers', None, {'screen-panel': '16x6', 'screen-bpp': '2'},
          SMALL_PANEL + ['--bpp', '2', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP]),
