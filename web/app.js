@@ -369,6 +369,7 @@ function shown_text(output) {
 // unpacks to, as a C header says them; for a bin stream, its size and the
 // panel's bytes of the picture shown. Empty when nothing is compressed.
 function sizes_text(tab, outputs, picture) {
+  // The screen's come with its memory map (screen_sizes).
   if (tab.prefix === 'screen-') return '';
   const header = outputs.find((output) => output.name.endsWith('.h'));
   if (header) {
@@ -459,9 +460,10 @@ function header_numbers(outputs) {
   return numbers;
 }
 
-// Each layer's start address (SAD) and bytes, and compressed its stream's
-// bytes; the display memory used and the memory there is. null without a
-// screen's header.
+// Each layer's start address (SAD) and bytes (and, compressed, its
+// stream's bytes); the display memory used and the memory there is, which
+// without a number typed is s1dpack's default, the field's placeholder.
+// null without a screen's header.
 function memory_map(result) {
   const numbers = header_numbers(result.outputs) || header_numbers(result.side_outputs);
   if (!numbers || numbers.LAYERS === undefined) return null;
@@ -487,7 +489,9 @@ function table_row(cells) {
   return row;
 }
 
-// A bin stream compressed as a whole: its bytes against the memory's.
+// The compressed bytes against those they unpack to: a bin stream holds the
+// whole display memory, a C pair each layer on its own. Empty when nothing
+// is compressed.
 function screen_sizes(map, outputs) {
   const stream = outputs.find((output) => output.name.endsWith('.vram'));
   if (stream && $('screen-compress').value) {

@@ -56,6 +56,8 @@ function remove_sheet(fs, sheet) {
   }
 }
 
+// The C pair of `side`, read and removed again, so that it never shows
+// among the outputs; none when the run fails.
 function side_files(module, fs, side) {
   const ran = module.run_s1dpack(side.join('\n')).status === 0;
   const source = side[side.length - 1];
