@@ -292,6 +292,8 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
     const screen_request request = screen_request_of(opts);
     const layout_result layout = plan_screen(request);
     if (layout.error != layout_error::none) return plan.source + ": " + layout_error_text(layout, request);
+    if (opts.preview && !preview_fits(opts.width, opts.height, opts.preview_scale))
+        return plan.preview + ": " + std::string(cli_texts::preview_too_large);
     if (std::count(opts.layers.begin(), opts.layers.end(), std::string(kStdio)) > 1)
         return std::string(cli_texts::stdin_twice);
     plans.push_back(plan);

@@ -115,10 +115,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
     }
     std::vector<std::uint8_t> png;
     if (!plan.preview.empty()) {
-        if (!preview_fits(opts.width, opts.height, opts.preview_scale)) {
-            report(streams.err, plan.preview, cli_texts::preview_too_large);
-            return false;
-        }
+        // Its size fits (plan_outputs).
         const screen_levels shown = screen_of_memory(screen.layout, request, screen.memory);
         png = png_of(
             preview_of(shown.levels, shown.width, shown.height, opts.preview_scale, shown.level_count));
