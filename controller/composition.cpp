@@ -2,6 +2,21 @@
 
 #include <cstddef>
 
+const char* composition_name(composition mix)
+{
+    switch (mix) {
+        case composition::xor_mix:
+            return "XOR";
+        case composition::and_mix:
+            return "AND";
+        case composition::priority_or:
+            return "priority-OR";
+        case composition::or_mix:
+            break;
+    }
+    return "OR";
+}
+
 unsigned packed_code(std::span<const std::uint8_t> row, std::uint32_t x, unsigned bits_per_pixel)
 {
     const std::size_t bit = static_cast<std::size_t>(x) * bits_per_pixel;

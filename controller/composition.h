@@ -20,6 +20,10 @@
 /// OVLAY's MX field, by its value.
 enum class composition : std::uint8_t { or_mix = 0, xor_mix = 1, and_mix = 2, priority_or = 3 };
 
+/// The method's name in the comments of the generated sources: "OR",
+/// "XOR", "AND", "priority-OR".
+const char* composition_name(composition mix);
+
 /// One layer as the display memory holds it: row y starts at byte
 /// y x stride; a row or byte beyond `bytes` shows nothing (code 0), as does
 /// a layer the display keeps off (an empty span).

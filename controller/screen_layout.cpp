@@ -67,21 +67,6 @@ composition written_mix(const screen_request& request)
     return request.layer_count == 1 ? composition::or_mix : request.mix;
 }
 
-const char* mix_name(composition mix)
-{
-    switch (mix) {
-        case composition::xor_mix:
-            return "XOR";
-        case composition::and_mix:
-            return "AND";
-        case composition::priority_or:
-            return "priority-OR";
-        case composition::or_mix:
-            break;
-    }
-    return "OR";
-}
-
 void write_startup(const screen_request& request, const screen_layout& layout, std::vector<startup_byte>& out)
 {
     list_writer list{out};
@@ -123,7 +108,7 @@ void write_startup(const screen_request& request, const screen_layout& layout, s
     const composition mix = written_mix(request);
     list.add(static_cast<unsigned>(mix) | s1d::kOverlayBlock1Graphics | s1d::kOverlayBlock3Graphics |
                  (three ? s1d::kOverlayThreeLayers : 0u),
-             std::string("MX = ") + mix_name(mix) +
+             std::string("MX = ") + composition_name(mix) +
                  ", DM1 = DM2 = 1 (graphics), OV = " + (three ? "1 (three layers)" : "0 (two layers)"));
 
     list.command(s1d::kGrayscale, 1, "GRAYSCALE");

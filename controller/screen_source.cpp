@@ -91,21 +91,6 @@ std::string init_declarator(const screen_c_info& info)
            c_fields::macro_of(macro_prefix(info.name), c_fields::init_bytes) + "]";
 }
 
-const char* mix_note(composition mix)
-{
-    switch (mix) {
-        case composition::xor_mix:
-            return "XOR";
-        case composition::and_mix:
-            return "AND";
-        case composition::priority_or:
-            return "priority-OR";
-        case composition::or_mix:
-            break;
-    }
-    return "OR";
-}
-
 std::string comment_of(const screen_c_info& info, const screen_data& screen)
 {
     const screen_request& request = screen.request;
@@ -113,7 +98,7 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
     std::string text = std::to_string(request.width) + " x " + std::to_string(request.height) + " pixels, " +
                        std::to_string(request.bits_per_pixel) + " bit a pixel, " + std::to_string(count) +
                        (count == 1 ? " graphics layer" : " graphics layers");
-    if (count > 1) text += std::string(" combined by ") + mix_note(request.mix);
+    if (count > 1) text += std::string(" combined by ") + composition_name(request.mix);
     text += ", made by s1dpack.\n";
     for (std::size_t i = 0; i < info.made_from.size(); ++i)
         text += "Layer " + std::to_string(i + 1) + ": " + info.made_from[i] + "\n";

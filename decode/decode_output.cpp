@@ -1407,7 +1407,7 @@ decoded_levels shown_screen(const screen_sizes& sizes, std::span<const std::uint
     software_controller controller = make_controller(s1d::kAddressSpace);
     if (!run_startup(controller, list)) return failure(decode_error::bad_startup, 0);
     for (std::size_t i = 0; i < layers.size(); ++i)
-        std::copy(layers[i].begin(), layers[i].end(), controller.memory.begin() + sizes.sad[i]);
+        std::copy(layers[i].begin(), layers[i].end(), controller.memory.data() + sizes.sad[i]);
     const screen_result shown = screen_of(controller);
     if (shown.error != screen_error::none || shown.screen.width < sizes.width ||
         shown.screen.height != sizes.height)

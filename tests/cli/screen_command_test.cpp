@@ -32,9 +32,11 @@ std::vector<std::string> small_screen(std::vector<std::string> more)
     return args;
 }
 
+// Whether the text file `text` holds the lines `part`, written with the
+// platform's line ends.
 bool holds(const std::string& text, const std::string& part)
 {
-    return text.find(part) != std::string::npos;
+    return text.find(with_platform_eol(part)) != std::string::npos;
 }
 
 TEST_F(s1dpack, screen_writes_the_layers_placed_top_left_on_the_background)

@@ -182,6 +182,62 @@ TEST_F(convert_job_files, writes_the_bytes_worked_out_by_hand)
     EXPECT_EQ(files.bytes["four.bin"], std::string("\xCC\x30", 2));
 }
 
+// The rows held in memory are the bytes the job writes as bin, whatever the
+// depth and dithering; on a canvas the picture keeps its bytes at the top
+// left and the rest is the background's.
+TEST_F(convert_job_files, holds_the_rows_that_bin_writes)
+{
+    write_file("g.bmp", gradient_bmp());
+    const struct {
+        unsigned levels, bits;
+        dither_mode dither;
+        bool negate;
+    } cases[] = {{2, 1, dither_mode::floyd_steinberg, false},
+                 {3, 2, dither_mode::bayer, true},
+                 {16, 4, dither_mode::atkinson, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        convert_job job;
+        job.input.path = "g.bmp";
+        job.codecs = stb_codecs();
+        job.levels = {c.levels, c.dither, true, false, c.bits};
+        job.luminance.negate = c.negate;
+        job.data = {data_format::bin, "g.bin", {}, {}, {}};
+        collected_files files;
+        ASSERT_TRUE(run_convert_job(job, files.writer()).written());
+        const held_rows rows = panel_rows_of(job);
+        EXPECT_EQ(rows.report.fault, input_fault::none);
+        EXPECT_EQ(rows.width, 1024u);
+        EXPECT_EQ(rows.height, 260u);
+        EXPECT_EQ(std::string(rows.bytes.begin(), rows.bytes.end()), files.bytes["g.bin"]);
+    }
+
+    // four.bmp of the test above, at 2 levels on a 12 x 3 canvas: its rows
+    // 0xcc and 0x30 each followed by two bytes of white (0x00 inverted), then
+    // a white row. On black the padding of the second row is black too.
+    const rgb k{0, 0, 0};
+    const rgb w{255, 255, 255};
+    bmp_fields fields;
+    fields.rows = {{k, w, k, w}, {w, k, w, w}};
+    write_file("four.bmp", make_bmp(fields));
+    convert_job job;
+    job.input.path = "four.bmp";
+    job.codecs = stb_codecs();
+    job.levels.levels = 2;
+    const held_rows on_white = panel_rows_of(job, canvas_size{12, 3});
+    EXPECT_EQ(on_white.bytes, (std::vector<std::uint8_t>{0xCC, 0, 0, 0x30, 0, 0, 0, 0, 0}));
+    job.background = 0;
+    job.picture_steps.background = {0, 0, 0};
+    const held_rows on_black = panel_rows_of(job, canvas_size{12, 3});
+    EXPECT_EQ(on_black.bytes,
+              (std::vector<std::uint8_t>{0xCC, 0xFF, 0xFF, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    const held_rows too_wide = panel_rows_of(job, canvas_size{3, 3});
+    EXPECT_EQ(too_wide.report.fault, input_fault::larger_than_canvas);
+    EXPECT_EQ(too_wide.width, 4u);
+    EXPECT_EQ(too_wide.height, 2u);
+    EXPECT_TRUE(too_wide.bytes.empty());
+}
+
 TEST_F(convert_job_files, reports_what_failed_first)
 {
     write_file("four.bmp", make_bmp(4, 2, [](std::uint32_t, std::uint32_t) { return rgb{9, 9, 9}; }));
