@@ -46,7 +46,15 @@ class Case:
     file input; `placeholder`: the C name the empty name field must then
     show, the one s1dpack gives (worked out by hand); `unpacked`: for a
     compressed output, the bytes it unpacks to, which the page must show
-    beside the stream's size (worked out by hand)."""
+    beside the stream's size (worked out by hand).
+
+    The screen tab ('screen'): `layers` are the layers' fixtures in order
+    (`fixture` stays None; `args` the whole command line, -o as the page
+    names the files), `drop`: each dropped on its layer's field; worked out
+    by hand: `panel`, the preview as rows of '#' (black) and '.' (white);
+    `memory_map`, the rows of the map (layer, SAD, bytes) and its total;
+    `downloads`, the files offered; `message`, the first line of the
+    refusal shown."""
     name: str
     fixture: str
     settings: dict
@@ -57,6 +65,11 @@ class Case:
     drop: bool = False
     placeholder: str = None
     unpacked: int = None
+    layers: list = field(default_factory=list)
+    panel: list = None
+    memory_map: tuple = None
+    downloads: list = None
+    message: str = None
 
 
 # The picture and settings of the speed measurement; the levels then change
@@ -148,6 +161,59 @@ CASES = [
 ]
 
 
+# The screen's layers: 8 x 4 pixels on a panel of 16 x 6, so the pictures sit
+# at the top left on white. LEFT is black in its columns 0..3, TOP in its
+# rows 0 and 1. At one bit a pixel a row of 16 pixels is 2 bytes, so a
+# layer is 2 x 6 = 12 bytes: SAD1 0, SAD2 12, 24 bytes in all.
+LEFT, TOP = 'left-8x4.bmp', 'top-8x4.bmp'
+# A third layer as large as the panel, black in its last row.
+BOTTOM = 'bottom-16x6.png'
+SMALL_PANEL = ['screen', '--panel', '16x6', '--layer1', LEFT, '--layer2', TOP]
+SMALL_MAP = ([['1', '0', '12'], ['2', '12', '12']], '24 von 32768')
+# OR: black where either layer is; XOR: where one of them is, not both.
+OR_PANEL = ['########........'] * 2 + ['####............'] * 2 + ['................'] * 2
+XOR_PANEL = ['....####........'] * 2 + ['####............'] * 2 + ['................'] * 2
+# AND of the first two, OR the third: black where LEFT and TOP both are, and the last row.
+AND_PANEL = ['####............'] * 2 + ['................'] * 3 + ['################']
+
+CASES += [
+    Case('screen, or', None, {'screen-panel': '16x6'}, SMALL_PANEL + ['-o', 'screen.c'], tab='screen',
+         layers=[LEFT, TOP], panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['screen.c', 'screen.h'],
+         placeholder='screen'),
+    # bin with a name of our own, the second layer dropped on its field; the
+    # memory map from the C pair the page writes aside
+    Case('screen, xor bin', None, {'screen-panel': '16x6', 'screen-overlay': 'xor', 'screen-format': 'bin',
+                                   'screen-name': 'logo'},
+         SMALL_PANEL + ['--overlay', 'xor', '-f', 'bin', '-n', 'logo', '-o', 'logo.vram'], tab='screen',
+         layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP, downloads=['logo.init', 'logo.vram']),
+    # rows 4 bytes apart: each layer 4 x 6 = 24 bytes
+    Case('screen, and, three layers', None, {'screen-panel': '16x6', 'screen-overlay': 'and', 'screen-stride': '4'},
+         SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '--stride', '4', '-o', 'screen.c'], tab='screen',
+         layers=[LEFT, TOP, BOTTOM], panel=AND_PANEL,
+         memory_map=([['1', '0', '24'], ['2', '24', '24'], ['3', '48', '24']], '72 von 32768')),
+    # compressed: each layer on its own (12 bytes each), or the whole memory (24 bytes)
+    Case('screen, rle c', None, {'screen-panel': '16x6', 'screen-compress': 'rle'},
+         SMALL_PANEL + ['-f', 'c', '--compress', 'rle', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP],
+         panel=OR_PANEL, unpacked=24),
+    Case('screen, lz bin', None, {'screen-panel': '16x6', 'screen-compress': 'lz', 'screen-format': 'bin'},
+         SMALL_PANEL + ['-f', 'bin', '--compress', 'lz', '-o', 'screen.vram'], tab='screen', layers=[LEFT, TOP],
+         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['screen.init', 'screen.vram'], unpacked=24),
+    # 320 x 240 at one bit: 40 bytes a row, 9600 a layer, two of them in 16384 bytes
+    Case('screen does not fit', None, {'screen-vram': '16384'},
+         ['screen', '--panel', '320x240', '--layer1', LEFT, '--layer2', TOP, '--vram', '16384', '-o', 'screen.c'],
+         tab='screen', layers=[LEFT, TOP],
+         message='s1dpack: screen.c: passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, '
+                 'Ebene 2: 9600 Bytes, zusammen 19200 Bytes, Speicher 16384 Bytes)'),
+    # 8 x 4 pictures on a panel 6 pixels wide: refused, naming the layer
+    Case('screen, layer beyond the panel', None, {'screen-panel': '6x4'},
+         ['screen', '--panel', '6x4', '--layer1', LEFT, '--layer2', TOP, '-o', 'screen.c'], tab='screen',
+         layers=[LEFT, TOP]),
+    # two layers at two bits a pixel: the controller shows one
+    Case('screen, gray layers', None, {'screen-panel': '16x6', 'screen-bpp': '2'},
+         SMALL_PANEL + ['--bpp', '2', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP]),
+]
+
+
 # The pictures on screens of two widths: (window width, side of the square
 # picture, zoom, the panel stacked above the original, the width in pixels
 # the panel is shown at, or None where zoom times side does not fit and the
@@ -184,6 +250,10 @@ def make_fixtures(folder):
         out.write(b'no picture here\n')
     # A small BDF font (scripts/make_font_fixtures.py): the characters 32, 65, 196.
     shutil.copy(os.path.join(ROOT, 'fuzz', 'corpus', 'bdf', 'squares.bdf'), os.path.join(folder, 'ter-u16n.bdf'))
+    web_support.write_bmp(os.path.join(folder, LEFT), 8, 4, lambda x, y: (0, 0, 0) if x < 4 else (255, 255, 255))
+    web_support.write_bmp(os.path.join(folder, TOP), 8, 4, lambda x, y: (0, 0, 0) if y < 2 else (255, 255, 255))
+    web_support.write_png_rgba(os.path.join(folder, BOTTOM), 16, 6,
+                               lambda x, y: (0, 0, 0, 255) if y == 5 else (255, 255, 255, 255))
     for side in sorted({side for _, side, _, _, _ in LAYOUTS}):
         web_support.write_bmp(os.path.join(folder, 'square-%d.bmp' % side), side, side, scene(side, side))
 
@@ -198,14 +268,15 @@ def run_native(s1dpack, case, fixtures):
     folder = tempfile.mkdtemp(prefix='s1dconv-web-native-')
     try:
         args = list(case.args)
-        if case.fixture:
-            shutil.copy(fixture_path(fixtures, case.fixture), os.path.join(folder, case.fixture))
+        inputs = ([case.fixture] if case.fixture else []) + case.layers
+        for name in inputs:
+            shutil.copy(fixture_path(fixtures, name), os.path.join(folder, name))
         if case.tab == 'image':
             args = ['image'] + args + [case.fixture]
         done = subprocess.run([s1dpack] + args, cwd=folder, capture_output=True, check=False)
         files = {}
         for name in sorted(os.listdir(folder)):
-            if name != case.fixture:
+            if name not in inputs:
                 with open(os.path.join(folder, name), 'rb') as made:
                     files[name] = made.read()
         return done.returncode, done.stderr.decode(), files
@@ -229,7 +300,7 @@ Promise.all(links.map(async (link) => {
 
 
 # Outputs that the page shows as a hex dump, not as text.
-BINARY = ('.bin', '.png')
+BINARY = ('.bin', '.png', '.vram', '.init')
 
 DROP_FILE = """
 const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
@@ -268,21 +339,45 @@ def panel_shades(files):
     return width, height, shades
 
 
+READ_MEMORY_MAP = """
+const table = document.getElementById('screen-map');
+if (table.hidden) return null;
+const rows = [...document.querySelectorAll('#screen-map-layers tr')];
+return [rows.map((row) => [...row.cells].map((cell) => cell.textContent)),
+        document.getElementById('screen-map-total').textContent];
+"""
+
+
+def prefix_of(tab):
+    """What the ids of a tab's elements begin with."""
+    return {'image': '', 'font': 'font-', 'screen': 'screen-'}[tab]
+
+
+def drop_file(driver, target, path, name):
+    with open(path, 'rb') as dropped:
+        driver.execute_script(DROP_FILE, target, name, base64.b64encode(dropped.read()).decode())
+
+
 def run_page(driver, url, case, fixtures):
     """The same conversion on the page: (error text, {file: bytes}, {file:
     shown text}, (preview width, height, red of each pixel), the name
-    field's placeholder)."""
+    field's placeholder, the screen's memory map as READ_MEMORY_MAP reads
+    it)."""
     driver.get(url)
-    prefix = '' if case.tab == 'image' else 'font-'
-    if case.tab == 'font':
-        driver.find_element('id', 'tab-font').click()
+    prefix = prefix_of(case.tab)
+    if case.tab != 'image':
+        driver.find_element('id', 'tab-' + case.tab).click()
     for element_id, value in case.settings.items():
         web_support.set_control(driver, element_id, value)
-    if case.drop:
-        with open(fixture_path(fixtures, case.fixture), 'rb') as fixture:
-            driver.execute_script(DROP_FILE, case.tab, case.fixture, base64.b64encode(fixture.read()).decode())
+    if case.drop and case.fixture:
+        drop_file(driver, case.tab, fixture_path(fixtures, case.fixture), case.fixture)
     elif case.fixture:
         driver.find_element('id', prefix + 'input-file').send_keys(fixture_path(fixtures, case.fixture))
+    for number, layer in enumerate(case.layers, 1):
+        if case.drop:
+            drop_file(driver, 'screen-layer%d-drop' % number, fixture_path(fixtures, layer), layer)
+        else:
+            driver.find_element('id', 'screen-layer%d-file' % number).send_keys(fixture_path(fixtures, layer))
     if case.then:
         WebDriverWait(driver, 30, poll_frequency=0.005).until(lambda d: d.execute_script(
             'return document.getElementById(arguments[0]).dataset.state === "busy";', case.tab))
@@ -301,24 +396,47 @@ def run_page(driver, url, case, fixtures):
         shown[name] = driver.find_element('id', prefix + 'output').get_property('value')
     width, height, reds = driver.execute_script(READ_PREVIEW, prefix + 'preview')
     placeholder = driver.find_element('id', prefix + 'name').get_property('placeholder')
-    return error, files, shown, (width, height, base64.b64decode(reds)), placeholder
+    memory_map = driver.execute_script(READ_MEMORY_MAP) if case.tab == 'screen' else None
+    return error, files, shown, (width, height, base64.b64decode(reds)), placeholder, memory_map
+
+
+def panel_of_rows(rows):
+    """(width, height, the shade of each pixel) of a panel drawn as rows of '#' and '.'."""
+    return len(rows[0]), len(rows), bytes(0 if pixel == '#' else 255 for row in rows for pixel in row)
+
+
+def screen_faults(case, error, files, preview, memory_map):
+    """What the screen tab shows wrong against the values worked out by hand."""
+    faults = []
+    if case.message is not None and error.split('\n')[0] != case.message:
+        faults.append('refusal shown %r, not %r' % (error, case.message))
+    if case.message is not None and memory_map is not None:
+        faults.append('a memory map shown for a screen that does not fit')
+    if case.downloads is not None and sorted(files) != sorted(case.downloads):
+        faults.append('offers %s, not %s' % (sorted(files), sorted(case.downloads)))
+    if case.panel is not None and preview != panel_of_rows(case.panel):
+        faults.append('preview %d x %d does not show the layers composed' % preview[:2])
+    if case.memory_map is not None and memory_map != list(case.memory_map):
+        faults.append('memory map %s, not %s' % (memory_map, list(case.memory_map)))
+    return faults
 
 
 def check_case(driver, url, s1dpack, case, fixtures):
     """The differences between the page and s1dpack, as lines of text."""
     status, stderr, native = run_native(s1dpack, case, fixtures)
     try:
-        error, files, shown, preview, placeholder = run_page(driver, url, case, fixtures)
+        error, files, shown, preview, placeholder, memory_map = run_page(driver, url, case, fixtures)
     except TimeoutException:
         return ['the page shows no result for its last change']
-    faults = []
+    faults = screen_faults(case, error, files, preview, memory_map)
     if case.unpacked is not None:
-        prefix = '' if case.tab == 'image' else 'font-'
+        prefix = prefix_of(case.tab)
         sizes = driver.find_element('id', prefix + 'sizes').text
-        stream = len(next(data for name, data in native.items() if not name.endswith('.h'))) if native else 0
+        stream = len(next(data for name, data in native.items() if not name.endswith(('.h', '.init')))) if native else 0
         if case.args[case.args.index('-f') + 1] == 'c':
+            # A screen's layers are each compressed on their own.
             header = next(data.decode() for name, data in native.items() if name.endswith('.h'))
-            stream = int(re.search(r'_COMPRESSED_BYTES (\d+)', header).group(1))
+            stream = sum(int(size) for size in re.findall(r'_COMPRESSED_BYTES (\d+)', header))
         expected = '%d Bytes komprimiert, %d Bytes entpackt' % (stream, case.unpacked)
         if sizes != expected:
             faults.append('sizes shown %r, not %r' % (sizes, expected))

@@ -49,6 +49,43 @@ const FONT_OPTIONS = [
   {id: 'font-proportional', flag: '--proportional', needs: 'file'},
   {id: 'font-name', flag: '--name'},
 ];
+// The screen: each layer's picture goes through the image options, so they
+// are the image tab's with the screen's own before them. `when` gives a
+// control and the one value with which the option is given: the levels are
+// chosen at two bits a pixel only.
+const SCREEN_OPTIONS = [
+  {id: 'screen-panel', flag: '--panel'},  // first: the layers follow it on the command line
+  {id: 'screen-bpp', flag: '--bpp'},
+  {id: 'screen-overlay', flag: '--overlay'},
+  {id: 'screen-vram', flag: '--vram'},
+  {id: 'screen-tcr', flag: '--tcr'},
+  {id: 'screen-stride', flag: '--stride'},
+  {id: 'screen-levels', flag: '--levels', when: ['screen-bpp', '2']},
+  {id: 'screen-dither', flag: '--dither'},
+  {id: 'screen-gamma', flag: '--gamma'},
+  {id: 'screen-background', flag: '--background'},
+  {id: 'screen-crop', flag: '--crop'},
+  {id: 'screen-resize', flag: '--resize'},
+  {id: 'screen-fit', flag: '--fit'},
+  {id: 'screen-pad', flag: '--pad'},
+  {id: 'screen-rotate', flag: '--rotate'},
+  {id: 'screen-flip', flag: '--flip'},
+  {id: 'screen-negate', flag: '--negate'},
+  {id: 'screen-no-invert', flag: '--no-invert'},
+  {id: 'screen-format', flag: '--format'},
+  {id: 'screen-compress', flag: '--compress'},
+  {id: 'screen-name', flag: '--name'},
+];
+const SCREEN_LAYERS = 3;
+// Without a C name typed the files are named so (and the data after them).
+const SCREEN_STEM = 'screen';
+// The file -o names for each format: the C source (its header beside it),
+// or the display memory (the start-up list beside it).
+const SCREEN_EXTENSIONS = {c: '.c', bin: '.vram'};
+// The C pair a screen written as bin is also written as, for its memory
+// map; not one of the outputs.
+const MAP_SOURCE = 'map-screen.c';
+
 // A chosen font file is read by the option its kind needs.
 const FONT_FILE_FLAGS = {bdf: '--bdf', ttf: '--ttf', otf: '--ttf'};
 
@@ -76,10 +113,11 @@ function available(name) {
 
 function option_args(options, file_kind) {
   const args = [];
-  for (const {id, flag, needs, unless} of options) {
+  for (const {id, flag, needs, unless, when} of options) {
     if (!available(id)) continue;
     if (needs && !(file_kind && (needs === 'file' || needs === file_kind))) continue;
     if (unless && $(unless).value !== '') continue;
+    if (when && $(when[0]).value !== when[1]) continue;
     const control = $(id);
     if (control.type === 'checkbox') {
       if (control.checked) args.push(flag);
@@ -152,6 +190,40 @@ function font_request(tab) {
        '--format', 'c', '-o', SHEET_SOURCE]
     : null;
   return {panel: null, decode, sheet, inputs, args, name_args};
+}
+
+// The layers' pictures in the worker's folder: a second picture of the
+// same file name as an earlier one gets its layer's name before it.
+function layer_inputs(layers) {
+  const inputs = [];
+  const args = [];
+  layers.forEach((layer, index) => {
+    if (!layer) return;
+    const taken = inputs.some((input) => input.name === layer.name);
+    const input = taken ? {name: 'ebene' + (index + 1) + '-' + layer.name, bytes: layer.bytes} : layer;
+    inputs.push(input);
+    args.push('--layer' + (index + 1), path_arg(input.name));
+  });
+  return {inputs, args};
+}
+
+// The files are named after the C name, or SCREEN_STEM while it is empty.
+// A screen written as bin says nothing of its memory map: a C pair of the
+// same screen, written beside it for the page alone (`side`), does.
+function screen_request(tab) {
+  const {inputs, args: layer_args} = layer_inputs(tab.layers);
+  const name = $('screen-name').value.trim();
+  const format = $('screen-format').value;
+  const output = path_arg((name || SCREEN_STEM) + SCREEN_EXTENSIONS[format]);
+  // The panel's size first, then the layers, as a user would type them.
+  const with_layers = (options) => {
+    const [panel, ...rest] = options;
+    return ['screen', ...option_args([panel]), ...layer_args, ...option_args(rest)];
+  };
+  const args = [...with_layers(SCREEN_OPTIONS), ...preview_args(), '-o', output];
+  const side_options = SCREEN_OPTIONS.filter(({id}) => !['screen-format', 'screen-compress'].includes(id));
+  const side = format === 'c' ? null : [...with_layers(side_options), '--format', 'c', '-o', MAP_SOURCE];
+  return {panel: null, inputs, args, side};
 }
 
 function shown_command(args) {
@@ -271,7 +343,7 @@ function clear_result(tab) {
 }
 
 function is_text_file(name) {
-  return !/\.(bin|png)$/i.test(name);
+  return !/\.(bin|png|vram|init)$/i.test(name);
 }
 
 function hex_dump(bytes) {
@@ -297,6 +369,8 @@ function shown_text(output) {
 // unpacks to, as a C header says them; for a bin stream, its size and the
 // panel's bytes of the picture shown. Empty when nothing is compressed.
 function sizes_text(tab, outputs, picture) {
+  // The screen's come with its memory map (screen_sizes).
+  if (tab.prefix === 'screen-') return '';
   const header = outputs.find((output) => output.name.endsWith('.h'));
   if (header) {
     const text = new TextDecoder().decode(header.bytes);
@@ -336,10 +410,12 @@ function offer_downloads(tab) {
 async function prepared_result(reply) {
   if (reply.crashed) {
     const error = reply.crashed === kNeedsServer ? kNeedsServer : 'Fehler im Programm: ' + reply.crashed;
-    return {error, outputs: [], picture: null, c_name: ''};
+    return {error, outputs: [], picture: null, c_name: '', side_outputs: []};
   }
   const c_name = reply.c_name;
-  if (reply.status !== 0) return {error: (reply.err || reply.out).trimEnd(), outputs: [], picture: null, c_name};
+  if (reply.status !== 0) {
+    return {error: (reply.err || reply.out).trimEnd(), outputs: [], picture: null, c_name, side_outputs: []};
+  }
   const outputs = reply.outputs.filter((output) => output.name !== PREVIEW_FILE);
   const preview_png = reply.outputs.find((output) => output.name === PREVIEW_FILE);
   let picture = null;
@@ -348,7 +424,7 @@ async function prepared_result(reply) {
   } catch (error) {
     // No preview, but the files are still s1dpack's.
   }
-  return {error: reply.err.trimEnd(), outputs, picture, c_name};
+  return {error: reply.err.trimEnd(), outputs, picture, c_name, side_outputs: reply.side_outputs || []};
 }
 
 // Puts a prepared result on the page in one step, so that it is shown whole
@@ -360,10 +436,86 @@ function show_result(tab, result) {
   show_output_file(tab);
   draw_preview(tab, result.picture);
   $(tab.prefix + 'sizes').textContent = sizes_text(tab, result.outputs, result.picture);
+  if (tab.show_details) tab.show_details(result);
   show_error(tab, result.error);
   // The C name s1dpack gives without --name; before it is known, the
   // page's own hint.
   $(tab.prefix + 'name').placeholder = result.c_name || tab.name_hint;
+}
+
+// --- the screen's memory map ------------------------------------------------------
+
+// The numbers a C header defines, by name: {WIDTH: 320, SAD1: 0, ...}
+// without the data's name before them (the one before _WIDTH).
+function header_numbers(outputs) {
+  const header = outputs.find((output) => output.name.endsWith('.h'));
+  if (!header) return null;
+  const text = new TextDecoder().decode(header.bytes);
+  const name = /#define (\w+)_WIDTH /.exec(text);
+  if (!name) return null;
+  const numbers = {};
+  for (const [, key, value] of text.matchAll(new RegExp('#define ' + name[1] + '_(\\w+) (\\d+)', 'g'))) {
+    numbers[key] = Number(value);
+  }
+  return numbers;
+}
+
+// Each layer's start address (SAD) and bytes (and, compressed, its
+// stream's bytes); the display memory used and the memory there is, which
+// without a number typed is s1dpack's default, the field's placeholder.
+// null without a screen's header.
+function memory_map(result) {
+  const numbers = header_numbers(result.outputs) || header_numbers(result.side_outputs);
+  if (!numbers || numbers.LAYERS === undefined) return null;
+  const layers = [];
+  for (let n = 1; n <= numbers.LAYERS; ++n) {
+    layers.push({
+      sad: numbers['SAD' + n],
+      bytes: numbers['LAYER' + n + '_BYTES'] !== undefined ? numbers['LAYER' + n + '_BYTES'] : numbers.LAYER_BYTES,
+      compressed: numbers['LAYER' + n + '_COMPRESSED_BYTES'],
+    });
+  }
+  const memory = Number($('screen-vram').value.trim() || $('screen-vram').placeholder);
+  return {layers, used: numbers.VRAM_BYTES, memory};
+}
+
+function table_row(cells) {
+  const row = document.createElement('tr');
+  for (const text of cells) {
+    const cell = document.createElement('td');
+    cell.textContent = text;
+    row.append(cell);
+  }
+  return row;
+}
+
+// The compressed bytes against those they unpack to: a bin stream holds the
+// whole display memory, a C pair each layer on its own. Empty when nothing
+// is compressed.
+function screen_sizes(map, outputs) {
+  const stream = outputs.find((output) => output.name.endsWith('.vram'));
+  if (stream && $('screen-compress').value) {
+    return stream.bytes.length + ' Bytes komprimiert, ' + map.used + ' Bytes entpackt';
+  }
+  const packed = map.layers.filter((layer) => layer.compressed !== undefined);
+  if (packed.length === 0) return '';
+  const sum = (key) => packed.reduce((total, layer) => total + layer[key], 0);
+  return sum('compressed') + ' Bytes komprimiert, ' + sum('bytes') + ' Bytes entpackt';
+}
+
+function show_memory_map(result) {
+  const map = result.outputs.length > 0 ? memory_map(result) : null;
+  const table = $('screen-map');
+  table.hidden = map === null;
+  $('screen-map-layers').replaceChildren();
+  $('screen-map-total').textContent = '';
+  if (!map) return;
+  for (const [index, layer] of map.layers.entries()) {
+    const compressed = layer.compressed !== undefined ? ' (komprimiert ' + layer.compressed + ')' : '';
+    $('screen-map-layers').append(table_row([String(index + 1), String(layer.sad), layer.bytes + compressed]));
+  }
+  $('screen-map-total').textContent = map.used + ' von ' + map.memory;
+  $('screen-sizes').textContent = screen_sizes(map, result.outputs);
 }
 
 // --- the preview -----------------------------------------------------------------
@@ -427,7 +579,10 @@ function watch_controls(tab, options) {
   tab.form = form_values(options);
   // A control left out for another's value is shown as not in use.
   const mark_unused = () => {
-    for (const {id, unless} of options) if (unless) $(id).disabled = $(unless).value !== '';
+    for (const {id, unless, when} of options) {
+      if (unless) $(id).disabled = $(unless).value !== '';
+      if (when) $(id).disabled = $(when[0]).value !== when[1];
+    }
   };
   mark_unused();
   const changed = () => {
@@ -452,11 +607,16 @@ function watch_controls(tab, options) {
 // Files come from the picker or are dropped anywhere on the tab, which
 // `marked` shows while a file is dragged over it.
 function accept_files(tab, marked, on_file) {
-  const drop_zone = tab.section;
   const input = $(tab.prefix + 'input-file');
   input.addEventListener('change', () => {
     if (input.files.length > 0) on_file(input.files[0]);
   });
+  watch_drops(tab.section, on_file, marked);
+}
+
+// A file dropped on `drop_zone` goes to on_file; `marked` shows while one is
+// dragged over it.
+function watch_drops(drop_zone, on_file, marked = drop_zone) {
   drop_zone.addEventListener('dragover', (event) => {
     event.preventDefault();
     marked.classList.add('over');
@@ -510,8 +670,38 @@ function set_up_font_tab() {
   return tab;
 }
 
+// Each layer's picture comes from its picker or is dropped on its field;
+// the second and third can be taken off again.
+function set_up_screen_tab() {
+  const tab = new_tab('screen', 'screen-', screen_request, ['screen-preview']);
+  tab.layers = new Array(SCREEN_LAYERS).fill(null);
+  tab.ready = () => tab.layers.some((layer) => layer !== null);
+  tab.show_details = show_memory_map;
+  watch_controls(tab, SCREEN_OPTIONS);
+  for (let index = 0; index < SCREEN_LAYERS; ++index) {
+    const layer = 'screen-layer' + (index + 1);
+    const input = $(layer + '-file');
+    const take = async (file) => {
+      tab.layers[index] = await read_file(file);
+      request_run(tab);
+    };
+    input.addEventListener('change', () => {
+      if (input.files.length > 0) take(input.files[0]);
+    });
+    watch_drops($(layer + '-drop'), take);
+    const clear = $(layer + '-clear');
+    if (!clear) continue;
+    clear.addEventListener('click', () => {
+      tab.layers[index] = null;
+      input.value = '';
+      request_run(tab);
+    });
+  }
+  return tab;
+}
+
 function set_up_tabs(font_tab) {
-  const buttons = [$('tab-image'), $('tab-font')];
+  const buttons = [$('tab-image'), $('tab-font'), $('tab-screen')];
   for (const button of buttons) {
     button.addEventListener('click', () => {
       for (const other of buttons) {
@@ -535,9 +725,10 @@ function main() {
   start_worker();
   const image_tab = set_up_image_tab();
   const font_tab = set_up_font_tab();
+  const screen_tab = set_up_screen_tab();
   set_up_tabs(font_tab);
   if (!runner.worker) {
-    for (const tab of [image_tab, font_tab]) show_error(tab, kNeedsServer);
+    for (const tab of [image_tab, font_tab, screen_tab]) show_error(tab, kNeedsServer);
   }
 }
 
