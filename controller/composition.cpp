@@ -125,7 +125,7 @@ screen_levels top_left_of(const screen_levels& screen, std::uint32_t width, std:
     screen_levels cut{width, height, screen.level_count, {}};
     cut.levels.reserve(std::size_t{width} * height);
     for (std::uint32_t y = 0; y < height; ++y) {
-        const auto row = screen.levels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * screen.width);
+        const std::uint16_t* row = screen.levels.data() + std::size_t{y} * screen.width;
         cut.levels.insert(cut.levels.end(), row, row + width);
     }
     return cut;
