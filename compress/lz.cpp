@@ -9,13 +9,17 @@
 namespace {
 
 constexpr std::size_t kWindow = 256;
-constexpr std::size_t kLiteralsInToken = 6;  // 7 takes an extension byte
-constexpr std::size_t kLiteralsMax = 7 + 255;
-constexpr std::size_t kNewMatchMin = 3;
-constexpr std::size_t kNewMatchInToken = 16;  // lengths 3..16 as 1..14
-constexpr std::size_t kNewMatchMax = 17 + 255;
-constexpr std::size_t kRepeatMatchInToken = 14;  // lengths 1..14 as 1..14
-constexpr std::size_t kRepeatMatchMax = 15 + 255;
+constexpr unsigned kLiteralShift = 5;   // the literal field: bits 7..5
+constexpr unsigned kLiteralEscape = 7;  // the field that takes an extension byte
+constexpr unsigned kRepeatBit = 0x10;
+constexpr unsigned kMatchEscape = 15;
+constexpr std::size_t kLiteralsInToken = kLiteralEscape - 1;  // 0..6
+constexpr std::size_t kLiteralsMax = 255;                     // the extension byte
+constexpr std::size_t kNewMatchMin = 2;
+constexpr std::size_t kNewMatchInToken = kMatchEscape - 1 + 2;  // lengths 2..16 as 0..14
+constexpr std::size_t kNewMatchMax = 255;                       // extension + 2, in 8 bits
+constexpr std::size_t kRepeatMatchInToken = kMatchEscape - 1;   // lengths 1..14 as 1..14
+constexpr std::size_t kRepeatMatchMax = 255;
 
 // The parse: the cheapest way found to each position, in bytes of output,
 // through two kinds of state. "Between" states lie between two tokens; the
@@ -24,7 +28,7 @@ constexpr std::size_t kRepeatMatchMax = 15 + 255;
 // further cost depends on. Each state also carries the last distance of the
 // way that reached it; a state keeps only its cheapest way, so the parse is
 // optimal for every choice but the distances it remembers.
-constexpr std::size_t kRunStates = 7;
+constexpr std::size_t kRunStates = kLiteralsInToken + 1;
 constexpr std::size_t kStates = 1 + kRunStates;  // 0: between tokens
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
@@ -212,8 +216,8 @@ void write_token(std::span<const std::uint8_t> data, std::size_t begin, const to
     std::size_t start = begin + t.literals_start;
     // A run longer than one token holds goes first in tokens of literals alone.
     while (literals > kLiteralsMax) {
-        out.push_back(0xE0);
-        out.push_back(0xFF);
+        out.push_back(static_cast<std::uint8_t>(kLiteralEscape << kLiteralShift | kRepeatBit));
+        out.push_back(static_cast<std::uint8_t>(kLiteralsMax));
         out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(start),
                    data.begin() + static_cast<std::ptrdiff_t>(start + kLiteralsMax));
         start += kLiteralsMax;
@@ -222,26 +226,33 @@ void write_token(std::span<const std::uint8_t> data, std::size_t begin, const to
     if (literals == 0 && t.match == 0) return;
     const std::size_t in_token = t.repeat ? kRepeatMatchInToken : kNewMatchInToken;
     const std::size_t offset = t.repeat ? 0 : 2;
-    const std::size_t literal_field = std::min<std::size_t>(literals, kLiteralsInToken + 1);
-    const std::size_t match_field = t.match == 0 ? 0 : t.match > in_token ? 15 : t.match - offset;
-    out.push_back(static_cast<std::uint8_t>(literal_field << 5 | (t.repeat ? 0x10u : 0u) | match_field));
-    if (literal_field == kLiteralsInToken + 1) out.push_back(static_cast<std::uint8_t>(literals - 7));
+    const std::size_t literal_field = std::min<std::size_t>(literals, kLiteralEscape);
+    const std::size_t match_field = t.match == 0 ? 0 : t.match > in_token ? kMatchEscape : t.match - offset;
+    // r set and match 0 is the token without a match; r clear calls for a distance byte.
+    const bool repeat_bit = t.match == 0 || t.repeat;
+    out.push_back(static_cast<std::uint8_t>(literal_field << kLiteralShift | (repeat_bit ? kRepeatBit : 0u) |
+                                            match_field));
+    if (literal_field == kLiteralEscape) out.push_back(static_cast<std::uint8_t>(literals));
     out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(start),
                data.begin() + static_cast<std::ptrdiff_t>(start + literals));
-    if (match_field == 15) out.push_back(static_cast<std::uint8_t>(t.match - in_token - 1));
-    if (t.match != 0 && !t.repeat) out.push_back(t.back);
+    if (match_field == kMatchEscape) out.push_back(static_cast<std::uint8_t>(t.match - offset));
+    if (t.match != 0 && !t.repeat) out.push_back(static_cast<std::uint8_t>(t.back + 1u));
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> compress_lz(std::span<const std::uint8_t> data)
 {
+    // The decoder's window starts as 256 zero bytes before the data, which
+    // matches may copy, at the last distance 256 before the first match.
+    std::vector<std::uint8_t> padded(kWindow, 0);
+    padded.insert(padded.end(), data.begin(), data.end());
     std::vector<std::uint8_t> out;
-    std::uint8_t back = 0;
-    for (std::size_t begin = 0; begin < data.size(); begin += kPartBytes) {
-        const std::size_t end = std::min(data.size(), begin + kPartBytes);
-        const std::vector<state> states = parse(data, begin, end, back);
-        for (const token& t : tokens_of(states, end - begin)) write_token(data, begin, t, out);
+    std::uint8_t back = kWindow - 1;
+    for (std::size_t begin = kWindow; begin < padded.size(); begin += kPartBytes) {
+        const std::size_t end = std::min(padded.size(), begin + kPartBytes);
+        const std::vector<state> states = parse(padded, begin, end, back);
+        for (const token& t : tokens_of(states, end - begin)) write_token(padded, begin, t, out);
         back = states[(end - begin) * kStates].back;
     }
     return out;
