@@ -46,7 +46,7 @@ std::vector<std::uint8_t> bytes_of(const std::string& text)
 long defined(const std::string& header, const std::string& name)
 {
     std::smatch found;
-    if (!std::regex_search(header, found, std::regex("#define " + name + " ([0-9]+)\n"))) return -1;
+    if (!std::regex_search(header, found, std::regex("#define " + name + " ([0-9]+)\\s"))) return -1;
     return std::stol(found[1].str());
 }
 
