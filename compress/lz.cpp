@@ -26,15 +26,16 @@ constexpr std::size_t kRepeatMatchMax = 255;
 // states inside a token's literal run are told apart by the number of its
 // literals so far (1..6, or 7 for seven and more), which is all that their
 // further cost depends on. Each state also carries the last distance of the
-// way that reached it; a state keeps only its cheapest way, so the parse is
-// optimal for every choice but the distances it remembers.
+// way that reached it; a state keeps only its cheapest ways with two last
+// distances (below), so the parse is optimal for every choice but the
+// distances it remembers.
 constexpr std::size_t kRunStates = kLiteralsInToken + 1;
 constexpr std::size_t kStates = 1 + kRunStates;  // 0: between tokens
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
 // The parse goes through its input in parts of this many bytes, each
-// starting between two tokens, so that its states (some hundred bytes an
-// input byte) stay a few megabytes for a picture of any size; a part's
+// starting between two tokens, so that its states (about 200 bytes an input
+// byte) stay some 13 MB for a picture of any size; a part's
 // matches reach into the one before it. Each border costs at most a token
 // byte.
 constexpr std::size_t kPartBytes = std::size_t{1} << 16;
@@ -89,30 +90,38 @@ std::size_t common_length(std::span<const std::uint8_t> data, std::size_t at, st
     return length;
 }
 
-void relax(state& target, std::uint32_t cost, std::uint8_t back, way reached_by, std::size_t from,
+/// The states of one position and run state: the cheapest ways found with
+/// up to kSlots different last distances, since a dearer way may repeat a
+/// distance that pays later (a row's pitch). Two slots take 0.4 % off the
+/// corpus, four 0.07 % more at twice the time and memory.
+constexpr std::size_t kSlots = 2;
+constexpr std::size_t kGroup = kStates * kSlots;
+
+/// Takes the way into `group` if it is cheaper than the slot with the same
+/// last distance or, without one, than the dearest slot.
+void relax(state* group, std::uint32_t cost, std::uint8_t back, way reached_by, std::size_t from,
            std::size_t length)
 {
-    if (cost < target.cost || (cost == target.cost && back < target.back)) {
-        target = {cost, back, reached_by, static_cast<std::uint8_t>(from),
-                  static_cast<std::uint16_t>(length)};
-    }
-}
-
-/// True when a state before `s` at this position has the same last
-/// distance at no higher cost: its repeated matches reach whatever s's do.
-bool covered_by_earlier(const std::vector<state>& states, std::size_t j, std::size_t s,
-                        const std::array<std::uint32_t, kStates>& base)
-{
-    for (std::size_t earlier = 0; earlier < s; ++earlier) {
-        if (base[earlier] <= base[s] && states[j * kStates + earlier].back == states[j * kStates + s].back) {
-            return true;
+    std::size_t target = 0;
+    for (std::size_t k = 0; k < kSlots; ++k) {
+        if (group[k].cost != kUnreached && group[k].back == back) {
+            target = k;
+            break;
+        }
+        if (group[k].cost > group[target].cost ||
+            (group[k].cost == group[target].cost && group[k].back > group[target].back)) {
+            target = k;
         }
     }
-    return false;
+    state& slot = group[target];
+    if (cost < slot.cost || (cost == slot.cost && back < slot.back)) {
+        slot = {cost, back, reached_by, static_cast<std::uint8_t>(from), static_cast<std::uint16_t>(length)};
+    }
 }
 
 /// The states of data[begin, end), indexed from `begin`, starting between
 /// tokens with the last distance back + 1; matches may reach before `begin`.
+/// A state's index at its position is run state * kSlots + slot.
 std::vector<state> parse(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
                          std::uint8_t first_back)
 {
@@ -120,62 +129,75 @@ std::vector<state> parse(std::span<const std::uint8_t> data, std::size_t begin, 
     std::vector<std::uint16_t> longest;
     std::vector<std::uint16_t> nearest;
     longest_matches(data, begin, end, longest, nearest);
-    std::vector<state> states((n + 1) * kStates);
-    auto at = [&](std::size_t position, std::size_t s) -> state& { return states[position * kStates + s]; };
-    at(0, 0).cost = 0;
-    at(0, 0).back = first_back;
+    std::vector<state> states((n + 1) * kGroup);
+    auto group = [&](std::size_t position, std::size_t s) { return &states[position * kGroup + s * kSlots]; };
+    group(0, 0)->cost = 0;
+    group(0, 0)->back = first_back;
     for (std::size_t j = 0; j <= n; ++j) {
-        for (std::size_t s = 1; s < kStates; ++s) {
-            const state& run = at(j, s);
-            if (run.cost != kUnreached) relax(at(j, 0), run.cost, run.back, way::end_of_run, s, 0);
+        state* const here = &states[j * kGroup];
+        for (std::size_t i = kSlots; i < kGroup; ++i) {
+            if (here[i].cost != kUnreached)
+                relax(group(j, 0), here[i].cost, here[i].back, way::end_of_run, i, 0);
         }
         if (j == n) break;
         // A match starts here, after a token byte (state 0) or in the
         // token that holds the literals before it.
         std::uint32_t cheapest = kUnreached;
         std::size_t cheapest_from = 0;
-        std::array<std::uint32_t, kStates> base{};
-        for (std::size_t s = 0; s < kStates; ++s) {
-            const state& from = at(j, s);
-            base[s] = from.cost == kUnreached ? kUnreached : from.cost + (s == 0 ? 1u : 0u);
-            if (base[s] < cheapest) {
-                cheapest = base[s];
-                cheapest_from = s;
+        std::array<std::uint32_t, kGroup> base{};
+        for (std::size_t i = 0; i < kGroup; ++i) {
+            base[i] = here[i].cost == kUnreached ? kUnreached : here[i].cost + (i < kSlots ? 1u : 0u);
+            if (base[i] < cheapest) {
+                cheapest = base[i];
+                cheapest_from = i;
             }
         }
-        for (std::size_t s = 0; s < kStates; ++s) {
-            const state& from = at(j, s);
-            if (base[s] == kUnreached || covered_by_earlier(states, j, s, base)) continue;
-            const std::size_t distance = from.back + 1u;
+        for (std::size_t i = 0; i < kGroup; ++i) {
+            if (base[i] == kUnreached) continue;
+            // A state before with the same last distance at no higher cost
+            // reaches whatever this one's repeated matches do.
+            bool covered = false;
+            for (std::size_t earlier = 0; earlier < i && !covered; ++earlier) {
+                covered = base[earlier] <= base[i] && here[earlier].back == here[i].back;
+            }
+            if (covered) continue;
+            const std::size_t distance = here[i].back + 1u;
             if (distance > begin + j) continue;
             const std::size_t repeat =
                 common_length(data, begin + j, distance, std::min(kRepeatMatchMax, n - j));
             for (std::size_t m = 1; m <= repeat; ++m) {
-                relax(at(j + m, 0), base[s] + (m > kRepeatMatchInToken ? 1u : 0u), from.back,
-                      way::repeat_match, s, m);
+                relax(group(j + m, 0), base[i] + (m > kRepeatMatchInToken ? 1u : 0u), here[i].back,
+                      way::repeat_match, i, m);
             }
         }
         if (cheapest != kUnreached) {
             const auto back = static_cast<std::uint8_t>(nearest[j] - 1u);
             for (std::size_t m = kNewMatchMin; m <= longest[j]; ++m) {
-                relax(at(j + m, 0), cheapest + 1u + (m > kNewMatchInToken ? 1u : 0u), back, way::new_match,
+                relax(group(j + m, 0), cheapest + 1u + (m > kNewMatchInToken ? 1u : 0u), back, way::new_match,
                       cheapest_from, m);
             }
         }
         // One more literal: the first after a token byte, or the next one
         // of a run (the seventh brings the extension byte).
-        const state& between = at(j, 0);
-        if (between.cost != kUnreached)
-            relax(at(j + 1, 1), between.cost + 2u, between.back, way::literal, 0, 0);
-        for (std::size_t s = 1; s < kStates; ++s) {
-            const state& run = at(j, s);
-            if (run.cost == kUnreached) continue;
+        for (std::size_t i = 0; i < kGroup; ++i) {
+            if (here[i].cost == kUnreached) continue;
+            const std::size_t s = i / kSlots;
             const std::size_t next = std::min(s + 1, kRunStates);
-            relax(at(j + 1, next), run.cost + 1u + (s + 1 == kRunStates ? 1u : 0u), run.back, way::literal, s,
-                  0);
+            const std::uint32_t cost = here[i].cost + (s == 0 ? 2u : 1u + (s + 1 == kRunStates ? 1u : 0u));
+            relax(group(j + 1, next), cost, here[i].back, way::literal, i, 0);
         }
     }
     return states;
+}
+
+/// The slot of the cheapest way between tokens at `position`.
+std::size_t cheapest_slot(const std::vector<state>& states, std::size_t position)
+{
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < kSlots; ++k) {
+        if (states[position * kGroup + k].cost < states[position * kGroup + best].cost) best = k;
+    }
+    return best;
 }
 
 /// The tokens of the cheapest way to the end, first to last.
@@ -183,10 +205,11 @@ std::vector<token> tokens_of(const std::vector<state>& states, std::size_t n)
 {
     std::vector<token> tokens;
     std::size_t j = n;
+    std::size_t index = cheapest_slot(states, n);
     while (j > 0) {
-        const state& end = states[j * kStates];
+        const state& end = states[j * kGroup + index];
         token t;
-        std::size_t s = end.from;
+        std::size_t from = end.from;
         std::size_t run_end = j;
         if (end.reached_by != way::end_of_run) {
             t.match = end.length;
@@ -195,13 +218,14 @@ std::vector<token> tokens_of(const std::vector<state>& states, std::size_t n)
             run_end = j - end.length;
         }
         std::size_t k = run_end;
-        while (s != 0) {
-            s = states[k * kStates + s].from;
+        while (from >= kSlots) {
+            from = states[k * kGroup + from].from;
             --k;
         }
         t.literals_start = k;
         t.literals = run_end - k;
         tokens.push_back(t);
+        index = from;
         j = k;
     }
     std::reverse(tokens.begin(), tokens.end());
@@ -253,7 +277,8 @@ std::vector<std::uint8_t> compress_lz(std::span<const std::uint8_t> data)
         const std::size_t end = std::min(padded.size(), begin + kPartBytes);
         const std::vector<state> states = parse(padded, begin, end, back);
         for (const token& t : tokens_of(states, end - begin)) write_token(padded, begin, t, out);
-        back = states[(end - begin) * kStates].back;
+        const std::size_t parsed = end - begin;
+        back = states[parsed * kGroup + cheapest_slot(states, parsed)].back;
     }
     return out;
 }
