@@ -26,8 +26,8 @@
  * has no window, passes the caller's `context`.
  *
  * Both decoders check their input: a damaged or truncated stream stops with
- * a negative error code, having read nothing outside its `in_len` bytes (and
- * the window) and handed over no more than `out_len` bytes (the bytes handed
+ * a negative error code, having read nothing outside its `in_len` bytes and
+ * the window and handed over no more than `out_len` bytes (the bytes handed
  * over before the error are not to be trusted). A stream that decodes fully
  * gives S1DPACK_OK only when it ends exactly where the last decoded byte
  * does. The codes are int8_t, which the AVR returns in one register.
@@ -126,16 +126,16 @@ S1DPACK_API int8_t s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t ou
 {
     /* Every variable lives in a register that the call of `put` must keep
      * (on AVR: pushed and popped around the whole function), so there are
-     * few. The window has no position of its own: the byte that leaves
-     * `out_len` bytes still to come goes to window[out_len % 256], so the
-     * byte `distance` places back lies at window[(out_len + distance) %
-     * 256]. The token doubles as the phase: from its reading until its
+     * few. The window has no position of its own: the byte decoded while
+     * `out_len` bytes are still to come, itself included, goes to
+     * window[out_len % 256], so the byte `distance` places before it lies
+     * at window[(out_len + distance) % 256]. The token doubles as the phase: from its reading until its
      * literals are copied it carries bit 7 set; then its bits 7..5 are
      * cleared, leaving r and the match field. One copy loop with one call
      * of `put` serves both phases, first in the loop since most turns copy
      * a byte, and both extension bytes are read in one place. */
     const uint8_t* const end = in + in_len;
-    uint8_t distance = 0; /* 256 */
+    uint8_t distance = 0; /* the last distance % 256 */
     uint8_t token = 0;
     uint8_t count = 0;
     {
