@@ -5,6 +5,7 @@
 #include "include/s1dpack/unpack.h"
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -18,6 +19,19 @@ constexpr std::array<std::pair<compression, std::string_view>, 3> kNames{{
 void append_byte(void* context, std::uint8_t byte)
 {
     static_cast<std::vector<std::uint8_t>*>(context)->push_back(byte);
+}
+
+// The "lz" decoder hands its window to the put function: what that needs
+// besides lies behind the window, in one struct.
+struct lz_sink {
+    std::uint8_t window[256];
+    std::vector<std::uint8_t>* out;
+};
+static_assert(std::is_standard_layout_v<lz_sink>);
+
+void append_lz_byte(void* window, std::uint8_t byte)
+{
+    static_cast<lz_sink*>(window)->out->push_back(byte);
 }
 
 }  // namespace
@@ -73,9 +87,9 @@ std::optional<std::vector<std::uint8_t>> decompress_bytes(compression scheme,
     int status = S1DPACK_OK;
     switch (scheme) {
         case compression::lz: {
-            std::array<std::uint8_t, 256> window{};
-            status = s1dpack_unpack_lz(stream.data(), stream.size(), decoded_length, window.data(),
-                                       append_byte, &out);
+            lz_sink sink{{}, &out};
+            status =
+                s1dpack_unpack_lz(stream.data(), stream.size(), decoded_length, sink.window, append_lz_byte);
             break;
         }
         case compression::rle:

@@ -9,28 +9,33 @@
 namespace {
 
 constexpr std::size_t kWindow = 256;
-constexpr std::size_t kLiteralsInToken = 6;  // 7 takes an extension byte
-constexpr std::size_t kLiteralsMax = 7 + 255;
-constexpr std::size_t kNewMatchMin = 3;
-constexpr std::size_t kNewMatchInToken = 16;  // lengths 3..16 as 1..14
-constexpr std::size_t kNewMatchMax = 17 + 255;
-constexpr std::size_t kRepeatMatchInToken = 14;  // lengths 1..14 as 1..14
-constexpr std::size_t kRepeatMatchMax = 15 + 255;
+constexpr unsigned kLiteralShift = 5;   // the literal field: bits 7..5
+constexpr unsigned kLiteralEscape = 7;  // the field that takes an extension byte
+constexpr unsigned kRepeatBit = 0x10;
+constexpr unsigned kMatchEscape = 15;
+constexpr std::size_t kLiteralsInToken = kLiteralEscape - 1;  // 0..6
+constexpr std::size_t kLiteralsMax = 255;                     // the extension byte
+constexpr std::size_t kNewMatchMin = 2;
+constexpr std::size_t kNewMatchInToken = kMatchEscape - 1 + 2;  // lengths 2..16 as 0..14
+constexpr std::size_t kNewMatchMax = 255;                       // extension + 2, in 8 bits
+constexpr std::size_t kRepeatMatchInToken = kMatchEscape - 1;   // lengths 1..14 as 1..14
+constexpr std::size_t kRepeatMatchMax = 255;
 
 // The parse: the cheapest way found to each position, in bytes of output,
 // through two kinds of state. "Between" states lie between two tokens; the
 // states inside a token's literal run are told apart by the number of its
 // literals so far (1..6, or 7 for seven and more), which is all that their
 // further cost depends on. Each state also carries the last distance of the
-// way that reached it; a state keeps only its cheapest way, so the parse is
-// optimal for every choice but the distances it remembers.
-constexpr std::size_t kRunStates = 7;
+// way that reached it; a state keeps only its cheapest ways with two last
+// distances (below), so the parse is optimal for every choice but the
+// distances it remembers.
+constexpr std::size_t kRunStates = kLiteralsInToken + 1;
 constexpr std::size_t kStates = 1 + kRunStates;  // 0: between tokens
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
 // The parse goes through its input in parts of this many bytes, each
-// starting between two tokens, so that its states (some hundred bytes an
-// input byte) stay a few megabytes for a picture of any size; a part's
+// starting between two tokens, so that its states (about 200 bytes an input
+// byte) stay some 13 MB for a picture of any size; a part's
 // matches reach into the one before it. Each border costs at most a token
 // byte.
 constexpr std::size_t kPartBytes = std::size_t{1} << 16;
@@ -85,30 +90,38 @@ std::size_t common_length(std::span<const std::uint8_t> data, std::size_t at, st
     return length;
 }
 
-void relax(state& target, std::uint32_t cost, std::uint8_t back, way reached_by, std::size_t from,
+/// The states of one position and run state: the cheapest ways found with
+/// up to kSlots different last distances, since a dearer way may repeat a
+/// distance that pays later (a row's pitch). Two slots take 0.4 % off the
+/// corpus, four 0.07 % more at twice the time and memory.
+constexpr std::size_t kSlots = 2;
+constexpr std::size_t kGroup = kStates * kSlots;
+
+/// Takes the way into `group` if it is cheaper than the slot with the same
+/// last distance or, without one, than the dearest slot.
+void relax(state* group, std::uint32_t cost, std::uint8_t back, way reached_by, std::size_t from,
            std::size_t length)
 {
-    if (cost < target.cost || (cost == target.cost && back < target.back)) {
-        target = {cost, back, reached_by, static_cast<std::uint8_t>(from),
-                  static_cast<std::uint16_t>(length)};
-    }
-}
-
-/// True when a state before `s` at this position has the same last
-/// distance at no higher cost: its repeated matches reach whatever s's do.
-bool covered_by_earlier(const std::vector<state>& states, std::size_t j, std::size_t s,
-                        const std::array<std::uint32_t, kStates>& base)
-{
-    for (std::size_t earlier = 0; earlier < s; ++earlier) {
-        if (base[earlier] <= base[s] && states[j * kStates + earlier].back == states[j * kStates + s].back) {
-            return true;
+    std::size_t target = 0;
+    for (std::size_t k = 0; k < kSlots; ++k) {
+        if (group[k].cost != kUnreached && group[k].back == back) {
+            target = k;
+            break;
+        }
+        if (group[k].cost > group[target].cost ||
+            (group[k].cost == group[target].cost && group[k].back > group[target].back)) {
+            target = k;
         }
     }
-    return false;
+    state& slot = group[target];
+    if (cost < slot.cost || (cost == slot.cost && back < slot.back)) {
+        slot = {cost, back, reached_by, static_cast<std::uint8_t>(from), static_cast<std::uint16_t>(length)};
+    }
 }
 
 /// The states of data[begin, end), indexed from `begin`, starting between
 /// tokens with the last distance back + 1; matches may reach before `begin`.
+/// A state's index at its position is run state * kSlots + slot.
 std::vector<state> parse(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
                          std::uint8_t first_back)
 {
@@ -116,62 +129,75 @@ std::vector<state> parse(std::span<const std::uint8_t> data, std::size_t begin, 
     std::vector<std::uint16_t> longest;
     std::vector<std::uint16_t> nearest;
     longest_matches(data, begin, end, longest, nearest);
-    std::vector<state> states((n + 1) * kStates);
-    auto at = [&](std::size_t position, std::size_t s) -> state& { return states[position * kStates + s]; };
-    at(0, 0).cost = 0;
-    at(0, 0).back = first_back;
+    std::vector<state> states((n + 1) * kGroup);
+    auto group = [&](std::size_t position, std::size_t s) { return &states[position * kGroup + s * kSlots]; };
+    group(0, 0)->cost = 0;
+    group(0, 0)->back = first_back;
     for (std::size_t j = 0; j <= n; ++j) {
-        for (std::size_t s = 1; s < kStates; ++s) {
-            const state& run = at(j, s);
-            if (run.cost != kUnreached) relax(at(j, 0), run.cost, run.back, way::end_of_run, s, 0);
+        state* const here = &states[j * kGroup];
+        for (std::size_t i = kSlots; i < kGroup; ++i) {
+            if (here[i].cost != kUnreached)
+                relax(group(j, 0), here[i].cost, here[i].back, way::end_of_run, i, 0);
         }
         if (j == n) break;
         // A match starts here, after a token byte (state 0) or in the
         // token that holds the literals before it.
         std::uint32_t cheapest = kUnreached;
         std::size_t cheapest_from = 0;
-        std::array<std::uint32_t, kStates> base{};
-        for (std::size_t s = 0; s < kStates; ++s) {
-            const state& from = at(j, s);
-            base[s] = from.cost == kUnreached ? kUnreached : from.cost + (s == 0 ? 1u : 0u);
-            if (base[s] < cheapest) {
-                cheapest = base[s];
-                cheapest_from = s;
+        std::array<std::uint32_t, kGroup> base{};
+        for (std::size_t i = 0; i < kGroup; ++i) {
+            base[i] = here[i].cost == kUnreached ? kUnreached : here[i].cost + (i < kSlots ? 1u : 0u);
+            if (base[i] < cheapest) {
+                cheapest = base[i];
+                cheapest_from = i;
             }
         }
-        for (std::size_t s = 0; s < kStates; ++s) {
-            const state& from = at(j, s);
-            if (base[s] == kUnreached || covered_by_earlier(states, j, s, base)) continue;
-            const std::size_t distance = from.back + 1u;
+        for (std::size_t i = 0; i < kGroup; ++i) {
+            if (base[i] == kUnreached) continue;
+            // A state before with the same last distance at no higher cost
+            // reaches whatever this one's repeated matches do.
+            bool covered = false;
+            for (std::size_t earlier = 0; earlier < i && !covered; ++earlier) {
+                covered = base[earlier] <= base[i] && here[earlier].back == here[i].back;
+            }
+            if (covered) continue;
+            const std::size_t distance = here[i].back + 1u;
             if (distance > begin + j) continue;
             const std::size_t repeat =
                 common_length(data, begin + j, distance, std::min(kRepeatMatchMax, n - j));
             for (std::size_t m = 1; m <= repeat; ++m) {
-                relax(at(j + m, 0), base[s] + (m > kRepeatMatchInToken ? 1u : 0u), from.back,
-                      way::repeat_match, s, m);
+                relax(group(j + m, 0), base[i] + (m > kRepeatMatchInToken ? 1u : 0u), here[i].back,
+                      way::repeat_match, i, m);
             }
         }
         if (cheapest != kUnreached) {
             const auto back = static_cast<std::uint8_t>(nearest[j] - 1u);
             for (std::size_t m = kNewMatchMin; m <= longest[j]; ++m) {
-                relax(at(j + m, 0), cheapest + 1u + (m > kNewMatchInToken ? 1u : 0u), back, way::new_match,
+                relax(group(j + m, 0), cheapest + 1u + (m > kNewMatchInToken ? 1u : 0u), back, way::new_match,
                       cheapest_from, m);
             }
         }
         // One more literal: the first after a token byte, or the next one
         // of a run (the seventh brings the extension byte).
-        const state& between = at(j, 0);
-        if (between.cost != kUnreached)
-            relax(at(j + 1, 1), between.cost + 2u, between.back, way::literal, 0, 0);
-        for (std::size_t s = 1; s < kStates; ++s) {
-            const state& run = at(j, s);
-            if (run.cost == kUnreached) continue;
+        for (std::size_t i = 0; i < kGroup; ++i) {
+            if (here[i].cost == kUnreached) continue;
+            const std::size_t s = i / kSlots;
             const std::size_t next = std::min(s + 1, kRunStates);
-            relax(at(j + 1, next), run.cost + 1u + (s + 1 == kRunStates ? 1u : 0u), run.back, way::literal, s,
-                  0);
+            const std::uint32_t cost = here[i].cost + (s == 0 ? 2u : 1u + (s + 1 == kRunStates ? 1u : 0u));
+            relax(group(j + 1, next), cost, here[i].back, way::literal, i, 0);
         }
     }
     return states;
+}
+
+/// The slot of the cheapest way between tokens at `position`.
+std::size_t cheapest_slot(const std::vector<state>& states, std::size_t position)
+{
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < kSlots; ++k) {
+        if (states[position * kGroup + k].cost < states[position * kGroup + best].cost) best = k;
+    }
+    return best;
 }
 
 /// The tokens of the cheapest way to the end, first to last.
@@ -179,10 +205,11 @@ std::vector<token> tokens_of(const std::vector<state>& states, std::size_t n)
 {
     std::vector<token> tokens;
     std::size_t j = n;
+    std::size_t index = cheapest_slot(states, n);
     while (j > 0) {
-        const state& end = states[j * kStates];
+        const state& end = states[j * kGroup + index];
         token t;
-        std::size_t s = end.from;
+        std::size_t from = end.from;
         std::size_t run_end = j;
         if (end.reached_by != way::end_of_run) {
             t.match = end.length;
@@ -191,13 +218,14 @@ std::vector<token> tokens_of(const std::vector<state>& states, std::size_t n)
             run_end = j - end.length;
         }
         std::size_t k = run_end;
-        while (s != 0) {
-            s = states[k * kStates + s].from;
+        while (from >= kSlots) {
+            from = states[k * kGroup + from].from;
             --k;
         }
         t.literals_start = k;
         t.literals = run_end - k;
         tokens.push_back(t);
+        index = from;
         j = k;
     }
     std::reverse(tokens.begin(), tokens.end());
@@ -212,8 +240,8 @@ void write_token(std::span<const std::uint8_t> data, std::size_t begin, const to
     std::size_t start = begin + t.literals_start;
     // A run longer than one token holds goes first in tokens of literals alone.
     while (literals > kLiteralsMax) {
-        out.push_back(0xE0);
-        out.push_back(0xFF);
+        out.push_back(static_cast<std::uint8_t>(kLiteralEscape << kLiteralShift | kRepeatBit));
+        out.push_back(static_cast<std::uint8_t>(kLiteralsMax));
         out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(start),
                    data.begin() + static_cast<std::ptrdiff_t>(start + kLiteralsMax));
         start += kLiteralsMax;
@@ -222,27 +250,35 @@ void write_token(std::span<const std::uint8_t> data, std::size_t begin, const to
     if (literals == 0 && t.match == 0) return;
     const std::size_t in_token = t.repeat ? kRepeatMatchInToken : kNewMatchInToken;
     const std::size_t offset = t.repeat ? 0 : 2;
-    const std::size_t literal_field = std::min<std::size_t>(literals, kLiteralsInToken + 1);
-    const std::size_t match_field = t.match == 0 ? 0 : t.match > in_token ? 15 : t.match - offset;
-    out.push_back(static_cast<std::uint8_t>(literal_field << 5 | (t.repeat ? 0x10u : 0u) | match_field));
-    if (literal_field == kLiteralsInToken + 1) out.push_back(static_cast<std::uint8_t>(literals - 7));
+    const std::size_t literal_field = std::min<std::size_t>(literals, kLiteralEscape);
+    const std::size_t match_field = t.match == 0 ? 0 : t.match > in_token ? kMatchEscape : t.match - offset;
+    // r set and match 0 is the token without a match; r clear calls for a distance byte.
+    const bool repeat_bit = t.match == 0 || t.repeat;
+    out.push_back(static_cast<std::uint8_t>(literal_field << kLiteralShift | (repeat_bit ? kRepeatBit : 0u) |
+                                            match_field));
+    if (literal_field == kLiteralEscape) out.push_back(static_cast<std::uint8_t>(literals));
     out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(start),
                data.begin() + static_cast<std::ptrdiff_t>(start + literals));
-    if (match_field == 15) out.push_back(static_cast<std::uint8_t>(t.match - in_token - 1));
-    if (t.match != 0 && !t.repeat) out.push_back(t.back);
+    if (match_field == kMatchEscape) out.push_back(static_cast<std::uint8_t>(t.match - offset));
+    if (t.match != 0 && !t.repeat) out.push_back(static_cast<std::uint8_t>(t.back + 1u));
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> compress_lz(std::span<const std::uint8_t> data)
 {
+    // The decoder's window starts as 256 zero bytes before the data, which
+    // matches may copy, at the last distance 256 before the first match.
+    std::vector<std::uint8_t> padded(kWindow, 0);
+    padded.insert(padded.end(), data.begin(), data.end());
     std::vector<std::uint8_t> out;
-    std::uint8_t back = 0;
-    for (std::size_t begin = 0; begin < data.size(); begin += kPartBytes) {
-        const std::size_t end = std::min(data.size(), begin + kPartBytes);
-        const std::vector<state> states = parse(data, begin, end, back);
-        for (const token& t : tokens_of(states, end - begin)) write_token(data, begin, t, out);
-        back = states[(end - begin) * kStates].back;
+    std::uint8_t back = kWindow - 1;
+    for (std::size_t begin = kWindow; begin < padded.size(); begin += kPartBytes) {
+        const std::size_t end = std::min(padded.size(), begin + kPartBytes);
+        const std::vector<state> states = parse(padded, begin, end, back);
+        for (const token& t : tokens_of(states, end - begin)) write_token(padded, begin, t, out);
+        const std::size_t parsed = end - begin;
+        back = states[parsed * kGroup + cheapest_slot(states, parsed)].back;
     }
     return out;
 }

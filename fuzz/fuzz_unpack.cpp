@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -31,18 +32,30 @@ void put(void* context, std::uint8_t byte)
     s->bytes.push_back(byte);
 }
 
-/// Decodes through buffers of exactly the stream's and the window's size,
-/// so that the sanitizer sees any read beyond them.
+/// The "lz" decoder's put function gets the window; the sink's address lies
+/// just before it.
+void put_lz(void* window, std::uint8_t byte)
+{
+    sink* s = nullptr;
+    std::memcpy(&s, static_cast<std::uint8_t*>(window) - sizeof s, sizeof s);
+    put(s, byte);
+}
+
+/// Decodes through buffers of exactly the stream's size and ending with the
+/// window, so that the sanitizer sees any read beyond them.
 int decode(compression scheme, const std::vector<std::uint8_t>& stream, std::size_t out_len, sink& s)
 {
     const std::vector<std::uint8_t> exact(stream);
-    std::vector<std::uint8_t> window(256);
+    sink* const address = &s;
+    std::vector<std::uint8_t> block(sizeof address + 256);
+    std::memcpy(block.data(), &address, sizeof address);
     s.limit = out_len;
-    const int status = scheme == compression::lz
-                           ? s1dpack_unpack_lz(exact.data(), exact.size(), out_len, window.data(), put, &s)
-                           : s1dpack_unpack_rle(exact.data(), exact.size(), out_len, put, &s);
+    const int status =
+        scheme == compression::lz
+            ? s1dpack_unpack_lz(exact.data(), exact.size(), out_len, block.data() + sizeof address, put_lz)
+            : s1dpack_unpack_rle(exact.data(), exact.size(), out_len, put, &s);
     if (status == S1DPACK_OK && s.bytes.size() != out_len) std::abort();
-    if (status != S1DPACK_OK && (status < S1DPACK_ERR_TRAILING || status > S1DPACK_ERR_TRUNCATED))
+    if (status != S1DPACK_OK && status != S1DPACK_ERR_OVERRUN && status != S1DPACK_ERR_TRUNCATED)
         std::abort();
     return status;
 }

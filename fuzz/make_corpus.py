@@ -315,9 +315,10 @@ def unpack_seeds():
     gradient = bytes((i // 40 * 0x55 + (i % 7 == 0)) & 0xFF for i in range(1600))
     return {
         # streams as the formats in include/s1dpack/unpack.h spell them
-        "lz_literal_and_repeat": seed(0, 8, bytes((0x37, 0x00))),
-        "lz_extensions": seed(0, 300, bytes((0xE0, 3)) + bytes(range(10)) + bytes((0x0F, 200, 0x04))),
-        "lz_new_and_repeat": seed(0, 13, bytes((0xE2, 1)) + bytes(range(0x11, 0x99, 0x11)) + bytes((7, 0x33, 0x99))),
+        "lz_literal_and_repeat": seed(0, 8, bytes((0x37, 0x42))),
+        "lz_extensions": seed(0, 300, bytes((0xFF, 10)) + bytes(range(10)) + bytes((200, 0x0F, 88, 0x04))),
+        "lz_new_and_repeat": seed(0, 16, bytes((0xD0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x42, 0x77, 0x88, 0x08,
+                                               0x33, 0x99))),
         "lz_token_without_match": seed(0, 1, bytes((0x30, 0x42))),
         "rle_runs": seed(1, 140, bytes((0xFF, 5, 0x02, 1, 2, 3, 0x85, 9))),
         "rle_cut": seed(1, 40, bytes((0x02, 1))),

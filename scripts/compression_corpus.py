@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the corpus on which the compression schemes are measured: what
-s1dpack writes for typical panel contents, at 2 bits a pixel (`image -f bin`)
-and at 1 bit a pixel (`-l 2`, packed here 8 pixels a byte), one file each:
+s1dpack writes for typical panel contents at every pixel mode, 1, 2 and 4
+bits a pixel (`image -f bin --bpp N`, `font -f c --bpp N`), one file each:
 
     ui/         screens of a user interface: frames, buttons, text in the
                 built-in font and in DejaVu Sans, a progress bar, grey fills
@@ -12,7 +12,9 @@ and at 1 bit a pixel (`-l 2`, packed here 8 pixels a byte), one file each:
                 when installed) dithered with none, nearest, bayer,
                 floyd-steinberg and atkinson
     fonts/      glyph bytes of the built-in font and of DejaVu Sans and
-                DejaVu Sans Mono (fonts-dejavu-core) in two sizes
+                DejaVu Sans Mono (fonts-dejavu-core) in two sizes, at each
+                pixel mode (with the levels it takes: 2, 4, 16), and DejaVu
+                Sans Mono with 2 levels at 2 bits a pixel
 
     scripts/compression_corpus.py OUT_DIR [S1DPACK]   (default build/debug/s1dpack)
 
@@ -260,30 +262,15 @@ def synthetic_photo(seed):
     return c
 
 
-def pack_1bpp(two_bit, width, height):
-    """Packed 2-bit rows of two levels (pixels 00 or 11) as 1-bit rows."""
-    in_pitch, out_pitch = (width + 3) // 4, (width + 7) // 8
-    out = bytearray()
-    for y in range(height):
-        row = two_bit[y * in_pitch:(y + 1) * in_pitch]
-        packed = bytearray(out_pitch)
-        for x in range(width):
-            if (row[x // 4] >> (6 - 2 * (x % 4))) & 2:
-                packed[x // 8] |= 0x80 >> (x % 8)
-        out += packed
-    return bytes(out)
+BPPS = (1, 2, 4)
+FONT_LEVELS = {1: "2", 2: "4", 4: "16"}
 
 
-def convert(s1dpack, picture, width, height, out_stem, extra):
-    """Writes OUT_STEM.2bpp.bin and OUT_STEM.1bpp.bin of a picture file."""
-    run([s1dpack, "image", "-f", "bin", "-o", out_stem + ".2bpp.bin"] + extra + [picture])
-    two_level = out_stem + ".tmp"
-    run([s1dpack, "image", "-f", "bin", "-l", "2", "-o", two_level] + extra + [picture])
-    with open(two_level, "rb") as f:
-        data = f.read()
-    os.remove(two_level)
-    with open(out_stem + ".1bpp.bin", "wb") as f:
-        f.write(pack_1bpp(data, width, height))
+def convert(s1dpack, picture, out_stem, extra):
+    """Writes OUT_STEM.1bpp.bin, .2bpp.bin and .4bpp.bin of a picture file."""
+    for bpp in BPPS:
+        run([s1dpack, "image", "-f", "bin", "--bpp", str(bpp), "-o", "%s.%dbpp.bin" % (out_stem, bpp)] + extra +
+            [picture])
 
 
 def main():
@@ -301,7 +288,7 @@ def main():
             for name, canvas in pictures:
                 bmp = os.path.join(scratch, name + ".bmp")
                 write_bmp(bmp, canvas.width, canvas.height, canvas.grey)
-                convert(s1dpack, bmp, canvas.width, canvas.height, os.path.join(out, kind, name), [])
+                convert(s1dpack, bmp, os.path.join(out, kind, name), [])
 
         photos = []
         for seed in (1, 2):
@@ -319,7 +306,7 @@ def main():
             folder = os.path.join(out, "photo-" + mode)
             os.makedirs(folder, exist_ok=True)
             for name, path, extra in photos:
-                convert(s1dpack, path, W, H, os.path.join(folder, name), extra + ["--dither", mode])
+                convert(s1dpack, path, os.path.join(folder, name), extra + ["--dither", mode])
 
         folder = os.path.join(out, "icons")
         os.makedirs(folder, exist_ok=True)
@@ -327,20 +314,27 @@ def main():
         icons += sorted(glob.glob("/usr/share/icons/Adwaita/48x48/status/*.png"))[::30][:8]
         for path in icons:
             name = os.path.basename(path).split(".")[0]
-            convert(s1dpack, path, 48, 48, os.path.join(folder, name), ["--resize", "48x48"])
+            convert(s1dpack, path, os.path.join(folder, name), ["--resize", "48x48"])
 
         folder = os.path.join(out, "fonts")
         os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "builtin_16x24.2bpp.bin"), "wb") as f:
-            f.write(big.data)
-        for file, size, levels in (("DejaVuSans", 12, "4"), ("DejaVuSans", 24, "4"),
-                                   ("DejaVuSansMono", 16, "4"), ("DejaVuSansMono", 16, "2")):
-            name = "%s_%d_l%s" % (file, size, levels)
-            font = Font(s1dpack, scratch, name.lower(), ["--ttf", os.path.join(DEJAVU, file + ".ttf"),
-                                                         "--size", str(size), "--chars", "32-126",
-                                                         "-l", levels])
-            with open(os.path.join(folder, name + ".2bpp.bin"), "wb") as f:
-                f.write(font.data)
+        fonts = [("builtin_16x24", [], None)]
+        for file, size in (("DejaVuSans", 12), ("DejaVuSans", 24), ("DejaVuSansMono", 16)):
+            fonts.append(("%s_%d" % (file, size), ["--ttf", os.path.join(DEJAVU, file + ".ttf"), "--size", str(size),
+                                                  "--chars", "32-126"], FONT_LEVELS))
+        for name, extra, levels in fonts:
+            for bpp in BPPS:
+                write_font(s1dpack, scratch, folder, name, bpp, extra + (["-l", levels[bpp]] if levels else []))
+        write_font(s1dpack, scratch, folder, "DejaVuSansMono_16_l2", 2,
+                   ["--ttf", os.path.join(DEJAVU, "DejaVuSansMono.ttf"), "--size", "16", "--chars", "32-126", "-l", "2"])
+
+
+def write_font(s1dpack, scratch, folder, name, bpp, extra):
+    """The glyph bytes of `s1dpack font -f c --bpp BPP` as FOLDER/NAME.BPPbpp.bin."""
+    c_name = "%s_%dbpp" % (name.lower(), bpp)
+    font = Font(s1dpack, scratch, c_name, ["--bpp", str(bpp)] + extra)
+    with open(os.path.join(folder, "%s.%dbpp.bin" % (name, bpp)), "wb") as f:
+        f.write(font.data)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Prints the README's compression table: the corpus of
-scripts/compression_corpus.py, per kind of picture and in total, in bytes
+scripts/compression_corpus.py, per kind of picture, per pixel mode and in
+total, in bytes
 uncompressed, with each scheme of s1dpack, with lz4 -12 and with gzip -9.
 
     scripts/compression_table.py [BUILD_DIR]     (default build/debug)
@@ -47,7 +48,9 @@ def deflate_bytes(data):
 
 
 def measure(corpus, compress_file):
-    rows = []
+    """Rows per kind of picture, then per pixel mode (the files' .Nbpp.bin),
+    then the total."""
+    kinds, modes = [], {}
     for kind in sorted(os.listdir(corpus)):
         sums = [0] * (3 + len(SCHEMES))
         files = sorted(os.listdir(os.path.join(corpus, kind)))
@@ -59,8 +62,13 @@ def measure(corpus, compress_file):
                                                 check=True).stdout))
             sizes += [lz4_block_bytes(data), deflate_bytes(data)]
             sums = [a + b for a, b in zip(sums, sizes)]
-        rows.append(("%s (%d)" % (kind, len(files)), sums))
-    rows.append(("total", [sum(r[1][i] for r in rows) for i in range(3 + len(SCHEMES))]))
+            mode = modes.setdefault(name.split(".")[-2], [0, [0] * len(sizes)])
+            mode[0] += 1
+            mode[1] = [a + b for a, b in zip(mode[1], sizes)]
+        kinds.append(("%s (%d)" % (kind, len(files)), sums))
+    rows = kinds + [("%s bits a pixel (%d)" % (bpp[0], count) if bpp != "1bpp" else "1 bit a pixel (%d)" % count,
+                     sums) for bpp, (count, sums) in sorted(modes.items())]
+    rows.append(("total", [sum(r[1][i] for r in kinds) for i in range(3 + len(SCHEMES))]))
     return rows
 
 

@@ -39,21 +39,23 @@ static void print_picture(const char* name, int width, int height, int row_bytes
            levels, row_bytes, (unsigned long)count, (unsigned long)crc32_of(bytes, count));
 }
 
-/* Where the decoder hands the bytes; on a panel they go to MWRITE instead. */
+/* Where the decoder hands the bytes; on a panel they go to MWRITE instead.
+ * The "lz" decoder passes its window to the put function, so the window
+ * comes first and the kept bytes behind it. */
 struct kept_bytes {
+    uint8_t window[256];
     uint8_t bytes[LOGO_LZ_BYTES];
     size_t count;
 };
 
-static void keep(void* context, uint8_t byte)
+static void keep(void* window, uint8_t byte)
 {
-    struct kept_bytes* kept = (struct kept_bytes*)context;
+    struct kept_bytes* kept = (struct kept_bytes*)window;
     if (kept->count < sizeof kept->bytes) kept->bytes[kept->count++] = byte;
 }
 
 int main(void)
 {
-    static uint8_t window[256];
     static struct kept_bytes unpacked;
     int status;
     print_picture("logo", LOGO_WIDTH, LOGO_HEIGHT, LOGO_ROW_BYTES, LOGO_LEVELS, logo, sizeof logo);
@@ -61,7 +63,7 @@ int main(void)
                   sizeof battery);
     print_picture("logo_small", LOGO_SMALL_WIDTH, LOGO_SMALL_HEIGHT, LOGO_SMALL_ROW_BYTES, LOGO_SMALL_LEVELS,
                   logo_small, sizeof logo_small);
-    status = s1dpack_unpack_lz(logo_lz, LOGO_LZ_COMPRESSED_BYTES, LOGO_LZ_BYTES, window, keep, &unpacked);
+    status = s1dpack_unpack_lz(logo_lz, LOGO_LZ_COMPRESSED_BYTES, LOGO_LZ_BYTES, unpacked.window, keep);
     printf("logo_lz: scheme %d, status %d, %lu bytes unpacked, crc32 %08lx\n", LOGO_LZ_COMPRESSION, status,
            (unsigned long)unpacked.count, (unsigned long)crc32_of(unpacked.bytes, unpacked.count));
     printf(

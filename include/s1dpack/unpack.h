@@ -12,18 +12,25 @@
  *     #define S1DPACK_READ_BYTE(p) pgm_read_byte(p)
  *     #include "s1dpack/unpack.h"
  *
- *     static void to_display(void *context, uint8_t byte) { lcd_data(byte); }
+ *     static void to_display(void *window, uint8_t byte) { lcd_data(byte); }
  *
  *     uint8_t window[256];
  *     lcd_command(MWRITE);
  *     if (s1dpack_unpack_lz(logo, LOGO_COMPRESSED_BYTES, LOGO_BYTES, window,
- *                           to_display, NULL) != S1DPACK_OK) { ... }
+ *                           to_display) != S1DPACK_OK) { ... }
+ *
+ * The "lz" decoder passes its window to the function as the context: a
+ * caller that needs data of its own puts the window first in a struct of
+ * its own and reaches the rest through that pointer. (One argument less
+ * keeps the decoder within 256 bytes of AVR code.) The "rle" decoder, which
+ * has no window, passes the caller's `context`.
  *
  * Both decoders check their input: a damaged or truncated stream stops with
  * a negative error code, having read nothing outside its `in_len` bytes and
- * handed over no more than `out_len` bytes (the bytes handed over before the
- * error are not to be trusted). A stream that decodes fully gives
- * S1DPACK_OK only when it ends exactly where the last decoded byte does.
+ * the window and handed over no more than `out_len` bytes (the bytes handed
+ * over before the error are not to be trusted). A stream that decodes fully
+ * gives S1DPACK_OK only when it ends exactly where the last decoded byte
+ * does. The codes are int8_t, which the AVR returns in one register.
  *
  * Define S1DPACK_API before including this header to change how the
  * functions are declared (default: static inline), e.g. as empty to compile
@@ -41,33 +48,33 @@
  *     |  literal | r | match |
  *     `----------------------'
  *     [literal extension byte]  when literal == 7
- *     [literal bytes]           literal count of them, copied to the output
+ *     [literal bytes]           as many as the literal count, copied out
  *     [match extension byte]    when match == 15
- *     [distance byte]           when match != 0 and r == 0
+ *     [distance byte]           when r == 0
  *
- * literal: the number of literal bytes, 0..6; 7 means 7 + the literal
- *          extension byte (7..262).
- * match:   0: the token has no match (r must be 0);
- *          1..14: a match of match + 2 bytes (3..16), or of match bytes
- *          (1..14) when r is 1;
- *          15: a match of 17 + the match extension byte (17..272), or of
- *          15 + that byte (15..270) when r is 1.
- * r:       0: the match's distance is the distance byte + 1 (1..256), and
- *          becomes the last distance; 1: the match takes the last distance
- *          (1 before the first match) and has no distance byte.
+ * literal: the number of literal bytes, 0..6; 7: the literal extension
+ *          byte is the number (0..255).
+ * match:   the match's length m: the field itself (0..14), or the match
+ *          extension byte (0..255) when the field is 15.
+ * r:       1: a match of m bytes at the last distance (m == 0: the token
+ *          has no match); 0: a match of m + 2 bytes, counted in 8 bits
+ *          (2..255; an extension byte of 254 or 255 gives 0 or 1 byte), at
+ *          the distance that the distance byte gives, 1..255, or 256 for a
+ *          distance byte of 0, which becomes the last distance.
  *
  * A match copies, one byte after the other, the decoded byte `distance`
  * places back: with a distance shorter than its length it repeats a
- * pattern (distance 1 repeats the last byte). The decoder keeps the last
- * 256 decoded bytes in a window the caller provides, byte i of the output
- * at window[i % 256]. A match may reach no further back than the first
- * decoded byte.
+ * pattern (distance 1 repeats the last byte). Before the first decoded
+ * byte lie 256 zero bytes, which a match may copy too, and the last
+ * distance before the first match is 256. The decoder keeps the last 256
+ * decoded bytes in the caller's window, whose contents before the call do
+ * not matter.
  *
  * Example: a row of 8 bytes, then the same row with its fifth byte changed,
  *     11 22 33 44 55 66 77 88  11 22 33 44 99 66 77 88
  * are, as the encoder writes them,
- *     C0 11 22 33 44 55 66   literal 6, no match
- *     42 77 88 07            literal 2, match 2: 4 bytes at distance 7 + 1
+ *     D0 11 22 33 44 55 66   literal 6, r 1, match 0: no match
+ *     42 77 88 08            literal 2, r 0, match 2: 2 + 2 bytes at distance 8
  *     33 99                  literal 1, r 1, match 3: 3 bytes at distance 8
  *
  * ---------------------------------------------------------------------------
@@ -100,97 +107,100 @@ extern "C" {
 /* What the decoders return. */
 #define S1DPACK_OK 0
 #define S1DPACK_ERR_TRUNCATED (-1) /* the stream ends before the decoded length */
-#define S1DPACK_ERR_OVERRUN (-2)   /* a token would decode past the decoded length */
-#define S1DPACK_ERR_DISTANCE (-3)  /* a match reaches back before the first byte */
-#define S1DPACK_ERR_TOKEN (-4)     /* a token of no meaning (r set without a match) */
-#define S1DPACK_ERR_TRAILING (-5)  /* bytes left over after the decoded length */
+#define S1DPACK_ERR_OVERRUN (-2)   /* a token would decode past the decoded length, or follows it */
 
 /* The schemes, as the generated headers name them (NAME_COMPRESSION). */
 #define S1DPACK_COMPRESSION_NONE 0
 #define S1DPACK_COMPRESSION_LZ 1
 #define S1DPACK_COMPRESSION_RLE 2
 
-/* Receives each decoded byte; `context` is the caller's pointer. */
+/* Receives each decoded byte; `context`: the window for "lz", the caller's
+ * pointer for "rle". */
 typedef void (*s1dpack_put_fn)(void* context, uint8_t byte);
 
 /* Decodes the `in_len` bytes at `in` (an "lz" stream) into exactly `out_len`
- * bytes handed to `put`. `window`: 256 bytes of the caller's, for the last
- * decoded bytes; their contents before the call do not matter. */
-S1DPACK_API int s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window,
-                                  s1dpack_put_fn put, void* context)
+ * bytes handed to `put`, which gets `window` as its context. `window`: 256
+ * bytes of the caller's, for the last decoded bytes. */
+S1DPACK_API int8_t s1dpack_unpack_lz(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window,
+                                     s1dpack_put_fn put)
 {
-    /* Each variable lives in a register that the call to `put` must keep
+    /* Every variable lives in a register that the call of `put` must keep
      * (on AVR: pushed and popped around the whole function), so there are
-     * few: the bytes still to come instead of two counts, the window
-     * position with a flag for "256 bytes or more decoded", and the token
-     * doubling as the phase: from its reading until its literals are
-     * copied it carries bit 7 set; then its bits 7..5 are cleared, leaving
-     * r and the match field for the match. One copy loop with one
-     * call of `put` serves both phases, first in the loop since most turns
-     * copy a byte. */
+     * few. The window has no position of its own: the byte decoded while
+     * `out_len` bytes are still to come, itself included, goes to
+     * window[out_len % 256], so the byte `distance` places before it lies
+     * at window[(out_len + distance) % 256]. The token doubles as the phase: from its reading until its
+     * literals are copied it carries bit 7 set; then its bits 7..5 are
+     * cleared, leaving r and the match field. One copy loop with one call
+     * of `put` serves both phases, first in the loop since most turns copy
+     * a byte, and both extension bytes are read in one place. */
     const uint8_t* const end = in + in_len;
-    uint8_t pos = 0;
-    uint8_t full = 0;
-    uint8_t back = 0; /* the last distance - 1 */
+    uint8_t distance = 0; /* the last distance % 256 */
     uint8_t token = 0;
-    size_t count = 0;
+    uint8_t count = 0;
+    {
+        uint8_t* w = window + 256;
+        do *--w = 0;
+        while (w != window);
+    }
     for (;;) {
+        uint8_t escape;
         if (count != 0) {
+            const uint8_t at = (uint8_t)out_len;
             uint8_t byte;
             if (token & 0x80) {
-                if (in == end) return S1DPACK_ERR_TRUNCATED;
+                if (in == end) goto truncated;
                 byte = S1DPACK_READ_BYTE(in);
                 ++in;
             } else {
-                byte = window[(uint8_t)(pos + (uint8_t)~back)]; /* pos - back - 1 */
+                byte = window[(uint8_t)(at + distance)];
             }
-            window[pos] = byte;
-            put(context, byte);
-            if (++pos == 0) full = 1;
+            window[at] = byte;
+            put(window, byte);
+            --out_len;
             --count;
             continue;
         }
         if (token & 0x80) {
             token &= 0x1F;
             count = token & 0x0F;
-            if (count == 0) {
-                if (token & 0x10) return S1DPACK_ERR_TOKEN;
-                continue;
-            }
-            if (count == 15) {
-                if (in == end) return S1DPACK_ERR_TRUNCATED;
-                count += S1DPACK_READ_BYTE(in);
-                ++in;
-            }
-            if (!(token & 0x10)) {
-                count += 2;
-                if (in == end) return S1DPACK_ERR_TRUNCATED;
-                back = S1DPACK_READ_BYTE(in);
-                ++in;
-            }
-            if (!full && back >= pos) return S1DPACK_ERR_DISTANCE;
+            escape = 15;
         } else {
-            if (out_len == 0) return in == end ? S1DPACK_OK : S1DPACK_ERR_TRAILING;
-            if (in == end) return S1DPACK_ERR_TRUNCATED;
+            if (out_len == 0) {
+                if (in != end) goto overrun;
+                return S1DPACK_OK;
+            }
+            if (in == end) goto truncated;
             token = S1DPACK_READ_BYTE(in);
             ++in;
-            count = (size_t)(token >> 5);
-            if (count == 7) {
-                if (in == end) return S1DPACK_ERR_TRUNCATED;
-                count += S1DPACK_READ_BYTE(in);
-                ++in;
-            }
+            count = (uint8_t)(token >> 5);
             token |= 0x80;
+            escape = 7;
         }
-        if (count > out_len) return S1DPACK_ERR_OVERRUN;
-        out_len -= count;
+        if (count == escape) {
+            if (in == end) goto truncated;
+            count = S1DPACK_READ_BYTE(in);
+            ++in;
+        }
+        if (!(token & 0x90)) { /* a match at a new distance */
+            count = (uint8_t)(count + 2);
+            if (in == end) goto truncated;
+            distance = S1DPACK_READ_BYTE(in);
+            ++in;
+        }
+        /* `out_len` falls by one a byte, in the copy loop. */
+        if (out_len < count) goto overrun;
     }
+truncated:
+    return S1DPACK_ERR_TRUNCATED;
+overrun:
+    return S1DPACK_ERR_OVERRUN;
 }
 
 /* Decodes the `in_len` bytes at `in` (an "rle" stream) into exactly
  * `out_len` bytes handed to `put`. */
-S1DPACK_API int s1dpack_unpack_rle(const uint8_t* in, size_t in_len, size_t out_len, s1dpack_put_fn put,
-                                   void* context)
+S1DPACK_API int8_t s1dpack_unpack_rle(const uint8_t* in, size_t in_len, size_t out_len, s1dpack_put_fn put,
+                                      void* context)
 {
     const uint8_t* const end = in + in_len;
     size_t done = 0;
@@ -210,7 +220,7 @@ S1DPACK_API int s1dpack_unpack_rle(const uint8_t* in, size_t in_len, size_t out_
         }
         if (header & 0x80) ++in;
     }
-    return in == end ? S1DPACK_OK : S1DPACK_ERR_TRAILING;
+    return in == end ? S1DPACK_OK : S1DPACK_ERR_OVERRUN;
 }
 
 #ifdef __cplusplus

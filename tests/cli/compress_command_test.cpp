@@ -14,10 +14,11 @@ namespace {
 TEST_F(s1dpack, compressed_bin_is_the_stream_of_the_bytes)
 {
     // The worked example's bytes 0f 80 9f 30 (see bin_and_no_invert_...):
-    // nothing repeats, so lz is one token of 4 literals, rle one literal run.
+    // nothing repeats, so lz is one token of 4 literals and no match (r 1,
+    // match 0), rle one literal run.
     write_file("bild.bmp", make_bmp({.rows = worked_example}));
     EXPECT_EQ(run({"image", "-f", "bin", "--compress", "lz", "-o", "bild.lz", "bild.bmp"}).status, 0);
-    EXPECT_EQ(file_bytes("bild.lz"), std::string("\x80\x0f\x80\x9f\x30"));
+    EXPECT_EQ(file_bytes("bild.lz"), std::string("\x90\x0f\x80\x9f\x30"));
     EXPECT_EQ(run({"image", "-f", "bin", "--compress", "rle", "-o", "bild.rle", "bild.bmp"}).status, 0);
     EXPECT_EQ(file_bytes("bild.rle"), std::string("\x03\x0f\x80\x9f\x30"));
     EXPECT_EQ(run({"image", "-f", "bin", "--compress", "none", "-o", "bild.bin", "bild.bmp"}).status, 0);

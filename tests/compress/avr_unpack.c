@@ -65,7 +65,7 @@ static int unpack(const uint8_t* stream, size_t length, size_t decoded, s1dpack_
 {
 #if UNPACK_LZ
     static uint8_t window[256];
-    return s1dpack_unpack_lz(stream, length, decoded, window, put, NULL);
+    return s1dpack_unpack_lz(stream, length, decoded, window, put);
 #else
     return s1dpack_unpack_rle(stream, length, decoded, put, NULL);
 #endif

@@ -7,6 +7,7 @@
 #include "tests/compress/unpack_c.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <random>
 #include <vector>
@@ -33,18 +34,34 @@ inline void put_into_sink(void* context, std::uint8_t byte)
     s->bytes->push_back(byte);
 }
 
+/// The "lz" decoder hands its window to the put function: here the sink's
+/// address lies just before the window, in one block whose end is the
+/// window's, so that a read past the window is caught by the sanitizers.
+struct lz_window {
+    std::vector<std::uint8_t> block;
+    explicit lz_window(sink* s) : block(sizeof s + 256) { std::memcpy(block.data(), &s, sizeof s); }
+    std::uint8_t* data() { return block.data() + sizeof(sink*); }
+};
+
+inline void put_into_lz_sink(void* window, std::uint8_t byte)
+{
+    sink* s = nullptr;
+    std::memcpy(&s, static_cast<std::uint8_t*>(window) - sizeof s, sizeof s);
+    put_into_sink(s, byte);
+}
+
 /// `stream` decoded by the C build of the decoder of `scheme` (lz or rle);
 /// the stream is copied into a buffer of exactly its size, and the window
-/// is one of exactly 256 bytes, so that a read outside them is caught by the
+/// ends where its block does, so that a read outside them is caught by the
 /// sanitizers.
 inline decoded decode_in_c(compression scheme, const std::vector<std::uint8_t>& stream, std::size_t out_len)
 {
     decoded result;
     const std::vector<std::uint8_t> exact(stream);
-    std::vector<std::uint8_t> window(256);
     sink s{&result.bytes, out_len, false};
+    lz_window window(&s);
     result.status = scheme == compression::lz
-                        ? c_unpack_lz(exact.data(), exact.size(), out_len, window.data(), put_into_sink, &s)
+                        ? c_unpack_lz(exact.data(), exact.size(), out_len, window.data(), put_into_lz_sink)
                         : c_unpack_rle(exact.data(), exact.size(), out_len, put_into_sink, &s);
     result.overflowed = s.overflowed;
     return result;

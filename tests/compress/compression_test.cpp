@@ -121,32 +121,23 @@ std::vector<damaged_case> damaged_cases()
 {
     const int truncated = -1;
     const int overrun = -2;
-    const int distance = -3;
-    const int token = -4;
-    const int trailing = -5;
     return {
         {"lz_nothing_for_one_byte", compression::lz, {}, 1, truncated},
-        {"lz_literal_missing", compression::lz, {0x20}, 1, truncated},
-        {"lz_literal_extension_missing", compression::lz, {0xE0}, 10, truncated},
-        {"lz_match_extension_missing", compression::lz, {0x2F, 0x42}, 40, truncated},
+        {"lz_literal_missing", compression::lz, {0x30}, 1, truncated},
+        {"lz_literal_extension_missing", compression::lz, {0xF0}, 10, truncated},
+        {"lz_match_extension_missing", compression::lz, {0x3F, 0x42}, 40, truncated},
         {"lz_distance_missing", compression::lz, {0x21, 0x42}, 4, truncated},
-        {"lz_literals_past_the_end", compression::lz, {0x40, 1, 2}, 1, overrun},
-        {"lz_match_past_the_end", compression::lz, {0x25, 0x42, 0x00}, 5, overrun},
+        {"lz_literals_past_the_end", compression::lz, {0x50, 1, 2}, 1, overrun},
+        {"lz_match_past_the_end", compression::lz, {0x25, 0x42, 0x01}, 5, overrun},
         {"lz_repeat_past_the_end", compression::lz, {0x33, 0x42}, 3, overrun},
-        {"lz_match_before_the_start", compression::lz, {0x01, 0x00}, 3, distance},
-        {"lz_first_repeat_before_the_start", compression::lz, {0x11}, 1, distance},
-        {"lz_distance_2_after_one_byte", compression::lz, {0x21, 0x42, 0x01}, 4, distance},
-        {"lz_distance_256_after_255", compression::lz, concat({{0xE1, 248}, distinct_bytes(255), {0xFF}}),
-         258, distance},
-        {"lz_repeat_without_match", compression::lz, {0x30, 0x42}, 1, token},
-        {"lz_bytes_after_the_end", compression::lz, {0x20, 0x42, 0x00}, 1, trailing},
-        {"lz_stream_for_nothing", compression::lz, {0x20, 0x42}, 0, trailing},
+        {"lz_bytes_after_the_end", compression::lz, {0x30, 0x42, 0x10}, 1, overrun},
+        {"lz_stream_for_nothing", compression::lz, {0x30, 0x42}, 0, overrun},
         {"rle_nothing_for_one_byte", compression::rle, {}, 1, truncated},
         {"rle_run_byte_missing", compression::rle, {0x80}, 2, truncated},
         {"rle_literals_missing", compression::rle, {0x02, 1}, 3, truncated},
         {"rle_run_past_the_end", compression::rle, {0x81, 7}, 2, overrun},
         {"rle_literals_past_the_end", compression::rle, {0x01, 1, 2}, 1, overrun},
-        {"rle_bytes_after_the_end", compression::rle, {0x00, 5, 9}, 1, trailing},
+        {"rle_bytes_after_the_end", compression::rle, {0x00, 5, 9}, 1, overrun},
     };
 }
 
@@ -164,17 +155,59 @@ TEST_P(damaged, stops_with_its_error)
 INSTANTIATE_TEST_SUITE_P(cases, damaged, testing::ValuesIn(damaged_cases()),
                          [](const auto& tested) { return tested.param.name; });
 
-TEST(damaged, distance_256_reaches_the_first_byte_after_256)
+struct decoding_case {
+    std::string name;
+    std::vector<std::uint8_t> stream;
+    std::vector<std::uint8_t> bytes;
+};
+
+/// 255 literals (1, 2, .. 255) in a token without a match, then the 256th (0)
+/// and a new match of 2 at distance byte 0: 256 back, the first two again.
+std::vector<std::uint8_t> literals_then_distance_256()
 {
-    // The neighbour of lz_distance_256_after_255: one literal more, and the
-    // match is sound (the first three bytes again).
-    const auto stream = concat({{0xE1, 249}, distinct_bytes(256), {0xFF}});
-    const decoded in_c = decode_in_c(compression::lz, stream, 259);
-    EXPECT_EQ(in_c.status, 0);
-    EXPECT_EQ(in_c.bytes, concat({distinct_bytes(256), distinct_bytes(3)}));
+    std::vector<std::uint8_t> stream{0xF0, 0xFF};
+    for (int i = 1; i <= 255; ++i) stream.push_back(static_cast<std::uint8_t>(i));
+    return concat({stream, {0x20, 0x00, 0x00}});
 }
 
-TEST(damaged, every_cut_of_a_stream_is_truncated_and_every_addition_trailing)
+std::vector<std::uint8_t> bytes_1_to_255_0_1_2()
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 1; i <= 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+    return concat({bytes, {1, 2}});
+}
+
+// Streams the encoder does not write, decoded by hand from the format.
+std::vector<decoding_case> decoding_cases()
+{
+    return {
+        // literal 0x42, a new match of 1 + 2 at distance 5: before the start
+        {"match_before_the_start_copies_zeros", {0x21, 0x42, 0x05}, {0x42, 0, 0, 0}},
+        // a repeat of 3 at the first last distance, 256: zeros
+        {"first_repeat_at_distance_256", {0x13}, {0, 0, 0}},
+        {"distance_byte_0_is_256", literals_then_distance_256(), bytes_1_to_255_0_1_2()},
+        // literal 0x42, a new match with extension 254: 254 + 2 in 8 bits, none
+        {"new_match_extension_254_is_empty", {0x2F, 0x42, 0xFE, 0x07}, {0x42}},
+        // a token of nothing (r 1, match 0) before the last byte
+        {"token_of_nothing", {0x10, 0x30, 0x42}, {0x42}},
+    };
+}
+
+class lz_decoding : public testing::TestWithParam<decoding_case> {};
+
+TEST_P(lz_decoding, gives_the_bytes_worked_out)
+{
+    const decoding_case& c = GetParam();
+    const decoded in_c = decode_in_c(compression::lz, c.stream, c.bytes.size());
+    EXPECT_EQ(in_c.status, 0);
+    EXPECT_EQ(in_c.bytes, c.bytes);
+    EXPECT_EQ(decompress_bytes(compression::lz, c.stream, c.bytes.size()), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, lz_decoding, testing::ValuesIn(decoding_cases()),
+                         [](const auto& tested) { return tested.param.name; });
+
+TEST(damaged, every_cut_of_a_stream_is_truncated_and_every_addition_an_overrun)
 {
     const std::vector<std::uint8_t> glyphs(glyph_table.begin(), glyph_table.end());
     for (compression scheme : {compression::lz, compression::rle}) {
@@ -184,7 +217,8 @@ TEST(damaged, every_cut_of_a_stream_is_truncated_and_every_addition_trailing)
                                                  stream.begin() + static_cast<std::ptrdiff_t>(cut));
             ASSERT_EQ(decode_in_c(scheme, part, glyphs.size()).status, -1) << compression_name(scheme) << cut;
         }
-        EXPECT_EQ(decode_in_c(scheme, concat({stream, {0x00}}), glyphs.size()).status, -5);
+        EXPECT_EQ(decode_in_c(scheme, concat({stream, {0x00}}), glyphs.size()).status, -2);
+        EXPECT_EQ(decode_in_c(scheme, concat({stream, {0x10}}), glyphs.size()).status, -2);
     }
 }
 

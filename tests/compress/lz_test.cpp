@@ -22,22 +22,20 @@ std::vector<stream_case> stream_cases()
 {
     return {
         {"empty", {}, {}},
-        // literal 1
-        {"one_byte", {0x42}, {0x20, 0x42}},
-        // literal 1, then the last distance (1 before any match) for 7 bytes
-        {"eight_zeros", repeated(8, 0), {0x37, 0x00}},
-        // literal 3, no match
-        {"three_different", {1, 2, 3}, {0x60, 1, 2, 3}},
-        // literal 1; repeat with match 15 and extension 0 (15 bytes)
-        {"sixteen_zeros", repeated(16, 0), {0x3F, 0x00, 0x00}},
-        // literal 1; repeat with match 15 and extension 255 (270 bytes)
-        {"271_zeros", repeated(271, 0), {0x3F, 0x00, 0xFF}},
-        // literal 7 + 249, match 15 with extension 256 - 17, distance 255 + 1
-        {"distance_256", concat({distinct_bytes(256), distinct_bytes(256)}),
-         concat({{0xEF, 249}, distinct_bytes(256), {239, 0xFF}})},
-        // the same one byte shorter
-        {"distance_255", concat({distinct_bytes(255), distinct_bytes(255)}),
-         concat({{0xEF, 248}, distinct_bytes(255), {238, 0xFE}})},
+        // literal 1, r 1 and match 0: no match
+        {"one_byte", {0x42}, {0x30, 0x42}},
+        // the zeros before the start at the first last distance, 256: a
+        // repeat of 14, the most a token holds
+        {"fourteen_zeros", repeated(14, 0), {0x1E}},
+        {"three_different", {1, 2, 3}, {0x70, 1, 2, 3}},
+        // literal 1, a new match of 6 + 2 at distance 1
+        {"nine_equal_bytes", repeated(9, 0x42), {0x26, 0x42, 0x01}},
+        // a repeat of the extension byte's 255 bytes
+        {"255_zeros", repeated(255, 0), {0x1F, 0xFF}},
+        // 13 literals through the extension byte (15 bytes; two tokens take 16)
+        {"thirteen_literals",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         {0xF0, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
     };
 }
 
@@ -63,20 +61,21 @@ std::vector<size_case> size_cases()
     const std::vector<std::uint8_t> row{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
     const std::vector<std::uint8_t> changed{0x11, 0x22, 0x33, 0x44, 0x99, 0x66, 0x77, 0x88};
     return {
-        // 2 + 270 through the repeat (3 bytes), 1 more (1 byte)
-        {"272_zeros", repeated(272, 0), 4},
-        // 3 bytes as 271_zeros, then 270 more repeated (token, extension)
-        {"541_zeros", repeated(541, 0), 5},
-        // 3 bytes for the first 271; 99729 = 369 x 270 + 99: 370 repeats of
-        // two bytes each
-        {"100000_zeros", repeated(100000, 0), 743},
+        // two tokens reach 255 + 14 bytes in 3 bytes; one more takes a fourth
+        {"269_zeros", repeated(269, 0), 3},
+        {"270_zeros", repeated(270, 0), 4},
+        // 255 + 255 + 14 in 5 bytes is too few; three extensions, 6 bytes
+        {"541_zeros", repeated(541, 0), 6},
+        // 236 x 255 >= 60000 in two bytes each (235 of them and six tokens
+        // of 14 take 476), within one of the encoder's 64 KiB parts
+        {"60000_zeros", repeated(60000, 0), 472},
         // 8 literals (token, extension), match 4 at distance 8 (distance
         // byte); the changed byte as a literal, then 3 at the same distance
         // again without a distance byte: 11 + 2
         {"a_row_again_with_a_change", concat({row, changed}), 13},
-        // no repetition within 256 bytes: 514 literals in two tokens of
-        // 262 and 252, two bytes of header each
-        {"distance_257", concat({distinct_bytes(256), {1}, distinct_bytes(256), {1}}), 518},
+        // no repetition within 256 bytes: 514 literals in tokens of 255,
+        // 255 and 4, two, two and one byte of header
+        {"distance_257", concat({distinct_bytes(256), {1}, distinct_bytes(256), {1}}), 519},
     };
 }
 

@@ -5,13 +5,12 @@
 
 #include "include/s1dpack/unpack.h"
 
-int c_unpack_lz(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window, s1dpack_put_fn put,
-                void* context)
+int8_t c_unpack_lz(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window, s1dpack_put_fn put)
 {
-    return s1dpack_unpack_lz(in, in_len, out_len, window, put, context);
+    return s1dpack_unpack_lz(in, in_len, out_len, window, put);
 }
 
-int c_unpack_rle(const uint8_t* in, size_t in_len, size_t out_len, s1dpack_put_fn put, void* context)
+int8_t c_unpack_rle(const uint8_t* in, size_t in_len, size_t out_len, s1dpack_put_fn put, void* context)
 {
     return s1dpack_unpack_rle(in, in_len, out_len, put, context);
 }

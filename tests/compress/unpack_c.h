@@ -11,9 +11,8 @@ extern "C" {
 
 typedef void (*c_put_fn)(void* context, uint8_t byte);
 
-int c_unpack_lz(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window, c_put_fn put,
-                void* context);
-int c_unpack_rle(const uint8_t* in, size_t in_len, size_t out_len, c_put_fn put, void* context);
+int8_t c_unpack_lz(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window, c_put_fn put);
+int8_t c_unpack_rle(const uint8_t* in, size_t in_len, size_t out_len, c_put_fn put, void* context);
 
 #ifdef __cplusplus
 }

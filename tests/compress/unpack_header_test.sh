@@ -25,7 +25,7 @@ static void put(void* context, uint8_t byte)
 int unpack_both(const uint8_t* stream, size_t length, size_t decoded, uint8_t* window, uint8_t* sum);
 int unpack_both(const uint8_t* stream, size_t length, size_t decoded, uint8_t* window, uint8_t* sum)
 {
-    return s1dpack_unpack_lz(stream, length, decoded, window, put, sum) +
+    return s1dpack_unpack_lz(stream, length, decoded, window, put) +
            s1dpack_unpack_rle(stream, length, decoded, put, sum);
 }
 C

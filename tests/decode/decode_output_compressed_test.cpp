@@ -49,13 +49,13 @@ const std::vector<std::uint8_t> bild_bytes{0x0F, 0x80, 0x9F, 0x30};
 
 TEST(compressed_c_pair, names_the_scheme_and_both_sizes)
 {
-    // Nothing repeats: lz is one token of 4 literals (0x80), rle one run
-    // of 4 literals (0x03).
+    // Nothing repeats: lz is one token of 4 literals and no match (0x90),
+    // rle one run of 4 literals (0x03).
     const struct {
         compression scheme;
         const char* number;
         const char* first_byte;
-    } cases[] = {{compression::lz, "1", "0x80"}, {compression::rle, "2", "0x03"}};
+    } cases[] = {{compression::lz, "1", "0x90"}, {compression::rle, "2", "0x03"}};
     for (const auto& c : cases) {
         const c_pair pair = compressed_pair(bild(c.scheme), bild_bytes);
         EXPECT_NE(pair.header.find(std::string("#define BILD_COMPRESSION ") + c.number +
@@ -102,7 +102,7 @@ TEST(compressed_c_pair, refuses_damage)
         decode_error error;
     } cases[] = {
         // five literals for a four-byte picture
-        {"stream", pair.header, replaced(pair.source, "0x80,", "0xa0,"), decode_error::damaged_stream},
+        {"stream", pair.header, replaced(pair.source, "0x90,", "0xb0,"), decode_error::damaged_stream},
         {"scheme", replaced(pair.header, "COMPRESSION 1", "COMPRESSION 7"), pair.source,
          decode_error::bad_number},
         {"decoded size", replaced(pair.header, "BILD_BYTES 4", "BILD_BYTES 5"), pair.source,
