@@ -68,7 +68,7 @@ static int unpack(const uint8_t* stream, size_t length, uint16_t start)
 #if PACKED_COMPRESSION == S1DPACK_COMPRESSION_LZ
     {
         uint8_t window[256];
-        return s1dpack_unpack_lz(stream, length, PACKED_LAYER_BYTES, window, put, NULL);
+        return s1dpack_unpack_lz(stream, length, PACKED_LAYER_BYTES, window, put);
     }
 #else
     return s1dpack_unpack_rle(stream, length, PACKED_LAYER_BYTES, put, NULL);

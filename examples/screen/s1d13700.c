@@ -48,11 +48,11 @@ int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream
     uint8_t window[256];
     if (scheme == S1DPACK_COMPRESSION_LZ) {
         start_write(address);
-        return s1dpack_unpack_lz(stream, stream_bytes, count, window, to_bus, NULL);
+        return s1dpack_unpack_lz(stream, stream_bytes, count, window, to_bus);
     }
     if (scheme == S1DPACK_COMPRESSION_RLE) {
         start_write(address);
         return s1dpack_unpack_rle(stream, stream_bytes, count, to_bus, NULL);
     }
-    return S1DPACK_ERR_TOKEN;
+    return S1D13700_ERR_SCHEME;
 }

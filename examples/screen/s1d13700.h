@@ -48,8 +48,9 @@ void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count);
  * into `count` bytes (NAME_LAYER_BYTES), each handed straight to MWRITE.
  * Returns S1DPACK_OK (0), or the decoder's negative error code for a
  * damaged stream (the memory then holds part of the layer); an unknown
- * scheme writes nothing and gives S1DPACK_ERR_TOKEN. The lz decoder's
+ * scheme writes nothing and gives S1D13700_ERR_SCHEME. The lz decoder's
  * window takes 256 bytes of stack. */
+#define S1D13700_ERR_SCHEME (-16)
 int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
                           unsigned scheme);
 
