@@ -555,6 +555,38 @@ function apply_zoom(tab) {
 
 // --- the form --------------------------------------------------------------------
 
+// The part of the shared template (one of its top elements) that holds `id`.
+function shared_part(id) {
+  let part = $('shared-parts').content.getElementById(id);
+  while (part.parentNode.nodeType !== Node.DOCUMENT_FRAGMENT_NODE) part = part.parentNode;
+  return part;
+}
+
+// A copy of a shared part for the tab whose ids begin with `prefix`, with
+// its own label where the tab gives one. A field's data-option names its
+// control and so gets the prefix too; one within (format-bin) names what
+// s1dpack can do, the same on every tab.
+function part_for_tab(id, prefix, label) {
+  const part = shared_part(id).cloneNode(true);
+  for (const element of [part, ...part.querySelectorAll('*')]) {
+    if (element.id) element.id = prefix + element.id;
+    if (element.htmlFor) element.htmlFor = prefix + element.htmlFor;
+  }
+  if (part.dataset.option) part.dataset.option = prefix + part.dataset.option;
+  if (label) part.querySelector('label').textContent = label;
+  return part;
+}
+
+// Puts each tab's copies of the shared parts where its data-parts stand, as
+// if written there, before anything looks for their ids.
+function insert_shared_parts() {
+  for (const slot of document.querySelectorAll('[data-parts]')) {
+    const prefix = slot.closest('[data-prefix]').dataset.prefix;
+    const ids = slot.dataset.parts.split(' ');
+    slot.replaceWith(...ids.map((id) => part_for_tab(id, prefix, slot.getAttribute('data-label-' + id))));
+  }
+}
+
 function hide_missing_options() {
   for (const element of document.querySelectorAll('[data-option]')) {
     if (!available(element.dataset.option)) element.hidden = true;
@@ -629,9 +661,12 @@ function watch_drops(drop_zone, on_file, marked = drop_zone) {
   });
 }
 
-function new_tab(section_id, prefix, make_request, zoomed) {
+// The ids of a tab's elements begin with its section's data-prefix.
+function new_tab(section_id, make_request, zoomed) {
+  const section = $(section_id);
+  const prefix = section.dataset.prefix;
   return {
-    section: $(section_id), prefix, make_request, zoomed,
+    section, prefix, make_request, zoomed,
     input: null, outputs: [], urls: [], original_url: null, form: '', name_hint: $(prefix + 'name').placeholder,
     running: false, stale: false, requested: 0, first_change_at: null,
     ready: () => true,
@@ -639,7 +674,7 @@ function new_tab(section_id, prefix, make_request, zoomed) {
 }
 
 function set_up_image_tab() {
-  const tab = new_tab('image', '', image_request, ['original', 'preview']);
+  const tab = new_tab('image', image_request, ['original', 'preview']);
   tab.ready = () => tab.input !== null;
   watch_controls(tab, IMAGE_OPTIONS);
   const original = $('original');
@@ -655,7 +690,7 @@ function set_up_image_tab() {
 }
 
 function set_up_font_tab() {
-  const tab = new_tab('font', 'font-', font_request, ['font-preview']);
+  const tab = new_tab('font', font_request, ['font-preview']);
   watch_controls(tab, FONT_OPTIONS);
   accept_files(tab, $('font-drop'), async (file) => {
     if (!available('font-input-file')) return;
@@ -673,7 +708,7 @@ function set_up_font_tab() {
 // Each layer's picture comes from its picker or is dropped on its field;
 // the second and third can be taken off again.
 function set_up_screen_tab() {
-  const tab = new_tab('screen', 'screen-', screen_request, ['screen-preview']);
+  const tab = new_tab('screen', screen_request, ['screen-preview']);
   tab.layers = new Array(SCREEN_LAYERS).fill(null);
   tab.ready = () => tab.layers.some((layer) => layer !== null);
   tab.show_details = show_memory_map;
@@ -720,6 +755,7 @@ function keep_stray_drops() {
 }
 
 function main() {
+  insert_shared_parts();
   hide_missing_options();
   keep_stray_drops();
   start_worker();
