@@ -13,12 +13,13 @@ const NOT_YET_IN_S1DPACK = ['font-dither'];
 // Each control and its s1dpack option, in command line order. A select or a
 // text field gives "FLAG VALUE" unless empty; a checkbox gives FLAG when set.
 // `needs` names the font file kind an option is for ('ttf', or 'file' for
-// any): without it the option is left out. `unless` names a control whose
-// value, when one is chosen, leaves the option out: 1 and 4 bits a pixel
-// take their own levels.
-const IMAGE_OPTIONS = [
-  {id: 'levels', flag: '--levels', unless: 'bpp'},
-  {id: 'bpp', flag: '--bpp'},
+// any): without it the option is left out. `when` gives a control and the one
+// value with which the option is given: the levels are chosen at two bits a
+// pixel only, 1 and 4 bits take their own.
+//
+// The picture's steps, the same on the image tab and for the screen's
+// layers; the controls' ids without their tab's prefix.
+const PICTURE_OPTIONS = [
   {id: 'dither', flag: '--dither'},
   {id: 'gamma', flag: '--gamma'},
   {id: 'background', flag: '--background'},
@@ -29,6 +30,11 @@ const IMAGE_OPTIONS = [
   {id: 'rotate', flag: '--rotate'},
   {id: 'flip', flag: '--flip'},
   {id: 'negate', flag: '--negate'},
+];
+const IMAGE_OPTIONS = [
+  {id: 'levels', flag: '--levels', when: ['bpp', '']},
+  {id: 'bpp', flag: '--bpp'},
+  ...PICTURE_OPTIONS,
   {id: 'format', flag: '--format'},
   {id: 'compress', flag: '--compress'},
   {id: 'layout', flag: '--layout'},
@@ -37,7 +43,7 @@ const IMAGE_OPTIONS = [
 ];
 const FONT_OPTIONS = [
   {id: 'font-size', flag: '--size', needs: 'ttf'},
-  {id: 'font-levels', flag: '--levels', needs: 'ttf', unless: 'font-bpp'},
+  {id: 'font-levels', flag: '--levels', needs: 'ttf', when: ['font-bpp', '']},
   {id: 'font-bpp', flag: '--bpp'},
   {id: 'font-chars', flag: '--chars', needs: 'file'},
   {id: 'font-missing', flag: '--missing', needs: 'file'},
@@ -49,10 +55,8 @@ const FONT_OPTIONS = [
   {id: 'font-proportional', flag: '--proportional', needs: 'file'},
   {id: 'font-name', flag: '--name'},
 ];
-// The screen: each layer's picture goes through the image options, so they
-// are the image tab's with the screen's own before them. `when` gives a
-// control and the one value with which the option is given: the levels are
-// chosen at two bits a pixel only.
+// The screen: its own options; each layer's picture takes the levels, the
+// picture's steps and --no-invert as the image tab's does.
 const SCREEN_OPTIONS = [
   {id: 'screen-panel', flag: '--panel'},  // first: the layers follow it on the command line
   {id: 'screen-bpp', flag: '--bpp'},
@@ -61,16 +65,7 @@ const SCREEN_OPTIONS = [
   {id: 'screen-tcr', flag: '--tcr'},
   {id: 'screen-stride', flag: '--stride'},
   {id: 'screen-levels', flag: '--levels', when: ['screen-bpp', '2']},
-  {id: 'screen-dither', flag: '--dither'},
-  {id: 'screen-gamma', flag: '--gamma'},
-  {id: 'screen-background', flag: '--background'},
-  {id: 'screen-crop', flag: '--crop'},
-  {id: 'screen-resize', flag: '--resize'},
-  {id: 'screen-fit', flag: '--fit'},
-  {id: 'screen-pad', flag: '--pad'},
-  {id: 'screen-rotate', flag: '--rotate'},
-  {id: 'screen-flip', flag: '--flip'},
-  {id: 'screen-negate', flag: '--negate'},
+  ...with_prefix('screen-', PICTURE_OPTIONS),
   {id: 'screen-no-invert', flag: '--no-invert'},
   {id: 'screen-format', flag: '--format'},
   {id: 'screen-compress', flag: '--compress'},
@@ -109,14 +104,17 @@ function available(name) {
   return !NOT_YET_IN_S1DPACK.includes(name);
 }
 
+function with_prefix(prefix, options) {
+  return options.map((option) => ({...option, id: prefix + option.id}));
+}
+
 // --- command line --------------------------------------------------------------
 
 function option_args(options, file_kind) {
   const args = [];
-  for (const {id, flag, needs, unless, when} of options) {
+  for (const {id, flag, needs, when} of options) {
     if (!available(id)) continue;
     if (needs && !(file_kind && (needs === 'file' || needs === file_kind))) continue;
-    if (unless && $(unless).value !== '') continue;
     if (when && $(when[0]).value !== when[1]) continue;
     const control = $(id);
     if (control.type === 'checkbox') {
@@ -611,8 +609,7 @@ function watch_controls(tab, options) {
   tab.form = form_values(options);
   // A control left out for another's value is shown as not in use.
   const mark_unused = () => {
-    for (const {id, unless, when} of options) {
-      if (unless) $(id).disabled = $(unless).value !== '';
+    for (const {id, when} of options) {
       if (when) $(id).disabled = $(when[0]).value !== when[1];
     }
   };
