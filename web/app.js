@@ -364,8 +364,14 @@ function shown_text(output) {
 }
 
 // Both sizes of compressed data: the stream's and that of the bytes it
-// unpacks to, as a C header says them; for a bin stream, its size and the
-// panel's bytes of the picture shown. Empty when nothing is compressed.
+// unpacks to.
+function compressed_sizes(stream_bytes, unpacked_bytes) {
+  return stream_bytes + ' Bytes komprimiert, ' + unpacked_bytes + ' Bytes entpackt';
+}
+
+// The sizes of compressed data as a C header says them; for a bin stream,
+// its size and the panel's bytes of the picture shown. Empty when nothing is
+// compressed.
 function sizes_text(tab, outputs, picture) {
   // The screen's come with its memory map (screen_sizes).
   if (tab.prefix === 'screen-') return '';
@@ -373,13 +379,13 @@ function sizes_text(tab, outputs, picture) {
   if (header) {
     const text = new TextDecoder().decode(header.bytes);
     const sizes = /#define \w+_BYTES (\d+)\r?\n#define \w+_COMPRESSED_BYTES (\d+)/.exec(text);
-    return sizes ? sizes[2] + ' Bytes komprimiert, ' + sizes[1] + ' Bytes entpackt' : '';
+    return sizes ? compressed_sizes(sizes[2], sizes[1]) : '';
   }
   const stream = outputs.find((output) => output.name.endsWith('.bin'));
   if (tab.prefix !== '' || !$('compress').value || !stream || !picture) return '';
   const bytes = $('layout').value === 'planes' ? 2 * Math.ceil(picture.width / 8) * picture.height
                                                 : Math.ceil(picture.width / 4) * picture.height;
-  return stream.bytes.length + ' Bytes komprimiert, ' + bytes + ' Bytes entpackt';
+  return compressed_sizes(stream.bytes.length, bytes);
 }
 
 function show_output_file(tab) {
@@ -493,12 +499,12 @@ function table_row(cells) {
 function screen_sizes(map, outputs) {
   const stream = outputs.find((output) => output.name.endsWith('.vram'));
   if (stream && $('screen-compress').value) {
-    return stream.bytes.length + ' Bytes komprimiert, ' + map.used + ' Bytes entpackt';
+    return compressed_sizes(stream.bytes.length, map.used);
   }
   const packed = map.layers.filter((layer) => layer.compressed !== undefined);
   if (packed.length === 0) return '';
   const sum = (key) => packed.reduce((total, layer) => total + layer[key], 0);
-  return sum('compressed') + ' Bytes komprimiert, ' + sum('bytes') + ' Bytes entpackt';
+  return compressed_sizes(sum('compressed'), sum('bytes'));
 }
 
 function show_memory_map(result) {
