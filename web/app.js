@@ -13,12 +13,13 @@ const NOT_YET_IN_S1DPACK = ['font-dither'];
 // Each control and its s1dpack option, in command line order. A select or a
 // text field gives "FLAG VALUE" unless empty; a checkbox gives FLAG when set.
 // `needs` names the font file kind an option is for ('ttf', or 'file' for
-// any): without it the option is left out. `unless` names a control whose
-// value, when one is chosen, leaves the option out: 1 and 4 bits a pixel
-// take their own levels.
-const IMAGE_OPTIONS = [
-  {id: 'levels', flag: '--levels', unless: 'bpp'},
-  {id: 'bpp', flag: '--bpp'},
+// any): without it the option is left out. `when` gives a control and the one
+// value with which the option is given: the levels are chosen at two bits a
+// pixel only, 1 and 4 bits take their own.
+//
+// The picture's steps, the same on the image tab and for the screen's
+// layers; the controls' ids without their tab's prefix.
+const PICTURE_OPTIONS = [
   {id: 'dither', flag: '--dither'},
   {id: 'gamma', flag: '--gamma'},
   {id: 'background', flag: '--background'},
@@ -29,6 +30,11 @@ const IMAGE_OPTIONS = [
   {id: 'rotate', flag: '--rotate'},
   {id: 'flip', flag: '--flip'},
   {id: 'negate', flag: '--negate'},
+];
+const IMAGE_OPTIONS = [
+  {id: 'levels', flag: '--levels', when: ['bpp', '']},
+  {id: 'bpp', flag: '--bpp'},
+  ...PICTURE_OPTIONS,
   {id: 'format', flag: '--format'},
   {id: 'compress', flag: '--compress'},
   {id: 'layout', flag: '--layout'},
@@ -37,7 +43,7 @@ const IMAGE_OPTIONS = [
 ];
 const FONT_OPTIONS = [
   {id: 'font-size', flag: '--size', needs: 'ttf'},
-  {id: 'font-levels', flag: '--levels', needs: 'ttf', unless: 'font-bpp'},
+  {id: 'font-levels', flag: '--levels', needs: 'ttf', when: ['font-bpp', '']},
   {id: 'font-bpp', flag: '--bpp'},
   {id: 'font-chars', flag: '--chars', needs: 'file'},
   {id: 'font-missing', flag: '--missing', needs: 'file'},
@@ -49,10 +55,8 @@ const FONT_OPTIONS = [
   {id: 'font-proportional', flag: '--proportional', needs: 'file'},
   {id: 'font-name', flag: '--name'},
 ];
-// The screen: each layer's picture goes through the image options, so they
-// are the image tab's with the screen's own before them. `when` gives a
-// control and the one value with which the option is given: the levels are
-// chosen at two bits a pixel only.
+// The screen: its own options; each layer's picture takes the levels, the
+// picture's steps and --no-invert as the image tab's does.
 const SCREEN_OPTIONS = [
   {id: 'screen-panel', flag: '--panel'},  // first: the layers follow it on the command line
   {id: 'screen-bpp', flag: '--bpp'},
@@ -61,16 +65,7 @@ const SCREEN_OPTIONS = [
   {id: 'screen-tcr', flag: '--tcr'},
   {id: 'screen-stride', flag: '--stride'},
   {id: 'screen-levels', flag: '--levels', when: ['screen-bpp', '2']},
-  {id: 'screen-dither', flag: '--dither'},
-  {id: 'screen-gamma', flag: '--gamma'},
-  {id: 'screen-background', flag: '--background'},
-  {id: 'screen-crop', flag: '--crop'},
-  {id: 'screen-resize', flag: '--resize'},
-  {id: 'screen-fit', flag: '--fit'},
-  {id: 'screen-pad', flag: '--pad'},
-  {id: 'screen-rotate', flag: '--rotate'},
-  {id: 'screen-flip', flag: '--flip'},
-  {id: 'screen-negate', flag: '--negate'},
+  ...with_prefix('screen-', PICTURE_OPTIONS),
   {id: 'screen-no-invert', flag: '--no-invert'},
   {id: 'screen-format', flag: '--format'},
   {id: 'screen-compress', flag: '--compress'},
@@ -109,14 +104,17 @@ function available(name) {
   return !NOT_YET_IN_S1DPACK.includes(name);
 }
 
+function with_prefix(prefix, options) {
+  return options.map((option) => ({...option, id: prefix + option.id}));
+}
+
 // --- command line --------------------------------------------------------------
 
 function option_args(options, file_kind) {
   const args = [];
-  for (const {id, flag, needs, unless, when} of options) {
+  for (const {id, flag, needs, when} of options) {
     if (!available(id)) continue;
     if (needs && !(file_kind && (needs === 'file' || needs === file_kind))) continue;
-    if (unless && $(unless).value !== '') continue;
     if (when && $(when[0]).value !== when[1]) continue;
     const control = $(id);
     if (control.type === 'checkbox') {
@@ -366,8 +364,14 @@ function shown_text(output) {
 }
 
 // Both sizes of compressed data: the stream's and that of the bytes it
-// unpacks to, as a C header says them; for a bin stream, its size and the
-// panel's bytes of the picture shown. Empty when nothing is compressed.
+// unpacks to.
+function compressed_sizes(stream_bytes, unpacked_bytes) {
+  return stream_bytes + ' Bytes komprimiert, ' + unpacked_bytes + ' Bytes entpackt';
+}
+
+// The sizes of compressed data as a C header says them; for a bin stream,
+// its size and the panel's bytes of the picture shown. Empty when nothing is
+// compressed.
 function sizes_text(tab, outputs, picture) {
   // The screen's come with its memory map (screen_sizes).
   if (tab.prefix === 'screen-') return '';
@@ -375,13 +379,13 @@ function sizes_text(tab, outputs, picture) {
   if (header) {
     const text = new TextDecoder().decode(header.bytes);
     const sizes = /#define \w+_BYTES (\d+)\r?\n#define \w+_COMPRESSED_BYTES (\d+)/.exec(text);
-    return sizes ? sizes[2] + ' Bytes komprimiert, ' + sizes[1] + ' Bytes entpackt' : '';
+    return sizes ? compressed_sizes(sizes[2], sizes[1]) : '';
   }
   const stream = outputs.find((output) => output.name.endsWith('.bin'));
   if (tab.prefix !== '' || !$('compress').value || !stream || !picture) return '';
   const bytes = $('layout').value === 'planes' ? 2 * Math.ceil(picture.width / 8) * picture.height
                                                 : Math.ceil(picture.width / 4) * picture.height;
-  return stream.bytes.length + ' Bytes komprimiert, ' + bytes + ' Bytes entpackt';
+  return compressed_sizes(stream.bytes.length, bytes);
 }
 
 function show_output_file(tab) {
@@ -495,12 +499,12 @@ function table_row(cells) {
 function screen_sizes(map, outputs) {
   const stream = outputs.find((output) => output.name.endsWith('.vram'));
   if (stream && $('screen-compress').value) {
-    return stream.bytes.length + ' Bytes komprimiert, ' + map.used + ' Bytes entpackt';
+    return compressed_sizes(stream.bytes.length, map.used);
   }
   const packed = map.layers.filter((layer) => layer.compressed !== undefined);
   if (packed.length === 0) return '';
   const sum = (key) => packed.reduce((total, layer) => total + layer[key], 0);
-  return sum('compressed') + ' Bytes komprimiert, ' + sum('bytes') + ' Bytes entpackt';
+  return compressed_sizes(sum('compressed'), sum('bytes'));
 }
 
 function show_memory_map(result) {
@@ -555,6 +559,38 @@ function apply_zoom(tab) {
 
 // --- the form --------------------------------------------------------------------
 
+// The part of the shared template (one of its top elements) that holds `id`.
+function shared_part(id) {
+  let part = $('shared-parts').content.getElementById(id);
+  while (part.parentNode.nodeType !== Node.DOCUMENT_FRAGMENT_NODE) part = part.parentNode;
+  return part;
+}
+
+// A copy of a shared part for the tab whose ids begin with `prefix`, with
+// its own label where the tab gives one. A field's data-option names its
+// control and so gets the prefix too; one within (format-bin) names what
+// s1dpack can do, the same on every tab.
+function part_for_tab(id, prefix, label) {
+  const part = shared_part(id).cloneNode(true);
+  for (const element of [part, ...part.querySelectorAll('*')]) {
+    if (element.id) element.id = prefix + element.id;
+    if (element.htmlFor) element.htmlFor = prefix + element.htmlFor;
+  }
+  if (part.dataset.option) part.dataset.option = prefix + part.dataset.option;
+  if (label) part.querySelector('label').textContent = label;
+  return part;
+}
+
+// Puts each tab's copies of the shared parts where its data-parts stand, as
+// if written there, before anything looks for their ids.
+function insert_shared_parts() {
+  for (const slot of document.querySelectorAll('[data-parts]')) {
+    const prefix = slot.closest('[data-prefix]').dataset.prefix;
+    const ids = slot.dataset.parts.split(' ');
+    slot.replaceWith(...ids.map((id) => part_for_tab(id, prefix, slot.getAttribute('data-label-' + id))));
+  }
+}
+
 function hide_missing_options() {
   for (const element of document.querySelectorAll('[data-option]')) {
     if (!available(element.dataset.option)) element.hidden = true;
@@ -579,8 +615,7 @@ function watch_controls(tab, options) {
   tab.form = form_values(options);
   // A control left out for another's value is shown as not in use.
   const mark_unused = () => {
-    for (const {id, unless, when} of options) {
-      if (unless) $(id).disabled = $(unless).value !== '';
+    for (const {id, when} of options) {
       if (when) $(id).disabled = $(when[0]).value !== when[1];
     }
   };
@@ -629,9 +664,12 @@ function watch_drops(drop_zone, on_file, marked = drop_zone) {
   });
 }
 
-function new_tab(section_id, prefix, make_request, zoomed) {
+// The ids of a tab's elements begin with its section's data-prefix.
+function new_tab(section_id, make_request, zoomed) {
+  const section = $(section_id);
+  const prefix = section.dataset.prefix;
   return {
-    section: $(section_id), prefix, make_request, zoomed,
+    section, prefix, make_request, zoomed,
     input: null, outputs: [], urls: [], original_url: null, form: '', name_hint: $(prefix + 'name').placeholder,
     running: false, stale: false, requested: 0, first_change_at: null,
     ready: () => true,
@@ -639,7 +677,7 @@ function new_tab(section_id, prefix, make_request, zoomed) {
 }
 
 function set_up_image_tab() {
-  const tab = new_tab('image', '', image_request, ['original', 'preview']);
+  const tab = new_tab('image', image_request, ['original', 'preview']);
   tab.ready = () => tab.input !== null;
   watch_controls(tab, IMAGE_OPTIONS);
   const original = $('original');
@@ -655,7 +693,7 @@ function set_up_image_tab() {
 }
 
 function set_up_font_tab() {
-  const tab = new_tab('font', 'font-', font_request, ['font-preview']);
+  const tab = new_tab('font', font_request, ['font-preview']);
   watch_controls(tab, FONT_OPTIONS);
   accept_files(tab, $('font-drop'), async (file) => {
     if (!available('font-input-file')) return;
@@ -673,7 +711,7 @@ function set_up_font_tab() {
 // Each layer's picture comes from its picker or is dropped on its field;
 // the second and third can be taken off again.
 function set_up_screen_tab() {
-  const tab = new_tab('screen', 'screen-', screen_request, ['screen-preview']);
+  const tab = new_tab('screen', screen_request, ['screen-preview']);
   tab.layers = new Array(SCREEN_LAYERS).fill(null);
   tab.ready = () => tab.layers.some((layer) => layer !== null);
   tab.show_details = show_memory_map;
@@ -720,6 +758,7 @@ function keep_stray_drops() {
 }
 
 function main() {
+  insert_shared_parts();
   hide_missing_options();
   keep_stray_drops();
   start_worker();
