@@ -8,6 +8,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -42,10 +43,21 @@ struct chunk_walk {
     std::size_t read_end = 0;   // just past IEND's CRC, or the file's end if it is cut off there; 0: refused
     std::size_t header_at = 0;  // IHDR's data
     bool raw_deflate = false;   // CgBI: the data lack the zlib header
-    bool transparent_colour = false;                  // a tRNS chunk
-    std::span<const std::uint8_t> palette;            // the whole PLTE chunk, if any
+    bool transparent_colour = false;  // a tRNS chunk
+    // PLTE and tRNS, the chunks stb reads besides IHDR and IDAT, whole and
+    // in the file's order; `restorable` when the data can be handed to stb
+    // already inflated: IHDR first, and those chunks before the first IDAT,
+    // where stb takes them.
+    std::vector<std::span<const std::uint8_t>> kept;
+    bool restorable = true;
     std::vector<std::span<const std::uint8_t>> data;  // the IDAT chunks' data, in order
 };
+
+void keep_chunk(chunk_walk& walk, std::span<const std::uint8_t> chunk)
+{
+    if (!walk.data.empty()) walk.restorable = false;
+    walk.kept.push_back(chunk);
+}
 
 // stb_image reserves room for a chunk's data by its declared length before
 // it looks whether the file holds as much, so a few bytes could make it ask
@@ -72,14 +84,17 @@ chunk_walk walk_chunks(std::span<const std::uint8_t> file)
         if (has_type(file, at, "IHDR")) {
             if (walk.header_at != 0 || length < kHeaderLength) return {};
             walk.header_at = at + 8;
+            walk.restorable = walk.restorable && at == kPngSignatureBytes && length == kHeaderLength;
         } else if (has_type(file, at, "IDAT")) {
             walk.data.push_back(data);
         } else if (has_type(file, at, "CgBI")) {
             walk.raw_deflate = true;
+            walk.restorable = false;
         } else if (has_type(file, at, "tRNS")) {
             walk.transparent_colour = true;
+            keep_chunk(walk, file.subspan(at, kChunkFrame + length));
         } else if (has_type(file, at, "PLTE")) {
-            walk.palette = file.subspan(at, kChunkFrame + length);
+            keep_chunk(walk, file.subspan(at, kChunkFrame + length));
         } else if (critical) {
             return {};
         }
@@ -227,33 +242,32 @@ void put_u32_big_endian(std::vector<std::uint8_t>& out, std::uint32_t value)
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-// A PNG of `header` with 8 bits a sample whose image data are `data`,
-// uncompressed: one IDAT chunk of a zlib stream of stored blocks. Only stb
-// reads it, which checks neither the chunks' CRCs nor the stream's Adler-32
-// sum, so those are left 0. The original's palette, which a file of RGB
-// samples may have as a hint, goes along, so that stb checks it as before.
-// Empty when there is no memory for it.
-std::vector<std::uint8_t> eight_bit_png(const png_header& header, std::uint8_t colour_type,
-                                        std::span<const std::uint8_t> palette,
-                                        std::span<const std::uint8_t> data)
+// A PNG of the IHDR data `ihdr` (13 bytes), the chunks `kept` (whole, in
+// order) and the image data `data`, uncompressed: one IDAT chunk of a zlib
+// stream of stored blocks, which stb only copies. Only stb reads it, which
+// checks neither the chunks' CRCs nor the stream's Adler-32 sum, so those
+// are left 0. Empty when there is no memory for it.
+std::vector<std::uint8_t> stored_png(std::span<const std::uint8_t> ihdr,
+                                     std::span<const std::vector<std::uint8_t>> kept,
+                                     std::span<const std::uint8_t> data)
 {
     constexpr std::size_t kStored = 65535;  // most bytes of a stored block
     const std::size_t blocks = (data.size() + kStored - 1) / kStored;
     const std::size_t stream = 2 + 5 * blocks + data.size() + 4;
+    std::size_t kept_bytes = 0;
+    for (const std::vector<std::uint8_t>& chunk : kept) kept_bytes += chunk.size();
     std::vector<std::uint8_t> png;
     try {
-        png.reserve(kPngSignatureBytes + 25 + palette.size() + kChunkFrame + stream + kChunkFrame);
+        png.reserve(kPngSignatureBytes + 25 + kept_bytes + kChunkFrame + stream + kChunkFrame);
     } catch (const std::bad_alloc&) {
         return {};
     }
     png.assign(std::begin(kPngSignature), std::end(kPngSignature));
     put_u32_big_endian(png, 13);
     png.insert(png.end(), {'I', 'H', 'D', 'R'});
-    put_u32_big_endian(png, header.width);
-    put_u32_big_endian(png, header.height);
-    png.insert(png.end(), {8, colour_type, 0, 0, static_cast<std::uint8_t>(header.interlaced ? 1 : 0)});
+    png.insert(png.end(), ihdr.begin(), ihdr.end());
     put_u32_big_endian(png, 0);
-    png.insert(png.end(), palette.begin(), palette.end());
+    for (const std::vector<std::uint8_t>& chunk : kept) png.insert(png.end(), chunk.begin(), chunk.end());
     put_u32_big_endian(png, static_cast<std::uint32_t>(stream));
     png.insert(png.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
     for (std::size_t at = 0; at < data.size(); at += kStored) {
@@ -274,19 +288,42 @@ std::vector<std::uint8_t> eight_bit_png(const png_header& header, std::uint8_t c
     return png;
 }
 
-// The 8-bit PNG of a file whose samples have 16 bits, made from its
-// inflated data (freed on the way): the data shrink in place to their high
-// bytes before the PNG is made, so the two are never held at full size.
-std::vector<std::uint8_t> high_bytes_png(const png_header& header, std::uint8_t colour_type,
-                                         std::span<const std::uint8_t> palette, inflated_data data)
+// The chunks stb reads of a file, copied, so that the file may go before
+// a PNG is made of them; small in any file stb takes.
+struct kept_chunks {
+    std::array<std::uint8_t, 13> ihdr{};
+    std::vector<std::vector<std::uint8_t>> chunks;  // PLTE, tRNS
+};
+
+kept_chunks kept_of(std::span<const std::uint8_t> file, const chunk_walk& walk)
 {
-    const std::size_t size = keep_high_bytes(header, data.bytes.get());
-    // realloc keeps the bytes where it cannot shrink the block.
-    if (void* smaller = std::realloc(data.bytes.get(), size)) {
-        (void)data.bytes.release();
-        data.bytes.reset(static_cast<std::uint8_t*>(smaller));
+    kept_chunks kept;
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(walk.header_at), kept.ihdr.size(),
+                kept.ihdr.begin());
+    for (const auto& chunk : walk.kept) kept.chunks.emplace_back(chunk.begin(), chunk.end());
+    return kept;
+}
+
+// The PNG stb is given of a file whose data are inflated already (freed on
+// the way), stored: stb would otherwise inflate them a second time, which
+// takes as long as all the rest of reading a photo. With `high_bytes` its
+// samples of 16 bits become 8: the data shrink in place to their high
+// bytes before the PNG is made, so the two are never held at full size.
+std::vector<std::uint8_t> inflated_png(const png_header& header, kept_chunks kept, inflated_data data,
+                                       bool high_bytes)
+{
+    std::size_t size = data.size;
+    if (high_bytes) {
+        constexpr std::size_t kDepthAt = 8;  // in IHDR's data
+        kept.ihdr[kDepthAt] = 8;
+        size = keep_high_bytes(header, data.bytes.get());
+        // realloc keeps the bytes where it cannot shrink the block.
+        if (void* smaller = std::realloc(data.bytes.get(), size)) {
+            (void)data.bytes.release();
+            data.bytes.reset(static_cast<std::uint8_t*>(smaller));
+        }
     }
-    return eight_bit_png(header, colour_type, palette, {data.bytes.get(), size});
+    return stored_png(kept.ihdr, kept.chunks, {data.bytes.get(), size});
 }
 
 // True when no pixel can be transparent: a colour type without alpha (0
@@ -426,17 +463,16 @@ decoded_picture decode_png(std::span<const std::uint8_t> file, std::vector<std::
     if (data.error != picture_error::none) return refused(data.error);
     const int wanted = opaque(file) ? 3 : kRgba;
     const png_header header = header_at(file, walk);
-    if (!take_high_bytes(header, walk)) {
+    const bool high_bytes = take_high_bytes(header, walk);
+    if (!high_bytes && !walk.restorable) {
         data = {};  // stb inflates them again
         return decode_with_stb(file.first(walk.read_end), owner, wanted, background);
     }
-    const std::uint8_t colour_type = file[walk.header_at + 9];
-    const std::vector<std::uint8_t> palette(walk.palette.begin(),
-                                            walk.palette.end());     // small in any file stb takes
+    kept_chunks kept = kept_of(file, walk);
     if (owner != nullptr) std::vector<std::uint8_t>().swap(*owner);  // `file` is gone
-    std::vector<std::uint8_t> eight_bits = high_bytes_png(header, colour_type, palette, std::move(data));
-    if (eight_bits.empty()) return refused(picture_error::out_of_memory);
-    return decode_with_stb(eight_bits, &eight_bits, wanted, background);
+    std::vector<std::uint8_t> png = inflated_png(header, std::move(kept), std::move(data), high_bytes);
+    if (png.empty()) return refused(picture_error::out_of_memory);
+    return decode_with_stb(png, &png, wanted, background);
 }
 
 }  // namespace

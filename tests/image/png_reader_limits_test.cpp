@@ -263,4 +263,74 @@ TEST(png_reader_limits, a_16_bit_file_keeps_its_palette_and_transparent_colour)
     EXPECT_EQ(keyed.picture.rgb, (std::vector<std::uint8_t>{0x12, 0x12, 0x12, 0, 0, 0}));
 }
 
+// Files of 8 bits a sample or fewer are handed to stb with their data as
+// already inflated (stored blocks): the pixels, and what is refused, must be
+// what stb gives for the file itself, with its palette and transparency.
+TEST(png_reader_limits, data_inflated_once_give_what_stb_gives_for_the_file)
+{
+    file_bytes palette, palette_alpha, gray_key, rgb_key;
+    put_chunk(palette, "PLTE", {0, 0, 0, 255, 255, 255, 200, 100, 50, 10, 20, 30});
+    put_chunk(palette_alpha, "tRNS", {255, 0, 128});  // entries 0..2; entry 3 opaque
+    put_chunk(gray_key, "tRNS", {0, 2});              // gray 2 of a 2-bit file
+    put_chunk(rgb_key, "tRNS", {0, 200, 0, 100, 0, 50});
+    file_bytes palette_then_alpha = palette;
+    palette_then_alpha.insert(palette_then_alpha.end(), palette_alpha.begin(), palette_alpha.end());
+    file_bytes alpha_then_palette = palette_alpha;
+    alpha_then_palette.insert(alpha_then_palette.end(), palette.begin(), palette.end());
+    // Before IEND, that is after the image data.
+    const auto after_data = [](file_bytes file, const file_bytes& chunk) {
+        file.insert(file.end() - 12, chunk.begin(), chunk.end());
+        return file;
+    };
+    // 4 x 2 at 4 bits: codes 0 1 2 3 / 3 2 1 0, two bytes a row.
+    const file_bytes four_bit_rows{0, 0x01, 0x23, 0, 0x32, 0x10};
+    // 4 x 2 gray at 2 bits: levels 0 1 2 3 / 2 2 2 2, one byte a row.
+    const file_bytes two_bit_rows{0, 0x1B, 0, 0xAA};
+    // 2 x 1 RGB: the keyed colour (200, 100, 50), then (1, 2, 3).
+    const file_bytes rgb_row{0, 200, 100, 50, 1, 2, 3};
+    // 3 x 3 RGBA, Adam7: the rows of passes 1, 4, 5, 6 (two) and 7 hold 1, 1,
+    // 2, 1, 1 and 3 pixels (see above), 6 filter bytes and 9 x 4 samples.
+    file_bytes rgba_passes;
+    for (const unsigned pixels : {1u, 1u, 2u, 1u, 1u, 3u}) {
+        rgba_passes.push_back(0);
+        for (unsigned i = 0; i < pixels * 4; ++i)
+            rgba_passes.push_back(static_cast<std::uint8_t>(37 * i + 11));
+    }
+    struct {
+        const char* name;
+        file_bytes file;
+        bool taken;  // by stb, so by the reader
+    } const cases[] = {
+        {"palette, 4 bits, with alpha", png_of({4, 2, 4, 3}, four_bit_rows, 1, palette_then_alpha), true},
+        {"palette, 4 bits, alpha in two IDAT", png_of({4, 2, 4, 3}, four_bit_rows, 2, palette_then_alpha),
+         true},
+        {"gray, 2 bits, a transparent level", png_of({4, 2, 2, 0}, two_bit_rows, 1, gray_key), true},
+        {"RGB, a transparent colour", png_of({2, 1, 8, 2}, rgb_row, 1, rgb_key), true},
+        {"RGBA, Adam7", png_of({3, 3, 8, 6, true}, rgba_passes), true},
+        {"tRNS before PLTE", png_of({4, 2, 4, 3}, four_bit_rows, 1, alpha_then_palette), false},
+        {"tRNS after the image data", after_data(png_of({2, 1, 8, 2}, rgb_row), rgb_key), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = 0, height = 0, channels = 0;
+        const std::unique_ptr<stbi_uc, void (*)(void*)> reference(
+            stbi_load_from_memory(c.file.data(), static_cast<int>(c.file.size()), &width, &height, &channels,
+                                  4),
+            stbi_image_free);
+        ASSERT_EQ(reference != nullptr, c.taken);
+        const decoded_picture decoded = read_png(c.file, kBlackBackground);
+        if (!c.taken) {
+            EXPECT_EQ(decoded.error, picture_error::malformed);
+            continue;
+        }
+        ASSERT_EQ(decoded.error, picture_error::none);
+        std::vector<std::uint8_t> expected;
+        for (int i = 0; i < width * height * 4; i += 4) {
+            for (int k = 0; k < 3; ++k)
+                expected.push_back(onto_background(reference.get()[i + k], reference.get()[i + 3], 0));
+        }
+        EXPECT_EQ(decoded.picture.rgb, expected);
+    }
+}
+
 }  // namespace
