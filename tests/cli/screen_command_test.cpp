@@ -227,6 +227,10 @@ TEST_F(s1dpack, screen_refusals)
          {"screen", "--panel", "12x3", "--layer1", "fehlt.bmp", "-o", "s.c"},
          1,
          "s1dpack: fehlt.bmp: Ebene 1: kann nicht geoeffnet werden: Datei nicht gefunden\n"},
+        {"the preview on the source", small_screen({"--preview", "s.c", "-o", "s.c"}), 2,
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: s.c\n" + help_line("screen")},
+        {"the memory on a layer", small_screen({"-f", "bin", "-o", "eins.bmp"}), 2,
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: eins.bmp\n" + help_line("screen")},
         {"TC/R below C/R + 4", small_screen({"--tcr", "4", "-o", "s.c"}), 2,
          "s1dpack: s.c: TC/R zu klein (mindestens C/R + 4 = 5)\n" + help_line("screen")},
     };
