@@ -3,6 +3,7 @@
 #include "cli/cli_texts.h"
 #include "console/std_streams.h"
 
+#include <filesystem>
 #include <ostream>
 
 bool is_stdio(const std::string& path)
@@ -13,6 +14,11 @@ bool is_stdio(const std::string& path)
 std::string shown_name(const std::string& input)
 {
     return is_stdio(input) ? std::string(cli_texts::stdin_name) : input;
+}
+
+std::string made_from(const std::string& input)
+{
+    return is_stdio(input) ? "stdin" : std::filesystem::path(input).filename().string();
 }
 
 void report(std::ostream& err, const std::string& file, std::string_view text)

@@ -23,6 +23,10 @@ bool is_stdio(const std::string& path);
 /// The name a message gives an input: "(Standardeingabe)" for "-".
 std::string shown_name(const std::string& input);
 
+/// The name a C source gives the input it was made from: the file's name
+/// without its folders, "stdin" for "-".
+std::string made_from(const std::string& input);
+
 /// "s1dpack: FILE: text" on standard error.
 void report(std::ostream& err, const std::string& file, std::string_view text);
 

@@ -14,6 +14,11 @@
 #include <variant>
 #include <vector>
 
+/// A job that reads `input` ("-" for standard input) as every command of
+/// s1dpack reads pictures: every format, through stb where ours do not
+/// read it. The caller adds the steps, the levels and the outputs.
+convert_job picture_job(const std::string& input, const cli_streams& streams);
+
 bool convert_image(const image_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams);
 bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams);

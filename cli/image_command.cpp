@@ -54,11 +54,6 @@ std::optional<opened_bmp> open_plain_bmp(const std::string& input)
     return bmp;
 }
 
-std::string made_from(const std::string& input)
-{
-    return is_stdio(input) ? "stdin" : fs::path(input).filename().string();
-}
-
 data_format data_format_of(output_format format)
 {
     switch (format) {
@@ -77,17 +72,8 @@ data_format data_format_of(output_format format)
 convert_job job_for(const image_options& opts, const planned_output& plan, const cli_streams& streams,
                     const std::optional<opened_bmp>& bmp)
 {
-    convert_job job;
-    if (is_stdio(plan.input)) {
-        set_binary_mode(streams.in);
-        job.input.stream = streams.in;
-    } else {
-        job.input.path = plan.input;
-    }
+    convert_job job = picture_job(plan.input, streams);
     if (bmp) job.input.plain_bmp = &bmp->rows;
-    job.codecs.decode = [](std::vector<std::uint8_t>&& file, std::uint8_t background) {
-        return decode_picture(std::move(file), background);
-    };
     job.codecs.encode_png = png_of;
     job.background = opts.background;
     job.picture_steps = opts.transforms;
@@ -125,6 +111,21 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
 }
 
 }  // namespace
+
+convert_job picture_job(const std::string& input, const cli_streams& streams)
+{
+    convert_job job;
+    if (is_stdio(input)) {
+        set_binary_mode(streams.in);
+        job.input.stream = streams.in;
+    } else {
+        job.input.path = input;
+    }
+    job.codecs.decode = [](std::vector<std::uint8_t>&& file, std::uint8_t background) {
+        return decode_picture(std::move(file), background);
+    };
+    return job;
+}
 
 std::string picture_fault_text(const job_report& report)
 {

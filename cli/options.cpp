@@ -308,34 +308,39 @@ check_error check_stride(const raw_options& raw, std::uint32_t& stride)
     return std::nullopt;
 }
 
+// The choice `text` of an option whose values are named by `names` into
+// `value`, or `refusal` and the text.
+template <typename Value, std::size_t Count>
+check_error check_choice(const std::array<std::pair<std::string_view, Value>, Count>& names,
+                         const std::string& text, std::string_view refusal, Value& value)
+{
+    const auto named =
+        std::find_if(names.begin(), names.end(), [&](const auto& entry) { return entry.first == text; });
+    if (named == names.end()) return std::string(refusal) + text;
+    value = named->second;
+    return std::nullopt;
+}
+
 // "array", "c" and "bin" for a picture.
 check_error check_format(const raw_options& raw, output_format& format)
 {
-    if (raw.format == "array") {
-        format = output_format::array;
-    } else if (raw.format == "c") {
-        format = output_format::c;
-    } else if (raw.format == "bin") {
-        format = output_format::bin;
-    } else {
-        return std::string(cli_texts::bad_image_format) + raw.format;
-    }
-    return std::nullopt;
+    constexpr std::array<std::pair<std::string_view, output_format>, 3> names = {{
+        {"array", output_format::array},
+        {"c", output_format::c},
+        {"bin", output_format::bin},
+    }};
+    return check_choice(names, raw.format, cli_texts::bad_image_format, format);
 }
 
 // "array", "c" and "bdf" for a font.
 check_error check_format(const raw_options& raw, font_format& format)
 {
-    if (raw.format == "array") {
-        format = font_format::array;
-    } else if (raw.format == "c") {
-        format = font_format::c;
-    } else if (raw.format == "bdf") {
-        format = font_format::bdf;
-    } else {
-        return std::string(cli_texts::bad_font_format) + raw.format;
-    }
-    return std::nullopt;
+    constexpr std::array<std::pair<std::string_view, font_format>, 3> names = {{
+        {"array", font_format::array},
+        {"c", font_format::c},
+        {"bdf", font_format::bdf},
+    }};
+    return check_choice(names, raw.format, cli_texts::bad_font_format, format);
 }
 
 check_error check_has_input(const raw_options& raw)
@@ -431,11 +436,7 @@ check_error check_gamma(const raw_options& raw, std::uint32_t& gamma_hundredths)
 check_error check_dither(const raw_options& raw, dither_mode& dither)
 {
     if (!raw.dither) return std::nullopt;
-    const auto named = std::find_if(dither_mode_names.begin(), dither_mode_names.end(),
-                                    [&](const auto& entry) { return entry.first == *raw.dither; });
-    if (named == dither_mode_names.end()) return std::string(cli_texts::bad_dither) + *raw.dither;
-    dither = named->second;
-    return std::nullopt;
+    return check_choice(dither_mode_names, *raw.dither, cli_texts::bad_dither, dither);
 }
 
 check_error check_preview_scale(const raw_options& raw, unsigned& preview_scale)
@@ -765,11 +766,7 @@ check_error check_overlay(const raw_options& raw, composition& mix)
         {"and", composition::and_mix},
         {"por", composition::priority_or},
     }};
-    const auto named = std::find_if(names.begin(), names.end(),
-                                    [&](const auto& entry) { return entry.first == *raw.overlay; });
-    if (named == names.end()) return std::string(cli_texts::bad_overlay) + *raw.overlay;
-    mix = named->second;
-    return std::nullopt;
+    return check_choice(names, *raw.overlay, cli_texts::bad_overlay, mix);
 }
 
 // --vram and --tcr as whole numbers; their ranges are the screen's to check.
@@ -796,14 +793,11 @@ check_error check_screen_numbers(const raw_options& raw, screen_options& opts)
 // "c" and "bin" for a screen.
 check_error check_screen_format(const raw_options& raw, output_format& format)
 {
-    if (raw.screen_format == "c") {
-        format = output_format::c;
-    } else if (raw.screen_format == "bin") {
-        format = output_format::bin;
-    } else {
-        return std::string(cli_texts::bad_screen_format) + raw.screen_format;
-    }
-    return std::nullopt;
+    constexpr std::array<std::pair<std::string_view, output_format>, 2> names = {{
+        {"c", output_format::c},
+        {"bin", output_format::bin},
+    }};
+    return check_choice(names, raw.screen_format, cli_texts::bad_screen_format, format);
 }
 
 parsed_command_line checked_screen(const raw_options& raw)

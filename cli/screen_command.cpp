@@ -1,13 +1,11 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
-#include "console/std_streams.h"
 #include "controller/screen_layout.h"
 #include "controller/screen_source.h"
 #include "controller/text_codes.h"
 #include "font/cgram.h"
 #include "image/convert_job.h"
-#include "image/picture_reader.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
 
@@ -27,16 +25,7 @@ namespace {
 // at the screen's depth; its rows stay in memory.
 convert_job layer_job(const screen_options& opts, const std::string& input, const cli_streams& streams)
 {
-    convert_job job;
-    if (is_stdio(input)) {
-        set_binary_mode(streams.in);
-        job.input.stream = streams.in;
-    } else {
-        job.input.path = input;
-    }
-    job.codecs.decode = [](std::vector<std::uint8_t>&& file, std::uint8_t background) {
-        return decode_picture(std::move(file), background);
-    };
+    convert_job job = picture_job(input, streams);
     job.background = opts.background;
     job.picture_steps = opts.transforms;
     job.luminance = {opts.negate, opts.gamma_hundredths};
@@ -146,11 +135,6 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
     return text_layer{std::move(codes.codes), std::move(codes.characters), cells.bytes};
 }
 
-std::string file_name_of(const std::string& input)
-{
-    return is_stdio(input) ? "stdin" : fs::path(input).filename().string();
-}
-
 }  // namespace
 
 bool convert_screen(const screen_options& opts, const planned_output& plan, const cli_streams& streams)
@@ -186,7 +170,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         screen_c_info info;
         info.name = plan.name;
         info.header_file_name = fs::path(plan.header).filename().string();
-        for (const std::string& input : opts.layers) info.made_from.push_back(file_name_of(input));
+        for (const std::string& input : opts.layers) info.made_from.push_back(made_from(input));
         files.push_back(text_file(
             plan.source, [info, &screen](text_writer& out) { put_screen_c_source(out, info, screen); }));
         files.push_back(text_file(

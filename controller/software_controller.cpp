@@ -151,16 +151,20 @@ bus_failure take_data(software_controller& c, std::uint8_t byte)
 
 }  // namespace
 
-bus_failure feed_bus_line(software_controller& controller, std::string_view line)
+bus_failure write_bus(software_controller& controller, bool command, std::uint8_t byte)
 {
     ++controller.line;
+    return command ? start_command(controller, byte) : take_data(controller, byte);
+}
+
+bus_failure feed_bus_line(software_controller& controller, std::string_view line)
+{
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const int high = line.size() == 4 ? hex_digit(line[2]) : -1;
     const int low = line.size() == 4 ? hex_digit(line[3]) : -1;
     if (line.size() != 4 || line[1] != ' ' || (line[0] != 'C' && line[0] != 'D') || high < 0 || low < 0)
-        return {bus_error::malformed_line, controller.line};
-    const auto byte = static_cast<std::uint8_t>(high << 4 | low);
-    return line[0] == 'C' ? start_command(controller, byte) : take_data(controller, byte);
+        return {bus_error::malformed_line, ++controller.line};
+    return write_bus(controller, line[0] == 'C', static_cast<std::uint8_t>(high << 4 | low));
 }
 
 bus_failure finish_bus_log(software_controller& controller)

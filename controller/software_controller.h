@@ -85,6 +85,10 @@ struct software_controller {
 /// A controller after reset with `memory_bytes` (1..65536) of zeroed memory.
 software_controller make_controller(std::uint32_t memory_bytes = 32768);
 
+/// Executes one write of the bus, counted as the next line of a log: a
+/// command byte (`command`, A0 = 1) or a parameter or data byte (A0 = 0).
+bus_failure write_bus(software_controller& controller, bool command, std::uint8_t byte);
+
 /// Executes one line of the log (without its line end; a final CR is
 /// allowed).
 bus_failure feed_bus_line(software_controller& controller, std::string_view line);

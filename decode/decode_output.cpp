@@ -1402,17 +1402,15 @@ std::optional<decoded_levels> screen_sizes_of(const c_macros& macros, const std:
 // not end in its 0 byte or the controller refuses it.
 bool run_startup(software_controller& controller, std::span<const std::uint8_t> list)
 {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    const auto send = [&](char kind, std::uint8_t byte) {
-        const char line[] = {kind, ' ', digits[byte >> 4], digits[byte & 15]};
-        return feed_bus_line(controller, std::string_view(line, sizeof line)).error == bus_error::none;
+    const auto send = [&](bool command, std::uint8_t byte) {
+        return write_bus(controller, command, byte).error == bus_error::none;
     };
     std::size_t at = 0;
     while (at < list.size() && list[at] != 0) {
         if (at + 1 >= list.size() || list.size() - at - 2 < list[at + 1]) return false;
-        if (!send('C', list[at])) return false;
+        if (!send(true, list[at])) return false;
         for (std::size_t k = 0; k < list[at + 1]; ++k) {
-            if (!send('D', list[at + 2 + k])) return false;
+            if (!send(false, list[at + 2 + k])) return false;
         }
         at += 2 + std::size_t{list[at + 1]};
     }
