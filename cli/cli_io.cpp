@@ -26,6 +26,11 @@ void report(std::ostream& err, const std::string& file, std::string_view text)
     err << cli_texts::program << ": " << file << ": " << text << '\n';
 }
 
+void report_note(std::ostream& err, const std::string& file, std::string_view text)
+{
+    err << cli_texts::program << ": " << file << ": " << cli_texts::note << text << '\n';
+}
+
 namespace {
 
 std::string_view reason_text(file_error error)

@@ -30,6 +30,11 @@ std::string made_from(const std::string& input);
 /// "s1dpack: FILE: text" on standard error.
 void report(std::ostream& err, const std::string& file, std::string_view text);
 
+/// "s1dpack: FILE: Hinweis: text" on standard error: something the user
+/// should know that does not fail the run (exit 0; `--strict` where a
+/// command has it turns any note into a failure).
+void report_note(std::ostream& err, const std::string& file, std::string_view text);
+
 /// `text` and, when the system gave one, the reason: "kann nicht angelegt
 /// werden: Verzeichnis nicht gefunden".
 std::string with_reason(std::string_view text, file_error error);

@@ -10,6 +10,8 @@
 namespace cli_texts {
 
 inline constexpr std::string_view program = "s1dpack";
+// Leads a note: "s1dpack: FILE: Hinweis: text", exit status 0.
+inline constexpr std::string_view note = "Hinweis: ";
 
 // Help.
 inline constexpr std::string_view description =
