@@ -39,11 +39,12 @@
 //   writing SYSTEM SET's P1 (HFS p.45), which also leaves power save (HFS
 //   p.71): DISP ON must follow. A log that ends with the display off or in
 //   power save shows all background, with a note;
-// - the screen is (C/R + 1) bytes wide, (L/F + 1) lines high; layer 1 is
+// - the screen is (C/R + 1) bytes wide (one less with HDOT SCR, below),
+//   (L/F + 1) lines high; layer 1 is
 //   block 1 (SAD1) on its first SL1 + 1 lines and block 3 (SAD3) below them
 //   unless OVLAY makes block 3 the third layer; layer 2 is block 2 (SAD2)
 //   on its first SL2 + 1 lines and SAD4 below them (HFS p.55-58, Tbl
-//   10-7). SL is read as lines - 1 (the rule of HFS p.57), so that a block
+//   10-7). SL is read as lines - 1 (the rule of HFS p.55-58), so that a block
 //   of SL = L/F (lines - 1) and one of SL = L/F + 1 (the line count, as both
 //   documents' examples write it) both cover every line of an unsplit
 //   screen. A lower block starts its own line (and text row) 0 at its first
@@ -63,7 +64,7 @@
 // - displayed bytes that the log never wrote (a bitmap beside the memory
 //   remembers every MWRITE) are noted by layer: how many, the first address;
 //   the CGRAM's glyph bytes of the codes shown too.
-// Refused (screen_error): no SYSTEM SET, GRAYSCALE 3, two-panel drive,
+// Refused (screen_error): no SYSTEM SET (since the last reset), GRAYSCALE 3, two-panel drive,
 // text at two or four bits, more than one layer at two or four bits.
 
 #include "controller/composition.h"
