@@ -125,6 +125,9 @@ inline constexpr std::string_view unwritten_cgram_head = "CGRAM: ";
 inline constexpr std::string_view rom_cells_middle =
     " Textzellen mit Codes des eingebauten Zeichen-ROM nicht gezeichnet: ";
 inline constexpr std::string_view more_codes = ", ...";
+// "Text mit M0 = 1 aus dem CGRAM an SAG = 0x0400: das HFS verlangt dann SAG = 0 (S. 99)"
+inline constexpr std::string_view sag_head = "Text mit M0 = 1 aus dem CGRAM an SAG = ";
+inline constexpr std::string_view sag_tail = ": das HFS verlangt dann SAG = 0 (S. 99)";
 // "5 weitere Hinweise nicht gezeigt"
 inline constexpr std::string_view notes_left_out_tail = " weitere Hinweise nicht gezeigt";
 

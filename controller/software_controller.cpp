@@ -469,6 +469,7 @@ struct screen_build {
     // The addresses layers 1..3 show, and the CGRAM's glyph bytes they draw.
     std::array<std::vector<bool>, 4> shown;
     std::array<std::uint64_t, s1d::kCharacterCodes> rom_cells{};  // text cells of each ROM code
+    bool text_shown = false;
 };
 
 constexpr unsigned kCgramShown = 3;
@@ -510,6 +511,7 @@ void put_text(screen_build& b, unsigned layer, const block_part& part, std::vect
     const std::uint32_t glyph_bytes = s1d::glyph_bytes_of(r.p1);
     const std::uint32_t columns = std::min<std::uint32_t>(r.cr + 1u, (b.width + cell_width - 1) / cell_width);
     const std::uint32_t rows = (part.lines + cell_height - 1) / cell_height;
+    b.text_shown = true;
     std::vector<std::uint8_t> codes(std::size_t{rows} * columns, 0);
     std::array<bool, s1d::kCharacterCodes> used{};
     for (std::uint32_t row = 0; row < rows; ++row) {
@@ -654,6 +656,9 @@ screen_result screen_of(const software_controller& controller)
     } else if (dots != 0) {
         result.screen = dot_scrolled(result.screen, dots);
     }
+    // With M0 = 1 the HFS has the CGRAM at address 0 (p.99).
+    if (build.text_shown && (r.p1 & s1d::kP1ExternalCg) != 0 && r.cgram != 0)
+        result.notes.push_back(std::string(t::sag_head) + hex_value(r.cgram) + std::string(t::sag_tail));
     note_rom_cells(build, result.notes);
     note_unwritten(build, result.notes);
     return result;

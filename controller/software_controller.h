@@ -60,7 +60,9 @@
 //   + k (M2 = 0) or SAG + 16c + k (M2 = 1) (HFS Tbl 13-1/2 p.96): with
 //   M0 = 1 every code, with M0 = 0 the 64 codes 80h-9Fh and E0h-FFh. The
 //   internal ROM's glyphs are not modelled: its codes 00h-0Fh are blank
-//   (HFS p.99), the others are left blank with a note naming them;
+//   (HFS p.99), the others are left blank with a note naming them. M0 = 1
+//   with SAG other than 0 is drawn, with a note: the HFS asks SAG = 0 then
+//   (p.99);
 // - displayed bytes that the log never wrote (a bitmap beside the memory
 //   remembers every MWRITE) are noted by layer: how many, the first address;
 //   the CGRAM's glyph bytes of the codes shown too.

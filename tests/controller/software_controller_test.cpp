@@ -295,6 +295,10 @@ TEST(software_controller, draws_text_from_the_cgram_at_sag)
         std::string expected;
         for (const std::string& row : c.rows) expected += row + "\n";
         EXPECT_EQ(drawn(screen.screen), expected);
+        // Drawn, but the HFS has the CGRAM of M0 = 1 at 0 (p.99).
+        EXPECT_EQ(screen.notes,
+                  std::vector<std::string>{
+                      "Text mit M0 = 1 aus dem CGRAM an SAG = 0x10: das HFS verlangt dann SAG = 0 (S. 99)"});
     }
     // Text at two bits is not modelled.
     const std::string text_on = "C 5C\nD 10\nD 00\nC 5B\nD 08\nC 59\nD 04\n";
@@ -732,8 +736,10 @@ TEST(software_controller, names_the_displayed_bytes_the_log_never_wrote)
                              "C 46\nD 18\nD 00\nC 42\nD 0F\nD 0F\nD 0F\nD 0F\n");
     const screen_result screen = screen_of(text.controller);
     ASSERT_EQ(screen.error, screen_error::none);
-    EXPECT_EQ(screen.notes, (texts{"Ebene 1: 1 angezeigte Bytes nie geschrieben (das erste an Adresse 1)",
-                                   "CGRAM: 12 angezeigte Bytes nie geschrieben (das erste an Adresse 16)"}));
+    EXPECT_EQ(screen.notes,
+              (texts{"Text mit M0 = 1 aus dem CGRAM an SAG = 0x10: das HFS verlangt dann SAG = 0 (S. 99)",
+                     "Ebene 1: 1 angezeigte Bytes nie geschrieben (das erste an Adresse 1)",
+                     "CGRAM: 12 angezeigte Bytes nie geschrieben (das erste an Adresse 16)"}));
 }
 
 }  // namespace
