@@ -1,3 +1,4 @@
+#include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
@@ -171,10 +172,10 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         info.name = plan.name;
         info.header_file_name = fs::path(plan.header).filename().string();
         for (const std::string& input : opts.layers) info.made_from.push_back(made_from(input));
-        files.push_back(text_file(
-            plan.source, [info, &screen](text_writer& out) { put_screen_c_source(out, info, screen); }));
-        files.push_back(text_file(
-            plan.header, [info, &screen](text_writer& out) { put_screen_c_header(out, info, screen); }));
+        files = c_pair_outputs(
+            plan.source, plan.header, info.name,
+            [info, &screen](text_writer& out) { put_screen_c_source(out, info, screen); },
+            [&info, &screen](text_writer& out) { put_screen_c_header(out, info, screen); });
     } else {
         memory_file = screen_memory_file(screen);
         init_file = startup_values(screen.layout);

@@ -1,5 +1,6 @@
 #include "image/convert_job.h"
 
+#include "c_text/c_pair.h"
 #include "image/c_source.h"
 #include "image/layouts.h"
 #include "image/luminance.h"
@@ -275,12 +276,14 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
     if (compressed) info.scheme = job.data.scheme;
     if (width <= kPictureTextMaxWidth)
         info.picture = picture_text(picture.cells, width, height, "|", job.levels.levels);
-    files.push_back(
-        text_output(job.data.path, [info, &data](text_writer& out) { put_image_c_source(out, info, data); }));
     const std::size_t compressed_bytes = compressed ? stream.size() : 0;
-    files.push_back(text_output(job.data.header_path, [info, compressed_bytes](text_writer& out) {
-        put_image_c_header(out, info, compressed_bytes);
-    }));
+    for (output_job& file : c_pair_outputs(
+             job.data.path, job.data.header_path, info.name,
+             [info, &data](text_writer& out) { put_image_c_source(out, info, data); },
+             [&info, compressed_bytes](text_writer& out) {
+                 put_image_c_header(out, info, compressed_bytes);
+             }))
+        files.push_back(std::move(file));
 }
 
 job_report write_whole(const convert_job& job, held_picture& picture, const write_files_fn& write_files)

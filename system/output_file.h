@@ -23,10 +23,13 @@
 #include <vector>
 
 /// Collects text into a fixed buffer and hands it to the file in large
-/// writes; remembers whether any write failed.
+/// writes; remembers whether any write failed. Or collects it into a string,
+/// for a text that must be whole before it is written (a C header, whose
+/// hash goes into it).
 class text_writer {
 public:
     explicit text_writer(std::FILE* file) : file_(file) {}
+    explicit text_writer(std::string& into) : file_(nullptr), into_(&into) {}
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
 
@@ -66,7 +69,7 @@ public:
     {
         // A small file is written in a few writes anyway; setting room aside
         // and giving it back would cost more.
-        if (bytes >= kWorthReserving) reserved_ = reserve_file_space(file_, bytes);
+        if (file_ != nullptr && bytes >= kWorthReserving) reserved_ = reserve_file_space(file_, bytes);
     }
 
     /// Writes what is still buffered; true when every write succeeded.
@@ -86,6 +89,10 @@ private:
     }
     void write_out(std::string_view text)
     {
+        if (into_ != nullptr) {
+            into_->append(text);
+            return;
+        }
         if (ok_ && !text.empty()) ok_ = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
     }
 
@@ -93,6 +100,7 @@ private:
     static constexpr std::uint64_t kWorthReserving = std::uint64_t{4} << 20;
 
     std::FILE* file_;
+    std::string* into_ = nullptr;
     std::array<char, kBufferSize> buffer_;
     std::size_t used_ = 0;
     bool ok_ = true;
