@@ -1,3 +1,4 @@
+#include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
@@ -123,6 +124,34 @@ text_reader reader_for(streamed_input& input)
     return [&input](char* into, std::size_t size) { return input.read(into, size); };
 }
 
+// reader_for, that also hands what it reads to `scan`.
+text_reader scanned_reader_for(streamed_input& input, c_pair_scan& scan)
+{
+    return [&input, &scan](char* into, std::size_t size) {
+        const std::size_t got = input.read(into, size);
+        scan.add(std::string_view(into, got));
+        return got;
+    };
+}
+
+// Reads what the decoder left of `input` into `scan`, to its end.
+void scan_to_end(streamed_input& input, c_pair_scan& scan)
+{
+    std::array<char, 64 * 1024> block{};
+    for (std::size_t got = 0; (got = input.read(block.data(), block.size())) > 0;)
+        scan.add(std::string_view(block.data(), got));
+    scan.finish();
+}
+
+// A C source and its header from different runs (c_text/c_pair.h): one
+// checks a hash that the other does not state. A pair that predates the
+// hash has neither.
+bool mismatched_pair(const c_pair_scan& source, const c_pair_scan& header)
+{
+    if (!source.checked && !header.stated) return false;
+    return source.checked != header.stated;
+}
+
 decoded_levels decoded(const decode_options& opts, std::optional<output_kind> kind, const text_reader& text,
                        const text_reader& header)
 {
@@ -187,7 +216,16 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
             return false;
         }
     }
-    const decoded_levels picture = decoded(opts, kind, reader_for(text), reader_for(header));
+    c_pair_scan source_marks;
+    c_pair_scan header_marks;
+    const bool pair = kind == output_kind::c_source;
+    const decoded_levels picture = pair ? decoded(opts, kind, scanned_reader_for(text, source_marks),
+                                                  scanned_reader_for(header, header_marks))
+                                        : decoded(opts, kind, reader_for(text), reader_for(header));
+    if (pair) {
+        scan_to_end(text, source_marks);
+        scan_to_end(header, header_marks);
+    }
     if (text.unreadable) {
         report(streams.err, shown_name(plan.input), with_reason(cli_texts::unreadable, text.error));
         return false;
@@ -196,6 +234,15 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
         report(streams.err, header_path, with_reason(cli_texts::unreadable, header.error));
         return false;
     }
+    // Before the decoder's own complaint, which a mismatch explains.
+    if (pair && mismatched_pair(source_marks, header_marks)) {
+        report(streams.err, shown_name(plan.input),
+               std::string(cli_texts::pair_mismatch_middle) + header_path +
+                   std::string(cli_texts::pair_mismatch_tail));
+        return false;
+    }
+    if (pair && header_marks.stated && *header_marks.stated != header_marks.text_hash())
+        report_note(streams.err, header_path, cli_texts::header_changed);
     if (picture.error != decode_error::none) {
         report(streams.err, shown_name(plan.input), failure_text(picture));
         return false;
