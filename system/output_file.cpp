@@ -3,7 +3,9 @@
 #include "system/output_platform.h"
 #include "system/output_texts.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <span>
 
@@ -111,6 +113,28 @@ std::string temporary_name(std::string_view file_name, int index)
     std::string name = ".s1d-0000000000000000-" + std::to_string(index) + ".tmp";
     for (std::size_t digit = 0; digit < 16; ++digit) name[20 - digit] = kDigits[(hash >> (4 * digit)) & 0xf];
     return name;
+}
+
+bool is_temporary_name(std::string_view file_name)
+{
+    constexpr std::string_view kStart = ".s1d-";
+    constexpr std::string_view kEnd = ".tmp";
+    constexpr std::size_t kHashDigits = 16;
+    if (!file_name.starts_with(kStart) || !file_name.ends_with(kEnd)) return false;
+    file_name.remove_prefix(kStart.size());
+    file_name.remove_suffix(kEnd.size());
+    if (file_name.size() < kHashDigits + 2 || file_name[kHashDigits] != '-') return false;
+    const auto hex_digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (!std::all_of(file_name.begin(), file_name.begin() + kHashDigits, hex_digit)) return false;
+    const std::string_view index = file_name.substr(kHashDigits + 1);
+    // As std::to_string writes the index: digits alone, no leading zero.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!std::all_of(index.begin(), index.end(), digit) || (index.size() > 1 && index[0] == '0'))
+        return false;
+    unsigned number = 0;
+    const auto [past, error] = std::from_chars(index.data(), index.data() + index.size(), number);
+    return error == std::errc{} && past == index.data() + index.size() &&
+           number < static_cast<unsigned>(kTemporaryNameTries);
 }
 
 std::optional<pending_output> open_text_file(std::ostream& console, const std::string& name)

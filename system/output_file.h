@@ -184,6 +184,16 @@ struct outputs_written {
 /// At most kMaxPendingOutputs jobs; a job beyond them fails as open_failed.
 outputs_written write_outputs(const std::vector<output_job>& jobs);
 
+/// Removes what killed runs left in `directory` ("" for the working
+/// directory): the temporary files of any target there (a run killed while
+/// it renamed a set, or by a signal no handler sees), but only those that no
+/// running writer holds, on any thread or in any process. Every other file,
+/// and a temporary file of another owner, stays. A directory that cannot be
+/// listed is left as it is. Each output's own target is cleared so as it is
+/// opened; this is for a program that knows the directories it will write
+/// to, once, before it writes.
+void remove_abandoned_temporaries(const std::string& directory);
+
 /// Makes SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C,
 /// Ctrl-Break and close events) remove the temporary files of the writes in
 /// progress and end the program with 128 + the signal's number

@@ -145,4 +145,20 @@ TEST_F(s1dpack, a_batch_side_by_side_reports_in_input_order_and_writes_what_one_
         EXPECT_EQ(file_bytes(in_dir("out", stem + ".h")), file_bytes(in_dir("alone", stem + ".h")));
     }
 }
+// A killed run's temporary file of another target, in each directory the
+// run writes to, is gone after it; one where it writes nothing stays.
+TEST_F(s1dpack, a_run_removes_what_killed_runs_left_where_it_writes)
+{
+    constexpr const char* kLeftover = ".s1d-0123456789abcdef-0.tmp";
+    for (const char* folder : {"out", "shown", "elsewhere"}) {
+        std::filesystem::create_directory(folder);
+        write_file(in_dir(folder, kLeftover), "cut short");
+    }
+    write_file("pic.bmp", make_bmp({.rows = worked_example}));
+    ASSERT_EQ(run({"image", "-f", "c", "-o", "out/pic.c", "--preview", "shown/pic.png", "pic.bmp"}).status,
+              0);
+    EXPECT_FALSE(std::filesystem::exists(in_dir("out", kLeftover)));
+    EXPECT_FALSE(std::filesystem::exists(in_dir("shown", kLeftover)));
+    EXPECT_TRUE(std::filesystem::exists(in_dir("elsewhere", kLeftover)));
+}
 }  // namespace
