@@ -102,7 +102,7 @@ std::optional<made_failure> write_made_unreported(const std::vector<made_file>& 
     std::vector<output_job> jobs;
     for (const made_file& file : files) {
         if (!is_stdio(file.path)) {
-            jobs.push_back({file.path, file.text, file.write});
+            jobs.push_back(file);
             continue;
         }
         // Text keeps the platform's line ends, as the files do.

@@ -8,6 +8,8 @@
 #include "image/image_texts.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
+#include "system/crc32.h"
+#include "system/set_manifest.h"
 
 #include <algorithm>
 #include <array>
@@ -188,6 +190,32 @@ std::string failure_text(const decoded_levels& picture)
     return text;
 }
 
+// A manifest is a few lines a file of its set.
+constexpr std::size_t kMaxManifestBytes = 64 * 1024;
+
+// True when the bare-byte file `input` has a manifest beside it
+// (system/set_manifest.h) that it, or another file of its set, does not
+// match: files of different runs.
+bool set_mismatched(const std::string& input)
+{
+    const std::string manifest_path = manifest_path_for(input);
+    std::error_code error;
+    if (is_stdio(input) || !std::filesystem::is_regular_file(manifest_path, error)) return false;
+    const whole_input manifest = read_whole_file(manifest_path, nullptr, kMaxManifestBytes);
+    if (manifest.result != whole_input::outcome::read) return true;
+    const std::optional<std::vector<manifest_entry>> entries =
+        read_manifest({reinterpret_cast<const char*>(manifest.bytes.data()), manifest.bytes.size()});
+    if (!entries || entries->empty()) return true;
+    for (const manifest_entry& entry : *entries) {
+        const std::string path = manifest_file_path(manifest_path, entry);
+        const whole_input file = read_whole_file(path, nullptr, kMaxOutputBytes);
+        if (file.result != whole_input::outcome::read || file.bytes.size() != entry.size ||
+            crc32_update(0, file.bytes) != entry.crc32)
+            return true;
+    }
+    return false;
+}
+
 bool decode_input(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     streamed_input text;
@@ -204,6 +232,12 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
     }
     if (kind == output_kind::unknown) {
         report(streams.err, shown_name(plan.input), cli_texts::unknown_output);
+        return false;
+    }
+    if (!kind && set_mismatched(plan.input)) {
+        report(streams.err, shown_name(plan.input),
+               std::string(cli_texts::set_mismatch_middle) + manifest_path_for(plan.input) +
+                   std::string(cli_texts::set_mismatch_tail));
         return false;
     }
     streamed_input header;

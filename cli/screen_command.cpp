@@ -9,6 +9,7 @@
 #include "image/convert_job.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
+#include "system/set_manifest.h"
 
 #include <filesystem>
 #include <optional>
@@ -194,5 +195,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         }
         files.push_back(binary_file(plan.preview, png));
     }
+    // Bare bytes cannot say which run made them: a manifest says it.
+    if (opts.format == output_format::bin) files = outputs_with_manifest(files);
     return write_made(files, streams);
 }

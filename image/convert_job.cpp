@@ -7,6 +7,7 @@
 #include "image/picture_text.h"
 #include "image/write_image_array.h"
 #include "system/ordered_work.h"
+#include "system/set_manifest.h"
 #include "system/whole_file.h"
 
 #include <algorithm>
@@ -312,6 +313,8 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
                 preview_of(picture.cells, picture.width, picture.height, job.preview->scale, levels.levels));
         if (png.empty()) return failed(input_fault::preview_unmade);
         files.push_back(binary_output(job.preview->path, png));
+        // Bare bytes cannot say which run made them: a manifest says it.
+        if (job.data.format == data_format::bin) files = outputs_with_manifest(files);
     }
     return written_report(write_files(files));
 }

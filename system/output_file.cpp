@@ -202,7 +202,9 @@ output_job text_output(std::string path, std::function<void(text_writer&)> put)
 output_job binary_output(std::string path, std::span<const std::uint8_t> bytes)
 {
     // No bytes, no write: fwrite's buffer must be an object even for none.
-    return {std::move(path), false, [bytes](std::FILE* file) {
+    return {std::move(path), false,
+            [bytes](std::FILE* file) {
                 return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            }};
+            },
+            bytes};
 }

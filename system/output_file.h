@@ -156,6 +156,7 @@ struct output_job {
     std::string path;
     bool text = true;
     std::function<bool(std::FILE*)> write;
+    std::span<const std::uint8_t> bytes = {};  // a binary_output's bytes, for a manifest of its set
 };
 
 /// A text output whose content `put` writes.

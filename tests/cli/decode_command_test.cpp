@@ -5,6 +5,7 @@
 #include "tests/cli/cli_fixtures.h"
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -233,6 +234,48 @@ TEST_F(s1dpack, decoding_a_c_pair_refuses_halves_of_different_runs)
         EXPECT_EQ(decoded.status, c.status);
         EXPECT_EQ(decoded.err, c.err);
         EXPECT_EQ(std::filesystem::exists("pair.png"), c.status == 0);
+    }
+}
+
+// A bin set (the bytes and their preview) carries a manifest of its files;
+// decode refuses the bytes when any file of the set is another run's, and
+// reads bytes without a manifest as before.
+TEST_F(s1dpack, decoding_bin_bytes_refuses_a_set_of_different_runs)
+{
+    const std::vector<std::string> files = {"p.bin", "p.png", "p.bin.sum"};
+    std::map<std::string, std::string> first;
+    std::map<std::string, std::string> second;
+    for (auto* run_files : {&first, &second}) {
+        // Pictures of one size, so that only the manifest tells them apart.
+        write_file("pic.bmp", make_bmp({.rows = run_files == &first ? worked_example : ramp_rows(6, 2)}));
+        ASSERT_EQ(run({"image", "-f", "bin", "--preview", "p.png", "-o", "p.bin", "pic.bmp"}).status, 0);
+        for (const std::string& name : files) (*run_files)[name] = file_bytes(name);
+    }
+    ASSERT_NE(first["p.bin"], second["p.bin"]);
+    EXPECT_EQ(first["p.bin.sum"].substr(0, 14), "s1dpack set 1\n");
+    const std::string refused =
+        "s1dpack: p.bin: passt nicht zu p.bin.sum (Dateien verschiedener Laeufe); neu erzeugen\n";
+    struct set_case {
+        const char* what;
+        const char* from_second;  // the file of the second run, the others of the first
+        bool manifest;
+        std::string err;
+    };
+    const set_case cases[] = {
+        {"one run", "", true, ""},
+        {"bytes of another run", "p.bin", true, refused},
+        {"preview of another run", "p.png", true, refused},
+        {"manifest of another run", "p.bin.sum", true, refused},
+        {"no manifest", "", false, ""},
+    };
+    for (const set_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : files)
+            write_file(name, (name == c.from_second ? second : first)[name]);
+        if (!c.manifest) std::filesystem::remove("p.bin.sum");
+        const run_result decoded = run({"decode", "--width", "6", "--height", "2", "-o", "d.png", "p.bin"});
+        EXPECT_EQ(decoded.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(decoded.err, c.err);
     }
 }
 
