@@ -1,4 +1,5 @@
 #include "system/output_platform.h"
+#include "system/temporary_journal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -143,9 +144,16 @@ void track(int slot, int directory, const std::string& name)
     pending_state[at].store(slot_tracked);
 }
 
+// A named temporary file's path, as a launcher that watches finds it
+// (temporary_journal.h).
+std::string temporary_path_of(const pending_output& output, const std::string& name);
+
 void untrack(pending_output& output)
 {
-    if (output.slot >= 0) pending_state[static_cast<std::size_t>(output.slot)].store(slot_free);
+    if (output.slot >= 0) {
+        pending_state[static_cast<std::size_t>(output.slot)].store(slot_free);
+        note_temporary_file(temporary_path_of(output, output.temporary), false);
+    }
     output.slot = -1;
 }
 
@@ -159,6 +167,12 @@ std::string directory_of(const std::string& target)
     const std::size_t slash = target.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : target.substr(0, slash);
+}
+
+std::string temporary_path_of(const pending_output& output, const std::string& name)
+{
+    const std::string directory = directory_of(output.target);
+    return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 // What the new file takes over from the target it replaces.
@@ -342,10 +356,16 @@ int create_named(pending_output& output)
     output.error = file_error::unknown;
     for (int index = 0; slot >= 0 && fd < 0 && index < kTemporaryNameTries; ++index) {
         const std::string name = temporary_name(file_name, index);
+        // Noted before it exists, and taken back if it is not ours: a
+        // launcher that watches then never misses a file of this run.
+        const std::string noted = temporary_path_of(output, name);
+        note_temporary_file(noted, true);
         fd = openat(output.directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
-            output.error = errno == ENOENT ? file_error::directory_missing : file_error_of_errno(errno);
+            const int error = errno;
+            note_temporary_file(noted, false);
+            if (error == EEXIST) continue;
+            output.error = error == ENOENT ? file_error::directory_missing : file_error_of_errno(error);
             break;
         }
         // Locked by a run that takes it for abandoned: that one removes it;
@@ -354,6 +374,7 @@ int create_named(pending_output& output)
         if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !still_named(fd, output.directory, name.c_str())) {
             close(fd);
             fd = -1;
+            note_temporary_file(noted, false);
             continue;
         }
         track(slot, output.directory, name);
