@@ -184,7 +184,8 @@ void remove_abandoned_where_written(const std::vector<planned_output>& plans)
 {
     std::set<std::string> directories;
     for (const planned_output& plan : plans) {
-        for (const std::string* path : {&plan.source, &plan.header, &plan.preview, &plan.init}) {
+        for (const std::string* path :
+             {&plan.source, &plan.header, &plan.preview, &plan.init, &plan.manifest}) {
             if (!path->empty() && !is_stdio(*path))
                 directories.insert(std::filesystem::path(*path).parent_path().string());
         }

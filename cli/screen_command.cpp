@@ -196,6 +196,6 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         files.push_back(binary_file(plan.preview, png));
     }
     // Bare bytes cannot say which run made them: a manifest says it.
-    if (opts.format == output_format::bin) files = outputs_with_manifest(files);
+    if (!plan.manifest.empty()) files = with_manifest(plan.manifest, files);
     return write_made(files, streams);
 }

@@ -314,7 +314,8 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
         if (png.empty()) return failed(input_fault::preview_unmade);
         files.push_back(binary_output(job.preview->path, png));
         // Bare bytes cannot say which run made them: a manifest says it.
-        if (job.data.format == data_format::bin) files = outputs_with_manifest(files);
+        if (job.data.format == data_format::bin && !job.data.manifest_path.empty())
+            files = outputs_with_manifest(job.data.manifest_path, files);
     }
     return written_report(write_files(files));
 }

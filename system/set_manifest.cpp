@@ -120,10 +120,9 @@ std::string manifest_file_path(const std::string& manifest_path, const manifest_
     return (fs::path(manifest_path).parent_path() / relative).make_preferred().string();
 }
 
-std::vector<output_job> outputs_with_manifest(const std::vector<output_job>& files)
+std::vector<output_job> outputs_with_manifest(const std::string& manifest_path,
+                                              const std::vector<output_job>& files)
 {
-    if (files.empty()) return files;
-    const std::string manifest_path = manifest_path_for(files.front().path);
     std::vector<manifest_entry> entries;
     for (const output_job& file : files)
         entries.push_back(manifest_entry_of(manifest_path, file.path, file.bytes));

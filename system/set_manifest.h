@@ -63,6 +63,7 @@ std::optional<std::vector<manifest_entry>> read_manifest(std::string_view text);
 std::string manifest_file_path(const std::string& manifest_path, const manifest_entry& entry);
 
 /// The outputs `files`, every one a binary_output, with the manifest of
-/// their bytes first (named for the first file); the manifest's bytes are
-/// "\n"-ended lines on every system.
-std::vector<output_job> outputs_with_manifest(const std::vector<output_job>& files);
+/// their bytes at `manifest_path` first; the manifest's bytes are "\n"-ended
+/// lines on every system.
+std::vector<output_job> outputs_with_manifest(const std::string& manifest_path,
+                                              const std::vector<output_job>& files);
