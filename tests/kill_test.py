@@ -125,6 +125,8 @@ class Checker:
         """Records the complete outputs of `run`, made in the case's folder."""
         for files in self.case.sets:
             for path in files:
+                if not os.path.exists(os.path.join(self.folder, path)):
+                    sys.exit('kill_test: %s: a whole run did not write %s' % (self.case.name, path))
                 self.runs.setdefault(path, {})[digest(os.path.join(self.folder, path))] = run
 
     def run_of(self, path):
@@ -163,10 +165,11 @@ class Checker:
     def judge_pair(self, files, mixed):
         source = os.path.join(self.folder, files[0])
         done = subprocess.run([self.cc, '-fsyntax-only', source], capture_output=True, text=True, check=False)
+        said = done.stderr[:300]
         if not mixed and done.returncode != 0:
-            return 'one run\'s pair does not compile: ' + done.stderr
+            return 'one run\'s pair does not compile: ' + said
         if mixed and (done.returncode == 0 or '#error' not in done.stderr):
-            return 'a mixed pair compiles without its #error (exit %d): %s' % (done.returncode, done.stderr)
+            return 'a mixed pair compiles without its #error (exit %d): %s' % (done.returncode, said)
         return None
 
     def judge_bin_set(self, files, mixed):
