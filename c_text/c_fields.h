@@ -15,6 +15,9 @@ namespace c_fields {
 /// section); empty unless the firmware defines it.
 inline constexpr std::string_view storage = "S1DPACK_STORAGE";
 
+// The hash of a header's own text, which its source checks (c_text/c_pair.h).
+inline constexpr std::string_view header_hash = "HEADER_HASH";
+
 // A picture's size and format.
 inline constexpr std::string_view width = "WIDTH";
 inline constexpr std::string_view height = "HEIGHT";

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string guard_of(std::string_view name)
-{
-    return "S1DPACK_" + macro_prefix(name) + "_H";
-}
-
 void put_comment(text_writer& out, std::string_view comment)
 {
     out.put("/*\n");
@@ -30,6 +25,11 @@ void put_comment(text_writer& out, std::string_view comment)
 }
 
 }  // namespace
+
+std::string guard_of(std::string_view name)
+{
+    return "S1DPACK_" + macro_prefix(name) + "_H";
+}
 
 std::string macro_prefix(std::string_view name)
 {

@@ -18,6 +18,9 @@
 /// `name` in upper case, the prefix of the header's macros.
 std::string macro_prefix(std::string_view name);
 
+/// The include guard of the header for `name`: S1DPACK_NAME_H.
+std::string guard_of(std::string_view name);
+
 /// Opens a header for `name`: `comment` (lines without comment markers),
 /// the include guard, <stdint.h>, the storage macro and extern "C".
 void put_header_start(text_writer& out, std::string_view name, std::string_view comment);

@@ -2,6 +2,7 @@
 
 #include "cli/cli_texts.h"
 #include "console/std_streams.h"
+#include "system/set_manifest.h"
 
 #include <filesystem>
 #include <ostream>
@@ -96,13 +97,23 @@ made_file binary_file(std::string path, std::span<const std::uint8_t> bytes)
     return binary_output(std::move(path), bytes);
 }
 
+std::vector<made_file> with_manifest(const std::string& manifest, const std::vector<made_file>& files)
+{
+    std::vector<made_file> listed;
+    std::vector<made_file> direct;
+    for (const made_file& file : files) (is_stdio(file.path) ? direct : listed).push_back(file);
+    std::vector<made_file> set = outputs_with_manifest(manifest, listed);
+    set.insert(set.end(), direct.begin(), direct.end());
+    return set;
+}
+
 std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files,
                                                   const cli_streams& streams)
 {
     std::vector<output_job> jobs;
     for (const made_file& file : files) {
         if (!is_stdio(file.path)) {
-            jobs.push_back({file.path, file.text, file.write});
+            jobs.push_back(file);
             continue;
         }
         // Text keeps the platform's line ends, as the files do.

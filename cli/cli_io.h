@@ -53,6 +53,11 @@ made_file text_file(std::string path, std::function<void(text_writer&)> put);
 /// A binary file holding `bytes` (kept alive by the caller until written).
 made_file binary_file(std::string path, std::span<const std::uint8_t> bytes);
 
+/// `files` with the manifest `manifest` of those that are files
+/// (system/set_manifest.h), renamed before them; standard output is no
+/// file of the set.
+std::vector<made_file> with_manifest(const std::string& manifest, const std::vector<made_file>& files);
+
 /// Which file could not be made, and the text that says so.
 struct made_failure {
     std::string path;

@@ -327,6 +327,15 @@ inline constexpr std::string_view too_large = "Datei waere zu gross";
 inline constexpr std::string_view device_error = "Ein-/Ausgabefehler";
 inline constexpr std::string_view line_label = "Zeile ";
 inline constexpr std::string_view header_line_label = "Header, Zeile ";
+// "s1dpack: logo.c: gehoert nicht zu logo.h (verschiedene Laeufe); beide neu erzeugen"
+inline constexpr std::string_view pair_mismatch_middle = "gehoert nicht zu ";
+inline constexpr std::string_view pair_mismatch_tail = " (verschiedene Laeufe); beide neu erzeugen";
+// "s1dpack: p.bin: passt nicht zu p.bin.sum (Dateien verschiedener Laeufe); neu erzeugen"
+inline constexpr std::string_view set_mismatch_middle = "passt nicht zu ";
+inline constexpr std::string_view set_mismatch_tail = " (Dateien verschiedener Laeufe); neu erzeugen";
+// A note on the header: its text is not the one its hash line was made for.
+inline constexpr std::string_view header_changed =
+    "nach s1dpack geaendert (HEADER_HASH passt nicht zum Text)";
 inline constexpr std::string_view unknown_output =
     "keine Ausgabe von s1dconv oder s1dpack (bin braucht --width und --height)";
 

@@ -1,3 +1,4 @@
+#include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
@@ -65,13 +66,12 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
     }
     const std::string header_file = fs::path(plan.header).filename().string();
     return write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) {
-                       put_font_c_source_bytes(out, plan.name, header_file, bytes, bits, opts.compress);
-                   }),
-         text_file(
-             plan.header,
-             [&](text_writer& out) { put_font_c_header_bytes(out, plan.name, bytes, bits, opts.compress); })},
+        c_pair_outputs(
+            plan.source, plan.header, plan.name,
+            [&](text_writer& out) {
+                put_font_c_source_bytes(out, plan.name, header_file, bytes, bits, opts.compress);
+            },
+            [&](text_writer& out) { put_font_c_header_bytes(out, plan.name, bytes, bits, opts.compress); }),
         streams);
 }
 
@@ -123,16 +123,16 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
                           streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
-    return write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) {
-                       put_cgram_c_source(out, cells, plan.name, header_file, opts.first_code, opts.compress);
-                   }),
-         text_file(plan.header,
-                   [&](text_writer& out) {
-                       put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress);
-                   })},
-        streams);
+    return write_made(c_pair_outputs(
+                          plan.source, plan.header, plan.name,
+                          [&](text_writer& out) {
+                              put_cgram_c_source(out, cells, plan.name, header_file, opts.first_code,
+                                                 opts.compress);
+                          },
+                          [&](text_writer& out) {
+                              put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress);
+                          }),
+                      streams);
 }
 
 }  // namespace
@@ -177,11 +177,10 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
             return false;
         }
         return write_made(
-            {text_file(
-                 plan.source,
-                 [&](text_writer& out) { put_proportional_c_source(out, packed, plan.name, header_file); }),
-             text_file(plan.header,
-                       [&](text_writer& out) { put_proportional_c_header(out, packed, plan.name); })},
+            c_pair_outputs(
+                plan.source, plan.header, plan.name,
+                [&](text_writer& out) { put_proportional_c_source(out, packed, plan.name, header_file); },
+                [&](text_writer& out) { put_proportional_c_header(out, packed, plan.name); }),
             streams);
     }
     const font_cells cells = place_in_cells(font, layout);
@@ -194,11 +193,9 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
                           streams);
     }
     return write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) {
-                       put_cells_c_source(out, cells, plan.name, header_file, opts.compress);
-                   }),
-         text_file(plan.header,
-                   [&](text_writer& out) { put_cells_c_header(out, cells, plan.name, opts.compress); })},
+        c_pair_outputs(
+            plan.source, plan.header, plan.name,
+            [&](text_writer& out) { put_cells_c_source(out, cells, plan.name, header_file, opts.compress); },
+            [&](text_writer& out) { put_cells_c_header(out, cells, plan.name, opts.compress); }),
         streams);
 }

@@ -82,6 +82,7 @@ convert_job job_for(const image_options& opts, const planned_output& plan, const
     job.data = {data_format_of(opts.format), plan.source,  plan.header, plan.name,
                 made_from(plan.input),       opts.compress};
     if (!plan.preview.empty()) job.preview = preview_output{plan.preview, opts.preview_scale};
+    job.data.manifest_path = plan.manifest;
     return job;
 }
 

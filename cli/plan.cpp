@@ -10,6 +10,7 @@
 #include "image/formats/png_header.h"
 #include "image/layout/preview.h"
 #include "image/steps/transform.h"
+#include "system/set_manifest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -88,7 +89,8 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, output
             return std::string(cli_texts::stdout_needs_array);
         if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
             return std::string(cli_texts::header_not_includable) + plan.header;
-        for (const std::string* output : {&plan.source, &plan.header, &plan.preview, &plan.init}) {
+        for (const std::string* output :
+             {&plan.source, &plan.header, &plan.preview, &plan.init, &plan.manifest}) {
             if (output->empty() || is_stdio(*output)) continue;
             const std::string key = batch_file_key(directory_keys, *output);
             if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
@@ -128,6 +130,10 @@ planned_output plan_for_image(const image_options& opts, const std::string& inpu
     plan.source = placed(opts.output, several, input, extension_of(opts.format));
     if (opts.format == output_format::c && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
     if (opts.preview) plan.preview = placed(opts.preview, several, is_stdio(input) ? "stdin" : input, "png");
+    // Bytes and their preview, both files: a set that bare bytes cannot vouch for.
+    if (opts.format == output_format::bin && opts.preview && !is_stdio(plan.source) &&
+        !is_stdio(plan.preview))
+        plan.manifest = manifest_path_for(plan.source);
     // A picture from standard input is named after its output, the one name
     // the user gave it.
     plan.name = opts.name.value_or(c_identifier_from(stem_of(is_stdio(input) ? plan.source : input)));
@@ -292,6 +298,7 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
         plan.header = header_name_for(plan.source);
     } else {
         plan.init = fs::path(plan.source).replace_extension("init").string();
+        plan.manifest = manifest_path_for(plan.source);
     }
     if (opts.preview) plan.preview = *opts.preview;
     plan.name = opts.name.value_or(c_identifier_from(stem_of(plan.source)));

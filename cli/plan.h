@@ -19,7 +19,8 @@ struct planned_output {
     std::string source;
     std::string header;
     std::string preview;
-    std::string init;  // screen -f bin: the start-up list beside the display memory
+    std::string init;      // screen -f bin: the start-up list beside the display memory
+    std::string manifest;  // a set of bare bytes in files: their manifest (system/set_manifest.h)
     std::string name;
 };
 

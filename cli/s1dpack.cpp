@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <variant>
 #include <vector>
@@ -176,6 +178,21 @@ const std::optional<std::string>& name_given(const decode_options&)
     return none;
 }
 
+// What killed runs left in the directories this one writes to, each
+// cleared once, before anything is written.
+void remove_abandoned_where_written(const std::vector<planned_output>& plans)
+{
+    std::set<std::string> directories;
+    for (const planned_output& plan : plans) {
+        for (const std::string* path :
+             {&plan.source, &plan.header, &plan.preview, &plan.init, &plan.manifest}) {
+            if (!path->empty() && !is_stdio(*path))
+                directories.insert(std::filesystem::path(*path).parent_path().string());
+        }
+    }
+    for (const std::string& directory : directories) remove_abandoned_temporaries(directory);
+}
+
 template <typename Options>
 int run_command(const Options& opts, const cli_streams& streams)
 {
@@ -192,6 +209,7 @@ int run_command(const Options& opts, const cli_streams& streams)
         streams.err << usage_error_text(*usage, command_name(opts));
         return 2;
     }
+    remove_abandoned_where_written(plans);
     return convert_all(opts, plans, streams) ? 0 : 1;
 }
 

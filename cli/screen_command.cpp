@@ -1,3 +1,4 @@
+#include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
@@ -8,6 +9,7 @@
 #include "image/convert_job.h"
 #include "image/layout/png_writer.h"
 #include "image/layout/preview.h"
+#include "system/set_manifest.h"
 
 #include <filesystem>
 #include <optional>
@@ -171,10 +173,10 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         info.name = plan.name;
         info.header_file_name = fs::path(plan.header).filename().string();
         for (const std::string& input : opts.layers) info.made_from.push_back(made_from(input));
-        files.push_back(text_file(
-            plan.source, [info, &screen](text_writer& out) { put_screen_c_source(out, info, screen); }));
-        files.push_back(text_file(
-            plan.header, [info, &screen](text_writer& out) { put_screen_c_header(out, info, screen); }));
+        files = c_pair_outputs(
+            plan.source, plan.header, info.name,
+            [info, &screen](text_writer& out) { put_screen_c_source(out, info, screen); },
+            [&info, &screen](text_writer& out) { put_screen_c_header(out, info, screen); });
     } else {
         memory_file = screen_memory_file(screen);
         init_file = startup_values(screen.layout);
@@ -193,5 +195,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         }
         files.push_back(binary_file(plan.preview, png));
     }
+    // Bare bytes cannot say which run made them: a manifest says it.
+    if (!plan.manifest.empty()) files = with_manifest(plan.manifest, files);
     return write_made(files, streams);
 }

@@ -1,11 +1,13 @@
 #include "image/convert_job.h"
 
+#include "c_text/c_pair.h"
 #include "image/layout/c_source.h"
 #include "image/layout/layouts.h"
 #include "image/layout/picture_text.h"
 #include "image/layout/write_image_array.h"
 #include "image/picture/luminance.h"
 #include "system/ordered_work.h"
+#include "system/set_manifest.h"
 #include "system/whole_file.h"
 
 #include <algorithm>
@@ -275,12 +277,14 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
     if (compressed) info.scheme = job.data.scheme;
     if (width <= kPictureTextMaxWidth)
         info.picture = picture_text(picture.cells, width, height, "|", job.levels.levels);
-    files.push_back(
-        text_output(job.data.path, [info, &data](text_writer& out) { put_image_c_source(out, info, data); }));
     const std::size_t compressed_bytes = compressed ? stream.size() : 0;
-    files.push_back(text_output(job.data.header_path, [info, compressed_bytes](text_writer& out) {
-        put_image_c_header(out, info, compressed_bytes);
-    }));
+    for (output_job& file : c_pair_outputs(
+             job.data.path, job.data.header_path, info.name,
+             [info, &data](text_writer& out) { put_image_c_source(out, info, data); },
+             [&info, compressed_bytes](text_writer& out) {
+                 put_image_c_header(out, info, compressed_bytes);
+             }))
+        files.push_back(std::move(file));
 }
 
 job_report write_whole(const convert_job& job, held_picture& picture, const write_files_fn& write_files)
@@ -309,6 +313,9 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
                 preview_of(picture.cells, picture.width, picture.height, job.preview->scale, levels.levels));
         if (png.empty()) return failed(input_fault::preview_unmade);
         files.push_back(binary_output(job.preview->path, png));
+        // Bare bytes cannot say which run made them: a manifest says it.
+        if (job.data.format == data_format::bin && !job.data.manifest_path.empty())
+            files = outputs_with_manifest(job.data.manifest_path, files);
     }
     return written_report(write_files(files));
 }

@@ -77,6 +77,7 @@ struct data_output {
     std::string c_name;                      ///< c_source only: the symbol
     std::string made_from;                   ///< c_source only: the input, for the comment
     compression scheme = compression::none;  ///< c_source and bin: the bytes compressed
+    std::string manifest_path = {};          ///< bin with a preview: the set's manifest; empty for none
 };
 
 /// A PNG of what the panel shows.

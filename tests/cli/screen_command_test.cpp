@@ -99,6 +99,12 @@ TEST_F(s1dpack, screen_bin_is_the_display_memory_and_the_startup_list)
         41);
     EXPECT_EQ(file_bytes("bild.init"), init);
     EXPECT_FALSE(std::filesystem::exists("bild.h"));
+    // The set's manifest: Python's zlib.crc32 of the 18 and the 41 bytes
+    // above.
+    EXPECT_EQ(file_bytes("bild.vram.sum"),
+              "s1dpack set 1\n"
+              "crc32=0x505015b2 size=18 bild.vram\n"
+              "crc32=0x6f842fe9 size=41 bild.init\n");
 
     // --tcr goes into P5 as it is: 65 = 0x41 (about 70 Hz on 240 lines at
     // 10 MHz, see the README), and nothing else changes.
