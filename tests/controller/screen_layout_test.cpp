@@ -438,8 +438,8 @@ TEST(plan_screen, refuses_a_text_layer_the_controller_cannot_show)
         {"64 beside the ROM one byte over",
          with_text(panel(320, 240, 1, 2, composition::or_mix, {}, 11823), 8, 64, true),
          layout_error::does_not_fit,
-         "passt nicht in den Anzeigespeicher (Ebene 1: 1200 Bytes, Ebene 2: 9600 Bytes, CGRAM: 1024 Bytes, "
-         "zusammen 11824 Bytes, Speicher 11823 Bytes)"},
+         "passt nicht in den Anzeigespeicher (Ebene 1: 1200 Bytes, Ebene 2: 9600 Bytes, CGRAM ab Adresse "
+         "10800: 1024 Bytes, zusammen 11824 Bytes, Speicher 11823 Bytes)"},
         // Before the text is read (no characters yet) only the layers count:
         // no CGRAM named as if it held one glyph.
         {"the layers alone over",
