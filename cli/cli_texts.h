@@ -91,6 +91,8 @@ inline constexpr std::string_view cgram_help =
     "Schrift: die eingebaute, halbiert)";
 inline constexpr std::string_view first_code_help =
     "mit --cgram: Zeichencode des ersten Zeichens der Liste (Vorgabe 0)";
+inline constexpr std::string_view beside_rom_help =
+    "mit --cgram 8x8: die 64 Codes neben dem eingebauten ROM (M0 = 0), 0x80-0x9F, dann 0xE0-0xFF";
 inline constexpr std::string_view proportional_help =
     "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
 inline constexpr std::string_view screen_command =
@@ -309,6 +311,10 @@ inline constexpr std::string_view decode_compress_needs_size =
 // The characters of the character-generator RAM (font --cgram).
 inline constexpr std::string_view bad_cgram = "ungueltige CGRAM-Zelle (erlaubt: 8x8, 8x16): ";
 inline constexpr std::string_view first_code_needs_cgram = "--first-code geht nur mit --cgram";
+inline constexpr std::string_view beside_rom_needs_8x8 = "--beside-rom geht nur mit --cgram 8x8";
+inline constexpr std::string_view beside_rom_first_code = "--beside-rom und --first-code schliessen sich aus";
+inline constexpr std::string_view beside_rom_too_many =
+    " Zeichen, neben dem ROM fasst das CGRAM 64 (0x80-0x9F, 0xE0-0xFF)";
 inline constexpr std::string_view bad_first_code = "ungueltiger erster Zeichencode (0 bis 255): ";
 inline constexpr std::string_view cgram_not_with =
     "--cell, --proportional, --bpp und -f bdf gehen nicht mit --cgram (8 Pixel breit, 1 Bit je Pixel)";
