@@ -479,7 +479,7 @@ function memory_map(result) {
   for (let n = 1; n <= numbers.LAYERS; ++n) {
     layers.push({
       sad: numbers['SAD' + n],
-      bytes: numbers['LAYER' + n + '_BYTES'] !== undefined ? numbers['LAYER' + n + '_BYTES'] : numbers.LAYER_BYTES,
+      bytes: numbers['LAYER' + n + '_BYTES'],
       compressed: numbers['LAYER' + n + '_COMPRESSED_BYTES'],
     });
   }
