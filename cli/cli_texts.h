@@ -347,6 +347,9 @@ inline constexpr std::string_view quota_exceeded = "Speicherkontingent erschoepf
 inline constexpr std::string_view read_only_system = "Dateisystem ist schreibgeschuetzt";
 inline constexpr std::string_view name_too_long = "Name zu lang";
 inline constexpr std::string_view too_large = "Datei waere zu gross";
+// "Text zu gross (mehr als 1048576 Bytes)": a text layer's file, refused unread.
+inline constexpr std::string_view text_too_large_head = "Text zu gross (mehr als ";
+inline constexpr std::string_view bytes_tail = " Bytes)";
 inline constexpr std::string_view device_error = "Ein-/Ausgabefehler";
 inline constexpr std::string_view line_label = "Zeile ";
 inline constexpr std::string_view header_line_label = "Header, Zeile ";
