@@ -90,7 +90,7 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, output
         if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
             return std::string(cli_texts::header_not_includable) + plan.header;
         for (const std::string* output :
-             {&plan.source, &plan.header, &plan.preview, &plan.init, &plan.manifest}) {
+             {&plan.source, &plan.header, &plan.preview, &plan.init, &plan.display_on, &plan.manifest}) {
             if (output->empty() || is_stdio(*output)) continue;
             const std::string key = batch_file_key(directory_keys, *output);
             if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
@@ -279,8 +279,10 @@ screen_request screen_request_of(const screen_options& opts)
     request.stride = opts.stride;
     request.memory_bytes = opts.memory_bytes;
     request.tcr = opts.tcr;
-    // The text's characters are known once it is read; until then one.
-    if (opts.text1) request.text1 = text_request{opts.text_cell_height, 1};
+    if (opts.clock_khz) request.clock = clock_request{*opts.clock_khz, opts.clock_divisor};
+    request.frame_rate = opts.frame_rate;
+    // The text's characters are known once it is read; until then none.
+    if (opts.text1) request.text1 = text_request{opts.text_cell_height, 0, opts.text_cell_height == 8};
     return request;
 }
 
@@ -298,6 +300,7 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
         plan.header = header_name_for(plan.source);
     } else {
         plan.init = fs::path(plan.source).replace_extension("init").string();
+        plan.display_on = fs::path(plan.source).replace_extension("on").string();
         plan.manifest = manifest_path_for(plan.source);
     }
     if (opts.preview) plan.preview = *opts.preview;

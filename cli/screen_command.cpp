@@ -79,8 +79,9 @@ constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
 
 struct text_layer {
     std::vector<std::uint8_t> codes;
-    std::vector<std::uint32_t> characters;  // of code 0, 1, ...
-    std::vector<std::uint8_t> cgram;
+    bool mixed = false;                     // M0 = 0, beside the ROM
+    std::vector<std::uint32_t> characters;  // of each CGRAM glyph, in the codes' order
+    std::vector<std::uint8_t> glyphs;       // theirs, cell height bytes each
 };
 
 // The glyphs of `characters` from the text layer's font; a space the font
@@ -110,6 +111,12 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
 {
     const std::string& path = opts.layers.front();
     const whole_input file = read_whole_input(path, streams.in, kMaxTextBytes);
+    if (file.result == whole_input::outcome::too_large) {
+        report(streams.err, shown_name(path),
+               std::string(cli_texts::text_too_large_head) + std::to_string(kMaxTextBytes) +
+                   std::string(cli_texts::bytes_tail));
+        return std::nullopt;
+    }
     if (file.result != whole_input::outcome::read) {
         report(streams.err, shown_name(path), with_reason(cli_texts::unreadable, file.error));
         return std::nullopt;
@@ -117,7 +124,7 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
     const text_grid grid{layout.row_bytes, layout.text_rows, opts.width / kCgramGlyphWidth,
                          opts.height / opts.text_cell_height};
     const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-    text_codes codes = text_layer_codes(text, grid);
+    text_codes codes = text_layer_codes(text, grid, opts.text_cell_height);
     if (codes.error != text_error::none) {
         report(streams.err, shown_name(path), text_error_text(codes, grid));
         return std::nullopt;
@@ -134,7 +141,7 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
         report(streams.err, font_name, cell_message(cells.error, cells.code_point));
         return std::nullopt;
     }
-    return text_layer{std::move(codes.codes), std::move(codes.characters), cells.bytes};
+    return text_layer{std::move(codes.codes), codes.mixed, std::move(codes.characters), cells.bytes};
 }
 
 }  // namespace
@@ -149,6 +156,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         if (!text) return false;
         // Planned again with the CGRAM of the text's characters.
         request.text1->characters = static_cast<std::uint32_t>(text->characters.size());
+        request.text1->mixed = text->mixed;
         planned = plan_screen(request);
         if (planned.error != layout_error::none) {
             report(streams.err, plan.source, layout_error_text(planned, request));
@@ -158,9 +166,10 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
     std::optional<std::vector<std::vector<std::uint8_t>>> layers = layer_rows(opts, streams);
     if (!layers) return false;
     if (text) (*layers)[0] = text->codes;
+    for (const std::string& note : planned.layout.notes) report_note(streams.err, plan.source, note);
     std::vector<std::span<const std::uint8_t>> spans(layers->begin(), layers->end());
-    const std::span<const std::uint8_t> cgram =
-        text ? std::span<const std::uint8_t>(text->cgram) : std::span<const std::uint8_t>{};
+    const std::vector<std::uint8_t> cgram =
+        text ? cgram_block(planned.layout, text->glyphs) : std::vector<std::uint8_t>{};
     screen_data screen = make_screen_data(request, planned.layout,
                                           display_memory(planned.layout, spans, cgram), opts.compress);
     if (text) screen.text_characters = text->characters;
@@ -168,6 +177,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
     std::vector<made_file> files;
     std::vector<std::uint8_t> memory_file;
     std::vector<std::uint8_t> init_file;
+    std::vector<std::uint8_t> display_on_file;
     if (opts.format == output_format::c) {
         screen_c_info info;
         info.name = plan.name;
@@ -179,9 +189,11 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
             [&info, &screen](text_writer& out) { put_screen_c_header(out, info, screen); });
     } else {
         memory_file = screen_memory_file(screen);
-        init_file = startup_values(screen.layout);
+        init_file = startup_values(screen.layout.startup);
+        display_on_file = startup_values(screen.layout.display_on);
         files.push_back(binary_file(plan.source, memory_file));
         files.push_back(binary_file(plan.init, init_file));
+        files.push_back(binary_file(plan.display_on, display_on_file));
     }
     std::vector<std::uint8_t> png;
     if (!plan.preview.empty()) {
