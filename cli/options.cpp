@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/cli_texts.h"
+#include "controller/commands.h"
 #include "font/cgram.h"
 #include "image/layouts.h"
 #include "image/picture.h"
@@ -63,6 +64,9 @@ struct raw_options {
     std::optional<std::string> overlay;
     std::optional<std::string> vram;
     std::optional<std::string> tcr;
+    std::optional<std::string> clock;
+    std::optional<std::string> clock_div;
+    std::optional<std::string> frame_rate;
     std::optional<std::string> commands;
     std::optional<std::string> text1;
     std::optional<std::string> text_font;
@@ -232,6 +236,11 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
         ->type_name("or|xor|and|por");
     screen->add_option("--vram", raw.vram, std::string(cli_texts::vram_help))->type_name("BYTES");
     screen->add_option("--tcr", raw.tcr, std::string(cli_texts::tcr_help))->type_name("N");
+    screen->add_option("--clock", raw.clock, std::string(cli_texts::clock_help))->type_name("MHZ");
+    screen->add_option("--clock-div", raw.clock_div, std::string(cli_texts::clock_div_help))
+        ->type_name("4|8|16");
+    screen->add_option("--frame-rate", raw.frame_rate, std::string(cli_texts::frame_rate_help))
+        ->type_name("HZ");
     screen->add_option("--stride", raw.stride, std::string(cli_texts::screen_stride_help))
         ->type_name("BYTES");
     screen->add_option("-l,--levels", raw.levels, std::string(cli_texts::screen_levels_help))->type_name("N");
@@ -790,6 +799,51 @@ check_error check_screen_numbers(const raw_options& raw, screen_options& opts)
     return std::nullopt;
 }
 
+// "12.5": a positive decimal with up to three digits after the point, in
+// thousandths; nullopt for anything else or above `max_thousandths`.
+std::optional<std::uint32_t> thousandths_of(std::string_view text, std::uint32_t max_thousandths)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || fraction.size() > 3 || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    const std::optional<std::uint32_t> units = whole_number(whole);
+    std::string digits(fraction);
+    digits.resize(3, '0');
+    const std::optional<std::uint32_t> parts = whole_number(digits);
+    if (!units || !parts || *units > max_thousandths / 1000) return std::nullopt;
+    const std::uint64_t value = std::uint64_t{*units} * 1000 + *parts;
+    if (value == 0 || value > max_thousandths) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+// --clock, --clock-div and --frame-rate; whether the rate can be reached
+// is the screen's to check.
+check_error check_clock(const raw_options& raw, screen_options& opts)
+{
+    if (raw.clock) {
+        opts.clock_khz = thousandths_of(*raw.clock, s1d::kMaxClockKhz);
+        if (!opts.clock_khz) return std::string(cli_texts::bad_clock) + *raw.clock;
+    }
+    if (raw.clock_div) {
+        if (!raw.clock) return std::string(cli_texts::clock_div_needs_clock);
+        const std::optional<std::uint32_t> value = whole_number(*raw.clock_div);
+        const auto& divisors = s1d::kClockDivisors;
+        if (!value || std::find(std::begin(divisors), std::end(divisors), *value) == std::end(divisors))
+            return std::string(cli_texts::bad_clock_div) + *raw.clock_div;
+        opts.clock_divisor = *value;
+    }
+    if (raw.frame_rate) {
+        if (!raw.clock) return std::string(cli_texts::frame_rate_needs_clock);
+        if (raw.tcr) return std::string(cli_texts::tcr_with_frame_rate);
+        const std::optional<std::uint32_t> value = thousandths_of(*raw.frame_rate, 999999999);
+        if (!value) return std::string(cli_texts::bad_frame_rate) + *raw.frame_rate;
+        opts.frame_rate = *value / 1000.0;
+    }
+    return std::nullopt;
+}
+
 // "c" and "bin" for a screen.
 check_error check_screen_format(const raw_options& raw, output_format& format)
 {
@@ -816,6 +870,7 @@ parsed_command_line checked_screen(const raw_options& raw)
         check_levels(raw, opts.bits_per_pixel, opts.levels),
         check_overlay(raw, opts.mix),
         check_screen_numbers(raw, opts),
+        check_clock(raw, opts),
         check_screen_format(raw, opts.format),
         raw.output ? std::nullopt : check_error(cli_texts::screen_needs_output),
         check_background(raw, opts.background),

@@ -104,6 +104,9 @@ struct screen_options {
     composition mix = composition::or_mix;
     std::uint32_t memory_bytes = 32768;
     std::optional<unsigned> tcr;
+    std::optional<std::uint32_t> clock_khz;  // --clock MHZ
+    unsigned clock_divisor = 4;              // --clock-div
+    std::optional<double> frame_rate;        // --frame-rate HZ
     std::optional<std::uint32_t> stride;
     output_format format = output_format::c;  // c or bin
     std::optional<std::string> output;

@@ -1,5 +1,7 @@
 #include "controller/composition.h"
 
+#include "controller/commands.h"
+
 #include <cstddef>
 
 const char* composition_name(composition mix)
@@ -37,6 +39,7 @@ unsigned glyph_row(const text_block& text, std::uint32_t row, std::uint32_t colu
     if (column >= text.columns || k >= text.glyph_bytes) return 0;
     const std::size_t at = static_cast<std::size_t>(row) * text.stride + column;
     if (at >= text.codes.size()) return 0;
+    if (text.beside_rom && !s1d::is_mixed_cgram_code(text.codes[at])) return 0;
     const std::size_t byte = static_cast<std::size_t>(text.codes[at]) * text.glyph_bytes + k;
     return byte < text.generator.size() ? text.generator[byte] : 0u;
 }

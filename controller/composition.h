@@ -35,8 +35,8 @@ struct packed_layer {
 /// A text block as the display memory holds it and the character generator
 /// it is drawn from (controller/commands.h, "character generator"): text
 /// row r at byte r x stride, `columns` codes a row, code c's glyph row k at
-/// byte c x glyph_bytes + k of `generator`. A code beyond `codes` and a
-/// glyph byte beyond `generator` show nothing.
+/// byte c x glyph_bytes + k of `generator`. A code beyond `codes`, a glyph
+/// byte beyond `generator` and a code of the ROM show nothing.
 struct text_block {
     std::span<const std::uint8_t> codes;
     std::uint32_t stride = 0;  // AP
@@ -45,6 +45,9 @@ struct text_block {
     std::uint32_t glyph_bytes = 8;            // 8 (M2 = 0) or 16 (M2 = 1)
     std::uint32_t cell_width = 8;             // FX + 1
     std::uint32_t cell_height = 8;            // FY + 1
+    // M0 = 0: only codes 80h..9Fh and E0h..FFh come from the generator; the
+    // internal ROM's codes are drawn blank (its glyphs are not modelled).
+    bool beside_rom = false;
 };
 
 /// The text drawn as a one-bit layer of `width` x `height` pixels, rows of

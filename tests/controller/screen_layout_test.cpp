@@ -76,7 +76,7 @@ TEST(plan_screen, writes_the_startup_list_of_each_panel)
         SCOPED_TRACE(c.name);
         const layout_result result = plan_screen(c.request);
         ASSERT_EQ(result.error, layout_error::none);
-        EXPECT_EQ(startup_values(result.layout), c.expected);
+        EXPECT_EQ(startup_values(result.layout.startup), c.expected);
         for (const startup_byte& byte : result.layout.startup) EXPECT_FALSE(byte.comment.empty());
     }
 }
@@ -233,7 +233,7 @@ TEST(plan_screen, writes_the_startup_list_of_a_text_layer)
         SCOPED_TRACE(c.name);
         const layout_result result = plan_screen(c.request);
         ASSERT_EQ(result.error, layout_error::none);
-        EXPECT_EQ(startup_values(result.layout), c.expected);
+        EXPECT_EQ(startup_values(result.layout.startup), c.expected);
         for (const startup_byte& byte : result.layout.startup) EXPECT_FALSE(byte.comment.empty());
     }
     const layout_result text = plan_screen(with_text(panel(320, 240, 1, 2), 16, 20));
