@@ -15,6 +15,7 @@
 
 #include "s1d13700.h"
 #include "screen.h"
+#include "screen_pair.h"
 
 #include <stdio.h>
 
@@ -79,44 +80,9 @@ void s1d13700_delay_ms(uint16_t ms)
     printf("W %u\n", (unsigned)ms);
 }
 
-#ifdef SCREEN_COMPRESSION
-#define LAYER_DATA_BYTES(n) SCREEN_LAYER##n##_COMPRESSED_BYTES
-#define SCREEN_UNPACK s1d13700_write_packed
-#define SCREEN_SCHEME SCREEN_COMPRESSION
-#else
-#define LAYER_DATA_BYTES(n) SCREEN_LAYER##n##_BYTES
-#define SCREEN_UNPACK NULL
-#define SCREEN_SCHEME 0u
-#endif
-#define LAYER(n)                                                                     \
-    {                                                                                \
-        SCREEN_SAD##n, screen_layer##n, LAYER_DATA_BYTES(n), SCREEN_LAYER##n##_BYTES \
-    }
-
-static const s1d13700_layer layers[] = {
-    LAYER(1),
-#if SCREEN_LAYERS >= 2
-    LAYER(2),
-#endif
-#if SCREEN_LAYERS >= 3
-    LAYER(3),
-#endif
-};
-
 int main(void)
 {
-    const s1d13700_screen screen = {
-        screen_init,   screen_display_on,    layers,
-        SCREEN_LAYERS, SCREEN_SCHEME,        SCREEN_UNPACK,
-#ifdef SCREEN_CGRAM_BYTES
-        screen_cgram,  SCREEN_CGRAM_ADDRESS, SCREEN_CGRAM_BYTES,
-#else
-        NULL,
-        0,
-        0,
-#endif
-    };
-    int status = s1d13700_start(&screen);
+    int status = s1d13700_start(&screen_of_pair);
     if (status != S1D13700_OK) fprintf(stderr, "host: a layer did not decode (%d)\n", status);
     return status == S1D13700_OK ? 0 : 1;
 }
