@@ -99,7 +99,9 @@ check_case() {  # bits layers mix width height compression [text-file [s1dpack-o
     "./$name/host" >"$name/bus.log" 2>"$name/host.err" || { cat "$name/host.err"; fail "$name: the host program failed"; }
     [ ! -s "$name/host.err" ] || { cat "$name/host.err"; fail "$name: the host program printed notes"; }
     # The controller's lines are whole bytes; --panel cuts them to the panel.
-    "$s1dpack" decode --commands "$name/bus.log" --panel "${width}x$height" -o "$name/panel.png" ||
+    # --strict: a note of the controller (a short reset, bytes shown that
+    # the log never wrote) fails the case.
+    "$s1dpack" decode --strict --commands "$name/bus.log" --panel "${width}x$height" -o "$name/panel.png" ||
         fail "$name: the log is refused"
     cmp -s "$name/preview.png" "$name/panel.png" || fail "$name: the panel of the log is not the preview"
     for compiler in "${cross_compilers[@]}"; do cross_build "$compiler" "$name" "$name/screen.c"; done
@@ -156,6 +158,15 @@ short/host >short/bus.log 2>short/host.err || fail "the host program with short 
 [ "$(cat short/host.err)" = "host: note: RESET# released after 0 ms, the controller needs 1 ms (HFS Tbl 7-2 p.25)
 host: note: the first command after 2 ms, the controller needs 3 ms (HFS Tbl 7-2 p.25)" ] ||
     { cat short/host.err; fail "short waits: the host's notes"; }
+# The controller in software judges the log alike: notes on lines 3 and 5,
+# which --strict makes a failure.
+"$s1dpack" decode --commands short/bus.log -o short/panel.png 2>short/decode.err ||
+    fail "short waits: the log is refused"
+[ "$(grep -c '^s1dpack: short/bus.log: Hinweis: Zeile [35]: ' short/decode.err)" = 2 ] ||
+    { cat short/decode.err; fail "short waits: not the controller's two notes"; }
+status=0
+"$s1dpack" decode --strict --commands short/bus.log -o short/strict.png 2>/dev/null || status=$?
+[ "$status" = 1 ] || fail "short waits: --strict gave exit status $status, not 1"
 echo "ok: a short reset is noted"
 
 # Without S1D13700_READ_BYTE an AVR build reads RAM for flash: it stops.
@@ -174,16 +185,22 @@ if command -v avr-gcc >/dev/null; then
         { cat sections.txt; fail "$pair: the arrays are not in program memory alone"; }
     echo "ok: the AVR driver needs S1D13700_READ_BYTE; the arrays in flash"
 fi
-refused() {  # label sed-script message
+refused() {  # label sed-script message [decode-option]
     sed "$2" "$log" >bus.log
     local err status=0
-    err=$("$s1dpack" decode --commands bus.log -o refused.png 2>&1) || status=$?
+    err=$("$s1dpack" decode ${4:-} --commands bus.log -o refused.png 2>&1) || status=$?
     [ "$status" = 1 ] || fail "$1: exit status $status, not 1"
     [ "$err" = "s1dpack: bus.log: $3" ] || fail "$1: said '$err'"
-    [ ! -e refused.png ] || fail "$1: wrote a PNG"
+    # A refused log writes nothing (a note under --strict is no refusal).
+    [ -n "${4:-}" ] || [ ! -e refused.png ] || fail "$1: wrote a PNG"
+    rm -f refused.png
     echo "ok: refused, $1"
 }
-refused "SYSTEM SET without AP high" '13d' "Zeile 5: zu wenige Parameter fuer Befehl 0x40 (erwartet 8, erhalten 7)"
+# Cut short, SYSTEM SET keeps the fields it received: a note, which
+# --strict makes a failure.
+refused "SYSTEM SET without AP high" '13d' \
+    "Hinweis: Zeile 5: zu wenige Parameter fuer Befehl 0x40 (erwartet 8, erhalten 7); es gelten die vollstaendig gesendeten Felder" \
+    --strict
 refused "a ninth SYSTEM SET parameter" '13a D 00' \
     "Zeile 14: zu viele Parameter fuer Befehl 0x40 (erwartet 8, erhalten 9)"
 refused "the cursor at 0x8000" '40s/.*/D 80/' "Zeile 42: Schreiben ausserhalb des Anzeigespeichers (Adresse 32768)"
