@@ -184,6 +184,16 @@ if command -v avr-gcc >/dev/null; then
         ! awk '($2 == ".data" || $2 == ".rodata") && $3 != "00000000" { bad = 1 } END { exit !bad }' sections.txt ||
         { cat sections.txt; fail "$pair: the arrays are not in program memory alone"; }
     echo "ok: the AVR driver needs S1D13700_READ_BYTE; the arrays in flash"
+
+    # The README's command line, as printed there, in a folder of the
+    # files it names (examples/avr's main.c for main.c).
+    mkdir readme
+    cp "$pair/screen.c" "$pair/screen.h" "$example/s1d13700.c" "$example/s1d13700.h" "$example/screen_pair.h" \
+        "$source/examples/avr/main.c" readme/
+    command=$(sed -n '/^avr-gcc -mmcu=atmega328p .*\\$/{N;s/\\\n */ /;p;}' "$source/README.md")
+    case $command in *" -c screen.c s1d13700.c main.c") ;; *) fail "the README's avr-gcc line: '$command'" ;; esac
+    (cd readme && eval "$command") || fail "the README's avr-gcc line does not build"
+    echo "ok: the README's avr-gcc line builds"
 fi
 refused() {  # label sed-script message [decode-option]
     sed "$2" "$log" >bus.log
