@@ -63,6 +63,8 @@ inline constexpr std::string_view list_separator = ", ";
 inline constexpr std::string_view total_head = "zusammen ";
 inline constexpr std::string_view memory_head = "Speicher ";
 inline constexpr std::string_view cgram_head = "CGRAM: ";
+// Beside the ROM the CGRAM lies no lower than 400h: "CGRAM ab Adresse 1024: 16 Bytes, ".
+inline constexpr std::string_view cgram_at_head = "CGRAM ab Adresse ";
 
 // --- a text file for a text layer (text_codes.h), after "Zeile N: " but the last ---
 inline constexpr std::string_view text_bad_utf8 = "kein gueltiges UTF-8";

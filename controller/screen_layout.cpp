@@ -419,8 +419,11 @@ std::string layout_error_text(const layout_result& result, const screen_request&
     }
     // Before the text is read its CGRAM is unknown, and not named.
     if (result.layout.text1 && result.layout.cgram_bytes > 0) {
-        text += std::string(t::cgram_head) + decimal(result.layout.cgram_bytes) + std::string(t::bytes_unit) +
-                std::string(t::list_separator);
+        text +=
+            (result.layout.mixed_cgram
+                 ? std::string(t::cgram_at_head) + decimal(result.layout.cgram_start) + std::string(t::colon)
+                 : std::string(t::cgram_head)) +
+            decimal(result.layout.cgram_bytes) + std::string(t::bytes_unit) + std::string(t::list_separator);
     }
     text += std::string(t::total_head) + decimal(result.layout.total_bytes) + std::string(t::bytes_unit) +
             std::string(t::list_separator) + std::string(t::memory_head) + decimal(request.memory_bytes) +

@@ -76,6 +76,7 @@ done
 # Text for layer 1: a few characters of the built-in font (at most 64, the
 # CGRAM beside the ROM), and all 91 of them (more than 64: the CGRAM alone).
 printf 'S1D13700\nHallo!\n' >few.txt
+printf 'Hallo\nWelt 42\n' >hallo.txt
 python3 -c 'import sys; c = "".join(map(chr, range(32, 123))); sys.stdout.write("\n".join(c[i:i + 16] for i in range(0, 91, 16)) + "\n")' >all.txt
 
 check_case() {  # bits layers mix width height compression [text-file [s1dpack-options...]]
@@ -126,11 +127,14 @@ check_case 2 1 or 48 8 lz
 check_case 4 1 or 40 8 rle
 check_case 1 2 xor 61 5 none
 check_case 2 1 or 45 3 none
-# Text: beside a graphics layer, compressed, and alone, in both CGRAM forms.
+# Text: beside a graphics layer (M0 = 0, codes from 80h, the CGRAM at
+# NAME_CGRAM_ADDRESS), compressed, and alone, every code from the CGRAM
+# (M0 = 1: more than 64 characters, or cells of 8 x 16).
 check_case 1 2 xor 64 32 none few.txt
+check_case 1 2 or 64 32 none hallo.txt
 check_case 1 2 or 64 32 rle few.txt
 check_case 1 1 or 128 48 lz all.txt
-check_case 1 1 or 64 32 none few.txt --cgram 8x16
+check_case 1 1 or 64 32 none hallo.txt --cgram 8x16
 # 256 x 256 at 4 bits: 32768 bytes, a layer in two parts.
 check_case 4 1 or 256 256 none
 
