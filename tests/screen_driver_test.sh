@@ -189,6 +189,16 @@ if command -v avr-gcc >/dev/null; then
         { cat sections.txt; fail "$pair: the arrays are not in program memory alone"; }
     echo "ok: the AVR driver needs S1D13700_READ_BYTE; the arrays in flash"
 
+    # Only lz's writer holds the 256-byte window; the dispatch that plain
+    # and rle layers pass through stays small (it held the window too, 271
+    # bytes, when lz's writer was inlined into it).
+    avr-gcc -mmcu=atmega328p -Os -std=c99 "${includes[@]}" '-DS1D13700_READ_BYTE(p)=pgm_read_byte(p)' \
+        -fstack-usage -c "$example/s1d13700_packed.c" -o packed.o || fail "s1d13700_packed.c for AVR"
+    frame() { awk -F'\t' -v f="$1" '$1 ~ ":" f "$" { print $2 }' packed.su; }
+    [ "$(frame write_lz)" -ge 256 ] && [ "$(frame s1d13700_write_packed)" -lt 32 ] ||
+        { cat packed.su; fail "the stack frames of the packed writers"; }
+    echo "ok: only lz's writer takes a window ($(frame s1d13700_write_packed) bytes for the others)"
+
     # The README's command line, as printed there, in a folder of the
     # files it names (examples/avr's main.c for main.c).
     mkdir readme
