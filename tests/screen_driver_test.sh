@@ -122,6 +122,7 @@ done
 check_case 2 1 or 48 8 none
 check_case 4 1 or 40 8 none
 check_case 1 3 xor 320 240 lz
+check_case 1 2 or 320 240 none
 check_case 1 2 and 64 16 rle
 check_case 2 1 or 48 8 lz
 check_case 4 1 or 40 8 rle
