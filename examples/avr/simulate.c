@@ -81,7 +81,7 @@ static void on_write(struct bus* bus)
 {
     unsigned byte = 0;
     int bit;
-    if (bus->level[PIN_CS] != 0) return;
+    if (!bus->driven[PIN_CS] || bus->level[PIN_CS] != 0) return;
     if (bus->first_write_due) {
         fprintf(bus->log, "W %llu\n", ms_since(bus, bus->res_edge));
         bus->first_write_due = 0;
