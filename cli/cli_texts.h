@@ -91,6 +91,8 @@ inline constexpr std::string_view cgram_help =
     "Schrift: die eingebaute, halbiert)";
 inline constexpr std::string_view first_code_help =
     "mit --cgram: Zeichencode des ersten Zeichens der Liste (Vorgabe 0)";
+inline constexpr std::string_view beside_rom_help =
+    "mit --cgram 8x8: die 64 Codes neben dem eingebauten ROM (M0 = 0), 0x80-0x9F, dann 0xE0-0xFF";
 inline constexpr std::string_view proportional_help =
     "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
 inline constexpr std::string_view screen_command =
@@ -100,7 +102,8 @@ inline constexpr std::array<std::string_view, 3> layer_help = {
     "Bild der Ebene 1 (Pflicht, wenn nicht --text1); kleiner als das Panel: oben links auf dem Hintergrund",
     "Bild der Ebene 2 (nur mit --bpp 1)", "Bild der Ebene 3 (nur mit --bpp 1)"};
 inline constexpr std::string_view text1_help =
-    "Ebene 1 als Text statt Bild: eine UTF-8-Datei, eine Zeile je Textzeile, jedes Zeichen aus dem CGRAM";
+    "Ebene 1 als Text statt Bild: eine UTF-8-Datei, eine Zeile je Textzeile; bis 64 Zeichen in 8x8 neben dem "
+    "ROM (Codes 0x80.., 0xE0..), sonst alle Codes aus dem CGRAM; hoechstens eine Grafikebene dazu";
 inline constexpr std::string_view text_font_help =
     "Schrift der Textebene: builtin (Vorgabe, die eingebaute halbiert), DATEI.bdf oder DATEI.ttf";
 inline constexpr std::string_view text_size_help = "Pixelhoehe einer --text-font DATEI.ttf";
@@ -108,7 +111,8 @@ inline constexpr std::string_view screen_cgram_help = "Zeichenzelle der Texteben
 inline constexpr std::string_view screen_bpp_help =
     "Bits je Pixel (Befehl GRAYSCALE): 1 (Vorgabe, mehrere Ebenen), 2 oder 4 (eine Ebene)";
 inline constexpr std::string_view overlay_help =
-    "wie die Ebenen sich verbinden (Befehl OVLAY): or (Vorgabe), xor, and, por (Prioritaet)";
+    "wie die Ebenen sich verbinden (Befehl OVLAY): or (Vorgabe), xor, and, por (Prioritaet; beim F01 "
+    "reserviert, mit Hinweis)";
 inline constexpr std::string_view vram_help = "Groesse des Anzeigespeichers in Bytes (Vorgabe 32768)";
 inline constexpr std::string_view tcr_help =
     "TC/R, die Zeilenlaenge mit Austastung, bestimmt die Bildrate (Vorgabe C/R + 4, hoechstens 255)";
@@ -309,6 +313,10 @@ inline constexpr std::string_view decode_compress_needs_size =
 // The characters of the character-generator RAM (font --cgram).
 inline constexpr std::string_view bad_cgram = "ungueltige CGRAM-Zelle (erlaubt: 8x8, 8x16): ";
 inline constexpr std::string_view first_code_needs_cgram = "--first-code geht nur mit --cgram";
+inline constexpr std::string_view beside_rom_needs_8x8 = "--beside-rom geht nur mit --cgram 8x8";
+inline constexpr std::string_view beside_rom_first_code = "--beside-rom und --first-code schliessen sich aus";
+inline constexpr std::string_view beside_rom_too_many =
+    " Zeichen, neben dem ROM fasst das CGRAM 64 (0x80-0x9F, 0xE0-0xFF)";
 inline constexpr std::string_view bad_first_code = "ungueltiger erster Zeichencode (0 bis 255): ";
 inline constexpr std::string_view cgram_not_with =
     "--cell, --proportional, --bpp und -f bdf gehen nicht mit --cgram (8 Pixel breit, 1 Bit je Pixel)";

@@ -58,6 +58,7 @@ struct raw_options {
     std::optional<std::string> compress;
     std::optional<std::string> cgram;
     std::optional<std::string> first_code;
+    bool beside_rom = false;
     std::string screen_format = "c";
     std::optional<std::string> panel;
     std::array<std::optional<std::string>, 3> layers;
@@ -211,6 +212,7 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
         ->type_name("SCHEME");
     font->add_option("--cgram", raw.cgram, std::string(cli_texts::cgram_help))->type_name("8x8|8x16");
     font->add_option("--first-code", raw.first_code, std::string(cli_texts::first_code_help))->type_name("N");
+    font->add_flag("--beside-rom", raw.beside_rom, std::string(cli_texts::beside_rom_help));
     return font;
 }
 
@@ -489,6 +491,10 @@ check_error check_cell(const raw_options& raw, std::int32_t& width, std::int32_t
 check_error check_cgram(const raw_options& raw, font_options& opts)
 {
     if (raw.first_code && !raw.cgram) return std::string(cli_texts::first_code_needs_cgram);
+    if (raw.beside_rom && (!raw.cgram || *raw.cgram != "8x8"))
+        return std::string(cli_texts::beside_rom_needs_8x8);
+    if (raw.beside_rom && raw.first_code) return std::string(cli_texts::beside_rom_first_code);
+    opts.beside_rom = raw.beside_rom;
     if (!raw.cgram) return std::nullopt;
     if (*raw.cgram != "8x8" && *raw.cgram != "8x16") return std::string(cli_texts::bad_cgram) + *raw.cgram;
     opts.cgram_rows = *raw.cgram == "8x8" ? 8 : 16;

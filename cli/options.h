@@ -64,6 +64,7 @@ struct font_options {
     compression compress = compression::none;  // -f c: the glyph bytes as one compressed stream
     std::int32_t cgram_rows = 0;               // --cgram: characters 8 wide and 8 or 16 rows; 0: none
     std::size_t first_code = 0;                // --cgram: the character code of the first glyph
+    bool beside_rom = false;                   // --cgram 8x8 --beside-rom: codes 80h.., E0h.. (M0 = 0)
 };
 
 /// decode: one output of the tools back into a PNG, or with --commands a

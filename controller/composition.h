@@ -7,8 +7,8 @@
 // pixel in the high bits (1 bit: pixel 0 in bit 7; 2 bits: in bits 7..6;
 // 4 bits: in bits 7..4): the family's packed pixels ("a pixel of four bits
 // is in the four most significant bits of a byte", Epson S1D13705
-// Programming Notes X27A-G-002-03, 3 Memory Models, page 12; at one bit
-// MAME's sed1330.cpp draws bit 7 first). A set bit, and at the gray depths a larger code, is
+// Programming Notes X27A-G-002-03, 3 Memory Models, page 12; at one bit D7
+// is the leftmost pixel, HFS p.77, p.81). A set bit, and at the gray depths a larger code, is
 // darker: the panel shows code c as level top - c (top = 3, or 15 at four
 // bits), the levels as the preview draws them (image/preview.h: levels 0..3
 // in steps of 85 L, 0..15 in steps of 17 L, 0 darkest).

@@ -46,9 +46,12 @@ inline constexpr std::string_view beyond_panel_pixels = " Pixel bei ";
 inline constexpr std::string_view beyond_panel_middle =
     " Bit je Pixel: groesser als das groesste Panel, das Epson nennt (";
 inline constexpr std::string_view beyond_panel_tail = "; HFS S. 8, TM03 S. 1)";
-inline constexpr std::string_view lines_256 =
+inline constexpr std::string_view lines_256_continued =
     "256 Zeilen: SL1 und SL2 fassen hoechstens 255, FFh geschrieben; SAD3 und SAD4 setzen Ebene 1 und 2 "
     "in der letzten Zeile fort (HFS S. 55-58)";
+inline constexpr std::string_view lines_256 =
+    "256 Zeilen: SL1 und SL2 fassen hoechstens 255, FFh geschrieben; liest der Controller SL als Zeilen - "
+    "1, zeigt die letzte Zeile SAD3 (HFS S. 55-58)";
 inline constexpr std::string_view priority_or =
     "priority-OR (MX = 3) ist beim S1D13700F01 reserviert (HFS S. 64), nur TM03 S. 37 beschreibt es";
 inline constexpr std::string_view close = ")";

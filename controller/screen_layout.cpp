@@ -132,6 +132,13 @@ unsigned display_flags(const screen_request& request, std::string& named)
     return flags;
 }
 
+// A 256-line screen of graphics, not three layers: SAD3 and SAD4 are free
+// to continue layers 1 and 2 in the line SL = FFh leaves them.
+bool continues_last_line(const screen_request& request, const screen_layout& layout)
+{
+    return request.height > s1d::kMaxScrollLines && request.layer_count < 3 && !layout.text1;
+}
+
 void write_startup(const screen_request& request, screen_layout& layout)
 {
     list_writer list{layout.startup};
@@ -167,7 +174,7 @@ void write_startup(const screen_request& request, screen_layout& layout)
     list.add(block_lines, "SL2 = " + sl);
     // 256 lines: where SL = lines - 1 holds, the last line comes from SAD3
     // (layer 1) and SAD4 (layer 2), which then continue the layers there.
-    const bool continued = request.height > s1d::kMaxScrollLines && !three;
+    const bool continued = continues_last_line(request, layout);
     const std::uint32_t last_line = s1d::kMaxScrollLines * layout.stride;
     if (continued) {
         list.address(start(0) + last_line, "SAD3 (layer 1's last line)");
@@ -221,7 +228,9 @@ void add_notes(const screen_request& request, screen_layout& layout)
                                std::string(t::beyond_panel_middle) + decimal(stated.width) + " x " +
                                decimal(stated.height) + std::string(t::beyond_panel_tail));
     }
-    if (request.height > s1d::kMaxScrollLines) layout.notes.emplace_back(t::lines_256);
+    if (request.height > s1d::kMaxScrollLines)
+        layout.notes.emplace_back(continues_last_line(request, layout) ? t::lines_256_continued
+                                                                       : t::lines_256);
     if (written_mix(request) == composition::priority_or) layout.notes.emplace_back(t::priority_or);
 }
 

@@ -224,6 +224,14 @@ TEST(plan_screen, notes_what_goes_beyond_the_documents)
           "256 Zeilen: SL1 und SL2 fassen hoechstens 255, FFh geschrieben; SAD3 und SAD4 setzen Ebene 1 und "
           "2 "
           "in der letzten Zeile fort (HFS S. 55-58)"}},
+        // Three layers leave SAD3 to layer 3.
+        {"256 lines, three layers",
+         panel(8, 256, 1, 3),
+         {"8 x 256 Pixel bei 1 Bit je Pixel: groesser als das groesste Panel, das Epson nennt (640 x 240; "
+          "HFS S. 8, TM03 S. 1)",
+          "256 Zeilen: SL1 und SL2 fassen hoechstens 255, FFh geschrieben; liest der Controller SL als "
+          "Zeilen "
+          "- 1, zeigt die letzte Zeile SAD3 (HFS S. 55-58)"}},
         {"priority-OR",
          panel(320, 240, 1, 2, composition::priority_or),
          {"priority-OR (MX = 3) ist beim S1D13700F01 reserviert (HFS S. 64), nur TM03 S. 37 beschreibt es"}},
