@@ -147,11 +147,13 @@ inline constexpr std::string_view decode_cell_help =
     "Zellgroesse eines Schrift-Textes von s1dpack font (Vorgabe 16x24, die eingebaute Schrift)";
 inline constexpr std::string_view decode_no_invert_help = "die Ausgabe wurde mit --no-invert geschrieben";
 inline constexpr std::string_view decode_commands_help =
-    "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX oder D XX; - liest "
-    "die Standardeingabe)";
+    "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX, D XX, R 0, R 1 "
+    "oder W N; - liest die Standardeingabe)";
 inline constexpr std::string_view decode_panel_help =
     "mit --commands: Groesse des Panels in Pixeln, wenn es schmaler oder niedriger ist als das Bild des "
     "Controllers (dessen Zeilen sind ganze Bytes breit)";
+inline constexpr std::string_view decode_strict_help =
+    "mit --commands: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
 inline constexpr std::string_view footer =
@@ -290,6 +292,7 @@ inline constexpr std::string_view commands_and_input = "--commands nimmt keine w
 inline constexpr std::string_view commands_not_with = "--commands geht nicht mit ";
 inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands";
 inline constexpr std::string_view panel_needs_commands = "--panel geht nur mit --commands";
+inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";
@@ -344,6 +347,9 @@ inline constexpr std::string_view quota_exceeded = "Speicherkontingent erschoepf
 inline constexpr std::string_view read_only_system = "Dateisystem ist schreibgeschuetzt";
 inline constexpr std::string_view name_too_long = "Name zu lang";
 inline constexpr std::string_view too_large = "Datei waere zu gross";
+// "Text zu gross (mehr als 1048576 Bytes)": a text layer's file, refused unread.
+inline constexpr std::string_view text_too_large_head = "Text zu gross (mehr als ";
+inline constexpr std::string_view bytes_tail = " Bytes)";
 inline constexpr std::string_view device_error = "Ein-/Ausgabefehler";
 inline constexpr std::string_view line_label = "Zeile ";
 inline constexpr std::string_view header_line_label = "Header, Zeile ";

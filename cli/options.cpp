@@ -3,9 +3,9 @@
 #include "cli/cli_texts.h"
 #include "controller/commands.h"
 #include "font/cgram.h"
-#include "image/layouts.h"
-#include "image/picture.h"
-#include "image/preview.h"
+#include "image/layout/layouts.h"
+#include "image/layout/preview.h"
+#include "image/picture/picture.h"
 
 #include <CLI/CLI.hpp>
 
@@ -54,6 +54,7 @@ struct raw_options {
     std::optional<std::string> missing;
     std::optional<std::string> cell;
     bool clip = false;
+    bool strict = false;
     bool proportional = false;
     std::optional<std::string> compress;
     std::optional<std::string> cgram;
@@ -186,6 +187,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
         ->type_name("FILE");
     decode->add_option("--vram", raw.vram, std::string(cli_texts::decode_vram_help))->type_name("BYTES");
     decode->add_option("--panel", raw.panel, std::string(cli_texts::decode_panel_help))->type_name("WxH");
+    decode->add_flag("--strict", raw.strict, std::string(cli_texts::decode_strict_help));
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -661,6 +663,7 @@ parsed_command_line checked_decode_commands(const raw_options& raw)
     decode_options opts;
     opts.commands = true;
     opts.inputs = {*raw.commands};
+    opts.strict = raw.strict;
     opts.output = raw.output.value_or("");
     const std::optional<std::string_view> output_option = output_option_given(raw);
     const std::initializer_list<check_error> errors = {
@@ -681,6 +684,7 @@ parsed_command_line checked_decode(const raw_options& raw)
     if (raw.commands) return checked_decode_commands(raw);
     if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
     if (raw.panel) return usage_error(std::string(cli_texts::panel_needs_commands), kDecodeCommand);
+    if (raw.strict) return usage_error(std::string(cli_texts::strict_needs_commands), kDecodeCommand);
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");

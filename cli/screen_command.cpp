@@ -6,8 +6,8 @@
 #include "controller/text_codes.h"
 #include "font/cgram.h"
 #include "image/convert_job.h"
-#include "image/png_writer.h"
-#include "image/preview.h"
+#include "image/layout/png_writer.h"
+#include "image/layout/preview.h"
 
 #include <filesystem>
 #include <optional>
@@ -109,6 +109,12 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
 {
     const std::string& path = opts.layers.front();
     const whole_input file = read_whole_input(path, streams.in, kMaxTextBytes);
+    if (file.result == whole_input::outcome::too_large) {
+        report(streams.err, shown_name(path),
+               std::string(cli_texts::text_too_large_head) + std::to_string(kMaxTextBytes) +
+                   std::string(cli_texts::bytes_tail));
+        return std::nullopt;
+    }
     if (file.result != whole_input::outcome::read) {
         report(streams.err, shown_name(path), with_reason(cli_texts::unreadable, file.error));
         return std::nullopt;

@@ -3,7 +3,7 @@
 #include "controller/commands.h"
 #include "controller/controller_texts.h"
 #include "controller/frame_rate.h"
-#include "image/pack.h"
+#include "image/layout/pack.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,10 +7,11 @@
 // `height` rows:
 //   SAD1 = 0,  SAD2 = SAD1 + stride x height,  SAD3 = SAD2 + stride x height
 // A row holds width x bits_per_pixel / 8 bytes, rounded up, the first pixel
-// in the high bits: the packed rows of image/pack.h (packed_row_bytes). C/R
-// and AP count bytes of the display memory at every depth: the controller
-// fetches [C/R] bytes for a line, at two bits a pixel width / 8 x 2 (TM03
-// p.22), so a line of 320 pixels is 80 bytes (C/R = 79), at four bits 160.
+// in the high bits: the packed rows of image/layout/pack.h (packed_row_bytes).
+// C/R and AP count bytes of the display memory at every depth: the
+// controller fetches [C/R] bytes for a line, at two bits a pixel width / 8 x
+// 2 (TM03 p.22), so a line of 320 pixels is 80 bytes (C/R = 79), at four
+// bits 160.
 //
 // Two and four bits a pixel: one layer only. The HFS's change log (p.129)
 // names layer 1 alone and neither document says how gray codes of several

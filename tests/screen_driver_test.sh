@@ -4,15 +4,16 @@
 # and four bits, text layers, a layer in parts and the compressed layers:
 # the host program (under ASan and UBSan where the compiler has them) starts
 # the controller with the pair of `s1dpack screen` through the driver, and
-# its bus log, run through `s1dpack decode --commands`, shows the very PNG
-# that `--preview` drew. The log holds the reset and the waits in Epson's
-# order, and a driver built to wait too little is noted. Logs with a wrong
-# parameter count and with a write outside the display memory are refused
-# with their line. The driver and every pair build as C99 without a warning
-# on the host, and for Cortex-M and AVR where those compilers are installed,
-# on AVR with the README's compiler options; without S1D13700_READ_BYTE the
-# AVR build stops. Last, the example project, built with the CMake package
-# against this build installed into a scratch prefix.
+# its bus log, run through `s1dpack decode --strict --commands`, shows the
+# very PNG that `--preview` drew. The log holds the reset and the waits in
+# Epson's order, and a driver built to wait too little is noted. Logs with a
+# parameter too many and with a write outside the display memory are
+# refused with their line; one with a parameter too few is noted. The driver
+# and every pair build as C99 without a warning on the host, and for
+# Cortex-M and AVR where those compilers are installed, on AVR with the
+# README's compiler options; without S1D13700_READ_BYTE the AVR build stops.
+# Last, the example project, built with the CMake package against this build
+# installed into a scratch prefix.
 #
 #   screen_driver_test.sh S1DPACK CMAKE BUILD_DIR CONFIG SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
@@ -210,22 +211,25 @@ if command -v avr-gcc >/dev/null; then
     (cd readme && eval "$command") || fail "the README's avr-gcc line does not build"
     echo "ok: the README's avr-gcc line builds"
 fi
-refused() {  # label sed-script message [decode-option]
+refused() {  # label sed-script message
     sed "$2" "$log" >bus.log
     local err status=0
-    err=$("$s1dpack" decode ${4:-} --commands bus.log -o refused.png 2>&1) || status=$?
+    err=$("$s1dpack" decode --commands bus.log -o refused.png 2>&1) || status=$?
     [ "$status" = 1 ] || fail "$1: exit status $status, not 1"
     [ "$err" = "s1dpack: bus.log: $3" ] || fail "$1: said '$err'"
-    # A refused log writes nothing (a note under --strict is no refusal).
-    [ -n "${4:-}" ] || [ ! -e refused.png ] || fail "$1: wrote a PNG"
-    rm -f refused.png
+    [ ! -e refused.png ] || fail "$1: wrote a PNG"
     echo "ok: refused, $1"
 }
-# Cut short, SYSTEM SET keeps the fields it received: a note, which
-# --strict makes a failure.
-refused "SYSTEM SET without AP high" '13d' \
-    "Hinweis: Zeile 5: zu wenige Parameter fuer Befehl 0x40 (erwartet 8, erhalten 7); es gelten die vollstaendig gesendeten Felder" \
-    --strict
+# A command cut short keeps its complete fields and is a note, which
+# --strict turns into exit status 1 (the PNG written all the same).
+sed 13d "$log" >bus.log
+status=0
+err=$("$s1dpack" decode --commands bus.log -o noted.png --strict 2>&1) || status=$?
+[ "$status" = 1 ] || fail "SYSTEM SET without AP high: exit status $status with --strict, not 1"
+[ "$(head -n 1 <<<"$err")" = "s1dpack: bus.log: Hinweis: Zeile 5: zu wenige Parameter fuer Befehl 0x40 (erwartet 8, erhalten 7); es gelten die vollstaendig gesendeten Felder" ] ||
+    fail "SYSTEM SET without AP high: said '$err'"
+[ -e noted.png ] || fail "SYSTEM SET without AP high: no PNG"
+echo "ok: noted, SYSTEM SET without AP high"
 refused "a ninth SYSTEM SET parameter" '13a D 00' \
     "Zeile 14: zu viele Parameter fuer Befehl 0x40 (erwartet 8, erhalten 9)"
 refused "the cursor at 0x8000" '40s/.*/D 80/' "Zeile 42: Schreiben ausserhalb des Anzeigespeichers (Adresse 32768)"

@@ -2,7 +2,7 @@
 // the C pair and the bare bytes, the preview and decode of the pair, and
 // the refusals.
 
-#include "image/picture_reader.h"
+#include "image/formats/picture_reader.h"
 #include "tests/cli/cli_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +195,12 @@ TEST_F(s1dpack, screen_text1_refuses_a_text_the_layer_cannot_hold)
          1,
          "s1dpack: zwei.txt: Zeile 3: das Panel zeigt nur 2 Textzeilen\n"},
         {"not UTF-8", "Hi\n\xFF\n", {}, 1, "s1dpack: zwei.txt: Zeile 2: kein gueltiges UTF-8\n"},
+        // 2^20 = 1048576 bytes and one more: refused unread, with the reason.
+        {"a text over 1 MiB",
+         std::string(std::size_t{1} << 20, 'a') + "b",
+         {},
+         1,
+         "s1dpack: zwei.txt: Text zu gross (mehr als 1048576 Bytes)\n"},
         {"a character the font lacks",
          "Hx\n",
          {},

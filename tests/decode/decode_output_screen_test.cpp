@@ -94,6 +94,11 @@ TEST(decode_screen, refuses_what_the_controller_would_not_show)
          {good.header, replaced(good.source, "0x00, /* 1 bit a pixel */", "0x03, /* 1 bit a pixel */")},
          decode_error::screen_unshown,
          false},
+        // SYSTEM SET's P1 0x30 with W/S = 1 (0x08): a two-panel drive.
+        {"two panels",
+         {good.header, replaced(good.source, "0x30, /* P1:", "0x38, /* P1:")},
+         decode_error::screen_unshown,
+         false},
         {"the display-on list without its end",
          {replaced(good.header, "SCR_DISPLAY_ON_BYTES 4u", "SCR_DISPLAY_ON_BYTES 3u"),
           replaced(good.source, "  0x14, /* cursor off, layer 1, 2 on */\n  0x00, /* end of the list */\n",
