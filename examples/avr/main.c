@@ -95,6 +95,7 @@ int main(void)
     PORTB = _BV(PIN_WR) | _BV(PIN_CS) | _BV(PIN_RD) | _BV(PIN_RES);
     DDRB = _BV(PIN_A0) | _BV(PIN_WR) | _BV(PIN_CS) | _BV(PIN_RD) | _BV(PIN_RES);
     DDRD = 0xFFu;
+    /* A damaged layer leaves the display off; nothing else to do here. */
     (void)s1d13700_start(&screen_of_pair);
     /* Done: asleep for good (in simavr the end of the run). */
     __asm__ __volatile__("cli");
