@@ -16,8 +16,10 @@ source scripts/debian_packages.sh
 # example; file and dpkg-dev (dpkg-shlibdeps) let CPack give the Debian
 # package its dependencies.
 # clang-format-14 checks that every C++ file is formatted as .clang-format says.
+# gcc-avr, avr-libc, simavr and libsimavr-dev run the ATmega328P firmware
+# examples in simavr (examples/avr; its harness links libsimavr).
 need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 file dpkg-dev \
-    clang-format-14
+    clang-format-14 gcc-avr avr-libc simavr libsimavr-dev
 jobs=$(nproc 2>/dev/null || echo 2)
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
