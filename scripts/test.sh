@@ -18,7 +18,7 @@ source scripts/debian_packages.sh
 # clang-format-14 checks that every C++ file is formatted as .clang-format says.
 need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 file dpkg-dev \
     clang-format-14
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 
