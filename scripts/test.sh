@@ -35,10 +35,7 @@ run_leg() {  # preset
 }
 
 echo "=== format: every C++ file as .clang-format says"
-# The C of the examples and tests too; not the fixtures and fuzz seeds,
-# which are data that happen to be C.
-git ls-files -z -- '*.cpp' '*.h' '*.c' ':!:tests/data/*' ':!:fuzz/corpus/*' |
-    xargs -0 clang-format-14 --dry-run --Werror
+scripts/check_format.sh
 ran+=(format)
 
 run_leg debug
