@@ -848,7 +848,7 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     app.set_help_flag("-h,--help", std::string(cli_texts::help_flag));
     const std::string version_text = std::string(cli_texts::program) + " " + S1DCONV_VERSION;
     app.set_version_flag("--version", version_text, std::string(cli_texts::version_flag));
-    app.footer(std::string(cli_texts::footer));
+    app.footer(std::string(cli_texts::footer) + std::string(cli_texts::exit_status_footer));
     // Unknown arguments are collected and reported in our words below.
     app.allow_extras();
 
@@ -861,9 +861,12 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
         const std::string_view own_footer = command == image    ? cli_texts::image_footer
-                                            : command == screen ? cli_texts::screen_footer
-                                                                : std::string_view();
-        command->footer(std::string(own_footer) + std::string(cli_texts::footer));
+                                            : command == font   ? cli_texts::font_footer
+                                            : command == decode ? cli_texts::decode_footer
+                                                                : cli_texts::screen_footer;
+        const bool has_steps = command == image || command == screen;
+        command->footer(std::string(own_footer) + std::string(has_steps ? cli_texts::steps_footer : "") +
+                        std::string(cli_texts::exit_status_footer));
         // The help flag is copied from the program before the option
         // defaults apply to it.
         command->get_help_ptr()->group(std::string(cli_texts::options_group));
