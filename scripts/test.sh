@@ -13,11 +13,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source scripts/debian_packages.sh
 # The compiler and the libraries; python3 draws the pictures of the firmware
-# example; file and dpkg-dev (dpkg-shlibdeps) let CPack give the Debian
-# package its dependencies.
-# clang-format-14 checks that every C++ file is formatted as .clang-format says.
-need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 file dpkg-dev \
-    clang-format-14
+# example and runs the README's examples, some on DejaVu Sans; file and
+# dpkg-dev (dpkg-shlibdeps) let CPack give the Debian package its
+# dependencies. clang-format-14 checks that every C++ file is formatted as
+# .clang-format says.
+need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 fonts-dejavu-core \
+    file dpkg-dev clang-format-14
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
