@@ -143,6 +143,7 @@ s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TCR 256) => s1dpack_ad
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TCR 4) => s1dpack_add_screen: TCR 4: below C/R + 4 = 5 for a row of 2 bytes
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp STRIDE 1) => s1dpack_add_screen: STRIDE 1: below the 2 bytes of a row
 s1dpack_add_screen(fw boot PANEL 320x240 LAYER1 img/logo.bmp LAYER2 img/logo.bmp LAYER3 img/logo.bmp VRAM 28799) => s1dpack_add_screen: 3 layers of 40 x 240 bytes take 28800 bytes, more than VRAM 28799
+s1dpack_add_screen(fw boot PANEL 320x240 LAYER1 img/logo.bmp VRAM 9599) => s1dpack_add_screen: 1 layer of 40 x 240 bytes takes 9600 bytes, more than VRAM 9599
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/nothing.bmp) => s1dpack_add_screen: LAYER2 img/nothing.bmp: no such file, and no rule of this folder makes it
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYOUT planes) => s1dpack_add_screen: unknown arguments: LAYOUT planes
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp PREVIEW_SCALE 2) => s1dpack_add_screen: PREVIEW_SCALE 2: only with PREVIEW

@@ -11,7 +11,8 @@ made by s1dpack itself, the system's DejaVu Sans for a TrueType font.
 An example not meant to run carries "# (not run)" on its line.
 
 Also: the README's list of what scripts/run.sh and scripts/test.sh install
-names every Debian package the scripts ask for.
+names every Debian package the scripts ask for, and its npm install takes
+the tarball its npm pack makes.
 
     docs_examples_test.py --root SOURCE_DIR --s1dpack PATH --scratch DIR
 """
@@ -291,6 +292,25 @@ def package_list_check(root):
     return missing
 
 
+def npm_paths_check(root):
+    """What is wrong with the README's npm commands: the install must name
+    the tarball where the pack command puts it, in the repository (~/s1dconv)."""
+    readme = open(os.path.join(root, "README.md"), encoding="utf-8").read()
+    version = re.search(r"project\(s1dconv VERSION (\S+)",
+                        open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8").read()).group(1)
+    pack = re.search(r"^npm pack (\S+) --pack-destination (\S+)", readme, re.M)
+    install = re.search(r"^npm install --offline (\S+)", readme, re.M)
+    if not pack or not install:
+        return ["README.md: no npm pack ... --pack-destination or npm install --offline line"]
+    problems = []
+    if os.path.normpath(pack.group(1)) != os.path.join("build", "wasm", "npm"):
+        problems.append("README.md: npm pack packs %s, not the wasm build's build/wasm/npm" % pack.group(1))
+    made = "~/s1dconv/%s/s1dpack-%s.tgz" % (pack.group(2).rstrip("/"), version)
+    if install.group(1) != made:
+        problems.append("README.md: npm install takes %s, npm pack made %s" % (install.group(1), made))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -310,7 +330,7 @@ def main():
     examples += help_example_lines(s1dpack)
 
     failures = ["README.md: the packages the scripts install do not name " + item
-                for item in package_list_check(args.root)]
+                for item in package_list_check(args.root)] + npm_paths_check(args.root)
     ran = 0
     for number, (where, command) in enumerate(examples, 1):
         outcome = run_example(s1dpack, os.path.join(args.scratch, "example%d" % number), command)
