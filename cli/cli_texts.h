@@ -125,6 +125,10 @@ inline constexpr std::string_view screen_preview_help = "schreibt auch ein PNG d
 inline constexpr std::string_view screen_compress_help =
     "none (Vorgabe), lz oder rle: mit -f c jede Ebene fuer sich, mit -f bin der ganze Speicher; entpackt "
     "mit s1dpack/unpack.h";
+inline constexpr std::string_view names_help =
+    "schreibt nichts, sondern gibt je Zeile einen Namen aus, den das C-Paar (-f c) definiert: den "
+    "Include-Waechter, die Makros, die Arrays (fuer Build-Regeln)";
+inline constexpr std::string_view names_needs_c = "--names nur mit -f c";
 inline constexpr std::string_view decode_command =
     "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) oder ein Bus-Protokoll als PNG";
 inline constexpr std::string_view decode_input_help =

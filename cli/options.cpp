@@ -54,6 +54,7 @@ struct raw_options {
     std::optional<std::string> cell;
     bool clip = false;
     bool proportional = false;
+    bool names = false;
     std::optional<std::string> compress;
     std::optional<std::string> cgram;
     std::optional<std::string> first_code;
@@ -154,6 +155,7 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
     image->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
         ->type_name("N");
     image->add_option("--compress", raw.compress, std::string(cli_texts::compress_help))->type_name("SCHEME");
+    image->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     image->add_option("INPUT", raw.inputs, std::string(cli_texts::inputs_help))->type_name("");
     return image;
 }
@@ -203,6 +205,7 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_option("--cell", raw.cell, std::string(cli_texts::cell_help))->type_name("WxH");
     font->add_flag("--clip", raw.clip, std::string(cli_texts::clip_help));
     font->add_flag("--proportional", raw.proportional, std::string(cli_texts::proportional_help));
+    font->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     font->add_option("--compress", raw.compress, std::string(cli_texts::font_compress_help))
         ->type_name("SCHEME");
     font->add_option("--cgram", raw.cgram, std::string(cli_texts::cgram_help))->type_name("8x8|8x16");
@@ -250,6 +253,7 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
     screen->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
     screen->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
     screen->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
+    screen->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     screen->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
     screen->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
     screen->add_option("--preview", raw.preview, std::string(cli_texts::screen_preview_help))
@@ -554,6 +558,7 @@ parsed_command_line checked(command_options opts, std::initializer_list<check_er
 parsed_command_line checked_image(const raw_options& raw)
 {
     image_options opts;
+    opts.names = raw.names;
     opts.inputs = raw.inputs;
     opts.output = raw.output;
     opts.name = raw.name;
@@ -583,6 +588,7 @@ parsed_command_line checked_image(const raw_options& raw)
 parsed_command_line checked_font(const raw_options& raw)
 {
     font_options opts;
+    opts.names = raw.names;
     opts.output = raw.output;
     opts.name = raw.name;
     opts.bdf = raw.bdf;
@@ -803,6 +809,7 @@ check_error check_screen_format(const raw_options& raw, output_format& format)
 parsed_command_line checked_screen(const raw_options& raw)
 {
     screen_options opts;
+    opts.names = raw.names;
     opts.output = raw.output;
     opts.name = raw.name;
     opts.invert = !raw.no_invert;

@@ -16,6 +16,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -176,6 +177,55 @@ const std::optional<std::string>& name_given(const decode_options&)
     return none;
 }
 
+// --names, where the command has it: whether the names are asked for,
+// and whether the pair they belong to is the output (-f c).
+bool names_asked(const image_options& opts)
+{
+    return opts.names;
+}
+bool names_asked(const font_options& opts)
+{
+    return opts.names;
+}
+bool names_asked(const screen_options& opts)
+{
+    return opts.names;
+}
+bool names_asked(const decode_options&)
+{
+    return false;
+}
+
+bool writes_c_pair(const image_options& opts)
+{
+    return opts.format == output_format::c;
+}
+bool writes_c_pair(const font_options& opts)
+{
+    return opts.format == font_format::c;
+}
+bool writes_c_pair(const screen_options& opts)
+{
+    return opts.format == output_format::c;
+}
+
+// The names of every planned pair, or nothing and a usage error.
+template <typename Options>
+int print_all_names(const Options& opts, const std::vector<planned_output>& plans, const cli_streams& streams)
+{
+    if constexpr (std::is_same_v<Options, decode_options>) {
+        return 2;
+    } else {
+        if (!writes_c_pair(opts)) {
+            streams.err << usage_error_text(std::string(cli_texts::names_needs_c), command_name(opts));
+            return 2;
+        }
+        for (const planned_output& plan : plans) print_c_names(opts, plan, streams);
+        std::fflush(streams.out);
+        return 0;
+    }
+}
+
 template <typename Options>
 int run_command(const Options& opts, const cli_streams& streams)
 {
@@ -192,6 +242,7 @@ int run_command(const Options& opts, const cli_streams& streams)
         streams.err << usage_error_text(*usage, command_name(opts));
         return 2;
     }
+    if (names_asked(opts)) return print_all_names(opts, plans, streams);
     return convert_all(opts, plans, streams) ? 0 : 1;
 }
 

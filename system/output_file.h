@@ -27,6 +27,8 @@
 class text_writer {
 public:
     explicit text_writer(std::FILE* file) : file_(file) {}
+    /// Into `text` instead of a file, for a text that is read, not written.
+    explicit text_writer(std::string& text) : file_(nullptr), text_(&text) {}
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
 
@@ -66,7 +68,7 @@ public:
     {
         // A small file is written in a few writes anyway; setting room aside
         // and giving it back would cost more.
-        if (bytes >= kWorthReserving) reserved_ = reserve_file_space(file_, bytes);
+        if (file_ && bytes >= kWorthReserving) reserved_ = reserve_file_space(file_, bytes);
     }
 
     /// Writes what is still buffered; true when every write succeeded.
@@ -86,13 +88,18 @@ private:
     }
     void write_out(std::string_view text)
     {
-        if (ok_ && !text.empty()) ok_ = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+        if (text_) {
+            text_->append(text);
+        } else if (ok_ && !text.empty()) {
+            ok_ = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
+        }
     }
 
     static constexpr std::size_t kBufferSize = 64 * 1024;
     static constexpr std::uint64_t kWorthReserving = std::uint64_t{4} << 20;
 
     std::FILE* file_;
+    std::string* text_ = nullptr;
     std::array<char, kBufferSize> buffer_;
     std::size_t used_ = 0;
     bool ok_ = true;
