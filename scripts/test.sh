@@ -55,7 +55,7 @@ if command -v emcc >/dev/null && command -v chromium >/dev/null && command -v ch
     echo "=== wasm: configure, build, browser test, npm package"
     cmake --preset wasm -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror >/dev/null
     cmake --build --preset wasm -j "$jobs"
-    tests/web_test.py --web build/wasm/web --s1dpack build/debug/s1dpack
+    tests/web_test.py --web build/wasm/page --s1dpack build/debug/s1dpack
     tests/npm_test.py --package build/wasm/npm --s1dpack build/debug/s1dpack
     ran+=(wasm)
 else

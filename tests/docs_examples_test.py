@@ -11,8 +11,9 @@ made by s1dpack itself, the system's DejaVu Sans for a TrueType font.
 An example not meant to run carries "# (not run)" on its line.
 
 Also: the README's list of what scripts/run.sh and scripts/test.sh install
-names every Debian package the scripts ask for, and its npm install takes
-the tarball its npm pack makes.
+names every Debian package the scripts ask for, its npm install takes the
+tarball its npm pack makes, and its web server serves the page's folder to
+this machine alone.
 
     docs_examples_test.py --root SOURCE_DIR --s1dpack PATH --scratch DIR
 """
@@ -311,6 +312,23 @@ def npm_paths_check(root):
     return problems
 
 
+def web_server_check(root):
+    """What is wrong with the README's web server lines: each serves the
+    page's folder of the wasm build, to this machine alone."""
+    readme = open(os.path.join(root, "README.md"), encoding="utf-8").read()
+    lines = re.findall(r"^.*python3 -m http\.server.*$", readme, re.M)
+    if not lines:
+        return ["README.md: no python3 -m http.server line"]
+    problems = []
+    for line in lines:
+        words = shlex.split(line, comments=True)
+        if option_value(words, "--bind") != "127.0.0.1":
+            problems.append("README.md: %s: listens on every interface (no --bind 127.0.0.1)" % line.strip())
+        if option_value(words, "--directory") != "build/wasm/page":
+            problems.append("README.md: %s: does not serve build/wasm/page, the page's folder" % line.strip())
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -330,7 +348,8 @@ def main():
     examples += help_example_lines(s1dpack)
 
     failures = ["README.md: the packages the scripts install do not name " + item
-                for item in package_list_check(args.root)] + npm_paths_check(args.root)
+                for item in package_list_check(args.root)]
+    failures += npm_paths_check(args.root) + web_server_check(args.root)
     ran = 0
     for number, (where, command) in enumerate(examples, 1):
         outcome = run_example(s1dpack, os.path.join(args.scratch, "example%d" % number), command)
