@@ -6,11 +6,13 @@
 #   s1dpack_add_font(firmware NAME font_16x24)
 #   s1dpack_add_font(firmware NAME ter16 BDF ter-u16n.bdf CHARS 32-126,0xC4)
 #   s1dpack_add_screen(firmware boot PANEL 320x240 LAYER1 img/frame.png LAYER2 img/logo.png OVERLAY xor)
+#   s1dpack_add_cgram_font(firmware CGRAM 8x16)
 #
 # gives the imported program s1dconv::s1dpack and build rules that write
 # logo.c/logo.h, battery.c/battery.h, photo_small.c/photo_small.h,
-# font_16x24.c/font_16x24.h, ter16.c/ter16.h and boot.c/boot.h (a screen of
-# two layers with the controller's start-up list) into the build tree,
+# font_16x24.c/font_16x24.h, ter16.c/ter16.h, boot.c/boot.h (a screen of
+# two layers with the controller's start-up list) and cgram_8x16.c/.h (the
+# characters for the controller's character generator) into the build tree,
 # compile them into `firmware` and put their folder on its include path. A
 # rule runs again when its picture or font or s1dpack itself changes, and
 # only then.
@@ -19,9 +21,11 @@
 #
 # Every option of `s1dpack image`, `font` and `screen` that makes sense in a
 # build has a keyword here. Values are checked when the project is
-# configured, by the same rules s1dpack applies: a wrong keyword or value
-# stops the configuration with a message naming it, instead of a build that
-# fails later or converts with something else than was meant.
+# configured: their forms here, and then each rule's whole command line by
+# s1dpack itself (--names), which also says what names the C pair defines,
+# so that two outputs of one target cannot define the same. A wrong keyword
+# or value stops the configuration with a message naming it, instead of a
+# build that fails later or converts with something else than was meant.
 
 if(CMAKE_VERSION VERSION_LESS 3.20)
     set(s1dconv_FOUND FALSE)

@@ -12,8 +12,9 @@ An example not meant to run carries "# (not run)" on its line.
 
 Also: the README's list of what scripts/run.sh and scripts/test.sh install
 names every Debian package the scripts ask for, its npm install takes the
-tarball its npm pack makes, and its web server serves the page's folder to
-this machine alone.
+tarball its npm pack makes, its web server serves the page's folder to this
+machine alone, and its tables of the CMake functions name every keyword
+they take.
 
     docs_examples_test.py --root SOURCE_DIR --s1dpack PATH --scratch DIR
 """
@@ -329,6 +330,48 @@ def web_server_check(root):
     return problems
 
 
+def cmake_keyword_check(root):
+    """The keywords of the CMake package's functions that the README's part
+    on each function does not name: the picture options, the font's, the
+    CGRAM font's and the screen's own."""
+    config = open(os.path.join(root, "cmake", "s1dconvConfig.cmake"), encoding="utf-8").read()
+    readme = open(os.path.join(root, "README.md"), encoding="utf-8").read()
+
+    def words(pattern, text=config):
+        found = re.search(pattern, text, re.S)
+        return set(re.findall(r"\b[A-Z][A-Z0-9_]+\b", found.group(1))) if found else {"(not found: %s)" % pattern}
+
+    def function_body(name):
+        start = config.index("function(%s " % name)
+        return config[start:config.index("endfunction()", start)]
+
+    def readme_part(start, end):
+        at = readme.find(start)
+        until = readme.find(end, at + 1)
+        return readme[at:until] if at >= 0 and until >= 0 else ""
+
+    picture = words(r"set\(_S1DPACK_IMAGE_FLAGS([^)]*)\)") | words(r"set\(_S1DPACK_IMAGE_VALUES([^)]*)\)")
+    font = (words(r"set\(_S1DPACK_FONT_FLAGS([^)]*)\)") | words(r"set\(_S1DPACK_FONT_VALUES([^)]*)\)")
+            | words(r"set\(_S1DPACK_FONT_LISTS([^)]*)\)")) - {"NAME"}
+    cgram = words(r"cmake_parse_arguments\(PARSE_ARGV 1 arg (.*?)\)\n", function_body("s1dpack_add_cgram_font"))
+    screen_body = function_body("s1dpack_add_screen")
+    screen = words(r"set\(flags([^)]*)\)", screen_body) | words(r"set\(values([^)]*)\)", screen_body)
+    parts = [
+        ("picture options", picture, readme_part("- The picture options", "- `s1dpack_add_font(")),
+        ("s1dpack_add_font", font, readme_part("- `s1dpack_add_font(", "- `s1dpack_add_cgram_font(")),
+        ("s1dpack_add_cgram_font", cgram - {"NAME"},
+         readme_part("- `s1dpack_add_cgram_font(", "- `s1dpack_add_screen(")),
+        # The picture options apply to every layer, as the README says.
+        ("s1dpack_add_screen", screen - picture, readme_part("- `s1dpack_add_screen(", "- Every value is checked")),
+    ]
+    missing = []
+    for function, keywords, text in parts:
+        for keyword in sorted(keywords):
+            if "`%s`" % keyword not in text:
+                missing.append("README.md: %s: keyword %s not in its table" % (function, keyword))
+    return missing
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -349,7 +392,7 @@ def main():
 
     failures = ["README.md: the packages the scripts install do not name " + item
                 for item in package_list_check(args.root)]
-    failures += npm_paths_check(args.root) + web_server_check(args.root)
+    failures += npm_paths_check(args.root) + web_server_check(args.root) + cmake_keyword_check(args.root)
     ran = 0
     for number, (where, command) in enumerate(examples, 1):
         outcome = run_example(s1dpack, os.path.join(args.scratch, "example%d" % number), command)
