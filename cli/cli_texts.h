@@ -91,6 +91,8 @@ inline constexpr std::string_view cgram_help =
     "Schrift: die eingebaute, halbiert)";
 inline constexpr std::string_view first_code_help =
     "mit --cgram: Zeichencode des ersten Zeichens der Liste (Vorgabe 0)";
+inline constexpr std::string_view beside_rom_help =
+    "mit --cgram 8x8: die 64 Codes neben dem eingebauten ROM (M0 = 0), 0x80-0x9F, dann 0xE0-0xFF";
 inline constexpr std::string_view proportional_help =
     "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
 inline constexpr std::string_view screen_command =
@@ -112,14 +114,21 @@ inline constexpr std::string_view overlay_help =
 inline constexpr std::string_view vram_help = "Groesse des Anzeigespeichers in Bytes (Vorgabe 32768)";
 inline constexpr std::string_view tcr_help =
     "TC/R, die Zeilenlaenge mit Austastung, bestimmt die Bildrate (Vorgabe C/R + 4, hoechstens 255)";
+inline constexpr std::string_view clock_help =
+    "Systemtakt des Controllers in MHz (bis 3 Nachkommastellen, hoechstens 60): nennt die Bildrate";
+inline constexpr std::string_view clock_div_help = "Taktteiler der CNF-Pins: 4 (Vorgabe), 8 oder 16";
+inline constexpr std::string_view frame_rate_help =
+    "Bildrate in Hz (braucht --clock): waehlt TC/R nach HFS S. 101-102, f = 2 x Teiler x Bildrate x "
+    "Zeilen x K, K = TC/R - C/R + E (1 Bit), + C + 2 (2 Bit), + 2C + 4 (4 Bit)";
 inline constexpr std::string_view screen_stride_help =
     "Bytes von einer Zeile einer Ebene zur naechsten (AP); Vorgabe: die Bytes einer Zeile";
 inline constexpr std::string_view screen_levels_help =
     "Graustufen: mit --bpp 1 nur 2 (Vorgabe), mit --bpp 2 2, 3 oder 4, mit --bpp 4 nur 16";
 inline constexpr std::string_view screen_format_help =
-    "c: NAME.c und NAME.h (Vorgabe); bin: NAME.vram (Anzeigespeicher) und NAME.init (Startbefehle)";
+    "c: NAME.c und NAME.h (Vorgabe); bin: NAME.vram (Anzeigespeicher), NAME.init (Startbefehle) und "
+    "NAME.on (Anzeige ein)";
 inline constexpr std::string_view screen_output_help =
-    "NAME.c bzw. NAME.vram (Pflicht); der Header bzw. NAME.init daneben";
+    "NAME.c bzw. NAME.vram (Pflicht); der Header bzw. NAME.init und NAME.on daneben";
 inline constexpr std::string_view screen_name_help = "C-Name fuer -f c (Vorgabe: der Dateiname ohne Endung)";
 inline constexpr std::string_view screen_preview_help = "schreibt auch ein PNG dessen, was das Panel zeigt";
 inline constexpr std::string_view screen_compress_help =
@@ -295,6 +304,14 @@ inline constexpr std::array<std::string_view, 3> layer_gap = {"", "--layer2 brau
 inline constexpr std::string_view bad_overlay = "ungueltige Verknuepfung (erlaubt: or, xor, and, por): ";
 inline constexpr std::string_view bad_vram = "ungueltige Speichergroesse (Bytes, 1 bis 65536): ";
 inline constexpr std::string_view bad_tcr = "ungueltiges TC/R (0 bis 255): ";
+inline constexpr std::string_view bad_clock =
+    "ungueltiger Takt (MHz, ueber 0 bis 60, bis 3 Nachkommastellen): ";
+inline constexpr std::string_view bad_clock_div = "ungueltiger Taktteiler (erlaubt: 4, 8, 16): ";
+inline constexpr std::string_view bad_frame_rate =
+    "ungueltige Bildrate (Hz, ueber 0, bis 3 Nachkommastellen): ";
+inline constexpr std::string_view frame_rate_needs_clock = "--frame-rate braucht --clock MHZ";
+inline constexpr std::string_view clock_div_needs_clock = "--clock-div braucht --clock MHZ";
+inline constexpr std::string_view tcr_with_frame_rate = "--tcr und --frame-rate schliessen sich aus";
 inline constexpr std::string_view bad_screen_format = "ungueltiges Format (erlaubt: c, bin): ";
 inline constexpr std::string_view screen_needs_output = "screen braucht -o/--output NAME.c oder NAME.vram";
 inline constexpr std::string_view screen_no_stdout =
@@ -332,6 +349,10 @@ inline constexpr std::string_view decode_compress_needs_size =
 // The characters of the character-generator RAM (font --cgram).
 inline constexpr std::string_view bad_cgram = "ungueltige CGRAM-Zelle (erlaubt: 8x8, 8x16): ";
 inline constexpr std::string_view first_code_needs_cgram = "--first-code geht nur mit --cgram";
+inline constexpr std::string_view beside_rom_needs_8x8 = "--beside-rom geht nur mit --cgram 8x8";
+inline constexpr std::string_view beside_rom_first_code = "--beside-rom und --first-code schliessen sich aus";
+inline constexpr std::string_view beside_rom_too_many =
+    " Zeichen, neben dem ROM fasst das CGRAM 64 (0x80-0x9F, 0xE0-0xFF)";
 inline constexpr std::string_view bad_first_code = "ungueltiger erster Zeichencode (0 bis 255): ";
 inline constexpr std::string_view cgram_not_with =
     "--cell, --proportional, --bpp und -f bdf gehen nicht mit --cgram (8 Pixel breit, 1 Bit je Pixel)";

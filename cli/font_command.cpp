@@ -1,6 +1,7 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
+#include "controller/commands.h"
 #include "font/bdf_reader.h"
 #include "font/bdf_writer.h"
 #include "font/cgram.h"
@@ -98,6 +99,11 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
         report(streams.err, "--chars", char_list_message(chars));
         return false;
     }
+    if (opts.beside_rom && chars.code_points.size() > s1d::kMixedCgramCodes) {
+        report(streams.err, "--chars",
+               std::to_string(chars.code_points.size()) + std::string(cli_texts::beside_rom_too_many));
+        return false;
+    }
     if (opts.first_code + chars.code_points.size() > kCgramCodes) {
         report(streams.err, "--chars",
                std::to_string(chars.code_points.size()) + std::string(cli_texts::cgram_too_many_middle) +
@@ -123,16 +129,22 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
                           streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
-    return write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) {
-                       put_cgram_c_source(out, cells, plan.name, header_file, opts.first_code, opts.compress);
-                   }),
-         text_file(plan.header,
-                   [&](text_writer& out) {
-                       put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress);
-                   })},
-        streams);
+    // Beside the ROM: glyph i's code is the ith of the 64 (commands.h).
+    std::vector<std::size_t> codes;
+    if (opts.beside_rom) {
+        for (unsigned i = 0; i < cells.code_points.size(); ++i) codes.push_back(s1d::mixed_cgram_code(i));
+    }
+    return write_made({text_file(plan.source,
+                                 [&](text_writer& out) {
+                                     put_cgram_c_source(out, cells, plan.name, header_file, opts.first_code,
+                                                        opts.compress, codes);
+                                 }),
+                       text_file(plan.header,
+                                 [&](text_writer& out) {
+                                     put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress,
+                                                        codes);
+                                 })},
+                      streams);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/cli_texts.h"
+#include "controller/commands.h"
 #include "font/cgram.h"
 #include "image/layouts.h"
 #include "image/picture.h"
@@ -58,12 +59,16 @@ struct raw_options {
     std::optional<std::string> compress;
     std::optional<std::string> cgram;
     std::optional<std::string> first_code;
+    bool beside_rom = false;
     std::string screen_format = "c";
     std::optional<std::string> panel;
     std::array<std::optional<std::string>, 3> layers;
     std::optional<std::string> overlay;
     std::optional<std::string> vram;
     std::optional<std::string> tcr;
+    std::optional<std::string> clock;
+    std::optional<std::string> clock_div;
+    std::optional<std::string> frame_rate;
     std::optional<std::string> commands;
     std::optional<std::string> text1;
     std::optional<std::string> text_font;
@@ -210,6 +215,7 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
         ->type_name("SCHEME");
     font->add_option("--cgram", raw.cgram, std::string(cli_texts::cgram_help))->type_name("8x8|8x16");
     font->add_option("--first-code", raw.first_code, std::string(cli_texts::first_code_help))->type_name("N");
+    font->add_flag("--beside-rom", raw.beside_rom, std::string(cli_texts::beside_rom_help));
     return font;
 }
 
@@ -235,6 +241,11 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
         ->type_name("or|xor|and|por");
     screen->add_option("--vram", raw.vram, std::string(cli_texts::vram_help))->type_name("BYTES");
     screen->add_option("--tcr", raw.tcr, std::string(cli_texts::tcr_help))->type_name("N");
+    screen->add_option("--clock", raw.clock, std::string(cli_texts::clock_help))->type_name("MHZ");
+    screen->add_option("--clock-div", raw.clock_div, std::string(cli_texts::clock_div_help))
+        ->type_name("4|8|16");
+    screen->add_option("--frame-rate", raw.frame_rate, std::string(cli_texts::frame_rate_help))
+        ->type_name("HZ");
     screen->add_option("--stride", raw.stride, std::string(cli_texts::screen_stride_help))
         ->type_name("BYTES");
     screen->add_option("-l,--levels", raw.levels, std::string(cli_texts::screen_levels_help))->type_name("N");
@@ -484,6 +495,10 @@ check_error check_cell(const raw_options& raw, std::int32_t& width, std::int32_t
 check_error check_cgram(const raw_options& raw, font_options& opts)
 {
     if (raw.first_code && !raw.cgram) return std::string(cli_texts::first_code_needs_cgram);
+    if (raw.beside_rom && (!raw.cgram || *raw.cgram != "8x8"))
+        return std::string(cli_texts::beside_rom_needs_8x8);
+    if (raw.beside_rom && raw.first_code) return std::string(cli_texts::beside_rom_first_code);
+    opts.beside_rom = raw.beside_rom;
     if (!raw.cgram) return std::nullopt;
     if (*raw.cgram != "8x8" && *raw.cgram != "8x16") return std::string(cli_texts::bad_cgram) + *raw.cgram;
     opts.cgram_rows = *raw.cgram == "8x8" ? 8 : 16;
@@ -796,6 +811,51 @@ check_error check_screen_numbers(const raw_options& raw, screen_options& opts)
     return std::nullopt;
 }
 
+// "12.5": a positive decimal with up to three digits after the point, in
+// thousandths; nullopt for anything else or above `max_thousandths`.
+std::optional<std::uint32_t> thousandths_of(std::string_view text, std::uint32_t max_thousandths)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || fraction.size() > 3 || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    const std::optional<std::uint32_t> units = whole_number(whole);
+    std::string digits(fraction);
+    digits.resize(3, '0');
+    const std::optional<std::uint32_t> parts = whole_number(digits);
+    if (!units || !parts || *units > max_thousandths / 1000) return std::nullopt;
+    const std::uint64_t value = std::uint64_t{*units} * 1000 + *parts;
+    if (value == 0 || value > max_thousandths) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+// --clock, --clock-div and --frame-rate; whether the rate can be reached
+// is the screen's to check.
+check_error check_clock(const raw_options& raw, screen_options& opts)
+{
+    if (raw.clock) {
+        opts.clock_khz = thousandths_of(*raw.clock, s1d::kMaxClockKhz);
+        if (!opts.clock_khz) return std::string(cli_texts::bad_clock) + *raw.clock;
+    }
+    if (raw.clock_div) {
+        if (!raw.clock) return std::string(cli_texts::clock_div_needs_clock);
+        const std::optional<std::uint32_t> value = whole_number(*raw.clock_div);
+        const auto& divisors = s1d::kClockDivisors;
+        if (!value || std::find(std::begin(divisors), std::end(divisors), *value) == std::end(divisors))
+            return std::string(cli_texts::bad_clock_div) + *raw.clock_div;
+        opts.clock_divisor = *value;
+    }
+    if (raw.frame_rate) {
+        if (!raw.clock) return std::string(cli_texts::frame_rate_needs_clock);
+        if (raw.tcr) return std::string(cli_texts::tcr_with_frame_rate);
+        const std::optional<std::uint32_t> value = thousandths_of(*raw.frame_rate, 999999999);
+        if (!value) return std::string(cli_texts::bad_frame_rate) + *raw.frame_rate;
+        opts.frame_rate = *value / 1000.0;
+    }
+    return std::nullopt;
+}
+
 // "c" and "bin" for a screen.
 check_error check_screen_format(const raw_options& raw, output_format& format)
 {
@@ -823,6 +883,7 @@ parsed_command_line checked_screen(const raw_options& raw)
         check_levels(raw, opts.bits_per_pixel, opts.levels),
         check_overlay(raw, opts.mix),
         check_screen_numbers(raw, opts),
+        check_clock(raw, opts),
         check_screen_format(raw, opts.format),
         raw.output ? std::nullopt : check_error(cli_texts::screen_needs_output),
         check_background(raw, opts.background),

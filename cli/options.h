@@ -66,6 +66,7 @@ struct font_options {
     std::int32_t cgram_rows = 0;               // --cgram: characters 8 wide and 8 or 16 rows; 0: none
     std::size_t first_code = 0;                // --cgram: the character code of the first glyph
     bool names = false;                        // --names: the C pair's names printed, nothing written
+    bool beside_rom = false;                   // --cgram 8x8 --beside-rom: codes 80h.., E0h.. (M0 = 0)
 };
 
 /// decode: one output of the tools back into a PNG, or with --commands a
@@ -106,6 +107,9 @@ struct screen_options {
     composition mix = composition::or_mix;
     std::uint32_t memory_bytes = 32768;
     std::optional<unsigned> tcr;
+    std::optional<std::uint32_t> clock_khz;  // --clock MHZ
+    unsigned clock_divisor = 4;              // --clock-div
+    std::optional<double> frame_rate;        // --frame-rate HZ
     std::optional<std::uint32_t> stride;
     output_format format = output_format::c;  // c or bin
     std::optional<std::string> output;

@@ -88,7 +88,8 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, output
             return std::string(cli_texts::stdout_needs_array);
         if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
             return std::string(cli_texts::header_not_includable) + plan.header;
-        for (const std::string* output : {&plan.source, &plan.header, &plan.preview, &plan.init}) {
+        for (const std::string* output :
+             {&plan.source, &plan.header, &plan.preview, &plan.init, &plan.display_on}) {
             if (output->empty() || is_stdio(*output)) continue;
             const std::string key = batch_file_key(directory_keys, *output);
             if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
@@ -273,8 +274,10 @@ screen_request screen_request_of(const screen_options& opts)
     request.stride = opts.stride;
     request.memory_bytes = opts.memory_bytes;
     request.tcr = opts.tcr;
-    // The text's characters are known once it is read; until then one.
-    if (opts.text1) request.text1 = text_request{opts.text_cell_height, 1};
+    if (opts.clock_khz) request.clock = clock_request{*opts.clock_khz, opts.clock_divisor};
+    request.frame_rate = opts.frame_rate;
+    // The text's characters are known once it is read; until then none.
+    if (opts.text1) request.text1 = text_request{opts.text_cell_height, 0, opts.text_cell_height == 8};
     return request;
 }
 
@@ -292,6 +295,7 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
         plan.header = header_name_for(plan.source);
     } else {
         plan.init = fs::path(plan.source).replace_extension("init").string();
+        plan.display_on = fs::path(plan.source).replace_extension("on").string();
     }
     if (opts.preview) plan.preview = *opts.preview;
     plan.name = opts.name.value_or(c_identifier_from(stem_of(plan.source)));

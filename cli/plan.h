@@ -19,7 +19,8 @@ struct planned_output {
     std::string source;
     std::string header;
     std::string preview;
-    std::string init;  // screen -f bin: the start-up list beside the display memory
+    std::string init;        // screen -f bin: the start-up list beside the display memory
+    std::string display_on;  // screen -f bin: NAME.on, the display-on list
     std::string name;
 };
 

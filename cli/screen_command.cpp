@@ -77,8 +77,9 @@ constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
 
 struct text_layer {
     std::vector<std::uint8_t> codes;
-    std::vector<std::uint32_t> characters;  // of code 0, 1, ...
-    std::vector<std::uint8_t> cgram;
+    bool mixed = false;                     // M0 = 0, beside the ROM
+    std::vector<std::uint32_t> characters;  // of each CGRAM glyph, in the codes' order
+    std::vector<std::uint8_t> glyphs;       // theirs, cell height bytes each
 };
 
 // The glyphs of `characters` from the text layer's font; a space the font
@@ -115,7 +116,7 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
     const text_grid grid{layout.row_bytes, layout.text_rows, opts.width / kCgramGlyphWidth,
                          opts.height / opts.text_cell_height};
     const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-    text_codes codes = text_layer_codes(text, grid);
+    text_codes codes = text_layer_codes(text, grid, opts.text_cell_height);
     if (codes.error != text_error::none) {
         report(streams.err, shown_name(path), text_error_text(codes, grid));
         return std::nullopt;
@@ -132,7 +133,7 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
         report(streams.err, font_name, cell_message(cells.error, cells.code_point));
         return std::nullopt;
     }
-    return text_layer{std::move(codes.codes), std::move(codes.characters), cells.bytes};
+    return text_layer{std::move(codes.codes), codes.mixed, std::move(codes.characters), cells.bytes};
 }
 
 }  // namespace
@@ -147,6 +148,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         if (!text) return false;
         // Planned again with the CGRAM of the text's characters.
         request.text1->characters = static_cast<std::uint32_t>(text->characters.size());
+        request.text1->mixed = text->mixed;
         planned = plan_screen(request);
         if (planned.error != layout_error::none) {
             report(streams.err, plan.source, layout_error_text(planned, request));
@@ -156,9 +158,10 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
     std::optional<std::vector<std::vector<std::uint8_t>>> layers = layer_rows(opts, streams);
     if (!layers) return false;
     if (text) (*layers)[0] = text->codes;
+    for (const std::string& note : planned.layout.notes) report_note(streams.err, plan.source, note);
     std::vector<std::span<const std::uint8_t>> spans(layers->begin(), layers->end());
-    const std::span<const std::uint8_t> cgram =
-        text ? std::span<const std::uint8_t>(text->cgram) : std::span<const std::uint8_t>{};
+    const std::vector<std::uint8_t> cgram =
+        text ? cgram_block(planned.layout, text->glyphs) : std::vector<std::uint8_t>{};
     screen_data screen = make_screen_data(request, planned.layout,
                                           display_memory(planned.layout, spans, cgram), opts.compress);
     if (text) screen.text_characters = text->characters;
@@ -166,6 +169,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
     std::vector<made_file> files;
     std::vector<std::uint8_t> memory_file;
     std::vector<std::uint8_t> init_file;
+    std::vector<std::uint8_t> display_on_file;
     if (opts.format == output_format::c) {
         screen_c_info info;
         info.name = plan.name;
@@ -177,9 +181,11 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
             plan.header, [info, &screen](text_writer& out) { put_screen_c_header(out, info, screen); }));
     } else {
         memory_file = screen_memory_file(screen);
-        init_file = startup_values(screen.layout);
+        init_file = startup_values(screen.layout.startup);
+        display_on_file = startup_values(screen.layout.display_on);
         files.push_back(binary_file(plan.source, memory_file));
         files.push_back(binary_file(plan.init, init_file));
+        files.push_back(binary_file(plan.display_on, display_on_file));
     }
     std::vector<std::uint8_t> png;
     if (!plan.preview.empty()) {

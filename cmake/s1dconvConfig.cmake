@@ -524,19 +524,20 @@ function(_s1dpack_font_rule fn target name options depends comment)
     target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
 endfunction()
 
-# s1dpack_add_cgram_font(<target> [NAME <name>] [CGRAM 8x8|8x16] [FIRST_CODE <code>]
+# s1dpack_add_cgram_font(<target> [NAME <name>] [CGRAM 8x8|8x16] [FIRST_CODE <code> | BESIDE_ROM]
 #                        [BDF <file> | TTF <file> SIZE <px>] [CHARS <list>...]
 #                        [MISSING error|blank] [CLIP] [COMPRESS none|lz|rle] [FORMAT c])
 #
 # `s1dpack font --cgram -f c`: characters for the controller's character
 # generator RAM, 8 x 8 (the default) or 8 x 16 pixels at one bit, glyph i
-# the character code FIRST_CODE + i, as NAME.c and NAME.h. Without BDF or
+# the character code FIRST_CODE + i (or, BESIDE_ROM, the codes beside the
+# controller's character ROM, as s1dpack places them), as NAME.c and NAME.h. Without BDF or
 # TTF the built-in font halved (NAME default cgram_8x8 or cgram_8x16);
 # with one, that font (NAME default as s1dpack_add_font names it).
 function(s1dpack_add_cgram_font target)
     set(fn s1dpack_add_cgram_font)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "CLIP" "NAME;CGRAM;FIRST_CODE;FORMAT;BDF;TTF;SIZE;MISSING;COMPRESS"
-                          "CHARS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "CLIP;BESIDE_ROM"
+                          "NAME;CGRAM;FIRST_CODE;FORMAT;BDF;TTF;SIZE;MISSING;COMPRESS" "CHARS")
     _s1dpack_reject_leftovers(${fn} arg)
     if(DEFINED arg_FORMAT)
         _s1dpack_expect(${fn} FORMAT "${arg_FORMAT}" "^c$" "gives no C source to compile (use FORMAT c)")
@@ -587,6 +588,11 @@ function(s1dpack_add_cgram_font target)
     endif()
     if(arg_CLIP)
         list(APPEND options --clip)
+    endif()
+    # The codes beside the controller's character ROM (M0 = 0); s1dpack says
+    # where they lie and with which cell.
+    if(arg_BESIDE_ROM)
+        list(APPEND options --beside-rom)
     endif()
     if(DEFINED arg_COMPRESS)
         _s1dpack_expect(${fn} COMPRESS "${arg_COMPRESS}" "^(none|lz|rle)$" "not none, lz or rle")

@@ -222,7 +222,8 @@ std::vector<std::uint8_t> text_of(const software_controller& c, unsigned block, 
                           r.cgram < memory.size() ? memory.subspan(r.cgram) : std::span<const std::uint8_t>{},
                           s1d::glyph_bytes_of(r.p1),
                           (r.p2 & 0x07) + 1u,
-                          cell_height};
+                          cell_height,
+                          (r.p1 & s1d::kP1ExternalCg) == 0};
     return draw_text(text, width, lines);
 }
 
@@ -242,7 +243,6 @@ screen_result screen_of(const software_controller& controller)
                         three && block_on(r, s1d::kBlock3Shift)};
     const bool text[3] = {on[0] && !(r.overlay & s1d::kOverlayBlock1Graphics), false,
                           on[2] && !(r.overlay & s1d::kOverlayBlock3Graphics)};
-    if ((text[0] || text[2]) && !(r.p1 & s1d::kP1ExternalCg)) return {screen_error::text_layer, {}};
     if ((text[0] || text[2]) && bits != 1) return {screen_error::gray_text, {}};
     if (bits != 1 && on[0] + on[1] + on[2] > 1) return {screen_error::gray_layers, {}};
 

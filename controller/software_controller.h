@@ -20,9 +20,9 @@
 //   nothing (the split screens of SAD3 / SAD4 are not modelled); a layer's
 //   bytes beyond the memory show nothing;
 // - a text block (DM1 or DM2 = 0) is drawn with the character generator at
-//   SAG (CGRAM ADR) when M0 = 1, as commands.h describes it, in cells of
-//   FX + 1 by FY + 1 pixels, then composed as a graphics layer; text from
-//   the internal ROM (M0 = 0) and text at 2 or 4 bits a pixel are refused.
+//   SAG (CGRAM ADR), as commands.h describes it, in cells of FX + 1 by
+//   FY + 1 pixels, then composed as a graphics layer; with M0 = 0 the codes
+//   of the internal ROM show blank; text at 2 or 4 bits a pixel is refused.
 
 #include "controller/composition.h"
 

@@ -181,7 +181,9 @@ s1dpack_add_images(fw IMAGES img/logo.bmp img/LOGO.bmp) => s1dpack_add_images: i
 s1dpack_add_image(fw img/logo.bmp NAME scr_init) s1dpack_add_screen(fw scr PANEL 16x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: screen scr defines scr_init, which img/logo.bmp as scr_init defines too: both are compiled into fw
 s1dpack_add_screen(fw scr PANEL 16x8 LAYER1 img/logo.bmp) s1dpack_add_image(fw img/logo.bmp NAME scr_layer1) => s1dpack_add_image: img/logo.bmp as scr_layer1 defines scr_layer1, which screen scr defines too
 s1dpack_add_font(fw NAME logo) s1dpack_add_images(fw IMAGES img/LOGO.bmp) => s1dpack_add_images: img/LOGO.bmp defines S1DPACK_LOGO_H, which font logo defines too
-s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 1 FRAME_RATE 70) => s1dpack_add_screen: screen boot: s1dpack: unbekannte Option oder ueberzaehliges Argument: --clock
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 1) => s1dpack_add_screen: screen boot: s1dpack: ungueltiger Taktteiler (erlaubt: 4, 8, 16): 1
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 FRAME_RATE 70) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: Bildwiederholrate 70.0 Hz nicht erreichbar
+s1dpack_add_cgram_font(fw CGRAM 8x16 BESIDE_ROM) => s1dpack_add_cgram_font: CGRAM font cgram_8x16: s1dpack:
 ]=])
 
 string(REPLACE "\n" ";" refused "${refused}")
@@ -244,6 +246,7 @@ s1dpack_add_font(fw NAME f1 BPP 1) s1dpack_add_font(fw TTF fonts/squares.ttf SIZ
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/my-icon.bmp LAYER3 img/logo.bmp OVERLAY xor VRAM 65536 TCR 40 STRIDE 4 COMPRESS lz PREVIEW shown/boot.png PREVIEW_SCALE 2 DITHER floyd-steinberg GAMMA 2.2 NEGATE BACKGROUND black NO_INVERT) => boot.c boot.h ../../shown/boot.png
 s1dpack_add_screen(fw menu PANEL 16x16 TEXT1 text.txt CGRAM 8x16 LAYER2 img/logo.bmp PREVIEW menu.png) s1dpack_add_screen(fw small PANEL 16x8 TEXT1 text.txt TEXT_FONT builtin) s1dpack_add_screen(fw drawn PANEL 16x16 TEXT1 text.txt TEXT_FONT fonts/squares.ttf TEXT_SIZE 8 CGRAM 8x16) => menu.c menu.h ../../menu.png small.c small.h drawn.c drawn.h
 s1dpack_add_cgram_font(fw) s1dpack_add_cgram_font(fw NAME cg16 CGRAM 8x16 FIRST_CODE 32 CHARS 32-90 COMPRESS lz FORMAT c) s1dpack_add_cgram_font(fw BDF fonts/squares.bdf CHARS 32 65 MISSING blank CLIP) s1dpack_add_cgram_font(fw TTF fonts/squares.ttf SIZE 8 CHARS 65-66 CLIP) => cgram_8x8.c cgram_8x8.h cg16.c cg16.h squares.c squares.h squares_8.c squares_8.h
+s1dpack_add_screen(fw panel PANEL 320x240 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 4 FRAME_RATE 70) s1dpack_add_cgram_font(fw NAME rom_side BESIDE_ROM CHARS 48-57) => panel.c panel.h rom_side.c rom_side.h
 s1dpack_add_images(fw IMAGES img/logo.bmp) s1dpack_add_image(fw img/logo.bmp NAME logo_small) s1dpack_add_image(fw img/logo.bmp NAME logo_init) s1dpack_add_screen(fw logo_screen PANEL 16x8 LAYER1 img/logo.bmp) => logo.c logo.h logo_small.c logo_small.h logo_init.c logo_init.h logo_screen.c logo_screen.h
 s1dpack_add_screen(fw gray PANEL 16x8 LAYER1 img/logo.bmp BPP 2 LEVELS 3 CROP 0,0,8,4 RESIZE 16x ROTATE 180 FLIP h COMPRESS rle FORMAT c) s1dpack_add_screen(fw four PANEL 16x8 LAYER1 img/my-icon.bmp BPP 4 LEVELS 16 FIT 16x8 PAD OVERLAY por) => gray.c gray.h four.c four.h
 ]=])

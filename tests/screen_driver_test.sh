@@ -101,9 +101,30 @@ check_case 4 1 or 40 8 rle
 check_case 1 2 xor 61 5 none
 check_case 2 1 or 45 3 none
 
+# Text layers: beside the ROM (M0 = 0, codes from 80h, the CGRAM at
+# NAME_CGRAM_ADDRESS) with a graphics layer, and every code from the CGRAM
+# (M0 = 1, cells 8 x 16); the host writes each layer's own bytes and the CGRAM.
+check_text_case() {  # name cell layer2|""
+    local name=$1 cell=$2
+    mkdir "$name"
+    printf 'Hallo\nWelt 42\n' >"$name/text.txt"
+    local more=()
+    [ -z "$3" ] || more=(--layer2 "$(pictures_for 64 32 "")/layer1.bmp")
+    "$s1dpack" screen --panel 64x32 --text1 "$name/text.txt" --cgram "$cell" "${more[@]}" -n screen \
+        -o "$name/screen.c" --preview "$name/preview.png" || fail "$name: s1dpack screen"
+    "$cc" "${warnings[@]}" "${includes[@]}" -I"$name" -o "$name/host" "$example/host.c" s1d13700.o \
+        "$name/screen.c" || fail "$name: the host program does not build"
+    "./$name/host" >"$name/bus.log" || fail "$name: the host program failed"
+    "$s1dpack" decode --commands "$name/bus.log" -o "$name/panel.png" || fail "$name: the log is refused"
+    cmp -s "$name/preview.png" "$name/panel.png" || fail "$name: the panel of the log is not the preview"
+    echo "ok: $name"
+}
+check_text_case text-8x8-and-graphics 8x8 graphics
+check_text_case text-8x16 8x16 ""
+
 # A log of the first case made wrong. Its lines: SYSTEM SET 1-9 (8
-# parameters), SCROLL 10-20, CSRFORM 21-23, CSRDIR 24, HDOT SCR 25-26, OVLAY
-# 27-28, GRAYSCALE 29-30, DISP ON 31-32; then the driver's CSRDIR 33, CSRW
+# parameters), SCROLL 10-20, HDOT SCR 21-22, OVLAY 23-24, GRAYSCALE 25-26,
+# CSRFORM 27-29, CSRDIR 30, DISP OFF 31-32; then the driver's CSRDIR 33, CSRW
 # 34-36 (the address low, high), MWRITE 37 and the layer's bytes from 38 on.
 log=1-1-or-64x16-none/bus.log
 [ "$(sed -n '1p;10p;34p;36p;37p' "$log" | paste -sd ' ')" = "C 40 C 44 C 46 D 00 C 42" ] ||

@@ -56,7 +56,7 @@ class Case:
     by hand: `panel`, the preview as rows of '#' (black) and '.' (white);
     `memory_map`, the rows of the map (layer, SAD, bytes) and its total;
     `downloads`, the files offered; `message`, the first line of the
-    refusal shown."""
+    refusal shown; `frame_rate`, the frame rate shown (with a clock)."""
     name: str
     fixture: str
     settings: dict
@@ -72,6 +72,7 @@ class Case:
     memory_map: tuple = None
     downloads: list = None
     message: str = None
+    frame_rate: str = None
 
 
 # The picture and settings of the speed measurement; the levels then change
@@ -187,7 +188,8 @@ CASES += [
     Case('screen, xor bin', None, {'screen-panel': '16x6', 'screen-overlay': 'xor', 'screen-format': 'bin',
                                    'screen-name': 'logo'},
          SMALL_PANEL + ['--overlay', 'xor', '-f', 'bin', '-n', 'logo', '-o', 'logo.vram'], tab='screen',
-         layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP, downloads=['logo.init', 'logo.vram', 'preview.png']),
+         layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP,
+         downloads=['logo.init', 'logo.on', 'logo.vram', 'preview.png']),
     # rows 4 bytes apart: each layer 4 x 6 = 24 bytes
     Case('screen, and, three layers', None, {'screen-panel': '16x6', 'screen-overlay': 'and', 'screen-stride': '4'},
          SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '--stride', '4', '-o', 'screen.c'], tab='screen',
@@ -199,7 +201,8 @@ CASES += [
          panel=OR_PANEL, unpacked=24),
     Case('screen, lz bin', None, {'screen-panel': '16x6', 'screen-compress': 'lz', 'screen-format': 'bin'},
          SMALL_PANEL + ['-f', 'bin', '--compress', 'lz', '-o', 'screen.vram'], tab='screen', layers=[LEFT, TOP],
-         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['preview.png', 'screen.init', 'screen.vram'], unpacked=24),
+         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['preview.png', 'screen.init', 'screen.on', 'screen.vram'],
+         unpacked=24),
     # 320 x 240 at one bit: 40 bytes a row, 9600 a layer, two of them in 16384 bytes
     Case('screen does not fit', None, {'screen-vram': '16384'},
          ['screen', '--panel', '320x240', '--layer1', LEFT, '--layer2', TOP, '--vram', '16384', '-o', 'screen.c'],
@@ -213,6 +216,20 @@ CASES += [
     # two layers at two bits a pixel: the controller shows one
     Case('screen, gray layers', None, {'screen-panel': '16x6', 'screen-bpp': '2'},
          SMALL_PANEL + ['--bpp', '2', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP]),
+    # 320 x 240 at 10 MHz / 4 (HFS p.101-102 at one bit): K = [TC/R] + 4 and
+    # f = 10e6 / (8 x 240 x K); 70 Hz wants K 74.4, [TC/R] 70 gives 70.38 Hz:
+    # TC/R 69 as the register holds it
+    Case('screen, frame rate', None, {'screen-panel': '320x240', 'screen-clock': '10', 'screen-frame-rate': '70'},
+         ['screen', '--panel', '320x240', '--layer1', LEFT, '--clock', '10', '--frame-rate', '70', '-o', 'screen.c'],
+         tab='screen', layers=[LEFT], frame_rate='Bildrate: 70.4 Hz bei 10.000 MHz / 4 (TC/R 69)'),
+    # the same rules as s1dpack: --tcr with --frame-rate is refused
+    Case('screen, TC/R and a frame rate', None,
+         {'screen-panel': '16x6', 'screen-tcr': '9', 'screen-clock': '10', 'screen-frame-rate': '70'},
+         SMALL_PANEL + ['--tcr', '9', '--clock', '10', '--frame-rate', '70', '-o', 'screen.c'], tab='screen',
+         layers=[LEFT, TOP], message='s1dpack: --tcr und --frame-rate schliessen sich aus'),
+    # priority-OR, which the F01 part reserves: converted, with the note shown
+    Case('screen, priority-OR', None, {'screen-panel': '16x6', 'screen-overlay': 'por'},
+         SMALL_PANEL + ['--overlay', 'por', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP], panel=OR_PANEL),
 ]
 
 
@@ -306,7 +323,7 @@ Promise.all(links.map(async (link) => {
 
 
 # Outputs that the page shows as a hex dump, not as text.
-BINARY = ('.bin', '.png', '.vram', '.init')
+BINARY = ('.bin', '.png', '.vram', '.init', '.on')
 # The file the page's command line names for the panel's preview.
 PREVIEW = 'preview.png'
 # What the page's folder holds: the page alone, nothing of the build.
@@ -416,13 +433,15 @@ def panel_of_rows(rows):
     return len(rows[0]), len(rows), bytes(0 if pixel == '#' else 255 for row in rows for pixel in row)
 
 
-def screen_faults(case, error, files, preview, memory_map):
+def screen_faults(case, error, files, preview, memory_map, frame_rate=None):
     """What the screen tab shows wrong against the values worked out by hand."""
     faults = []
     if case.message is not None and error.split('\n')[0] != case.message:
         faults.append('refusal shown %r, not %r' % (error, case.message))
     if case.message is not None and memory_map is not None:
         faults.append('a memory map shown for a screen that does not fit')
+    if case.frame_rate is not None and frame_rate != case.frame_rate:
+        faults.append('frame rate shown %r, not %r' % (frame_rate, case.frame_rate))
     if case.downloads is not None and sorted(files) != sorted(case.downloads):
         faults.append('offers %s, not %s' % (sorted(files), sorted(case.downloads)))
     if case.panel is not None and preview != panel_of_rows(case.panel):
@@ -439,11 +458,13 @@ def check_case(driver, url, s1dpack, case, fixtures):
         error, files, shown, preview, placeholder, memory_map = run_page(driver, url, case, fixtures)
     except TimeoutException:
         return ['the page shows no result for its last change']
-    faults = screen_faults(case, error, files, preview, memory_map)
+    frame_rate = driver.find_element('id', 'screen-frame-rate-shown').text if case.tab == 'screen' else None
+    faults = screen_faults(case, error, files, preview, memory_map, frame_rate)
     if case.unpacked is not None:
         prefix = prefix_of(case.tab)
         sizes = driver.find_element('id', prefix + 'sizes').text
-        stream = len(next(data for name, data in native.items() if not name.endswith(('.h', '.init', '.png')))) if native else 0
+        stream = len(next(data for name, data in native.items()
+                          if not name.endswith(('.h', '.init', '.on', '.png')))) if native else 0
         if case.args[case.args.index('-f') + 1] == 'c':
             # A screen's layers are each compressed on their own.
             header = next(data.decode() for name, data in native.items() if name.endswith('.h'))
@@ -461,8 +482,9 @@ def check_case(driver, url, s1dpack, case, fixtures):
         if not error:
             faults.append('no message in the error element')
         return faults
-    if error:
-        faults.append('unexpected error %r' % error)
+    # Done: only the notes s1dpack printed, if any.
+    if error != stderr.rstrip():
+        faults.append('message shown %r, s1dpack says %r' % (error, stderr))
     if sorted(files) != sorted(native):
         faults.append('files %s, s1dpack writes %s' % (sorted(files), sorted(native)))
     for name, data in native.items():

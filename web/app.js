@@ -63,6 +63,9 @@ const SCREEN_OPTIONS = [
   {id: 'screen-overlay', flag: '--overlay'},
   {id: 'screen-vram', flag: '--vram'},
   {id: 'screen-tcr', flag: '--tcr'},
+  {id: 'screen-clock', flag: '--clock'},
+  {id: 'screen-clock-div', flag: '--clock-div'},
+  {id: 'screen-frame-rate', flag: '--frame-rate'},
   {id: 'screen-stride', flag: '--stride'},
   {id: 'screen-levels', flag: '--levels', when: ['screen-bpp', '2']},
   ...with_prefix('screen-', PICTURE_OPTIONS),
@@ -434,7 +437,9 @@ async function prepared_result(reply, with_preview) {
     // No preview, but the files are still s1dpack's.
   }
   const downloads = with_preview && preview_png ? [...outputs, preview_png] : outputs;
-  return {error: reply.err.trimEnd(), outputs, downloads, picture, c_name, side_outputs: reply.side_outputs || []};
+  // Done, perhaps with notes (s1dpack: FILE: Hinweis: ...) on stderr.
+  return {error: '', notes: reply.err.trimEnd(), outputs, downloads, picture, c_name,
+    side_outputs: reply.side_outputs || []};
 }
 
 // Puts a prepared result on the page in one step, so that it is shown whole
@@ -447,7 +452,7 @@ function show_result(tab, result) {
   draw_preview(tab, result.picture);
   $(tab.prefix + 'sizes').textContent = sizes_text(tab, result.outputs, result.picture);
   if (tab.show_details) tab.show_details(result);
-  show_error(tab, result.error);
+  show_error(tab, result.error !== '' ? result.error : result.notes || '');
   // The C name s1dpack gives without --name; before it is known, the
   // page's own hint.
   $(tab.prefix + 'name').placeholder = result.c_name || tab.name_hint;
@@ -513,7 +518,26 @@ function screen_sizes(map, outputs) {
   return compressed_sizes(sum('compressed'), sum('bytes'));
 }
 
+// The frame rate the C source states beside TC/R (P5), with the system
+// clock known: "70.4 Hz bei 10.000 MHz / 4 (TC/R 69)"; '' without a clock.
+function frame_rate_text(outputs) {
+  const source = outputs.find((output) => output.name.endsWith('.c'));
+  if (!source) return '';
+  const text = new TextDecoder().decode(source.bytes);
+  const found = /P5: TC\/R = (\d+) [^,]*, ([\d.]+) Hz at ([\d.]+) MHz \/ (\d+)/.exec(text);
+  return found ? found[2] + ' Hz bei ' + found[3] + ' MHz / ' + found[4] + ' (TC/R ' + found[1] + ')' : '';
+}
+
+function show_frame_rate(result) {
+  const rate = result.outputs.length > 0
+    ? frame_rate_text(result.outputs) || frame_rate_text(result.side_outputs || []) : '';
+  const shown = $('screen-frame-rate-shown');
+  shown.textContent = rate === '' ? '' : 'Bildrate: ' + rate;
+  shown.hidden = rate === '';
+}
+
 function show_memory_map(result) {
+  show_frame_rate(result);
   const map = result.outputs.length > 0 ? memory_map(result) : null;
   const table = $('screen-map');
   table.hidden = map === null;

@@ -2,8 +2,9 @@
  * byte and "D XX" for a parameter or data byte, one a line, as
  * `s1dpack decode --commands` reads them. The screen is the pair
  * `s1dpack screen -n screen` wrote, screen.c and screen.h: its start-up
- * list and each layer from its start address, compressed or not, with one
- * to three layers. */
+ * list (which ends with the display off), each layer from its start
+ * address with its own size, compressed or not, with one to three layers,
+ * a text layer's CGRAM, then the display-on list. */
 
 #include "s1d13700.h"
 #include "s1dpack/unpack.h"
@@ -26,9 +27,9 @@ void s1d13700_bus_data(uint8_t byte)
 #ifdef SCREEN_COMPRESSION
 #define WRITE_LAYER(n)                                                                        \
     s1d13700_write_packed(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER##n##_COMPRESSED_BYTES, \
-                          SCREEN_LAYER_BYTES, SCREEN_COMPRESSION)
+                          SCREEN_LAYER##n##_BYTES, SCREEN_COMPRESSION)
 #else
-#define WRITE_LAYER(n) (s1d13700_write(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER_BYTES), S1DPACK_OK)
+#define WRITE_LAYER(n) (s1d13700_write(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER##n##_BYTES), S1DPACK_OK)
 #endif
 
 int main(void)
@@ -42,6 +43,10 @@ int main(void)
 #if SCREEN_LAYERS >= 3
     if (status == S1DPACK_OK) status = WRITE_LAYER(3);
 #endif
+#ifdef SCREEN_CGRAM_ADDRESS
+    s1d13700_write(SCREEN_CGRAM_ADDRESS, screen_cgram, SCREEN_CGRAM_BYTES);
+#endif
+    s1d13700_init(screen_display_on);
     if (status != S1DPACK_OK) fprintf(stderr, "host: a layer did not decode (%d)\n", status);
     return status == S1DPACK_OK ? 0 : 1;
 }

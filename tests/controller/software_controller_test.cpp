@@ -164,9 +164,9 @@ TEST(software_controller, refuses_a_screen_it_does_not_model)
     EXPECT_EQ(screen_error_text(screen_of(run_log("C 59\nD 04\n").controller).error),
               "kein SYSTEM SET gesendet");
     const std::string set = kSixteenByTwo;
-    // Block 1 as text (DM1 = 0).
-    EXPECT_EQ(screen_of(run_log(set + "C 5B\nD 08\nC 59\nD 04\n").controller).error,
-              screen_error::text_layer);
+    // Block 1 as text (DM1 = 0) beside the ROM (M0 = 0) is shown: its codes
+    // 00h are the ROM's blank.
+    EXPECT_EQ(screen_of(run_log(set + "C 5B\nD 08\nC 59\nD 04\n").controller).error, screen_error::none);
     // Two layers on at two bits a pixel.
     EXPECT_EQ(screen_of(run_log(set + "C 60\nD 01\nC 5B\nD 0C\nC 59\nD 14\n").controller).error,
               screen_error::gray_layers);
@@ -299,10 +299,23 @@ TEST(software_controller, draws_text_from_the_cgram_at_sag)
         for (const std::string& row : c.rows) expected += row + "\n";
         EXPECT_EQ(drawn(screen.screen), expected);
     }
-    // The internal ROM (M0 = 0) and text at two bits are not modelled.
+    // Beside the ROM (M0 = 0) only codes 80h..9Fh and E0h..FFh come from the
+    // CGRAM, code 80h's glyph at SAG + 400h: with SAG 0 the square at 400h
+    // shows for code 80h, code 00h (the ROM's blank) and 20h (a ROM letter,
+    // not modelled) show nothing. Two characters a line, AP 2, 8 lines.
+    const std::string mixed =
+        "C 40\nD 30\nD 87\nD 07\nD 01\nD 05\nD 07\nD 02\nD 00\n"
+        "C 44\nD 00\nD 00\nD 08\nD 00\nD 00\nD 08\nD 00\nD 00\nD 00\nD 00\n"
+        "C 5C\nD 00\nD 00\nC 5B\nD 08\nC 59\nD 04\nC 4C\n"
+        "C 46\nD 00\nD 00\nC 42\nD 20\nD 80\n"
+        "C 46\nD 00\nD 04\nC 42\nD F0\nD 90\nD 90\nD F0\n";
+    const screen_result beside_rom = screen_of(run_log(mixed).controller);
+    ASSERT_EQ(beside_rom.error, screen_error::none);
+    EXPECT_EQ(drawn(beside_rom.screen),
+              "........####....\n........#..#....\n........#..#....\n........####....\n"
+              "................\n................\n................\n................\n");
+    // Text at two bits is not modelled.
     const std::string text_on = "C 5C\nD 10\nD 00\nC 5B\nD 08\nC 59\nD 04\n";
-    EXPECT_EQ(screen_error_text(screen_of(run_log(kSixteenByTwo + text_on).controller).error),
-              "Text aus dem eingebauten Zeichen-ROM (M0 = 0) wird nicht nachgebildet");
     const std::string external = "C 40\nD 31\nD 87\nD 07\nD 01\nD 05\nD 01\nD 02\nD 00\n";
     EXPECT_EQ(screen_error_text(screen_of(run_log(external + "C 60\nD 01\n" + text_on).controller).error),
               "Textebene bei 2 und 4 Bit je Pixel wird nicht nachgebildet");
