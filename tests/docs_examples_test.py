@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Every example of s1dpack that the README, its guides (docs/*.md) and the
-help texts show runs as shown: each command line of a fenced sh block that
-starts with s1dpack (or build/menu/s1dpack), and each example line of
+"""Every example of s1dpack that the README, its guides (docs/*.md), the npm
+package's README and the help texts show runs as shown: each command line
+of a fenced sh block that starts with s1dpack (or build/menu/s1dpack, or npx
+s1dpack, run here with the native program), and each example line of
 `s1dpack --help` and of every command's --help, is run in a folder of its
 own, exit status 0 and nothing on standard error but notes. The files a
 command reads are made first when the folder lacks them: pictures drawn
@@ -68,7 +69,8 @@ def fenced_command_lines(path):
                     found.append(tuple(pending))
                     pending = None
                 continue
-            command = re.sub(r"^\$\s+", "", stripped)
+            # npx runs the npm package's s1dpack, the same program.
+            command = re.sub(r"^(\$\s+)?(npx\s+)?", "", stripped)
             if not re.match(r"^(build/menu/)?s1dpack\s", command):
                 continue
             if stripped.endswith("\\"):
@@ -385,6 +387,7 @@ def main():
     guides = [os.path.join(args.root, "README.md")]
     docs = os.path.join(args.root, "docs")
     guides += sorted(os.path.join(docs, name) for name in os.listdir(docs) if name.endswith(".md"))
+    guides.append(os.path.join(args.root, "npm", "README.md"))
     for guide in guides:
         where = os.path.relpath(guide, args.root)
         examples += [("%s:%d" % (where, number), command) for number, command in fenced_command_lines(guide)]
