@@ -565,9 +565,10 @@ parsed_command_line checked(command_options opts, std::initializer_list<check_er
     for (const check_error& error : errors) {
         if (error) return usage_error(*error, command);
     }
-    parsed_command_line parsed;
-    parsed.run = std::move(opts);
-    return parsed;
+    // Made in one piece: GCC 12 for 32-bit Windows takes the variant moved
+    // into an optional assigned afterwards for one that may be read
+    // uninitialised (-Wmaybe-uninitialized), though it never is.
+    return parsed_command_line{.run = std::move(opts), .exit_status = 0, .out_text = {}, .err_text = {}};
 }
 
 parsed_command_line checked_image(const raw_options& raw)
