@@ -36,7 +36,8 @@ TEST_F(s1dpack, a_changed_picture_rewrites_a_compressed_header)
     ASSERT_EQ(run({"image", "-f", "c", "-o", "plain.c", "bild.bmp"}).status, 0);
     ASSERT_EQ(run({"image", "-f", "c", "--compress", "lz", "-o", "packed.c", "bild.bmp"}).status, 0);
     // The stream of the worked example is 5 bytes (compressed_bin_is_...).
-    EXPECT_NE(file_bytes("packed.h").find("#define BILD_COMPRESSED_BYTES 5\n"), std::string::npos);
+    EXPECT_NE(file_bytes("packed.h").find(with_platform_eol("#define BILD_COMPRESSED_BYTES 5\n")),
+              std::string::npos);
     const std::string plain_header = file_bytes("plain.h");
     const std::string packed_header = file_bytes("packed.h");
     const auto plain_time = fs::last_write_time("plain.h");
@@ -47,7 +48,8 @@ TEST_F(s1dpack, a_changed_picture_rewrites_a_compressed_header)
     EXPECT_EQ(file_bytes("plain.h"), plain_header);
     EXPECT_EQ(fs::last_write_time("plain.h"), plain_time);
     EXPECT_NE(file_bytes("packed.h"), packed_header);
-    EXPECT_EQ(file_bytes("packed.h").find("#define BILD_COMPRESSED_BYTES 5\n"), std::string::npos);
+    EXPECT_EQ(file_bytes("packed.h").find(with_platform_eol("#define BILD_COMPRESSED_BYTES 5\n")),
+              std::string::npos);
 }
 
 TEST_F(s1dpack, decode_reads_compressed_outputs_as_the_plain_ones)
