@@ -136,6 +136,10 @@ inline constexpr std::string_view screen_preview_help = "schreibt auch ein PNG d
 inline constexpr std::string_view screen_compress_help =
     "none (Vorgabe), lz oder rle: mit -f c jede Ebene fuer sich, mit -f bin der ganze Speicher; entpackt "
     "mit s1dpack/unpack.h";
+inline constexpr std::string_view names_help =
+    "schreibt nichts, sondern gibt je Zeile einen Namen aus, den das C-Paar (-f c) definiert: den "
+    "Include-Waechter, die Makros, die Arrays (fuer Build-Regeln)";
+inline constexpr std::string_view names_needs_c = "--names nur mit -f c";
 inline constexpr std::string_view decode_command =
     "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) oder ein Bus-Protokoll als PNG";
 inline constexpr std::string_view decode_input_help =
@@ -156,28 +160,24 @@ inline constexpr std::string_view decode_strict_help =
     "mit --commands: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
+// The help's last lines: the program's help shows one example of each
+// command, each command's help its own examples; all end with the exit
+// status.
 inline constexpr std::string_view footer =
     "Beispiele:\n"
-    "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
     "  s1dpack image -l 2 -f c logo.bmp        schreibt logo.c und logo.h, schwarz-weiss\n"
-    "  s1dpack image -o out/ a.bmp b.bmp       schreibt out/a.c und out/b.c\n"
-    "  s1dpack image -o - logo.bmp             schreibt den Text auf die Standardausgabe\n"
-    "  s1dpack font                            schreibt example.txt wie das Menue\n"
     "  s1dpack font -f c -n font_16x24         schreibt font_16x24.c und font_16x24.h\n"
-    "  s1dpack font --ttf DejaVuSans.ttf --size 24 --chars 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC -f c\n"
-    "                                          eigene Schrift mit Umlauten, 4 Graustufen\n"
-    "  s1dpack image --dither floyd-steinberg --preview logo.png logo.bmp\n"
-    "                                          mit Fehlerverteilung, dazu die Vorschau\n"
     "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
-    "  s1dpack decode --commands bus.log -o panel.png\n"
-    "                                          zeigt, was eine Firmware auf den Bus schrieb\n"
-    "  s1dpack image --resize 320x240 --rotate 180 foto.bmp\n"
-    "                                          640 x 480 auf ein 320 x 240-Panel, kopfueber montiert\n"
-    "\n"
+    "  s1dpack screen --panel 320x240 --layer1 menue.png -o screen.c\n"
+    "                                          ein Bildschirm mit der Startliste des Controllers\n"
+    "Die Optionen und Beispiele eines Befehls zeigt s1dpack BEFEHL --help.\n"
+    "\n";
+inline constexpr std::string_view exit_status_footer =
+    "Exit-Status: 0 alles geschrieben, 1 eine Eingabe ist fehlgeschlagen, 2 falscher Aufruf.";
+inline constexpr std::string_view steps_footer =
     "Reihenfolge der Schritte, gleich in welcher Reihenfolge die Optionen stehen:\n"
     "  --crop, --resize/--fit (--pad), --rotate, --flip, --negate, dann Graustufen und Packen.\n"
-    "\n"
-    "Exit-Status: 0 alles geschrieben, 1 eine Eingabe ist fehlgeschlagen, 2 falscher Aufruf.";
+    "\n";
 inline constexpr std::string_view image_footer =
     "Eingaben (erkannt am Inhalt): BMP mit 1, 2, 4, 8 Bit und Palette, 16, 24, 32 Bit, Bitfelder mit Alpha,\n"
     "  RLE4/RLE8, OS/2- und Windows-Koepfe; PNG jeder Art (Palette, Transparenz, Interlace, bis 16 Bit).\n"
@@ -187,15 +187,53 @@ inline constexpr std::string_view image_footer =
     "  packed:  Bit 7 6 | 5 4 | 3 2 | 1 0  = Pixel 0 | 1 | 2 | 3, Wert 11 dunkel, 00 hell (invertiert)\n"
     "  planes:  Bit 7 6 5 4 3 2 1 0 = Pixel 0..7; Ebene 1 das hohe, Ebene 0 das niedrige Bit, Ebene 1 "
     "zuerst\n"
+    "\n"
+    "Beispiele:\n"
+    "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
+    "  s1dpack image -l 2 -f c logo.bmp        schreibt logo.c und logo.h, schwarz-weiss\n"
+    "  s1dpack image -o out/ a.bmp b.bmp       schreibt out/a.c und out/b.c\n"
+    "  s1dpack image -o - logo.bmp             schreibt den Text auf die Standardausgabe\n"
+    "  s1dpack image --dither floyd-steinberg --preview logo.png logo.bmp\n"
+    "                                          mit Fehlerverteilung, dazu die Vorschau\n"
+    "  s1dpack image --resize 320x240 --rotate 180 foto.bmp\n"
+    "                                          640 x 480 auf ein 320 x 240-Panel, kopfueber montiert\n"
+    "  s1dpack image --bpp 1 --compress lz -f c logo.bmp\n"
+    "                                          1 Bit je Pixel, gepackt fuer s1dpack/unpack.h\n"
+    "\n";
+inline constexpr std::string_view font_footer =
+    "Beispiele:\n"
+    "  s1dpack font                            schreibt example.txt wie das Menue\n"
+    "  s1dpack font -f c -n font_16x24         schreibt font_16x24.c und font_16x24.h\n"
+    "  s1dpack font --ttf DejaVuSans.ttf --size 24 --chars 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC -f c\n"
+    "                                          eigene Schrift mit Umlauten, 4 Graustufen\n"
+    "  s1dpack font -f bdf                     schreibt font_16x24.bdf fuer einen Schrifteditor\n"
+    "  s1dpack font --cgram 8x16 --first-code 32 -f c\n"
+    "                                          Zeichen fuer das CGRAM des Controllers\n"
+    "\n";
+inline constexpr std::string_view decode_footer =
+    "Beispiele:\n"
+    "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
+    "  s1dpack decode -o schrift.png example.txt\n"
+    "                                          alle 91 Zeichen der Schrift, 16 je Zeile\n"
+    "  s1dpack decode --width 6 --height 2 -o roh.png logo.bin\n"
+    "                                          eine bin-Datei, deren Groesse sie nicht selbst sagt\n"
+    "  s1dpack decode -o panel.png screen.c    zeigt, was das Panel von screen.c zeigt\n"
+    "  s1dpack decode --commands bus.log -o panel.png\n"
+    "                                          zeigt, was eine Firmware auf den Bus schrieb\n"
     "\n";
 inline constexpr std::string_view screen_footer =
     "Speicher: die Ebenen hintereinander ab Adresse 0, SAD1 = 0, SAD2 = SAD1 + AP x Hoehe, SAD3 = SAD2 + AP "
     "x "
     "Hoehe.\n"
     "  NAME_init: je Befehl sein Byte, die Anzahl seiner Parameter, die Parameter; ein 0-Byte am Ende.\n"
+    "\n"
+    "Beispiele:\n"
     "  s1dpack screen --panel 320x240 --layer1 menue.png --layer2 zeiger.png -o screen.c\n"
     "                                          zwei Ebenen zu je 9600 Bytes, dazu screen.h\n"
-    "  s1dpack decode -o panel.png screen.c    zeigt, was das Panel von screen.c zeigt\n"
+    "  s1dpack screen --panel 320x240 --layer1 foto.png --bpp 2 --dither floyd-steinberg -o foto.c\n"
+    "                                          eine Ebene mit 4 Graustufen, 19200 Bytes\n"
+    "  s1dpack screen --panel 320x240 --text1 menue.txt --layer2 zeiger.png --preview panel.png -o screen.c\n"
+    "                                          Text aus dem CGRAM ueber einer Grafik-Ebene\n"
     "\n";
 inline constexpr std::string_view usage_label = "Aufruf";
 inline constexpr std::string_view options_label = "OPTIONEN";

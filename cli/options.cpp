@@ -56,6 +56,7 @@ struct raw_options {
     bool clip = false;
     bool strict = false;
     bool proportional = false;
+    bool names = false;
     std::optional<std::string> compress;
     std::optional<std::string> cgram;
     std::optional<std::string> first_code;
@@ -160,6 +161,7 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
     image->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
         ->type_name("N");
     image->add_option("--compress", raw.compress, std::string(cli_texts::compress_help))->type_name("SCHEME");
+    image->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     image->add_option("INPUT", raw.inputs, std::string(cli_texts::inputs_help))->type_name("");
     return image;
 }
@@ -210,6 +212,7 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_option("--cell", raw.cell, std::string(cli_texts::cell_help))->type_name("WxH");
     font->add_flag("--clip", raw.clip, std::string(cli_texts::clip_help));
     font->add_flag("--proportional", raw.proportional, std::string(cli_texts::proportional_help));
+    font->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     font->add_option("--compress", raw.compress, std::string(cli_texts::font_compress_help))
         ->type_name("SCHEME");
     font->add_option("--cgram", raw.cgram, std::string(cli_texts::cgram_help))->type_name("8x8|8x16");
@@ -263,6 +266,7 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
     screen->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
     screen->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
     screen->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
+    screen->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     screen->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
     screen->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
     screen->add_option("--preview", raw.preview, std::string(cli_texts::screen_preview_help))
@@ -563,14 +567,16 @@ parsed_command_line checked(command_options opts, std::initializer_list<check_er
     for (const check_error& error : errors) {
         if (error) return usage_error(*error, command);
     }
-    parsed_command_line parsed;
-    parsed.run = std::move(opts);
-    return parsed;
+    // Made in one piece: GCC 12 for 32-bit Windows takes the variant moved
+    // into an optional assigned afterwards for one that may be read
+    // uninitialised (-Wmaybe-uninitialized), though it never is.
+    return parsed_command_line{.run = std::move(opts), .exit_status = 0, .out_text = {}, .err_text = {}};
 }
 
 parsed_command_line checked_image(const raw_options& raw)
 {
     image_options opts;
+    opts.names = raw.names;
     opts.inputs = raw.inputs;
     opts.output = raw.output;
     opts.name = raw.name;
@@ -600,6 +606,7 @@ parsed_command_line checked_image(const raw_options& raw)
 parsed_command_line checked_font(const raw_options& raw)
 {
     font_options opts;
+    opts.names = raw.names;
     opts.output = raw.output;
     opts.name = raw.name;
     opts.bdf = raw.bdf;
@@ -867,6 +874,7 @@ check_error check_screen_format(const raw_options& raw, output_format& format)
 parsed_command_line checked_screen(const raw_options& raw)
 {
     screen_options opts;
+    opts.names = raw.names;
     opts.output = raw.output;
     opts.name = raw.name;
     opts.invert = !raw.no_invert;
@@ -913,7 +921,7 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     app.set_help_flag("-h,--help", std::string(cli_texts::help_flag));
     const std::string version_text = std::string(cli_texts::program) + " " + S1DCONV_VERSION;
     app.set_version_flag("--version", version_text, std::string(cli_texts::version_flag));
-    app.footer(std::string(cli_texts::footer));
+    app.footer(std::string(cli_texts::footer) + std::string(cli_texts::exit_status_footer));
     // Unknown arguments are collected and reported in our words below.
     app.allow_extras();
 
@@ -926,9 +934,12 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
         const std::string_view own_footer = command == image    ? cli_texts::image_footer
-                                            : command == screen ? cli_texts::screen_footer
-                                                                : std::string_view();
-        command->footer(std::string(own_footer) + std::string(cli_texts::footer));
+                                            : command == font   ? cli_texts::font_footer
+                                            : command == decode ? cli_texts::decode_footer
+                                                                : cli_texts::screen_footer;
+        const bool has_steps = command == image || command == screen;
+        command->footer(std::string(own_footer) + std::string(has_steps ? cli_texts::steps_footer : "") +
+                        std::string(cli_texts::exit_status_footer));
         // The help flag is copied from the program before the option
         // defaults apply to it.
         command->get_help_ptr()->group(std::string(cli_texts::options_group));

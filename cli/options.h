@@ -43,6 +43,7 @@ struct image_options {
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
     unsigned preview_scale = 1;
     compression compress = compression::none;  // -f c and bin: the bytes compressed
+    bool names = false;                        // --names: the C pair's names printed, nothing written
 };
 
 /// font: the built-in font, or a font file of the user's, into its array or C data.
@@ -64,6 +65,7 @@ struct font_options {
     compression compress = compression::none;  // -f c: the glyph bytes as one compressed stream
     std::int32_t cgram_rows = 0;               // --cgram: characters 8 wide and 8 or 16 rows; 0: none
     std::size_t first_code = 0;                // --cgram: the character code of the first glyph
+    bool names = false;                        // --names: the C pair's names printed, nothing written
     bool beside_rom = false;                   // --cgram 8x8 --beside-rom: codes 80h.., E0h.. (M0 = 0)
 };
 
@@ -122,6 +124,7 @@ struct screen_options {
     std::optional<std::string> preview;
     unsigned preview_scale = 1;
     compression compress = compression::none;
+    bool names = false;  // --names: the C pair's names printed, nothing written
 };
 
 /// The options of the command given.

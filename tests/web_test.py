@@ -8,7 +8,7 @@ page must speak German with its umlauts. Last, the time from an option
 change to the updated preview of a 1024 x 768 picture is printed (a
 measurement, not a check).
 
-Usage: tests/web_test.py [--web build/wasm/web] [--s1dpack build/debug/s1dpack]
+Usage: tests/web_test.py [--web build/wasm/page] [--s1dpack build/debug/s1dpack]
 Runs with Debian's python3-selenium, chromium and chromium-driver."""
 
 import argparse
@@ -21,6 +21,8 @@ import struct
 import subprocess
 import sys
 import tempfile
+import urllib.error
+import urllib.request
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -179,14 +181,15 @@ AND_PANEL = ['####............'] * 2 + ['................'] * 3 + ['############
 
 CASES += [
     Case('screen, or', None, {'screen-panel': '16x6'}, SMALL_PANEL + ['-o', 'screen.c'], tab='screen',
-         layers=[LEFT, TOP], panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['screen.c', 'screen.h'],
+         layers=[LEFT, TOP], panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['preview.png', 'screen.c', 'screen.h'],
          placeholder='screen'),
     # bin with a name of our own, the second layer dropped on its field; the
     # memory map from the C pair the page writes aside
     Case('screen, xor bin', None, {'screen-panel': '16x6', 'screen-overlay': 'xor', 'screen-format': 'bin',
                                    'screen-name': 'logo'},
          SMALL_PANEL + ['--overlay', 'xor', '-f', 'bin', '-n', 'logo', '-o', 'logo.vram'], tab='screen',
-         layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP, downloads=['logo.init', 'logo.on', 'logo.vram']),
+         layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP,
+         downloads=['logo.init', 'logo.on', 'logo.vram', 'preview.png']),
     # rows 4 bytes apart: each layer 4 x 6 = 24 bytes
     Case('screen, and, three layers', None, {'screen-panel': '16x6', 'screen-overlay': 'and', 'screen-stride': '4'},
          SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '--stride', '4', '-o', 'screen.c'], tab='screen',
@@ -198,7 +201,8 @@ CASES += [
          panel=OR_PANEL, unpacked=24),
     Case('screen, lz bin', None, {'screen-panel': '16x6', 'screen-compress': 'lz', 'screen-format': 'bin'},
          SMALL_PANEL + ['-f', 'bin', '--compress', 'lz', '-o', 'screen.vram'], tab='screen', layers=[LEFT, TOP],
-         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['screen.init', 'screen.on', 'screen.vram'], unpacked=24),
+         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['preview.png', 'screen.init', 'screen.on', 'screen.vram'],
+         unpacked=24),
     # 320 x 240 at one bit: 40 bytes a row, 9600 a layer, two of them in 16384 bytes
     Case('screen does not fit', None, {'screen-vram': '16384'},
          ['screen', '--panel', '320x240', '--layer1', LEFT, '--layer2', TOP, '--vram', '16384', '-o', 'screen.c'],
@@ -286,8 +290,12 @@ def run_native(s1dpack, case, fixtures):
         inputs = ([case.fixture] if case.fixture else []) + case.layers
         for name in inputs:
             shutil.copy(fixture_path(fixtures, name), os.path.join(folder, name))
+        # The preview the command line shown on the page writes, and the
+        # page offers too.
         if case.tab == 'image':
-            args = ['image'] + args + [case.fixture]
+            args = ['image'] + args + ['--preview', PREVIEW, case.fixture]
+        elif case.tab == 'screen':
+            args += ['--preview', PREVIEW]
         done = subprocess.run([s1dpack] + args, cwd=folder, capture_output=True, check=False)
         files = {}
         for name in sorted(os.listdir(folder)):
@@ -316,6 +324,11 @@ Promise.all(links.map(async (link) => {
 
 # Outputs that the page shows as a hex dump, not as text.
 BINARY = ('.bin', '.png', '.vram', '.init', '.on')
+# The file the page's command line names for the panel's preview.
+PREVIEW = 'preview.png'
+# What the page's folder holds: the page alone, nothing of the build.
+PAGE_FILES = ['app.js', 'favicon.svg', 'index.html', 'panel.js', 's1dpack_web.js', 's1dpack_web.wasm', 'style.css',
+              'worker.js']
 
 DROP_FILE = """
 const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
@@ -450,7 +463,8 @@ def check_case(driver, url, s1dpack, case, fixtures):
     if case.unpacked is not None:
         prefix = prefix_of(case.tab)
         sizes = driver.find_element('id', prefix + 'sizes').text
-        stream = len(next(data for name, data in native.items() if not name.endswith(('.h', '.init', '.on')))) if native else 0
+        stream = len(next(data for name, data in native.items()
+                          if not name.endswith(('.h', '.init', '.on', '.png')))) if native else 0
         if case.args[case.args.index('-f') + 1] == 'c':
             # A screen's layers are each compressed on their own.
             header = next(data.decode() for name, data in native.items() if name.endswith('.h'))
@@ -565,6 +579,21 @@ def check_texts(driver, url, web):
     return faults
 
 
+def icon_faults(driver, url):
+    """What is wrong with the page's icon: none named, or not served."""
+    driver.get(url)
+    icon = driver.execute_script('const link = document.querySelector("link[rel~=icon]");'
+                                 'return link ? link.href : null;')
+    if not icon:
+        return ['no icon: the browser asks for /favicon.ico, which is not there']
+    try:
+        with urllib.request.urlopen(icon) as answer:
+            served = answer.read()
+    except urllib.error.URLError as error:
+        return ['icon %s not served: %s' % (icon, error)]
+    return [] if served else ['icon %s is empty' % icon]
+
+
 def measure_preview(driver, url, fixtures):
     """Milliseconds from each level change to the redrawn preview, as the page measures them."""
     driver.get(url)
@@ -581,8 +610,8 @@ def measure_preview(driver, url, fixtures):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--web', default=os.path.join(ROOT, 'build', 'wasm', 'web'),
-                        help='the built page (default: build/wasm/web)')
+    parser.add_argument('--web', default=os.path.join(ROOT, 'build', 'wasm', 'page'),
+                        help='the built page (default: build/wasm/page)')
     parser.add_argument('--s1dpack', default=os.path.join(ROOT, 'build', 'debug', 's1dpack'),
                         help='the native s1dpack to compare with (default: build/debug/s1dpack)')
     options = parser.parse_args()
@@ -591,6 +620,9 @@ def main():
         if not os.path.exists(needed):
             sys.exit('web_test: missing %s (build the wasm and debug presets first)' % needed)
 
+    served = sorted(os.listdir(options.web))
+    if served != PAGE_FILES:
+        sys.exit('web_test: %s holds %s, not the page alone: %s' % (options.web, served, PAGE_FILES))
     fixtures = tempfile.mkdtemp(prefix='s1dconv-web-fixtures-')
     server, url = web_support.serve(options.web)
     driver = web_support.start_chromium()
@@ -606,6 +638,10 @@ def main():
         checks = [('%d px, %d px picture at %sx' % layout[:3], lambda layout=layout: check_layout(
             driver, url, fixtures, *layout)) for layout in LAYOUTS]
         checks.append(('German with umlauts', lambda: check_texts(driver, url, options.web)))
+        # Last: every file the pages so far asked for was there, and the
+        # page's icon is (headless Chromium may not ask for it).
+        checks.append(('nothing missing, an icon', lambda: icon_faults(driver, url) + [
+            'asked for: %s' % refused for refused in server.refused]))
         for name, check in checks:
             faults = check()
             print('%-5s %s' % ('ok' if not faults else 'FAIL', name))

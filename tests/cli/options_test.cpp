@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <array>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -151,6 +153,26 @@ TEST_F(s1dpack, help_and_version_go_to_standard_output)
     const run_result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, with_platform_eol("s1dpack 1.1.0\n"));
+}
+
+// Each command's help shows examples of that command, not of another; the
+// program's help one of each. (The examples themselves are run by the test
+// docs_examples.)
+TEST_F(s1dpack, each_help_shows_its_own_commands_examples)
+{
+    const auto example_commands = [&](const std::vector<std::string>& args) {
+        std::istringstream lines(run(args).out);
+        std::set<std::string> commands;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  s1dpack ", 0) != 0) continue;
+            commands.insert(line.substr(10, line.find(' ', 10) - 10));
+        }
+        return commands;
+    };
+    for (const std::string command : {"image", "font", "decode", "screen"}) {
+        EXPECT_EQ(example_commands({command, "--help"}), std::set<std::string>{command}) << command;
+    }
+    EXPECT_EQ(example_commands({"--help"}), (std::set<std::string>{"decode", "font", "image", "screen"}));
 }
 
 using end_of_options = in_scratch_dir;
