@@ -198,6 +198,13 @@ inline constexpr std::string_view see_command_help = "Hilfe: s1dpack ";  // then
 inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font, decode oder screen)";
 inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
+// "--panel: zweimal angegeben (320x240 und 240x128)"; three or more:
+// "--panel: mehrfach angegeben (a, b und c)".
+inline constexpr std::string_view given_twice = ": zweimal angegeben (";
+inline constexpr std::string_view given_often = ": mehrfach angegeben (";
+inline constexpr std::string_view given_comma = ", ";
+inline constexpr std::string_view given_and = " und ";
+inline constexpr std::string_view given_tail = ")";
 inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
 inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): ";
 inline constexpr std::string_view bad_bpp = "ungueltige Bits je Pixel (erlaubt: 1, 2, 4): ";

@@ -829,6 +829,24 @@ parsed_command_line checked_screen(const raw_options& raw)
     return checked(std::move(opts), errors);
 }
 
+// An option that takes one value, given more than once in `command`: CLI11
+// would keep the last without a word, so the values are named instead.
+check_error repeated_option(const CLI::App& command)
+{
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->get_items_expected_max() != 1 || option->count() < 2) continue;
+        const std::vector<std::string>& values = option->results();
+        std::string text = option->get_name() +
+                           std::string(values.size() == 2 ? cli_texts::given_twice : cli_texts::given_often);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i != 0) text += i + 1 == values.size() ? cli_texts::given_and : cli_texts::given_comma;
+            text += values[i];
+        }
+        return text + std::string(cli_texts::given_tail);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string usage_error_text(const std::string& text, std::string_view command)
@@ -903,6 +921,10 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     std::erase(extras, "--");
     if (!extras.empty())
         return usage_error(std::string(cli_texts::unknown_argument) + extras.front(), command_given());
+    for (const CLI::App* command : {image, font, decode, screen}) {
+        if (!command->parsed()) continue;
+        if (const check_error error = repeated_option(*command)) return usage_error(*error, command_given());
+    }
     if (image->parsed()) return checked_image(raw);
     if (font->parsed()) return checked_font(raw);
     if (decode->parsed()) return checked_decode(raw);
