@@ -329,6 +329,9 @@ inline constexpr std::string_view read_only_system = "Dateisystem ist schreibges
 inline constexpr std::string_view name_too_long = "Name zu lang";
 inline constexpr std::string_view too_large = "Datei waere zu gross";
 inline constexpr std::string_view device_error = "Ein-/Ausgabefehler";
+// A file past what its reader takes: "zu gross (hoechstens 1048576 Bytes)".
+inline constexpr std::string_view over_limit_head = "zu gross (hoechstens ";
+inline constexpr std::string_view over_limit_tail = " Bytes)";
 inline constexpr std::string_view line_label = "Zeile ";
 inline constexpr std::string_view header_line_label = "Header, Zeile ";
 inline constexpr std::string_view unknown_output =

@@ -109,7 +109,7 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
     const std::string& path = opts.layers.front();
     const whole_input file = read_whole_input(path, streams.in, kMaxTextBytes);
     if (file.result != whole_input::outcome::read) {
-        report(streams.err, shown_name(path), with_reason(cli_texts::unreadable, file.error));
+        report(streams.err, shown_name(path), unread_text(file, kMaxTextBytes));
         return std::nullopt;
     }
     const text_grid grid{layout.row_bytes, layout.text_rows, opts.width / kCgramGlyphWidth,

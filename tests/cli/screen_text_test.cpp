@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,13 +27,18 @@ const std::string kTinyBdf =
     "ENDFONT\n";
 
 // 24 x 16 in cells of 8 x 8: three codes a row, two rows. "Hi" / "iH":
-// H 0, i 1, the space 2.
+// H 0, i 1, the space 2. A --panel or --text-font in `more` takes the
+// place of the default one (an option given twice is refused).
 std::vector<std::string> text_screen(std::vector<std::string> more)
 {
     write_file("tiny.bdf", kTinyBdf);
     write_file("zwei.txt", "Hi\niH\n");
-    std::vector<std::string> args = {"screen",   "--panel",     "24x16",   "--text1",
-                                     "zwei.txt", "--text-font", "tiny.bdf"};
+    std::vector<std::string> args = {"screen", "--text1", "zwei.txt"};
+    for (const auto& [option, value] :
+         {std::pair{"--panel", "24x16"}, std::pair{"--text-font", "tiny.bdf"}}) {
+        if (std::find(more.begin(), more.end(), option) == more.end())
+            args.insert(args.end(), {option, value});
+    }
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -166,6 +173,12 @@ TEST_F(s1dpack, screen_text1_refuses_a_text_the_layer_cannot_hold)
          1,
          "s1dpack: zwei.txt: 258 verschiedene Zeichen (mit dem Leerzeichen leerer Stellen), das CGRAM fasst "
          "256\n"},
+        // 1 MiB = 1024 x 1024 = 1048576 bytes is taken; one more is not.
+        {"a text over 1 MiB",
+         std::string(1048577, 'H'),
+         {},
+         1,
+         "s1dpack: zwei.txt: kann nicht geoeffnet werden: zu gross (hoechstens 1048576 Bytes)\n"},
         // 6 bytes of codes and 24 of glyphs.
         {"the CGRAM beyond the memory",
          "Hi\n",
