@@ -254,7 +254,9 @@ inline constexpr std::string_view bad_panel = "ungueltige Panelgroesse (WxH, je 
 inline constexpr std::string_view screen_needs_layer1 = "screen braucht --layer1 BILD oder --text1 TEXT";
 inline constexpr std::string_view text1_and_layer1 = "--text1 und --layer1 schliessen sich aus";
 inline constexpr std::string_view text_options_need_text1 =
-    "--text-font, --text-size und --cgram gehen nur mit --text1";
+    "--text-font, --text-size, --cgram und --missing gehen nur mit --text1";
+inline constexpr std::string_view screen_missing_help =
+    "Zeichen des Textes, das der Schrift fehlt: error (Vorgabe) oder blank (leer)";
 inline constexpr std::string_view bad_text_font =
     "ungueltige Schrift fuer --text-font (builtin, DATEI.bdf, DATEI.ttf): ";
 inline constexpr std::string_view text_ttf_needs_size = "--text-font DATEI.ttf braucht --text-size PX";
@@ -333,6 +335,7 @@ inline constexpr std::string_view device_error = "Ein-/Ausgabefehler";
 inline constexpr std::string_view over_limit_head = "zu gross (hoechstens ";
 inline constexpr std::string_view over_limit_tail = " Bytes)";
 inline constexpr std::string_view line_label = "Zeile ";
+inline constexpr std::string_view column_label = ", Spalte ";  // "Zeile 2, Spalte 5: "
 inline constexpr std::string_view header_line_label = "Header, Zeile ";
 inline constexpr std::string_view unknown_output =
     "keine Ausgabe von s1dconv oder s1dpack (bin braucht --width und --height)";

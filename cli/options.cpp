@@ -227,6 +227,8 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
     screen->add_option("--text-size", raw.text_size, std::string(cli_texts::text_size_help))->type_name("PX");
     screen->add_option("--cgram", raw.cgram, std::string(cli_texts::screen_cgram_help))
         ->type_name("8x8|8x16");
+    screen->add_option("--missing", raw.missing, std::string(cli_texts::screen_missing_help))
+        ->type_name("error|blank");
     screen->add_option("--bpp", raw.bpp, std::string(cli_texts::screen_bpp_help))->type_name("1|2|4");
     screen->add_option("--overlay", raw.overlay, std::string(cli_texts::overlay_help))
         ->type_name("or|xor|and|por");
@@ -494,6 +496,17 @@ check_error check_cgram(const raw_options& raw, font_options& opts)
     return std::nullopt;
 }
 
+// --missing of a font and of a text layer: what a character the font lacks
+// becomes.
+check_error check_missing(const raw_options& raw, bool& missing_blank)
+{
+    if (!raw.missing) return std::nullopt;
+    if (*raw.missing != "error" && *raw.missing != "blank")
+        return std::string(cli_texts::bad_missing) + *raw.missing;
+    missing_blank = *raw.missing == "blank";
+    return std::nullopt;
+}
+
 // The user's font and how its glyphs are laid out.
 check_error check_font(const raw_options& raw, font_options& opts)
 {
@@ -528,11 +541,7 @@ check_error check_font(const raw_options& raw, font_options& opts)
             opts.levels = static_cast<unsigned>((*raw.font_levels)[0] - '0');
         }
     }
-    if (raw.missing) {
-        if (*raw.missing != "error" && *raw.missing != "blank")
-            return std::string(cli_texts::bad_missing) + *raw.missing;
-        opts.missing_blank = *raw.missing == "blank";
-    }
+    if (const check_error error = check_missing(raw, opts.missing_blank)) return error;
     if (const check_error error = check_cell(raw, opts.cell_width, opts.cell_height)) return error;
     if (raw.proportional && raw.format != "c") return std::string(cli_texts::proportional_needs_c);
     return std::nullopt;
@@ -727,7 +736,7 @@ check_error check_text_layer(const raw_options& raw, screen_options& opts)
 {
     opts.text1 = raw.text1.has_value();
     if (!raw.text1) {
-        if (raw.text_font || raw.text_size || raw.cgram)
+        if (raw.text_font || raw.text_size || raw.cgram || raw.missing)
             return std::string(cli_texts::text_options_need_text1);
         return std::nullopt;
     }
@@ -754,7 +763,7 @@ check_error check_text_layer(const raw_options& raw, screen_options& opts)
             return std::string(cli_texts::bad_cgram) + *raw.cgram;
         opts.text_cell_height = *raw.cgram == "8x8" ? 8 : 16;
     }
-    return std::nullopt;
+    return check_missing(raw, opts.missing_blank);
 }
 
 check_error check_overlay(const raw_options& raw, composition& mix)

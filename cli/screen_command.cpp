@@ -9,6 +9,7 @@
 #include "image/png_writer.h"
 #include "image/preview.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -101,6 +102,19 @@ std::variant<font_bitmaps, std::string> text_glyphs(const screen_options& opts,
     return glyphs;
 }
 
+// "Zeile 2, Spalte 5: " of where `code_point` is first in the text: the
+// codes are numbered in the order met, row by row, so its code's first
+// cell is its first place, and a row of codes is a line of the text.
+std::string first_place_of(std::uint32_t code_point, const text_codes& codes, std::uint32_t columns)
+{
+    const auto character = std::find(codes.characters.begin(), codes.characters.end(), code_point);
+    const auto code = static_cast<std::uint8_t>(character - codes.characters.begin());
+    const auto cell = static_cast<std::uint32_t>(std::find(codes.codes.begin(), codes.codes.end(), code) -
+                                                 codes.codes.begin());
+    return std::string(cli_texts::line_label) + std::to_string(cell / columns + 1) +
+           std::string(cli_texts::column_label) + std::to_string(cell % columns + 1) + ": ";
+}
+
 // Layer 1's text read, numbered and drawn into CGRAM glyphs, or nullopt
 // when that failed (reported).
 std::optional<text_layer> text_layer_of(const screen_options& opts, const screen_layout& layout,
@@ -126,8 +140,17 @@ std::optional<text_layer> text_layer_of(const screen_options& opts, const screen
         report(streams.err, font_name, *failure);
         return std::nullopt;
     }
-    const font_cells cells = cgram_cells(std::get<font_bitmaps>(glyphs),
-                                         static_cast<std::int32_t>(opts.text_cell_height), false, false);
+    const font_cells cells =
+        cgram_cells(std::get<font_bitmaps>(glyphs), static_cast<std::int32_t>(opts.text_cell_height), false,
+                    opts.missing_blank);
+    // A character the font lacks is the text's to mend, where it stands.
+    if (cells.error == cell_error::missing) {
+        report(streams.err, shown_name(path),
+               first_place_of(cells.code_point, codes, layout.row_bytes) +
+                   cell_message(cells.error, cells.code_point) +
+                   (opts.text_font_file.empty() ? "" : " " + opts.text_font_file));
+        return std::nullopt;
+    }
     if (cells.error != cell_error::none) {
         report(streams.err, font_name, cell_message(cells.error, cells.code_point));
         return std::nullopt;

@@ -88,6 +88,22 @@ TEST_F(s1dpack, screen_text1_writes_the_codes_and_the_cgram)
     EXPECT_TRUE(holds(file_bytes("text.init"), std::string("\x5C\x02\x06\x00", 4)));
 }
 
+// --missing blank, as font has it: a character the font lacks gets an empty
+// glyph of its own, so the text's other characters keep their codes.
+TEST_F(s1dpack, screen_text1_missing_blank_leaves_the_lacking_character_empty)
+{
+    const std::vector<std::string> args = text_screen({"--missing", "blank", "-f", "bin", "-o", "text.vram"});
+    write_file("zwei.txt", "Hx\n");
+    const run_result made = run(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    // H 0, x 1, the space 2; row 2 all spaces. Then H's glyph (rows 5..7
+    // A0 E0 A0), x's and the space's empty.
+    const std::string codes("\x00\x01\x02\x02\x02\x02", 6);
+    const std::string glyphs = std::string(5, '\0') + "\xA0\xE0\xA0" + std::string(16, '\0');
+    EXPECT_EQ(file_bytes("text.vram"), codes + glyphs);
+}
+
 // The gray of each pixel of a PNG that s1dpack wrote.
 std::vector<std::uint8_t> grays_of(const std::string& png)
 {
@@ -160,11 +176,24 @@ TEST_F(s1dpack, screen_text1_refuses_a_text_the_layer_cannot_hold)
          1,
          "s1dpack: zwei.txt: Zeile 3: das Panel zeigt nur 2 Textzeilen\n"},
         {"not UTF-8", "Hi\n\xFF\n", {}, 1, "s1dpack: zwei.txt: Zeile 2: kein gueltiges UTF-8\n"},
+        // Named where it first stands: the third line's second character
+        // ("H", "i", then "ix" after "iH" has shown x nowhere before).
         {"a character the font lacks",
-         "Hx\n",
-         {},
+         "H\niH\nix\n",
+         {"--panel", "24x24"},
          1,
-         "s1dpack: tiny.bdf: Zeichen U+0078 fehlt in der Schrift\n"},
+         "s1dpack: zwei.txt: Zeile 3, Spalte 2: Zeichen U+0078 fehlt in der Schrift tiny.bdf\n"},
+        // The built-in font holds 32 to 122; "{" is 123.
+        {"one the built-in font lacks",
+         "ab\nc{\n",
+         {"--text-font", "builtin"},
+         1,
+         "s1dpack: zwei.txt: Zeile 2, Spalte 2: Zeichen U+007B fehlt in der Schrift\n"},
+        {"--missing of no known kind",
+         "Hi\n",
+         {"--missing", "skip"},
+         2,
+         "s1dpack: ungueltiger Wert fuer --missing (erlaubt: error, blank): skip\n" + help_line("screen")},
         // 160 x 128: 20 codes a row, 16 rows; the 13th line leaves cells
         // empty, so their space makes 258.
         {"257 characters and the space",
@@ -222,8 +251,11 @@ TEST_F(s1dpack, screen_text1_refuses_a_text_the_layer_cannot_hold)
     const run_result alone =
         run({"screen", "--panel", "8x8", "--layer1", "x.bmp", "--cgram", "8x8", "-o", "o.c"});
     EXPECT_EQ(alone.status, 2);
-    EXPECT_EQ(alone.err,
-              "s1dpack: --text-font, --text-size und --cgram gehen nur mit --text1\n" + help_line("screen"));
+    EXPECT_EQ(alone.err, "s1dpack: --text-font, --text-size, --cgram und --missing gehen nur mit --text1\n" +
+                             help_line("screen"));
+    const run_result missing_alone =
+        run({"screen", "--panel", "8x8", "--layer1", "x.bmp", "--missing", "blank", "-o", "o.c"});
+    EXPECT_EQ(missing_alone.err, alone.err);
 }
 
 }  // namespace
