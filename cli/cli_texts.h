@@ -52,7 +52,8 @@ inline constexpr std::string_view layout_help =
     "packed (Vorgabe): die Pixel dicht; planes: eine 1-Bit-Ebene je Bit, die hoechste zuerst";
 inline constexpr std::string_view background_help =
     "Hintergrund fuer durchsichtige Pixel und fuer --pad: white (Vorgabe) oder black";
-inline constexpr std::string_view decode_layout_help = "die Ausgabe wurde mit --layout planes geschrieben";
+inline constexpr std::string_view decode_layout_help =
+    "die Ausgabe wurde mit --layout planes geschrieben (Bildtext, bin; C sagt es selbst)";
 inline constexpr std::string_view compress_help =
     "none (Vorgabe), lz oder rle: die Bytes komprimiert, mit -f c oder bin; entpackt mit s1dpack/unpack.h";
 inline constexpr std::string_view font_compress_help =
