@@ -213,6 +213,9 @@ inline constexpr std::string_view levels_need_bpp_2 = "--bpp 1 nimmt nur -l 2, -
 inline constexpr std::string_view bpp_not_with_bdf = "--bpp geht nicht mit -f bdf";
 inline constexpr std::string_view bad_stride = "ungueltiger Zeilenabstand (Bytes, 1 bis 65535): ";
 inline constexpr std::string_view stride_too_small = "--stride ist kleiner als die Bytes einer Bildzeile: ";
+// "--stride fuellt das Bild um 2147450880 Bytes auf, hoechstens 65536 (64 KiB)"
+inline constexpr std::string_view stride_padding_head = "--stride fuellt das Bild um ";
+inline constexpr std::string_view stride_padding_tail = " Bytes auf, hoechstens 65536 (64 KiB)";
 inline constexpr std::string_view bad_image_format = "ungueltiges Format (erlaubt: array, c, bin): ";
 inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c, bdf): ";
 inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";

@@ -97,6 +97,7 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
         case input_fault::picture:
         case input_fault::transform:
         case input_fault::stride_too_small:
+        case input_fault::stride_padding_too_large:
         case input_fault::larger_than_canvas:  // an image has no canvas
             ::report(streams.err, input, picture_fault_text(report));
             break;
@@ -138,6 +139,9 @@ std::string picture_fault_text(const job_report& report)
             return transform_error_text(report.transform);
         case input_fault::stride_too_small:
             return std::string(cli_texts::stride_too_small) + std::to_string(report.row_bytes);
+        case input_fault::stride_padding_too_large:
+            return std::string(cli_texts::stride_padding_head) + std::to_string(report.padding) +
+                   std::string(cli_texts::stride_padding_tail);
         case input_fault::none:
         case input_fault::preview_too_large:
         case input_fault::preview_unmade:

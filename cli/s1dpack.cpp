@@ -16,6 +16,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,11 @@ bool refused_without_memory(const Options& opts, const planned_output& plan, con
     try {
         return convert(opts, plan, streams);
     } catch (const std::bad_alloc&) {
+        report(streams.err, shown_name(plan.input), picture_error_text(picture_error::out_of_memory));
+        return false;
+    } catch (const std::length_error&) {
+        // A size past what a vector can hold (a 32-bit address space) is
+        // memory that cannot be had as well.
         report(streams.err, shown_name(plan.input), picture_error_text(picture_error::out_of_memory));
         return false;
     }

@@ -108,13 +108,21 @@ panel_format format_of(const level_steps& levels)
     return {levels.bits_per_pixel, levels.planes, levels.invert, levels.stride};
 }
 
-// Nullopt when the stride holds a row of `width` pixels.
-std::optional<job_report> stride_refused(const level_steps& levels, std::uint32_t width)
+// Nullopt when the stride holds a row of `width` pixels and pads a picture
+// of `height` rows by no more than kMaxStridePadding.
+std::optional<job_report> stride_refused(const level_steps& levels, std::uint32_t width, std::uint32_t height)
 {
     const panel_format format = format_of(levels);
-    if (stride_fits(format, width)) return std::nullopt;
-    job_report report = failed(input_fault::stride_too_small);
-    report.row_bytes = picture_row_bytes(format, width);
+    job_report report;
+    if (!stride_fits(format, width)) {
+        report = failed(input_fault::stride_too_small);
+        report.row_bytes = picture_row_bytes(format, width);
+        return report;
+    }
+    const std::uint64_t padding = stride_padding(format, width, height);
+    if (padding <= kMaxStridePadding) return std::nullopt;
+    report = failed(input_fault::stride_padding_too_large);
+    report.padding = padding;
     return report;
 }
 
@@ -327,7 +335,8 @@ job_report write_held(const convert_job& job, convert_way way, const write_files
     auto loaded = load_held(job);
     if (const auto* failure = std::get_if<job_report>(&loaded)) return *failure;
     held_picture& picture = std::get<held_picture>(loaded);
-    if (const std::optional<job_report> refused = stride_refused(levels, picture.width)) return *refused;
+    if (const std::optional<job_report> refused = stride_refused(levels, picture.width, picture.height))
+        return *refused;
     adjust_luminance(prepared(job.luminance), picture.cells);
     switch (way) {
         case convert_way::held_thresholds:
@@ -384,7 +393,7 @@ held_rows panel_rows_of(const convert_job& job, std::optional<canvas_size> canva
         put_on_canvas(picture, *canvas, job.background);
     }
     const level_steps& levels = job.levels;
-    if (const std::optional<job_report> refused = stride_refused(levels, picture.width)) {
+    if (const std::optional<job_report> refused = stride_refused(levels, picture.width, picture.height)) {
         rows.report = *refused;
         return rows;
     }
@@ -422,7 +431,8 @@ job_report run_convert_job(const convert_job& job, const write_files_fn& write_f
         case convert_way::stream_thresholds:
         case convert_way::stream_dithered:
             if (plain->layout.error != bmp_error::none) return bmp_failed(plain->layout.error);
-            if (const std::optional<job_report> refused = stride_refused(job.levels, plain->layout.width))
+            if (const std::optional<job_report> refused =
+                    stride_refused(job.levels, plain->layout.width, plain->layout.height))
                 return *refused;
             return way == convert_way::stream_thresholds ? stream_thresholds(job, *plain, write_files)
                                                          : stream_dithered(job, *plain, write_files);

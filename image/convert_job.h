@@ -127,7 +127,8 @@ enum class convert_way {
 convert_way way_through(const convert_job& job, bool plain_bmp_file);
 
 /// Why a job's input gave no picture, or its preview could not be made.
-/// stride_too_small: the picture's row takes more bytes than the stride.
+/// stride_too_small: the picture's row takes more bytes than the stride;
+/// stride_padding_too_large: the stride adds more than kMaxStridePadding.
 enum class input_fault {
     none,
     unreadable,
@@ -136,6 +137,7 @@ enum class input_fault {
     preview_too_large,
     preview_unmade,
     stride_too_small,
+    stride_padding_too_large,
     larger_than_canvas
 };
 
@@ -146,6 +148,7 @@ struct job_report {
     picture_error picture = picture_error::none;  ///< for input_fault::picture
     transform_check transform;                    ///< for input_fault::transform
     std::uint32_t row_bytes = 0;                  ///< for input_fault::stride_too_small: the row's bytes
+    std::uint64_t padding = 0;                    ///< for input_fault::stride_padding_too_large: its bytes
     std::optional<output_failure> output;         ///< a file that could not be written
     bool written() const { return fault == input_fault::none && !output; }
 };
