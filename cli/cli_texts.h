@@ -235,6 +235,8 @@ inline constexpr std::string_view stdin_c_needs_output =
     "ein Bild von der Standardeingabe braucht fuer --format c ein -o/--output DATEI.c";
 inline constexpr std::string_view stdin_twice = "- (Standardeingabe) ist mehrfach angegeben";
 inline constexpr std::string_view same_output = "zwei Ausgaben waeren dieselbe Datei: ";
+inline constexpr std::string_view set_on_special_file =
+    "Quelle und Header (bzw. NAME.vram und NAME.init) brauchen eine gewoehnliche Datei, kein Geraet: ";
 inline constexpr std::string_view output_is_input = "die Ausgabe wuerde eine Eingabedatei ersetzen: ";
 inline constexpr std::string_view bad_usage = "falscher Aufruf";
 inline constexpr std::string_view bad_crop = "ungueltiger Ausschnitt (X,Y,W,H, W und H mindestens 1): ";

@@ -1,13 +1,16 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
+#include "cli/plan.h"
 #include "controller/screen_layout.h"
 #include "controller/screen_source.h"
 #include "controller/text_codes.h"
 #include "font/cgram.h"
 #include "image/convert_job.h"
+#include "image/picture.h"
 #include "image/png_writer.h"
 #include "image/preview.h"
+#include "image/transform.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,6 +49,38 @@ std::string size_text(std::uint32_t width, std::uint32_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// "Ebene 1: Bild groesser als das Panel (W x H Pixel, Panel W x H Pixel)".
+std::string larger_than_panel_text(const screen_options& opts, std::size_t layer, std::uint32_t width,
+                                   std::uint32_t height)
+{
+    return layer_text(layer, std::string(cli_texts::larger_than_panel_head) + size_text(width, height) +
+                                 std::string(cli_texts::panel_head) + size_text(opts.width, opts.height) +
+                                 std::string(cli_texts::pixels_tail));
+}
+
+// A graphics layer whose header already states a picture larger than the
+// panel, after the picture steps, is refused before any layer is decoded
+// (a 65535 x 1500 layer would take half a gigabyte first); true when none
+// is. A header that says nothing is left to the reader.
+bool layers_fit_as_stated(const screen_options& opts, const cli_streams& streams)
+{
+    for (std::size_t i = opts.text1 ? 1 : 0; i < opts.layers.size(); ++i) {
+        const std::string& input = opts.layers[i];
+        if (is_stdio(input)) continue;
+        const auto size = stated_size(input);
+        if (!size || !within_size_limit(size->first, size->second)) continue;
+        const transform_check check = check_transforms(opts.transforms, size->first, size->second);
+        if (check.error != transform_error::none) continue;
+        const auto width = static_cast<std::uint32_t>(check.size.width);
+        const auto height = static_cast<std::uint32_t>(check.size.height);
+        if (width > opts.width || height > opts.height) {
+            report(streams.err, shown_name(input), larger_than_panel_text(opts, i, width, height));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every graphics layer's rows, full panel size, or nullopt when one failed
 // (reported). A text layer 1 is left empty here.
 std::optional<std::vector<std::vector<std::uint8_t>>> layer_rows(const screen_options& opts,
@@ -57,11 +92,7 @@ std::optional<std::vector<std::vector<std::uint8_t>>> layer_rows(const screen_op
         const std::string& input = opts.layers[i];
         held_rows rows = panel_rows_of(layer_job(opts, input, streams), canvas_size{opts.width, opts.height});
         if (rows.report.fault == input_fault::larger_than_canvas) {
-            report(
-                streams.err, shown_name(input),
-                layer_text(i, std::string(cli_texts::larger_than_panel_head) +
-                                  size_text(rows.width, rows.height) + std::string(cli_texts::panel_head) +
-                                  size_text(opts.width, opts.height) + std::string(cli_texts::pixels_tail)));
+            report(streams.err, shown_name(input), larger_than_panel_text(opts, i, rows.width, rows.height));
             return std::nullopt;
         }
         if (rows.report.fault != input_fault::none) {
@@ -164,6 +195,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
 {
     screen_request request = screen_request_of(opts);
     layout_result planned = plan_screen(request);  // refused already when it cannot be
+    if (!layers_fit_as_stated(opts, streams)) return false;
     std::optional<text_layer> text;
     if (opts.text1) {
         text = text_layer_of(opts, planned.layout, streams);
