@@ -10,6 +10,7 @@
 #include "image/png_header.h"
 #include "image/preview.h"
 #include "image/transform.h"
+#include "system/file_identity.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -89,9 +90,12 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, output
                                     const std::vector<planned_output>& plans)
 {
     std::map<std::string, std::string> directory_keys;
+    const auto key_of = [&](const std::string& path) {
+        return file_identity_key(batch_file_key(directory_keys, path));
+    };
     std::set<std::string> inputs;
     for (const std::string& input : read) {
-        if (!is_stdio(input)) inputs.insert(batch_file_key(directory_keys, input));
+        if (!is_stdio(input)) inputs.insert(key_of(input));
     }
     std::set<std::string> outputs;
     for (const planned_output& plan : plans) {
@@ -103,7 +107,7 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, output
             return std::string(cli_texts::set_on_special_file) + plan.source;
         for (const std::string* output : {&plan.source, &plan.header, &plan.preview, &plan.init}) {
             if (output->empty() || is_stdio(*output)) continue;
-            const std::string key = batch_file_key(directory_keys, *output);
+            const std::string key = key_of(*output);
             if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
             if (inputs.count(key) != 0) return std::string(cli_texts::output_is_input) + *output;
         }

@@ -440,4 +440,68 @@ TEST_F(stated_size, a_set_of_outputs_is_refused_on_a_special_file)
 }
 #endif
 
+using file_identity = in_scratch_dir;
+
+// Outputs are compared with the inputs and with each other as the file
+// system tells files apart: a name that only looks different (another
+// case of the letters where names ignore case, a hard link) is the same
+// file, and replacing it would replace the other.
+struct same_file_case {
+    const char* comment;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+void expect_refused_and_nothing_written(const same_file_case& c)
+{
+    SCOPED_TRACE(c.comment);
+    const std::vector<std::string> before = files_here();
+    const std::string menu = file_bytes("menu.bmp");
+    const run_result result = run(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.err + "\n" + help_line(c.args.front()));
+    EXPECT_EQ(files_here(), before);
+    EXPECT_EQ(file_bytes("menu.bmp"), menu);
+}
+
+TEST_F(file_identity, a_hard_link_to_an_input_is_that_input)
+{
+    write_file("menu.bmp", make_bmp({.rows = plain_rows(4, 2, {0, 0, 0})}));
+    std::filesystem::create_hard_link("menu.bmp", "link.bmp");
+    const same_file_case cases[] = {
+        {"image onto a link of its input",
+         {"image", "-o", "link.bmp", "menu.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: link.bmp"},
+        {"the preview of a screen onto a link of its layer",
+         {"screen", "--panel", "8x2", "--layer1", "menu.bmp", "--preview", "link.bmp", "-o", "s.c"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: link.bmp"},
+    };
+    for (const same_file_case& c : cases) expect_refused_and_nothing_written(c);
+}
+
+#ifdef _WIN32
+// Windows names ignore case: Menu.bmp is menu.bmp, out/LOGO.c is out/logo.c.
+TEST_F(file_identity, names_that_differ_only_in_case_are_one_file_on_windows)
+{
+    write_file("menu.bmp", make_bmp({.rows = plain_rows(4, 2, {0, 0, 0})}));
+    write_file("LOGO.bmp", file_bytes("menu.bmp"));
+    std::filesystem::create_directory("out");
+    const same_file_case cases[] = {
+        {"the preview onto its layer",
+         {"screen", "--panel", "8x2", "--layer1", "menu.bmp", "--preview", "Menu.bmp", "-o", "s.c"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: Menu.bmp"},
+        {"two pictures, one output",
+         {"image", "-o", "out/", "menu.bmp", "Menu.bmp"},
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: " + in_dir("out/", "Menu.c")},
+        {"two files of the names, two pictures into one directory",
+         {"image", "-o", "out", "logo.bmp", "LOGO.bmp"},
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: " + in_dir("out", "LOGO.c")},
+        {"the preview onto the source",
+         {"image", "-f", "c", "-o", "x.c", "--preview", "X.C", "menu.bmp"},
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: X.C"},
+    };
+    for (const same_file_case& c : cases) expect_refused_and_nothing_written(c);
+}
+#endif
+
 }  // namespace
