@@ -115,6 +115,9 @@ inline constexpr std::string_view tcr_help =
     "TC/R, die Zeilenlaenge mit Austastung, bestimmt die Bildrate (Vorgabe C/R + 4, hoechstens 255)";
 inline constexpr std::string_view screen_stride_help =
     "Bytes von einer Zeile einer Ebene zur naechsten (AP); Vorgabe: die Bytes einer Zeile";
+inline constexpr std::string_view screen_dither_help =
+    "none (die Schwellen des Menues; Vorgabe bei 3, 4 und 16 Stufen), nearest (Vorgabe bei 2 Stufen: "
+    "Schnitt beim mittleren Grau), bayer, floyd-steinberg, atkinson";
 inline constexpr std::string_view screen_levels_help =
     "Graustufen: mit --bpp 1 nur 2 (Vorgabe), mit --bpp 2 2, 3 oder 4, mit --bpp 4 nur 16";
 inline constexpr std::string_view screen_format_help =
@@ -212,6 +215,11 @@ inline constexpr std::string_view bad_bpp = "ungueltige Bits je Pixel (erlaubt: 
 inline constexpr std::string_view levels_need_bpp_2 = "--bpp 1 nimmt nur -l 2, --bpp 4 nur -l 16: ";
 inline constexpr std::string_view bpp_not_with_bdf = "--bpp geht nicht mit -f bdf";
 inline constexpr std::string_view bad_stride = "ungueltiger Zeilenabstand (Bytes, 1 bis 65535): ";
+// A note: "76800 von 76800 Pixeln auf einer Stufe, ..." (level_census.h).
+inline constexpr std::string_view collapse_middle = " von ";
+inline constexpr std::string_view collapse_tail =
+    " Pixeln auf einer Stufe, obwohl das Bild mehr Helligkeiten hat (die Schwellen des Menues, --dither "
+    "none): --dither nearest oder floyd-steinberg zeigen es";
 inline constexpr std::string_view stride_too_small = "--stride ist kleiner als die Bytes einer Bildzeile: ";
 // "--stride fuellt das Bild um 2147450880 Bytes auf, hoechstens 65536 (64 KiB)"
 inline constexpr std::string_view stride_padding_head = "--stride fuellt das Bild um ";

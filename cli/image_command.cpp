@@ -92,6 +92,8 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
     switch (report.fault) {
         case input_fault::none:
             if (report.output) ::report(streams.err, report.output->path, report.output->text);
+            if (!report.output && report.collapse)
+                report_note(streams.err, input, collapse_note(*report.collapse));
             return !report.output;
         case input_fault::unreadable:
         case input_fault::picture:
@@ -126,6 +128,12 @@ convert_job picture_job(const std::string& input, const cli_streams& streams)
         return decode_picture(std::move(file), background);
     };
     return job;
+}
+
+std::string collapse_note(const one_level_collapse& collapse)
+{
+    return std::to_string(collapse.on_level) + std::string(cli_texts::collapse_middle) +
+           std::to_string(collapse.pixels) + std::string(cli_texts::collapse_tail);
 }
 
 std::string picture_fault_text(const job_report& report)

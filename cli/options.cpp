@@ -253,7 +253,7 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
     screen->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
     screen->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
     screen->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
-    screen->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
+    screen->add_option("--dither", raw.dither, std::string(cli_texts::screen_dither_help))->type_name("MODE");
     screen->add_option("--preview", raw.preview, std::string(cli_texts::screen_preview_help))
         ->type_name("PATH.png");
     screen->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
@@ -834,6 +834,11 @@ parsed_command_line checked_screen(const raw_options& raw)
         check_transforms(raw, opts.transforms),
         check_compress(raw, true, {}, opts.compress),
     };
+    // Two levels by the menu's thresholds keep only white light, so an
+    // ordinary picture's layer would be all dark; a screen cuts at the
+    // middle gray instead, which keeps lines and text sharp (a dither is the
+    // user's choice for a photo).
+    if (!raw.dither && opts.levels == 2) opts.dither = dither_mode::nearest;
     opts.transforms.background = {opts.background, opts.background, opts.background};
     return checked(std::move(opts), errors);
 }

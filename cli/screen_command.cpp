@@ -99,6 +99,8 @@ std::optional<std::vector<std::vector<std::uint8_t>>> layer_rows(const screen_op
             report(streams.err, shown_name(input), layer_text(i, picture_fault_text(rows.report)));
             return std::nullopt;
         }
+        if (rows.report.collapse)
+            report_note(streams.err, shown_name(input), layer_text(i, collapse_note(*rows.report.collapse)));
         layers.push_back(std::move(rows.bytes));
     }
     return layers;

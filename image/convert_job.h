@@ -11,6 +11,7 @@
 #include "image/decoded_picture.h"
 #include "image/dither.h"
 #include "image/gamma.h"
+#include "image/level_census.h"
 #include "image/load_bmp.h"
 #include "image/preview.h"
 #include "image/transform.h"
@@ -149,6 +150,7 @@ struct job_report {
     transform_check transform;                    ///< for input_fault::transform
     std::uint32_t row_bytes = 0;                  ///< for input_fault::stride_too_small: the row's bytes
     std::uint64_t padding = 0;                    ///< for input_fault::stride_padding_too_large: its bytes
+    std::optional<one_level_collapse> collapse;   ///< written, but the menu's thresholds flattened it
     std::optional<output_failure> output;         ///< a file that could not be written
     bool written() const { return fault == input_fault::none && !output; }
 };
