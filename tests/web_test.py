@@ -217,6 +217,8 @@ CASES += [
     Case('screen, grays at one bit', None, {'screen-panel': '16x6'},
          ['screen', '--panel', '16x6', '--layer1', GRAYS, '-o', 'screen.c'], tab='screen', layers=[GRAYS],
          panel=GRAYS_PANEL),
+    # the menu's monochrome makes the grays all black: the page shows s1dpack's note
+    Case('grays at 2 levels, the note', GRAYS, {'levels': '2'}, ['-l', '2']),
     # two layers at two bits a pixel: the controller shows one
     Case('screen, gray layers', None, {'screen-panel': '16x6', 'screen-bpp': '2'},
          SMALL_PANEL + ['--bpp', '2', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP]),
@@ -460,8 +462,9 @@ def check_case(driver, url, s1dpack, case, fixtures):
         if not error:
             faults.append('no message in the error element')
         return faults
-    if error:
-        faults.append('unexpected error %r' % error)
+    # A note of s1dpack's (exit 0) is shown as it prints it; otherwise nothing.
+    if error != stderr.rstrip():
+        faults.append('message shown %r, s1dpack says %r' % (error, stderr))
     if sorted(files) != sorted(native):
         faults.append('files %s, s1dpack writes %s' % (sorted(files), sorted(native)))
     for name, data in native.items():
