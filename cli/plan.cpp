@@ -175,9 +175,6 @@ std::optional<std::string> stated_size_error(const image_options& opts)
 
 }  // namespace
 
-// A picture's size as its header states it (a BMP's, with any header, or a
-// PNG's IHDR), without decoding it; nullopt when the header says nothing
-// usable, and the reader then decides.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::string& path)
 {
     // Where either format states the size; a shorter file holds no picture.
