@@ -87,6 +87,14 @@ whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t
     return read_whole_file(path, in, limit);
 }
 
+std::string unread_text(const whole_input& file, std::size_t limit)
+{
+    if (file.result != whole_input::outcome::too_large) return with_reason(cli_texts::unreadable, file.error);
+    return std::string(cli_texts::unreadable) + std::string(cli_texts::reason_separator) +
+           std::string(cli_texts::over_limit_head) + std::to_string(limit) +
+           std::string(cli_texts::over_limit_tail);
+}
+
 made_file text_file(std::string path, std::function<void(text_writer&)> put)
 {
     return text_output(std::move(path), std::move(put));

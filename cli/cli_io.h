@@ -43,6 +43,11 @@ std::string with_reason(std::string_view text, file_error error);
 /// bytes; only regular files, so a FIFO or a device cannot hold the program.
 whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t limit);
 
+/// Why `file`, read with `limit`, was not read: "kann nicht geoeffnet
+/// werden: Datei nicht gefunden", or for one over the limit "kann nicht
+/// geoeffnet werden: zu gross (hoechstens 1048576 Bytes)".
+std::string unread_text(const whole_input& file, std::size_t limit);
+
 /// One file a conversion makes: its path ("-" for standard output), text or
 /// binary, and what writes its content.
 using made_file = output_job;

@@ -52,7 +52,8 @@ inline constexpr std::string_view layout_help =
     "packed (Vorgabe): die Pixel dicht; planes: eine 1-Bit-Ebene je Bit, die hoechste zuerst";
 inline constexpr std::string_view background_help =
     "Hintergrund fuer durchsichtige Pixel und fuer --pad: white (Vorgabe) oder black";
-inline constexpr std::string_view decode_layout_help = "die Ausgabe wurde mit --layout planes geschrieben";
+inline constexpr std::string_view decode_layout_help =
+    "die Ausgabe wurde mit --layout planes geschrieben (Bildtext, bin; C sagt es selbst)";
 inline constexpr std::string_view compress_help =
     "none (Vorgabe), lz oder rle: die Bytes komprimiert, mit -f c oder bin; entpackt mit s1dpack/unpack.h";
 inline constexpr std::string_view font_compress_help =
@@ -124,6 +125,9 @@ inline constexpr std::string_view frame_rate_help =
     "Zeilen x K, K = TC/R - C/R + E (1 Bit), + C + 2 (2 Bit), + 2C + 4 (4 Bit)";
 inline constexpr std::string_view screen_stride_help =
     "Bytes von einer Zeile einer Ebene zur naechsten (AP); Vorgabe: die Bytes einer Zeile";
+inline constexpr std::string_view screen_dither_help =
+    "none (die Schwellen des Menues; Vorgabe bei 3, 4 und 16 Stufen), nearest (Vorgabe bei 2 Stufen: "
+    "Schnitt beim mittleren Grau), bayer, floyd-steinberg, atkinson";
 inline constexpr std::string_view screen_levels_help =
     "Graustufen: mit --bpp 1 nur 2 (Vorgabe), mit --bpp 2 2, 3 oder 4, mit --bpp 4 nur 16";
 inline constexpr std::string_view screen_format_help =
@@ -249,13 +253,28 @@ inline constexpr std::string_view see_command_help = "Hilfe: s1dpack ";  // then
 inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font, decode oder screen)";
 inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
+// "--panel: zweimal angegeben (320x240 und 240x128)"; three or more:
+// "--panel: mehrfach angegeben (a, b und c)".
+inline constexpr std::string_view given_twice = ": zweimal angegeben (";
+inline constexpr std::string_view given_often = ": mehrfach angegeben (";
+inline constexpr std::string_view given_comma = ", ";
+inline constexpr std::string_view given_and = " und ";
+inline constexpr std::string_view given_tail = ")";
 inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
 inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): ";
 inline constexpr std::string_view bad_bpp = "ungueltige Bits je Pixel (erlaubt: 1, 2, 4): ";
 inline constexpr std::string_view levels_need_bpp_2 = "--bpp 1 nimmt nur -l 2, --bpp 4 nur -l 16: ";
 inline constexpr std::string_view bpp_not_with_bdf = "--bpp geht nicht mit -f bdf";
 inline constexpr std::string_view bad_stride = "ungueltiger Zeilenabstand (Bytes, 1 bis 65535): ";
+// A note: "76800 von 76800 Pixeln auf einer Stufe, ..." (level_census.h).
+inline constexpr std::string_view collapse_middle = " von ";
+inline constexpr std::string_view collapse_tail =
+    " Pixeln auf einer Stufe, obwohl das Bild mehr Helligkeiten hat (die Schwellen des Menues, --dither "
+    "none): --dither nearest oder floyd-steinberg zeigen es";
 inline constexpr std::string_view stride_too_small = "--stride ist kleiner als die Bytes einer Bildzeile: ";
+// "--stride fuellt das Bild um 2147450880 Bytes auf, hoechstens 65536 (64 KiB)"
+inline constexpr std::string_view stride_padding_head = "--stride fuellt das Bild um ";
+inline constexpr std::string_view stride_padding_tail = " Bytes auf, hoechstens 65536 (64 KiB)";
 inline constexpr std::string_view bad_image_format = "ungueltiges Format (erlaubt: array, c, bin): ";
 inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c, bdf): ";
 inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";
@@ -275,6 +294,8 @@ inline constexpr std::string_view stdin_c_needs_output =
     "ein Bild von der Standardeingabe braucht fuer --format c ein -o/--output DATEI.c";
 inline constexpr std::string_view stdin_twice = "- (Standardeingabe) ist mehrfach angegeben";
 inline constexpr std::string_view same_output = "zwei Ausgaben waeren dieselbe Datei: ";
+inline constexpr std::string_view set_on_special_file =
+    "Quelle und Header (bzw. NAME.vram und NAME.init) brauchen eine gewoehnliche Datei, kein Geraet: ";
 inline constexpr std::string_view output_is_input = "die Ausgabe wuerde eine Eingabedatei ersetzen: ";
 inline constexpr std::string_view bad_usage = "falscher Aufruf";
 inline constexpr std::string_view bad_crop = "ungueltiger Ausschnitt (X,Y,W,H, W und H mindestens 1): ";
@@ -298,7 +319,9 @@ inline constexpr std::string_view bad_panel = "ungueltige Panelgroesse (WxH, je 
 inline constexpr std::string_view screen_needs_layer1 = "screen braucht --layer1 BILD oder --text1 TEXT";
 inline constexpr std::string_view text1_and_layer1 = "--text1 und --layer1 schliessen sich aus";
 inline constexpr std::string_view text_options_need_text1 =
-    "--text-font, --text-size und --cgram gehen nur mit --text1";
+    "--text-font, --text-size, --cgram und --missing gehen nur mit --text1";
+inline constexpr std::string_view screen_missing_help =
+    "Zeichen des Textes, das der Schrift fehlt: error (Vorgabe) oder blank (leer)";
 inline constexpr std::string_view bad_text_font =
     "ungueltige Schrift fuer --text-font (builtin, DATEI.bdf, DATEI.ttf): ";
 inline constexpr std::string_view text_ttf_needs_size = "--text-font DATEI.ttf braucht --text-size PX";
@@ -385,11 +408,12 @@ inline constexpr std::string_view quota_exceeded = "Speicherkontingent erschoepf
 inline constexpr std::string_view read_only_system = "Dateisystem ist schreibgeschuetzt";
 inline constexpr std::string_view name_too_long = "Name zu lang";
 inline constexpr std::string_view too_large = "Datei waere zu gross";
-// "Text zu gross (mehr als 1048576 Bytes)": a text layer's file, refused unread.
-inline constexpr std::string_view text_too_large_head = "Text zu gross (mehr als ";
-inline constexpr std::string_view bytes_tail = " Bytes)";
 inline constexpr std::string_view device_error = "Ein-/Ausgabefehler";
+// A file past what its reader takes: "zu gross (hoechstens 1048576 Bytes)".
+inline constexpr std::string_view over_limit_head = "zu gross (hoechstens ";
+inline constexpr std::string_view over_limit_tail = " Bytes)";
 inline constexpr std::string_view line_label = "Zeile ";
+inline constexpr std::string_view column_label = ", Spalte ";  // "Zeile 2, Spalte 5: "
 inline constexpr std::string_view header_line_label = "Header, Zeile ";
 // "s1dpack: logo.c: gehoert nicht zu logo.h (verschiedene Laeufe); beide neu erzeugen"
 inline constexpr std::string_view pair_mismatch_middle = "gehoert nicht zu ";

@@ -39,3 +39,7 @@ std::variant<font_bitmaps, std::string> one_bit_font_glyphs(const std::string& p
 /// What failed of a picture's conversion, for "s1dpack: FILE: text", when
 /// the picture itself failed (not its files, preview or canvas).
 std::string picture_fault_text(const job_report& report);
+
+/// The note of a picture the menu's thresholds put on one level: "76800 von
+/// 76800 Pixeln auf einer Stufe ...".
+std::string collapse_note(const one_level_collapse& collapse);

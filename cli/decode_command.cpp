@@ -20,6 +20,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,10 @@ bool decode_output(const decode_options& opts, const planned_output& plan, const
         return opts.commands ? decode_bus_log(opts, plan, streams) : decode_input(opts, plan, streams);
     } catch (const std::bad_alloc&) {
         // Whatever was made for this input is gone again.
+        report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
+        return false;
+    } catch (const std::length_error&) {
+        // A size past what a vector can hold: no memory for it either.
         report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
         return false;
     }

@@ -36,7 +36,7 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
     // unreadable as a missing one.
     if (is_stdio(path)) return std::string(cli_texts::unreadable);
     const whole_input file = read_whole_input(path, nullptr, kMaxFontFileBytes);
-    if (file.result != whole_input::outcome::read) return with_reason(cli_texts::unreadable, file.error);
+    if (file.result != whole_input::outcome::read) return unread_text(file, kMaxFontFileBytes);
     if (opts.bdf) {
         bdf_font font = read_bdf(file.bytes, wanted);
         if (font.error != bdf_error::none) return bdf_message(font);

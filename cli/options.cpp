@@ -238,6 +238,8 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
     screen->add_option("--text-size", raw.text_size, std::string(cli_texts::text_size_help))->type_name("PX");
     screen->add_option("--cgram", raw.cgram, std::string(cli_texts::screen_cgram_help))
         ->type_name("8x8|8x16");
+    screen->add_option("--missing", raw.missing, std::string(cli_texts::screen_missing_help))
+        ->type_name("error|blank");
     screen->add_option("--bpp", raw.bpp, std::string(cli_texts::screen_bpp_help))->type_name("1|2|4");
     screen->add_option("--overlay", raw.overlay, std::string(cli_texts::overlay_help))
         ->type_name("or|xor|and|por");
@@ -268,7 +270,7 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
     screen->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
     screen->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     screen->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
-    screen->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
+    screen->add_option("--dither", raw.dither, std::string(cli_texts::screen_dither_help))->type_name("MODE");
     screen->add_option("--preview", raw.preview, std::string(cli_texts::screen_preview_help))
         ->type_name("PATH.png");
     screen->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
@@ -515,6 +517,17 @@ check_error check_cgram(const raw_options& raw, font_options& opts)
     return std::nullopt;
 }
 
+// --missing of a font and of a text layer: what a character the font lacks
+// becomes.
+check_error check_missing(const raw_options& raw, bool& missing_blank)
+{
+    if (!raw.missing) return std::nullopt;
+    if (*raw.missing != "error" && *raw.missing != "blank")
+        return std::string(cli_texts::bad_missing) + *raw.missing;
+    missing_blank = *raw.missing == "blank";
+    return std::nullopt;
+}
+
 // The user's font and how its glyphs are laid out.
 check_error check_font(const raw_options& raw, font_options& opts)
 {
@@ -549,11 +562,7 @@ check_error check_font(const raw_options& raw, font_options& opts)
             opts.levels = static_cast<unsigned>((*raw.font_levels)[0] - '0');
         }
     }
-    if (raw.missing) {
-        if (*raw.missing != "error" && *raw.missing != "blank")
-            return std::string(cli_texts::bad_missing) + *raw.missing;
-        opts.missing_blank = *raw.missing == "blank";
-    }
+    if (const check_error error = check_missing(raw, opts.missing_blank)) return error;
     if (const check_error error = check_cell(raw, opts.cell_width, opts.cell_height)) return error;
     if (raw.proportional && raw.format != "c") return std::string(cli_texts::proportional_needs_c);
     return std::nullopt;
@@ -753,7 +762,7 @@ check_error check_text_layer(const raw_options& raw, screen_options& opts)
 {
     opts.text1 = raw.text1.has_value();
     if (!raw.text1) {
-        if (raw.text_font || raw.text_size || raw.cgram)
+        if (raw.text_font || raw.text_size || raw.cgram || raw.missing)
             return std::string(cli_texts::text_options_need_text1);
         return std::nullopt;
     }
@@ -780,7 +789,7 @@ check_error check_text_layer(const raw_options& raw, screen_options& opts)
             return std::string(cli_texts::bad_cgram) + *raw.cgram;
         opts.text_cell_height = *raw.cgram == "8x8" ? 8 : 16;
     }
-    return std::nullopt;
+    return check_missing(raw, opts.missing_blank);
 }
 
 check_error check_overlay(const raw_options& raw, composition& mix)
@@ -898,8 +907,31 @@ parsed_command_line checked_screen(const raw_options& raw)
         check_transforms(raw, opts.transforms),
         check_compress(raw, true, {}, opts.compress),
     };
+    // Two levels by the menu's thresholds keep only white light, so an
+    // ordinary picture's layer would be all dark; a screen cuts at the
+    // middle gray instead, which keeps lines and text sharp (a dither is the
+    // user's choice for a photo).
+    if (!raw.dither && opts.levels == 2) opts.dither = dither_mode::nearest;
     opts.transforms.background = {opts.background, opts.background, opts.background};
     return checked(std::move(opts), errors);
+}
+
+// An option that takes one value, given more than once in `command`: CLI11
+// would keep the last without a word, so the values are named instead.
+check_error repeated_option(const CLI::App& command)
+{
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->get_items_expected_max() != 1 || option->count() < 2) continue;
+        const std::vector<std::string>& values = option->results();
+        std::string text = option->get_name() +
+                           std::string(values.size() == 2 ? cli_texts::given_twice : cli_texts::given_often);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i != 0) text += i + 1 == values.size() ? cli_texts::given_and : cli_texts::given_comma;
+            text += values[i];
+        }
+        return text + std::string(cli_texts::given_tail);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -979,6 +1011,10 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     std::erase(extras, "--");
     if (!extras.empty())
         return usage_error(std::string(cli_texts::unknown_argument) + extras.front(), command_given());
+    for (const CLI::App* command : {image, font, decode, screen}) {
+        if (!command->parsed()) continue;
+        if (const check_error error = repeated_option(*command)) return usage_error(*error, command_given());
+    }
     if (image->parsed()) return checked_image(raw);
     if (font->parsed()) return checked_font(raw);
     if (decode->parsed()) return checked_decode(raw);

@@ -103,6 +103,7 @@ struct screen_options {
     std::string text_font_file;          // --text-font FILE.bdf|FILE.ttf
     std::int32_t text_size = 0;          // --text-size: the TrueType font's pixel height
     std::uint32_t text_cell_height = 8;  // --cgram 8x8 or 8x16
+    bool missing_blank = false;          // --missing blank: a character the font lacks shows empty
     unsigned bits_per_pixel = 1;         // the controller's mode after reset
     unsigned levels = 2;
     composition mix = composition::or_mix;

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -33,6 +34,11 @@ bool refused_without_memory(const Options& opts, const planned_output& plan, con
     try {
         return convert(opts, plan, streams);
     } catch (const std::bad_alloc&) {
+        report(streams.err, shown_name(plan.input), picture_error_text(picture_error::out_of_memory));
+        return false;
+    } catch (const std::length_error&) {
+        // A size past what a vector can hold (a 32-bit address space) is
+        // memory that cannot be had as well.
         report(streams.err, shown_name(plan.input), picture_error_text(picture_error::out_of_memory));
         return false;
     }

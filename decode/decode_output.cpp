@@ -797,6 +797,7 @@ struct c_sizes {
     std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
     std::uint32_t glyph_count = 0, ascent = 0, data_bytes = 0;
     unsigned bits_per_pixel = 2;  // NAME_BPP; a header without it is of 2 bits
+    bool planes = false;          // NAME_PLANE_BYTES instead of NAME_ROW_BYTES
     compression scheme = compression::none;
     std::uint32_t decoded_bytes = 0, compressed_bytes = 0;  // compressed
 };
@@ -848,14 +849,23 @@ std::optional<decoded_levels> decompressed(const c_sizes& sizes, std::size_t siz
     return std::nullopt;
 }
 
+// NAME_ROW_BYTES of packed rows, or NAME_PLANE_BYTES of planes: the header
+// says which layout it is, so --layout is no more than which to look for
+// first.
 std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layout layout, c_sizes& sizes)
 {
-    const std::string_view row_field = layout.planes ? c_fields::plane_bytes : c_fields::row_bytes;
     for (const std::string& name : macros.widths) {
         const std::string prefix = name.substr(0, name.size() - 6);
         const c_macro* height = macros.find(c_fields::macro_of(prefix, c_fields::height));
-        const c_macro* row_bytes = macros.find(c_fields::macro_of(prefix, row_field));
+        const c_macro* row_bytes = nullptr;
+        for (const bool planes : {layout.planes, !layout.planes}) {
+            row_bytes =
+                macros.find(c_fields::macro_of(prefix, planes ? c_fields::plane_bytes : c_fields::row_bytes));
+            layout.planes = planes;
+            if (row_bytes != nullptr) break;
+        }
         if (height == nullptr || row_bytes == nullptr) continue;
+        sizes.planes = layout.planes;
         std::uint32_t* targets[] = {&sizes.width, &sizes.height, &sizes.row_bytes};
         const c_macro* sources[] = {macros.find(name), height, row_bytes};
         for (std::size_t k = 0; k < 3; ++k) {
@@ -1180,6 +1190,7 @@ decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout la
     if (!within_size_limit(sizes.width, sizes.height))
         return failure(decode_error::size_unsupported, 0, true);
     layout.bits_per_pixel = sizes.bits_per_pixel;
+    layout.planes = sizes.planes;
     layout.stride = sizes.row_bytes;
     const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
     std::vector<wanted_array> wanted;

@@ -13,6 +13,7 @@
 #include "image/layout/preview.h"
 #include "image/steps/dither.h"
 #include "image/steps/gamma.h"
+#include "image/steps/level_census.h"
 #include "image/steps/transform.h"
 #include "system/file_error.h"
 #include "system/output_file.h"
@@ -128,7 +129,8 @@ enum class convert_way {
 convert_way way_through(const convert_job& job, bool plain_bmp_file);
 
 /// Why a job's input gave no picture, or its preview could not be made.
-/// stride_too_small: the picture's row takes more bytes than the stride.
+/// stride_too_small: the picture's row takes more bytes than the stride;
+/// stride_padding_too_large: the stride adds more than kMaxStridePadding.
 enum class input_fault {
     none,
     unreadable,
@@ -137,6 +139,7 @@ enum class input_fault {
     preview_too_large,
     preview_unmade,
     stride_too_small,
+    stride_padding_too_large,
     larger_than_canvas
 };
 
@@ -147,6 +150,8 @@ struct job_report {
     picture_error picture = picture_error::none;  ///< for input_fault::picture
     transform_check transform;                    ///< for input_fault::transform
     std::uint32_t row_bytes = 0;                  ///< for input_fault::stride_too_small: the row's bytes
+    std::uint64_t padding = 0;                    ///< for input_fault::stride_padding_too_large: its bytes
+    std::optional<one_level_collapse> collapse;   ///< written, but the menu's thresholds flattened it
     std::optional<output_failure> output;         ///< a file that could not be written
     bool written() const { return fault == input_fault::none && !output; }
 };

@@ -169,6 +169,11 @@ CASES = [
 # rows 0 and 1. At one bit a pixel a row of 16 pixels is 2 bytes, so a
 # layer is 2 x 6 = 12 bytes: SAD1 0, SAD2 12, 24 bytes in all.
 LEFT, TOP = 'left-8x4.bmp', 'top-8x4.bmp'
+# Grays 100 in columns 0..3 and 200 in 4..7: at one bit the screen cuts at
+# the middle gray (128) by default, so the left half is black and the right
+# white; the menu's monochrome would make all of it black.
+GRAYS = 'grays-8x4.bmp'
+GRAYS_PANEL = ['####............'] * 4 + ['................'] * 2
 # A third layer as large as the panel, black in its last row.
 BOTTOM = 'bottom-16x6.png'
 SMALL_PANEL = ['screen', '--panel', '16x6', '--layer1', LEFT, '--layer2', TOP]
@@ -213,6 +218,12 @@ CASES += [
     Case('screen, layer beyond the panel', None, {'screen-panel': '6x4'},
          ['screen', '--panel', '6x4', '--layer1', LEFT, '--layer2', TOP, '-o', 'screen.c'], tab='screen',
          layers=[LEFT, TOP]),
+    # one bit by default: the grays of a picture are cut at the middle
+    Case('screen, grays at one bit', None, {'screen-panel': '16x6'},
+         ['screen', '--panel', '16x6', '--layer1', GRAYS, '-o', 'screen.c'], tab='screen', layers=[GRAYS],
+         panel=GRAYS_PANEL),
+    # the menu's monochrome makes the grays all black: the page shows s1dpack's note
+    Case('grays at 2 levels, the note', GRAYS, {'levels': '2'}, ['-l', '2']),
     # two layers at two bits a pixel: the controller shows one
     Case('screen, gray layers', None, {'screen-panel': '16x6', 'screen-bpp': '2'},
          SMALL_PANEL + ['--bpp', '2', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP]),
@@ -271,6 +282,7 @@ def make_fixtures(folder):
     shutil.copy(os.path.join(ROOT, 'fuzz', 'corpus', 'bdf', 'squares.bdf'), os.path.join(folder, 'ter-u16n.bdf'))
     web_support.write_bmp(os.path.join(folder, LEFT), 8, 4, lambda x, y: (0, 0, 0) if x < 4 else (255, 255, 255))
     web_support.write_bmp(os.path.join(folder, TOP), 8, 4, lambda x, y: (0, 0, 0) if y < 2 else (255, 255, 255))
+    web_support.write_bmp(os.path.join(folder, GRAYS), 8, 4, lambda x, y: (100,) * 3 if x < 4 else (200,) * 3)
     web_support.write_png_rgba(os.path.join(folder, BOTTOM), 16, 6,
                                lambda x, y: (0, 0, 0, 255) if y == 5 else (255, 255, 255, 255))
     for side in sorted({side for _, side, _, _, _ in LAYOUTS}):
@@ -482,7 +494,7 @@ def check_case(driver, url, s1dpack, case, fixtures):
         if not error:
             faults.append('no message in the error element')
         return faults
-    # Done: only the notes s1dpack printed, if any.
+    # A note of s1dpack's (exit 0) is shown as it prints it; otherwise nothing.
     if error != stderr.rstrip():
         faults.append('message shown %r, s1dpack says %r' % (error, stderr))
     if sorted(files) != sorted(native):

@@ -79,6 +79,22 @@ TEST_F(s1dpack, decode_reads_compressed_outputs_as_the_plain_ones)
     EXPECT_EQ(run({"decode", "--width", "64", "--height", "24", "-o", "x.png", "s.bin"}).status, 1);
 }
 
+// A stream of 5 bytes that claims 1 x 32769 pixels at a stride of 65535,
+// 65535 x 32769 = 2147516415 bytes: more than a 32-bit vector can hold
+// (PTRDIFF_MAX 2147483647). It is found short, as damaged, on every
+// platform, never by an allocation of the claimed size.
+TEST_F(s1dpack, a_short_stream_that_claims_gigabytes_is_damaged)
+{
+    write_file("bild.lz", std::string("\x90\x0f\x80\x9f\x30"));
+    for (const char* scheme : {"lz", "rle"}) {
+        SCOPED_TRACE(scheme);
+        const run_result result = run({"decode", "--width", "1", "--height", "32769", "--stride", "65535",
+                                       "--compress", scheme, "-o", "x.png", "bild.lz"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "s1dpack: bild.lz: komprimierte Daten beschaedigt\n");
+    }
+}
+
 TEST_F(s1dpack, compressed_font_decodes_to_the_plain_fonts_sheet)
 {
     ASSERT_EQ(run({"font", "-f", "c", "-o", "plain.c"}).status, 0);

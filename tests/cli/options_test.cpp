@@ -289,4 +289,37 @@ TEST(cell_option, is_read_alike_by_font_and_decode)
     }
 }
 
+// An option that takes one value, given twice, is refused with both values
+// named, whatever the command; CLI11 alone would keep the last. Options that
+// take a list (the inputs) and flags may repeat.
+TEST(repeated_option, is_refused_naming_its_values)
+{
+    struct {
+        std::vector<std::string> args;
+        std::string err;  // empty: taken
+    } const cases[] = {
+        {{"screen", "--panel", "320x240", "--layer1", "a.png", "--panel", "240x128", "-o", "s.c"},
+         "s1dpack: --panel: zweimal angegeben (320x240 und 240x128)\nHilfe: s1dpack screen --help\n"},
+        {{"screen", "--panel", "320x240", "--layer1", "a.png", "--layer1", "b.png", "-o", "s.c"},
+         "s1dpack: --layer1: zweimal angegeben (a.png und b.png)\nHilfe: s1dpack screen --help\n"},
+        // Short and long spellings are one option; "=" is the same value.
+        {{"image", "-o", "x.c", "--output=y.c", "a.bmp"},
+         "s1dpack: --output: zweimal angegeben (x.c und y.c)\nHilfe: s1dpack image --help\n"},
+        {{"image", "-l", "2", "-l", "2", "--levels", "4", "a.bmp"},
+         "s1dpack: --levels: mehrfach angegeben (2, 2 und 4)\nHilfe: s1dpack image --help\n"},
+        {{"font", "--bdf", "f.bdf", "--chars", "32-64", "--chars", "65"},
+         "s1dpack: --chars: zweimal angegeben (32-64 und 65)\nHilfe: s1dpack font --help\n"},
+        {{"decode", "-o", "a.png", "--width", "4", "--height", "2", "--width", "8", "in.bin"},
+         "s1dpack: --width: zweimal angegeben (4 und 8)\nHilfe: s1dpack decode --help\n"},
+        {{"image", "--negate", "--negate", "a.bmp", "b.bmp"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const parsed_command_line line = parsed(c.args);
+        EXPECT_EQ(line.run.has_value(), c.err.empty());
+        EXPECT_EQ(line.exit_status, c.err.empty() ? 0 : 2);
+        EXPECT_EQ(line.err_text, c.err);
+    }
+}
+
 }  // namespace

@@ -382,4 +382,56 @@ TEST_F(s1dpack, screen_notes_what_goes_beyond_the_documents)
     EXPECT_TRUE(holds(file_bytes("por.c"), "  0x0f, /* MX = priority-OR, DM1 = DM2 = 1 (graphics), OV = 0"));
 }
 
+// A ramp of grays 85, 95, ..., 235 (16 x 2, mean 160), no white. At one bit
+// the screen cuts at the middle gray by default: 85..125 (pixels 0..4) are
+// dark, 135..235 light; set bits are dark, so each row is 11111000
+// 00000000. The menu's monochrome (--dither none) keeps only white light:
+// all 32 pixels dark, which a note tells, naming the layer.
+TEST_F(s1dpack, screen_at_one_bit_cuts_at_the_middle_gray_and_tells_a_flattened_layer)
+{
+    write_file("rampe.bmp", make_bmp(16, 2, [](std::uint32_t x, std::uint32_t) {
+                   const auto v = static_cast<std::uint8_t>(85 + 10 * x);
+                   return rgb{v, v, v};
+               }));
+    write_file("weiss.bmp", make_bmp(16, 2, [](std::uint32_t, std::uint32_t) { return white; }));
+    const std::string note =
+        " Pixeln auf einer Stufe, obwohl das Bild mehr Helligkeiten hat (die Schwellen des Menues, --dither "
+        "none): --dither nearest oder floyd-steinberg zeigen es\n";
+    struct {
+        const char* name;
+        const char* layer;
+        std::vector<std::string> more;
+        std::string vram;
+        std::string err;
+    } const cases[] = {
+        {"the default", "rampe.bmp", {}, std::string("\xF8\x00\xF8\x00", 4), ""},
+        {"the menu's monochrome",
+         "rampe.bmp",
+         {"--dither", "none"},
+         std::string("\xFF\xFF\xFF\xFF", 4),
+         "s1dpack: rampe.bmp: Hinweis: Ebene 1: 32 von 32" + note},
+        // A plain white layer is flat: nothing to tell.
+        {"white, the menu's monochrome", "weiss.bmp", {"--dither", "none"}, std::string(4, '\0'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"screen", "--panel", "16x2", "--layer1", c.layer};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        args.insert(args.end(), {"-f", "bin", "-o", "s.vram"});
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(file_bytes("s.vram"), c.vram);
+    }
+    // image keeps the menu's monochrome at -l 2 and --bpp 1, with the note;
+    // -l 2 writes the menu's own file, byte for byte.
+    const run_result image = run({"image", "-l", "2", "-o", "rampe.c", "rampe.bmp"});
+    EXPECT_EQ(image.status, 0);
+    EXPECT_EQ(image.err, "s1dpack: rampe.bmp: Hinweis: 32 von 32" + note);
+    EXPECT_EQ(file_bytes("rampe.c"), menu_file_for("rampe.bmp", 0));
+    const run_result one_bit = run({"image", "--bpp", "1", "-f", "bin", "-o", "-", "rampe.bmp"});
+    EXPECT_EQ(one_bit.out, std::string("\xFF\xFF\xFF\xFF", 4));
+    EXPECT_EQ(one_bit.err, image.err);
+}
+
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,13 +27,18 @@ const std::string kTinyBdf =
     "ENDFONT\n";
 
 // 24 x 16 in cells of 8 x 8: three codes a row, two rows. "Hi" / "iH":
-// H 0, i 1, the space 2.
+// H 0, i 1, the space 2. A --panel or --text-font in `more` takes the
+// place of the default one (an option given twice is refused).
 std::vector<std::string> text_screen(std::vector<std::string> more)
 {
     write_file("tiny.bdf", kTinyBdf);
     write_file("zwei.txt", "Hi\niH\n");
-    std::vector<std::string> args = {"screen",   "--panel",     "24x16",   "--text1",
-                                     "zwei.txt", "--text-font", "tiny.bdf"};
+    std::vector<std::string> args = {"screen", "--text1", "zwei.txt"};
+    for (const auto& [option, value] :
+         {std::pair{"--panel", "24x16"}, std::pair{"--text-font", "tiny.bdf"}}) {
+        if (std::find(more.begin(), more.end(), option) == more.end())
+            args.insert(args.end(), {option, value});
+    }
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -120,6 +127,25 @@ TEST_F(s1dpack, screen_text1_of_100_characters_takes_the_cgram_alone)
     EXPECT_EQ(file_bytes("back.png"), file_bytes("h.png"));
 }
 
+// --missing blank, as font has it: a character the font lacks gets an empty
+// glyph of its own, so the text's other characters keep their codes.
+TEST_F(s1dpack, screen_text1_missing_blank_leaves_the_lacking_character_empty)
+{
+    const std::vector<std::string> args = text_screen({"--missing", "blank", "-f", "bin", "-o", "text.vram"});
+    write_file("zwei.txt", "Hx\n");
+    const run_result made = run(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    // Beside the ROM: H 80h, x 81h, the space the ROM's blank 00h; row 2
+    // all spaces. The CGRAM lies at 400h (SAG 0, code 80h at SAG + 400h):
+    // 400h - 6 zero bytes after the codes, then H's glyph (rows 5..7 A0 E0
+    // A0) and x's empty one, 1040 bytes in all.
+    const std::string codes("\x80\x81\x00\x00\x00\x00", 6);
+    const std::string gap(0x400 - 6, '\0');
+    const std::string glyphs = std::string(5, '\0') + "\xA0\xE0\xA0" + std::string(8, '\0');
+    EXPECT_EQ(file_bytes("text.vram"), codes + gap + glyphs);
+}
+
 // The gray of each pixel of a PNG that s1dpack wrote.
 std::vector<std::uint8_t> grays_of(const std::string& png)
 {
@@ -195,17 +221,24 @@ TEST_F(s1dpack, screen_text1_refuses_a_text_the_layer_cannot_hold)
          1,
          "s1dpack: zwei.txt: Zeile 3: das Panel zeigt nur 2 Textzeilen\n"},
         {"not UTF-8", "Hi\n\xFF\n", {}, 1, "s1dpack: zwei.txt: Zeile 2: kein gueltiges UTF-8\n"},
-        // 2^20 = 1048576 bytes and one more: refused unread, with the reason.
-        {"a text over 1 MiB",
-         std::string(std::size_t{1} << 20, 'a') + "b",
-         {},
-         1,
-         "s1dpack: zwei.txt: Text zu gross (mehr als 1048576 Bytes)\n"},
+        // Named where it first stands: the third line's second character
+        // ("H", "i", then "ix" after "iH" has shown x nowhere before).
         {"a character the font lacks",
-         "Hx\n",
-         {},
+         "H\niH\nix\n",
+         {"--panel", "24x24"},
          1,
-         "s1dpack: tiny.bdf: Zeichen U+0078 fehlt in der Schrift\n"},
+         "s1dpack: zwei.txt: Zeile 3, Spalte 2: Zeichen U+0078 fehlt in der Schrift tiny.bdf\n"},
+        // The built-in font holds 32 to 122; "{" is 123.
+        {"one the built-in font lacks",
+         "ab\nc{\n",
+         {"--text-font", "builtin"},
+         1,
+         "s1dpack: zwei.txt: Zeile 2, Spalte 2: Zeichen U+007B fehlt in der Schrift\n"},
+        {"--missing of no known kind",
+         "Hi\n",
+         {"--missing", "skip"},
+         2,
+         "s1dpack: ungueltiger Wert fuer --missing (erlaubt: error, blank): skip\n" + help_line("screen")},
         // 160 x 128: 20 codes a row, 16 rows; the 13th line leaves cells
         // empty, so their space makes 258.
         {"257 characters and the space",
@@ -214,6 +247,12 @@ TEST_F(s1dpack, screen_text1_refuses_a_text_the_layer_cannot_hold)
          1,
          "s1dpack: zwei.txt: 258 verschiedene Zeichen (mit dem Leerzeichen leerer Stellen), das CGRAM fasst "
          "256\n"},
+        // 1 MiB = 1024 x 1024 = 1048576 bytes is taken; one more is not.
+        {"a text over 1 MiB",
+         std::string(1048577, 'H'),
+         {},
+         1,
+         "s1dpack: zwei.txt: kann nicht geoeffnet werden: zu gross (hoechstens 1048576 Bytes)\n"},
         // 6 bytes of codes at 0, 2 glyphs of 8 bytes from 1024: 1040.
         {"the CGRAM beyond the memory",
          "Hi\n",
@@ -274,8 +313,11 @@ TEST_F(s1dpack, screen_text1_refuses_a_text_the_layer_cannot_hold)
     const run_result alone =
         run({"screen", "--panel", "8x8", "--layer1", "x.bmp", "--cgram", "8x8", "-o", "o.c"});
     EXPECT_EQ(alone.status, 2);
-    EXPECT_EQ(alone.err,
-              "s1dpack: --text-font, --text-size und --cgram gehen nur mit --text1\n" + help_line("screen"));
+    EXPECT_EQ(alone.err, "s1dpack: --text-font, --text-size, --cgram und --missing gehen nur mit --text1\n" +
+                             help_line("screen"));
+    const run_result missing_alone =
+        run({"screen", "--panel", "8x8", "--layer1", "x.bmp", "--missing", "blank", "-o", "o.c"});
+    EXPECT_EQ(missing_alone.err, alone.err);
 }
 
 }  // namespace
