@@ -119,12 +119,16 @@ std::string duration_text(std::uint64_t ps)
     return fixed(ps, 3) + std::string(capture_texts::ns_unit);
 }
 
+std::string moment_text(std::uint64_t ps)
+{
+    return std::string(capture_texts::at_head) + time_text(ps);
+}
+
 std::string finding_text(const rule_finding& finding, bus_mode bus)
 {
     using namespace capture_texts;
-    std::string text = std::string(at_head) + time_text(finding.time_ps) + std::string(comma) +
-                       byte_text(finding) + std::string(colon) +
-                       std::string(rule_names[static_cast<std::size_t>(finding.rule)]);
+    std::string text = moment_text(finding.time_ps) + std::string(comma) + byte_text(finding) +
+                       std::string(colon) + std::string(rule_names[static_cast<std::size_t>(finding.rule)]);
     if (finding.rule == capture_rule::parameter_count) {
         text += std::string(colon) + std::to_string(finding.measured) + std::string(instead_of) +
                 std::to_string(finding.limit);

@@ -19,6 +19,9 @@ std::string pin_error_text(pin_error error, const std::string& name);
 /// on "1.500000 ms".
 std::string duration_text(std::uint64_t ps);
 
+/// "bei 1.234567 ms": a moment of the capture, to the nanosecond.
+std::string moment_text(std::uint64_t ps);
+
 /// One finding: "bei 0.012345 ms, C 40: Strobe aktiv (>= 5 Ts): 200 ns,
 /// verlangt 250 ns, 50 ns zu kurz (HFS Tbl 7-4 S.29)".
 std::string finding_text(const rule_finding& finding, bus_mode bus);

@@ -143,6 +143,17 @@ inline constexpr std::string_view decode_panel_help =
     "Controllers (dessen Zeilen sind ganze Bytes breit)";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
+inline constexpr std::string_view decode_capture_help =
+    "statt einer Ausgabe: was das Panel nach dieser Aufzeichnung eines Logikanalysators zeigt (VCD oder "
+    "sigrok .sr), mit Pruefung des Timings und der Befehlsfolge";
+inline constexpr std::string_view decode_pins_help =
+    "mit --capture: welcher Kanal welcher Pin ist, D0..D7, A0, WR, CS, RD, RES (bei --bus 6800 E und RW "
+    "statt RD und WR); Vorgabe die ueblichen Namen";
+inline constexpr std::string_view decode_bus_help = "mit --capture: der Bus, 8080 (Vorgabe) oder 6800";
+inline constexpr std::string_view decode_clock_help =
+    "mit --capture: Systemtakt des Controllers in MHz; prueft jeden Buszyklus in Ts";
+inline constexpr std::string_view decode_log_out_help =
+    "mit --capture: schreibt das gefundene Bus-Protokoll (C XX, D XX, R 0, R 1, W N)";
 inline constexpr std::string_view footer =
     "Beispiele:\n"
     "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
@@ -158,6 +169,8 @@ inline constexpr std::string_view footer =
     "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
     "  s1dpack decode --commands bus.log -o panel.png\n"
     "                                          zeigt, was eine Firmware auf den Bus schrieb\n"
+    "  s1dpack decode --capture bus.sr --clock 20 -o panel.png\n"
+    "                                          ebenso aus einer Aufzeichnung, mit Timing-Pruefung\n"
     "  s1dpack image --resize 320x240 --rotate 180 foto.bmp\n"
     "                                          640 x 480 auf ein 320 x 240-Panel, kopfueber montiert\n"
     "\n"
@@ -269,8 +282,19 @@ inline constexpr std::string_view decode_one_input = "decode nimmt genau eine Ei
 inline constexpr std::string_view decode_needs_output = "decode braucht -o/--output OUT.png";
 inline constexpr std::string_view commands_and_input = "--commands nimmt keine weitere Eingabe: ";
 inline constexpr std::string_view commands_not_with = "--commands geht nicht mit ";
-inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands";
-inline constexpr std::string_view panel_needs_commands = "--panel geht nur mit --commands";
+inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands oder --capture";
+inline constexpr std::string_view panel_needs_commands = "--panel geht nur mit --commands oder --capture";
+inline constexpr std::string_view capture_and_input = "--capture nimmt keine weitere Eingabe: ";
+inline constexpr std::string_view capture_and_commands = "--capture und --commands schliessen sich aus";
+inline constexpr std::string_view capture_not_with = "--capture geht nicht mit ";
+inline constexpr std::string_view capture_options_need_capture =
+    "--pins, --bus, --clock und --log-out gehen nur mit --capture";
+inline constexpr std::string_view bad_bus = "ungueltiger Bus (erlaubt: 8080, 6800): ";
+inline constexpr std::string_view bad_pins =
+    "ungueltige Pins (PIN=KANAL durch Kommas getrennt, jeder Pin einmal; D0..D7, A0, WR, CS, RD, RES, bei "
+    "6800 E und RW): ";
+inline constexpr std::string_view bad_clock =
+    "ungueltiger Takt (MHz, 0.001 bis 1000, hoechstens 3 Nachkommastellen): ";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";
