@@ -122,19 +122,20 @@ std::optional<std::vector<long>> bit_indexes(std::string_view range, std::size_t
     return indexes;
 }
 
-bool add_var(vcd_declarations& decl, const std::vector<std::string_view>& body)
+capture_error add_var(vcd_declarations& decl, const std::vector<std::string_view>& body)
 {
     // type size id reference [range]
-    if (body.size() < 4) return false;
+    if (body.size() < 4) return capture_error::vcd_malformed;
     char* end = nullptr;
     const std::string size_text(body[1]);
     const unsigned long width = std::strtoul(size_text.c_str(), &end, 10);
-    if (*end != '\0' || width == 0) return false;
-    if (width > kMaxCaptureChannels || decl.names.size() + width > kMaxCaptureChannels) {
-        decl.failure.error = capture_error::too_many_channels;
-        return false;
+    if (*end != '\0' || width == 0) return capture_error::vcd_malformed;
+    if (body[0] == "real" || body[0] == "string") {
+        decl.by_id[body[2]].push_back({decl.names.size(), 0});  // no levels, no channels
+        return capture_error::none;
     }
-    if (body[0] == "real" || body[0] == "string") return true;  // no levels
+    if (width > kMaxCaptureChannels || decl.names.size() + width > kMaxCaptureChannels)
+        return capture_error::too_many_channels;
     std::string_view reference = body[3], range = body.size() > 4 ? body[4] : std::string_view();
     if (const std::size_t bracket = reference.find('['); bracket != std::string_view::npos) {
         range = reference.substr(bracket);
@@ -142,14 +143,14 @@ bool add_var(vcd_declarations& decl, const std::vector<std::string_view>& body)
     }
     const bool vector = !range.empty() || width > 1;
     const std::optional<std::vector<long>> indexes = bit_indexes(range, width);
-    if (!indexes) return false;
+    if (!indexes) return capture_error::vcd_malformed;
     const vcd_var var{decl.names.size(), width};
     for (const long index : *indexes) {
         decl.names.push_back(vector ? std::string(reference) + "[" + std::to_string(index) + "]"
                                     : std::string(reference));
     }
     decl.by_id[body[2]].push_back(var);
-    return true;
+    return capture_error::none;
 }
 
 vcd_declarations read_declarations(std::string_view text)
@@ -177,7 +178,7 @@ vcd_declarations read_declarations(std::string_view text)
             if (!scale) return malformed(capture_error::vcd_bad_timescale);
             decl.scale = *scale;
         } else if (keyword == "$var") {
-            if (!add_var(decl, *body)) return malformed();
+            if (const capture_error error = add_var(decl, *body); error != capture_error::none) return malformed(error);
         } else if (keyword == "$comment" && decl.resolution_ps == 0) {
             decl.resolution_ps = resolution_in_comment(*body);
         }

@@ -14,6 +14,7 @@ constexpr std::size_t kEndBytes = 22, kCentralBytes = 46, kLocalBytes = 30;
 constexpr std::size_t kMaxComment = 0xFFFF;
 constexpr std::uint16_t kStored = 0, kDeflated = 8;
 constexpr std::uint16_t kEncrypted = 0x0001;  // general purpose flag bit 0
+constexpr std::size_t kInflateLookahead = 4;
 
 // Little-endian fields at `at`; the caller has checked the bounds.
 std::uint32_t le(std::span<const std::uint8_t> bytes, std::size_t at, unsigned width)
@@ -89,13 +90,19 @@ capture_error zip_entry_bytes(std::span<const std::uint8_t> archive, const zip_e
         std::copy(data.begin(), data.end(), out.begin());
         return capture_error::none;
     }
-    if (data.size() > INT_MAX) return capture_error::zip_too_large;
+    // stb's inflater asks for 16 bits ahead before it decodes a code, and
+    // fails where the stream ends sooner, though its last code is whole.
+    // Deflate marks its own end, so the bytes after it are offered too:
+    // the end record follows every entry's data, so there are some.
+    const std::size_t lookahead =
+        std::min<std::size_t>(kInflateLookahead, archive.size() - entry.data_offset - data.size());
+    if (data.size() > INT_MAX - lookahead) return capture_error::zip_too_large;
     // One byte more room than stated, so that a stream inflating past its
     // size is told apart from one that fills it exactly.
     out.resize(entry.bytes + 1);
     const int got = stbi_zlib_decode_noheader_buffer(
         reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
-        reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
+        reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size() + lookahead));
     out.resize(entry.bytes);
     return got >= 0 && static_cast<std::uint64_t>(got) == entry.bytes ? capture_error::none
                                                                       : capture_error::zip_inflate;
