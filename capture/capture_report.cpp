@@ -114,7 +114,9 @@ std::string pin_error_text(pin_error error, const std::string& name)
 std::string duration_text(std::uint64_t ps)
 {
     constexpr std::uint64_t kPsPerMs = 1'000'000'000;
+    constexpr std::uint64_t kPsPerUs = 1'000'000;
     if (ps >= kPsPerMs) return time_text(ps);
+    if (ps >= kPsPerUs) return fixed(ps / 1000, 3) + std::string(capture_texts::us_unit);
     if (ps % 1000 == 0) return std::to_string(ps / 1000) + std::string(capture_texts::ns_unit);
     return fixed(ps, 3) + std::string(capture_texts::ns_unit);
 }

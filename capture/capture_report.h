@@ -15,8 +15,8 @@ std::string capture_failure_text(const capture_failure& failure);
 
 std::string pin_error_text(pin_error error, const std::string& name);
 
-/// A duration or time: whole ns as "250 ns", else "41.667 ns"; from 1 ms
-/// on "1.500000 ms".
+/// A duration: below 1 us in ns ("250 ns", "41.667 ns"), below 1 ms in us
+/// to the ns ("999.900 us"), from 1 ms on in ms to the ns ("1.500000 ms").
 std::string duration_text(std::uint64_t ps);
 
 /// "bei 1.234567 ms": a moment of the capture, to the nanosecond.

@@ -46,6 +46,7 @@ inline constexpr std::string_view channel_twice = "ein Kanal fuer zwei Pins: ";
 // --- the findings: "bei 1.234567 ms, C 40: RULE: 200 ns, verlangt 250 ns, 50 ns zu kurz (SOURCE)" ---
 inline constexpr std::string_view at_head = "bei ";
 inline constexpr std::string_view ms_unit = " ms";
+inline constexpr std::string_view us_unit = " us";
 inline constexpr std::string_view ns_unit = " ns";
 inline constexpr std::string_view comma = ", ";
 inline constexpr std::string_view command_byte = "C ";

@@ -178,7 +178,8 @@ vcd_declarations read_declarations(std::string_view text)
             if (!scale) return malformed(capture_error::vcd_bad_timescale);
             decl.scale = *scale;
         } else if (keyword == "$var") {
-            if (const capture_error error = add_var(decl, *body); error != capture_error::none) return malformed(error);
+            if (const capture_error error = add_var(decl, *body); error != capture_error::none)
+                return malformed(error);
         } else if (keyword == "$comment" && decl.resolution_ps == 0) {
             decl.resolution_ps = resolution_in_comment(*body);
         }
