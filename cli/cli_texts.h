@@ -139,10 +139,11 @@ inline constexpr std::string_view decode_commands_help =
     "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX oder D XX; - liest "
     "die Standardeingabe)";
 inline constexpr std::string_view decode_panel_help =
-    "mit --commands: Groesse des Panels in Pixeln, wenn es schmaler oder niedriger ist als das Bild des "
+    "mit --commands oder --capture: Groesse des Panels in Pixeln, wenn es schmaler oder niedriger ist als "
+    "das Bild des "
     "Controllers (dessen Zeilen sind ganze Bytes breit)";
 inline constexpr std::string_view decode_vram_help =
-    "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
+    "mit --commands oder --capture: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
 inline constexpr std::string_view decode_capture_help =
     "statt einer Ausgabe: was das Panel nach dieser Aufzeichnung eines Logikanalysators zeigt (VCD oder "
     "sigrok .sr), mit Pruefung des Timings und der Befehlsfolge";
