@@ -136,12 +136,14 @@ inline constexpr std::string_view decode_cell_help =
     "Zellgroesse eines Schrift-Textes von s1dpack font (Vorgabe 16x24, die eingebaute Schrift)";
 inline constexpr std::string_view decode_no_invert_help = "die Ausgabe wurde mit --no-invert geschrieben";
 inline constexpr std::string_view decode_commands_help =
-    "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX oder D XX; - liest "
-    "die Standardeingabe)";
+    "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX, D XX, R 0, R 1 "
+    "oder W N; - liest die Standardeingabe)";
 inline constexpr std::string_view decode_panel_help =
     "mit --commands oder --capture: Groesse des Panels in Pixeln, wenn es schmaler oder niedriger ist als "
     "das Bild des "
     "Controllers (dessen Zeilen sind ganze Bytes breit)";
+inline constexpr std::string_view decode_strict_help =
+    "mit --commands oder --capture: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands oder --capture: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
 inline constexpr std::string_view decode_capture_help =
@@ -296,6 +298,7 @@ inline constexpr std::string_view bad_pins =
     "6800 E und RW): ";
 inline constexpr std::string_view bad_clock =
     "ungueltiger Takt (MHz, 0.001 bis 1000, hoechstens 3 Nachkommastellen): ";
+inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands oder --capture";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";

@@ -2,6 +2,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "console/std_streams.h"
+#include "controller/controller_texts.h"
 #include "controller/software_controller.h"
 #include "decode/decode_output.h"
 #include "image/image_texts.h"
@@ -213,10 +214,10 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
     return write_made({binary_file(plan.preview, png)}, streams);
 }
 
-// A bus log's line, kept only as far as a well-formed one reaches ("D XX"
-// and a CR) and one character more: a longer line is malformed whatever
-// follows, so a log without line ends takes no memory either.
-constexpr std::size_t kKeptLineChars = 6;
+// A bus log's line, kept only as far as a well-formed one reaches ("W
+// 65535" and a CR) and one character more: a longer line is malformed
+// whatever follows, so a log without line ends takes no memory either.
+constexpr std::size_t kKeptLineChars = 9;
 
 struct bus_log_run {
     software_controller controller;
@@ -257,6 +258,19 @@ void run_log(bus_log_run& run, streamed_input& log)
     run.failure = finish_bus_log(run.controller);
 }
 
+// The log's notes as they came, and how many were left out; true when
+// there was any.
+bool report_log_notes(const software_controller& controller, const std::string& shown, std::ostream& err)
+{
+    for (const controller_note& note : controller.notes) report_note(err, shown, note_text(note));
+    if (controller.notes_left_out != 0) {
+        report_note(
+            err, shown,
+            std::to_string(controller.notes_left_out) + std::string(controller_texts::notes_left_out_tail));
+    }
+    return !controller.notes.empty();
+}
+
 bool decode_bus_log(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     const std::string shown = shown_name(plan.input);
@@ -265,6 +279,7 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
     open_input(plan.input, streams.in, log);
     bus_log_run run{make_controller(opts.memory_bytes), {}, {}};
     if (!log.unreadable) run_log(run, log);
+    bool noted = report_log_notes(run.controller, shown, streams.err);
     if (log.unreadable) {
         report(streams.err, shown, with_reason(cli_texts::unreadable, log.error));
         return false;
@@ -278,6 +293,8 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
         report(streams.err, shown, screen_error_text(panel.error));
         return false;
     }
+    for (const std::string& note : panel.notes) report_note(streams.err, shown, note);
+    noted = noted || !panel.notes.empty();
     if (opts.panel_width > panel.screen.width || opts.panel_height > panel.screen.height) {
         report(streams.err, shown,
                std::string(cli_texts::panel_beyond_lines) + std::to_string(panel.screen.width) + " x " +
@@ -296,7 +313,9 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
         report(streams.err, shown, image_texts::read_out_of_memory);
         return false;
     }
-    return write_made({binary_file(plan.preview, png)}, streams);
+    // --strict: the picture is written all the same, to look at what the
+    // notes say.
+    return write_made({binary_file(plan.preview, png)}, streams) && !(opts.strict && noted);
 }
 
 }  // namespace

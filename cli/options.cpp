@@ -53,6 +53,7 @@ struct raw_options {
     std::optional<std::string> missing;
     std::optional<std::string> cell;
     bool clip = false;
+    bool strict = false;
     bool proportional = false;
     std::optional<std::string> compress;
     std::optional<std::string> cgram;
@@ -194,6 +195,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--clock", raw.clock, std::string(cli_texts::decode_clock_help))->type_name("MHZ");
     decode->add_option("--log-out", raw.log_out, std::string(cli_texts::decode_log_out_help))
         ->type_name("FILE");
+    decode->add_flag("--strict", raw.strict, std::string(cli_texts::decode_strict_help));
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -659,6 +661,7 @@ parsed_command_line checked_decode_commands(const raw_options& raw)
     decode_options opts;
     opts.commands = true;
     opts.inputs = {*raw.commands};
+    opts.strict = raw.strict;
     opts.output = raw.output.value_or("");
     const std::optional<std::string_view> output_option = output_option_given(raw);
     const std::initializer_list<check_error> errors = {
@@ -751,6 +754,7 @@ parsed_command_line checked_decode(const raw_options& raw)
     if (raw.commands) return checked_decode_commands(raw);
     if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
     if (raw.panel) return usage_error(std::string(cli_texts::panel_needs_commands), kDecodeCommand);
+    if (raw.strict) return usage_error(std::string(cli_texts::strict_needs_commands), kDecodeCommand);
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");

@@ -75,6 +75,7 @@ struct decode_options {
     std::uint32_t memory_bytes = s1d::kDisplayMemoryBytes;  // --commands: the display memory
     std::uint32_t panel_width = 0;                          // --commands: the panel, when narrower or lower
     std::uint32_t panel_height = 0;                         //   than what the controller drives; 0: as driven
+    bool strict = false;                                    // --strict: a note fails the run (exit 1)
     std::string output;
     unsigned preview_scale = 1;
     std::optional<std::uint32_t> width;  // the size of a bin input

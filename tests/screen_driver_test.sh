@@ -4,8 +4,8 @@
 # and four bits, and the compressed layers: the host program sends the pair
 # of `s1dpack screen` through the driver, and its bus log, run through
 # `s1dpack decode --commands`, shows the very PNG that `--preview` drew.
-# Logs with a wrong parameter count and with a write outside the display
-# memory are refused with their line. The driver and every pair build as
+# Logs with a parameter too many and with a write outside the display
+# memory are refused with their line; one with a parameter too few is noted. The driver and every pair build as
 # C99 without a warning on the host, and for Cortex-M and AVR where those
 # compilers are installed. Last, the example project, built with the
 # CMake package against this build installed into a scratch prefix.
@@ -117,7 +117,16 @@ refused() {  # label sed-script message
     [ ! -e refused.png ] || fail "$1: wrote a PNG"
     echo "ok: refused, $1"
 }
-refused "SYSTEM SET without AP high" '9d' "Zeile 1: zu wenige Parameter fuer Befehl 0x40 (erwartet 8, erhalten 7)"
+# A command cut short keeps its complete fields and is a note, which
+# --strict turns into exit status 1 (the PNG written all the same).
+sed 9d "$log" >bus.log
+status=0
+err=$("$s1dpack" decode --commands bus.log -o noted.png --strict 2>&1) || status=$?
+[ "$status" = 1 ] || fail "SYSTEM SET without AP high: exit status $status with --strict, not 1"
+[ "$(head -n 1 <<<"$err")" = "s1dpack: bus.log: Hinweis: Zeile 1: zu wenige Parameter fuer Befehl 0x40 (erwartet 8, erhalten 7); es gelten die vollstaendig gesendeten Felder" ] ||
+    fail "SYSTEM SET without AP high: said '$err'"
+[ -e noted.png ] || fail "SYSTEM SET without AP high: no PNG"
+echo "ok: noted, SYSTEM SET without AP high"
 refused "a ninth SYSTEM SET parameter" '9a D 00' \
     "Zeile 10: zu viele Parameter fuer Befehl 0x40 (erwartet 8, erhalten 9)"
 refused "the cursor at 0x8000" '36s/.*/D 80/' "Zeile 38: Schreiben ausserhalb des Anzeigespeichers (Adresse 32768)"

@@ -90,8 +90,9 @@ TEST(decode_screen, refuses_what_the_controller_would_not_show)
          {good.header, replaced(good.source, "0x08, /* 8 parameters */", "0x07, /* 8 parameters */")},
          decode_error::bad_startup,
          false},
-        {"block 1 as text",
-         {good.header, replaced(good.source, "0x0c, /* MX = OR", "0x08, /* MX = OR")},
+        // SYSTEM SET's P1 0x30 with W/S = 1 (0x08): a two-panel drive.
+        {"two panels",
+         {good.header, replaced(good.source, "0x30, /* P1:", "0x38, /* P1:")},
          decode_error::screen_unshown,
          false},
         {"a layer a byte short",
