@@ -12,7 +12,7 @@ struct rule_limit {
     std::uint64_t extra_ps;
 };
 // HFS Tbl 7-4 p.29 (Tbl 7-7 for the 6800 bus) and Tbl 7-2 p.25.
-constexpr std::array<rule_limit, 12> kRuleLimits{{
+constexpr std::array<rule_limit, 11> kRuleLimits{{
     {capture_rule::strobe_low, 5, 0},
     {capture_rule::strobe_high_after_read, 1, 0},
     {capture_rule::strobe_high_write_write, 2, 2 * kPsPerNs},
@@ -24,7 +24,6 @@ constexpr std::array<rule_limit, 12> kRuleLimits{{
     {capture_rule::data_hold, 0, 5 * kPsPerNs},
     {capture_rule::reset_pulse, 0, 1 * kPsPerMs},
     {capture_rule::oscillator_wait, 0, 3 * kPsPerMs},
-    {capture_rule::access_in_reset, 0, 0},
 }};
 
 std::size_t index_of(capture_rule rule)
@@ -95,17 +94,8 @@ void check_access(bus_timing& timing, std::uint64_t end, const bus_event* write,
         if (timing.data_changed || end - valid < timing.limits.limit_ps[index_of(capture_rule::data_setup)])
             judge(timing, capture_rule::data_setup, end - valid, write, end, findings);
     }
-    if (timing.in_reset && !timing.reset_fell) return;  // low since the capture began: its start is unknown
-    if (timing.in_reset) {
-        rule_finding finding{end,
-                             capture_rule::access_in_reset,
-                             write != nullptr,
-                             write != nullptr && write->command,
-                             write != nullptr ? write->byte : std::uint8_t{0},
-                             0,
-                             0};
-        add_finding(findings, finding);
-    } else if (timing.released) {
+    // An access while RESET# is low is the controller in software's to note.
+    if (!timing.in_reset && timing.released) {
         judge(timing, capture_rule::oscillator_wait, timing.access_start - timing.release, write, end,
               findings);
         timing.released = false;  // only the first access after the reset waits
@@ -146,8 +136,6 @@ timing_limits limits_at_clock(std::optional<std::uint32_t> clock_khz)
             entry.periods == 0 ? 0 : (entry.periods * kPsKhz + *clock_khz - 1) / *clock_khz;
         limits.limit_ps[index_of(entry.rule)] = periods + entry.extra_ps;
     }
-    // Any access in reset is one too many.
-    limits.limit_ps[index_of(capture_rule::access_in_reset)] = 0;
     return limits;
 }
 

@@ -9,16 +9,18 @@
 //     strobe high after a read / write->write / write->read >= 1 Ts, 2 Ts + 2 ns, 5 Ts + 2 ns
 //     cycle, strobe start to strobe start, the same cases   >= 6 Ts, 7 Ts + 2 ns, 10 Ts + 2 ns
 //     write data setup before / hold after the latching edge >= 2 Ts + 5 ns / 5 ns
-//   reset, HFS Tbl 7-2 p.25: RESET# low >= 1 ms, no access meanwhile, and
-//     >= 3 ms for the oscillator from its release to the first access
+//   reset, HFS Tbl 7-2 p.25: RESET# low >= 1 ms, and >= 3 ms for the
+//     oscillator from its release to the first access
 //   order of the commands:
 //     SYSTEM SET first after reset: it ends power save (HFS p.71, p.125)
-//     each command with its parameter count (HFS Tbl 11-1 p.70)
 //     no MWRITE before SYSTEM SET and SCROLL are complete: the memory's
 //       layout is theirs (HFS p.71, Tbl 15-2 p.104-107)
 //     DISP ON after the layers are written, as both of the HFS's start-up
 //       examples fill the memory between DISP OFF and DISP ON (Tbl 15-2)
-//     DISP ON after every SYSTEM SET, whose P1 blanks the display (HFS p.45)
+// The rest of the order rules are the controller in software's, which runs
+// the capture's writes and notes them by the line of the bus log: each
+// command's parameter count (HFS Tbl 11-1 p.70), writes while RESET# is
+// low, the display left off after SYSTEM SET's P1 blanked it (HFS p.45).
 //
 // The read data valid time and WAIT# are the controller's outputs, not the
 // firmware's to keep; they are not checked.
@@ -40,17 +42,14 @@ enum class capture_rule : std::uint8_t {
     data_hold,
     reset_pulse,
     oscillator_wait,
-    access_in_reset,
     system_set_first,
-    parameter_count,
     write_before_setup,
     display_on_before_layers,
-    no_display_on,
 };
-inline constexpr std::size_t kCaptureRules = 17;
+inline constexpr std::size_t kCaptureRules = 14;
 
 /// One rule broken. `measured` and `limit` are picoseconds for the timing
-/// rules, parameter counts for parameter_count, 0 for the other order rules.
+/// rules, 0 for the order rules.
 struct rule_finding {
     std::uint64_t time_ps = 0;
     capture_rule rule = capture_rule::strobe_low;

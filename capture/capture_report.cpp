@@ -6,6 +6,8 @@
 #include <cstdio>
 
 static_assert(capture_texts::rule_names.size() == kCaptureRules);
+static_assert(capture_texts::order_sources.size() ==
+              kCaptureRules - static_cast<std::size_t>(capture_rule::system_set_first));
 
 namespace {
 
@@ -69,7 +71,9 @@ std::string time_text(std::uint64_t ps)
 
 std::string byte_text(const rule_finding& finding)
 {
-    if (!finding.has_byte) return std::string(capture_texts::read_access);
+    if (!finding.has_byte)
+        return std::string(finding.rule == capture_rule::reset_pulse ? capture_texts::reset_pin
+                                                                     : capture_texts::read_access);
     std::array<char, 3> hex{};
     std::snprintf(hex.data(), hex.size(), "%02X", finding.byte);
     return std::string(finding.command ? capture_texts::command_byte : capture_texts::data_byte) + hex.data();
@@ -131,10 +135,7 @@ std::string finding_text(const rule_finding& finding, bus_mode bus)
     using namespace capture_texts;
     std::string text = moment_text(finding.time_ps) + std::string(comma) + byte_text(finding) +
                        std::string(colon) + std::string(rule_names[static_cast<std::size_t>(finding.rule)]);
-    if (finding.rule == capture_rule::parameter_count) {
-        text += std::string(colon) + std::to_string(finding.measured) + std::string(instead_of) +
-                std::to_string(finding.limit);
-    } else if (finding.rule < capture_rule::access_in_reset) {
+    if (finding.rule < capture_rule::system_set_first) {
         text += std::string(colon) + duration_text(finding.measured) + std::string(required) +
                 duration_text(finding.limit) + std::string(comma) +
                 duration_text(finding.limit - finding.measured) + std::string(too_short);

@@ -52,9 +52,9 @@ inline constexpr std::string_view comma = ", ";
 inline constexpr std::string_view command_byte = "C ";
 inline constexpr std::string_view data_byte = "D ";
 inline constexpr std::string_view read_access = "Lesen";
+inline constexpr std::string_view reset_pin = "RESET#";
 inline constexpr std::string_view required = ", verlangt ";
 inline constexpr std::string_view too_short = " zu kurz";
-inline constexpr std::string_view instead_of = " statt ";
 inline constexpr std::string_view open = " (";
 inline constexpr std::string_view close = ")";
 // "17 weitere Verstoesse (nur die ersten 20 gezeigt)"
@@ -65,7 +65,7 @@ inline constexpr std::string_view unjudged_middle = " Messungen bei einer Aufloe
 inline constexpr std::string_view unjudged_tail = " nicht zu beurteilen (Abtastrate zu langsam)";
 
 /// By capture_rule.
-inline constexpr std::array<std::string_view, 17> rule_names{
+inline constexpr std::array<std::string_view, 14> rule_names{
     "Strobe aktiv (>= 5 Ts)",
     "Pause nach Lesen (>= 1 Ts)",
     "Pause Schreiben->Schreiben (>= 2 Ts + 2 ns)",
@@ -77,20 +77,18 @@ inline constexpr std::array<std::string_view, 17> rule_names{
     "Daten-Hold (>= 5 ns)",
     "RESET#-Puls (>= 1 ms)",
     "Wartezeit nach RESET# fuer den Oszillator (>= 3 ms)",
-    "Buszugriff waehrend RESET# low",
     "erster Befehl nach Reset ist nicht SYSTEM SET",
-    "Parameterzahl",
     "MWRITE, bevor SYSTEM SET und SCROLL vollstaendig sind",
     "DISP ON, bevor die Ebenen geschrieben sind",
-    "kein DISP ON nach SYSTEM SET, die Anzeige bleibt dunkel",
 };
 inline constexpr std::string_view timing_source_8080 = "HFS Tbl 7-4 S.29";
 inline constexpr std::string_view timing_source_6800 = "HFS Tbl 7-7";
 inline constexpr std::string_view reset_source = "HFS Tbl 7-2 S.25";
 /// By capture_rule, from system_set_first on.
-inline constexpr std::array<std::string_view, 5> order_sources{
-    "HFS S.71, S.125",        "HFS Tbl 11-1 S.70", "HFS S.71, Tbl 15-2 S.104-107",
-    "HFS Tbl 15-2 S.104-107", "HFS S.45",
+inline constexpr std::array<std::string_view, 3> order_sources{
+    "HFS S.71, S.125",
+    "HFS S.71, Tbl 15-2 S.104-107",
+    "HFS Tbl 15-2 S.104-107",
 };
 
 }  // namespace capture_texts

@@ -1,10 +1,9 @@
 #pragma once
 
 // The order of the commands a capture shows, against the rules of
-// capture_findings.h: SYSTEM SET first after a reset, each command's
-// parameter count, no memory write before the display's layout is set, DISP
-// ON after the layers are written and after every SYSTEM SET. Each rule is
-// reported once a reset (the parameter count once per command).
+// capture_findings.h: SYSTEM SET first after a reset, no memory write
+// before the display's layout is set, DISP ON after the layers are
+// written. Each rule is reported once a reset.
 
 #include "capture/bus_timing.h"
 #include "capture/capture_findings.h"
@@ -26,6 +25,3 @@ struct command_order {
 
 /// One event of the bus.
 void order_event(command_order& order, const bus_event& event, capture_findings& findings);
-
-/// The capture's end at `time_ps`.
-void finish_order(command_order& order, std::uint64_t time_ps, capture_findings& findings);

@@ -42,7 +42,6 @@ capture_result read_capture(std::span<const std::uint8_t> bytes, const capture_r
     bus_timing timing = make_bus_timing(request.bus, limits_at_clock(request.clock_khz),
                                         channels.resolution_ps, mapping.captured);
     command_order order;
-    std::uint64_t last_time = 0;
     const bus_event_sink checked = [&](const bus_event& event) {
         order_event(order, event, result.findings);
         if (sink(event)) return true;
@@ -50,11 +49,8 @@ capture_result read_capture(std::span<const std::uint8_t> bytes, const capture_r
         return false;
     };
     const pin_sink levels = [&](std::uint64_t time_ps, std::uint32_t pins) {
-        last_time = time_ps;
         return feed_pins(timing, time_ps, pins, result.findings, checked);
     };
     result.failure = zip ? replay_sr(bytes, mapping.pins, levels) : replay_vcd(text, mapping.pins, levels);
-    if (result.failure.error == capture_error::none && !result.stopped)
-        finish_order(order, last_time, result.findings);
     return result;
 }

@@ -726,6 +726,7 @@ parsed_command_line checked_decode_capture(const raw_options& raw)
 {
     decode_options opts;
     opts.capture = true;
+    opts.strict = raw.strict;
     opts.inputs = {*raw.capture};
     opts.output = raw.output.value_or("");
     opts.log_out = raw.log_out;

@@ -253,21 +253,22 @@ TEST(bus_timing, reset_pulse_and_oscillator_wait)
     }
 }
 
-TEST(bus_timing, an_access_in_reset_is_reported_and_a_missing_res_pin_never_resets)
+TEST(bus_timing, a_res_pin_not_captured_never_resets)
 {
+    // The writes with RESET# low from the first on: captured, a reset
+    // (whose writes the controller in software ignores); not captured, the
+    // bit means nothing.
     constexpr std::uint32_t kRes = 1u << 12;
     std::vector<pin_step> steps = steps_of_writes(kTwoWrites, {});
     for (pin_step& step : steps) step.pins &= ~kRes;
-    steps.front().pins |= kRes;  // high at the start, low from the first write on
-    steps.insert(steps.begin() + 1, {500 * kNs, kAllPins & ~kRes});
-    const timing_run in_reset = run(steps, std::nullopt);
-    ASSERT_EQ(in_reset.findings.shown.size(), 2u);
-    EXPECT_EQ(in_reset.findings.shown[0].rule, capture_rule::access_in_reset);
-    EXPECT_EQ(in_reset.findings.shown[0].byte, 0x40);
-    // The same levels with RES not captured: its bit means nothing.
+    steps.front().pins |= kRes;
+    const timing_run captured = run(steps, std::nullopt);
+    ASSERT_EQ(captured.events.size(), 3u);
+    EXPECT_EQ(captured.events[0].kind, bus_event_kind::reset_low);
     const timing_run uncaptured = run(steps, std::nullopt, 0, bus_mode::i8080, kAllPins & ~kRes);
     EXPECT_TRUE(uncaptured.findings.shown.empty());
-    EXPECT_EQ(uncaptured.events.size(), 2u);
+    ASSERT_EQ(uncaptured.events.size(), 2u);
+    EXPECT_EQ(uncaptured.events[0].kind, bus_event_kind::write);
 }
 
 TEST(bus_timing, only_the_first_twenty_findings_are_kept)

@@ -34,12 +34,12 @@ TEST(capture_report, findings_as_the_user_reads_them)
          bus_mode::i8080,
          "bei 5.000000 ms, C 40: Wartezeit nach RESET# fuer den Oszillator (>= 3 ms): 2.000100 ms, verlangt "
          "3.000000 ms, 999.900 us zu kurz (HFS Tbl 7-2 S.25)"},
-        {{7 * kNs, capture_rule::parameter_count, true, true, 0x40, 7, 8},
+        {{7 * kNs, capture_rule::system_set_first, true, true, 0x46, 0, 0},
          bus_mode::i8080,
-         "bei 0.000007 ms, C 40: Parameterzahl: 7 statt 8 (HFS Tbl 11-1 S.70)"},
-        {{7 * kNs, capture_rule::no_display_on, true, true, 0x40, 0, 0},
+         "bei 0.000007 ms, C 46: erster Befehl nach Reset ist nicht SYSTEM SET (HFS S.71, S.125)"},
+        {{7 * kNs, capture_rule::display_on_before_layers, true, true, 0x59, 0, 0},
          bus_mode::i8080,
-         "bei 0.000007 ms, C 40: kein DISP ON nach SYSTEM SET, die Anzeige bleibt dunkel (HFS S.45)"},
+         "bei 0.000007 ms, C 59: DISP ON, bevor die Ebenen geschrieben sind (HFS Tbl 15-2 S.104-107)"},
     };
     for (const text_case& c : cases) EXPECT_EQ(finding_text(c.finding, c.bus), c.text);
 }

@@ -25,8 +25,6 @@ writes operator+(writes a, const writes& b)
 struct expected {
     capture_rule rule;
     std::uint8_t byte;
-    std::uint64_t measured = 0;
-    std::uint64_t limit = 0;
 };
 
 std::vector<rule_finding> order_of(const writes& sequence, bool reset_first = false)
@@ -40,7 +38,6 @@ std::vector<rule_finding> order_of(const writes& sequence, bool reset_first = fa
     }
     for (const auto& [command, byte] : sequence)
         order_event(order, {bus_event_kind::write, t++, command, byte}, findings);
-    finish_order(order, t, findings);
     return findings.shown;
 }
 
@@ -62,22 +59,21 @@ TEST(command_order, the_rules_of_the_start_up)
         {"CSRW before SYSTEM SET",
          cmd(0x46, 2) + start + layers + cmd(0x59, 1),
          {{capture_rule::system_set_first, 0x46}}},
-        {"SYSTEM SET with 7 parameters",
+        {"SYSTEM SET with 7 parameters is not complete",
          cmd(0x40, 7) + cmd(0x44, 10) + layers + cmd(0x59, 1),
-         {{capture_rule::parameter_count, 0x40, 7, 8}, {capture_rule::write_before_setup, 0x42}}},
-        {"SCROLL with 11",
-         cmd(0x40, 8) + cmd(0x44, 11) + layers + cmd(0x59, 1),
-         {{capture_rule::parameter_count, 0x44, 11, 10}}},
+         {{capture_rule::write_before_setup, 0x42}}},
+        {"SCROLL with 9 neither",
+         cmd(0x40, 8) + cmd(0x44, 9) + layers + cmd(0x59, 1),
+         {{capture_rule::write_before_setup, 0x42}}},
         {"MWRITE before SCROLL",
          cmd(0x40, 8) + layers + cmd(0x44, 10) + cmd(0x59, 1),
          {{capture_rule::write_before_setup, 0x42}}},
         {"DISP ON before the layers",
          start + cmd(0x59, 1) + layers,
          {{capture_rule::display_on_before_layers, 0x59}}},
-        {"no DISP ON", start + layers, {{capture_rule::no_display_on, 0x40}}},
-        {"a second SYSTEM SET blanks the display again",
-         start + layers + cmd(0x59, 1) + cmd(0x40, 8),
-         {{capture_rule::no_display_on, 0x40}}},
+        {"a second SYSTEM SET wants the layers again",
+         start + layers + cmd(0x59, 1) + cmd(0x40, 8) + cmd(0x59, 1),
+         {{capture_rule::display_on_before_layers, 0x59}}},
         {"MWRITE takes any count", start + layers + cmd(0x42, 0) + cmd(0x59, 1), {}},
     };
     for (const order_case& c : cases) {
@@ -87,8 +83,6 @@ TEST(command_order, the_rules_of_the_start_up)
         for (std::size_t i = 0; i < shown.size(); ++i) {
             EXPECT_EQ(shown[i].rule, c.found[i].rule) << i;
             EXPECT_EQ(shown[i].byte, c.found[i].byte) << i;
-            EXPECT_EQ(shown[i].measured, c.found[i].measured) << i;
-            EXPECT_EQ(shown[i].limit, c.found[i].limit) << i;
         }
     }
 }
@@ -107,7 +101,6 @@ TEST(command_order, a_reset_starts_the_rules_afresh)
     feed(cmd(0x40, 8) + cmd(0x44, 10) + cmd(0x42, 4) + cmd(0x59, 1));
     order_event(order, {bus_event_kind::reset_low, t++, false, 0}, findings);
     feed(cmd(0x46, 2));
-    finish_order(order, t, findings);
     ASSERT_EQ(findings.shown.size(), 1u);
     EXPECT_EQ(findings.shown[0].rule, capture_rule::system_set_first);
     EXPECT_EQ(findings.shown[0].byte, 0x46);

@@ -121,6 +121,51 @@ TEST_F(s1dpack, a_capture_too_fast_for_the_clock_is_reported_and_still_shown)
     EXPECT_EQ(unclocked.err, "");
 }
 
+TEST_F(s1dpack, strict_fails_a_capture_with_notes_and_its_log_shows_the_same)
+{
+    write_file("fast.vcd",
+               vcd_of(steps_of_writes(kScreen, {100 * kNs, 240 * kNs, 100 * kNs, 200 * kNs}), 1000));
+    write_file("clean.vcd", vcd_of(steps_with_reset(kScreen, {}, 3 * kMs / 2, 7 * kMs / 2), 1000));
+    const run_result strict =
+        run({"decode", "--capture", "fast.vcd", "--clock", "20", "--strict", "-o", "fast.png"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(grays_of_png(file_bytes("fast.png")), kShownGrays);  // written all the same
+    const run_result clean = run({"decode", "--capture", "clean.vcd", "--clock", "20", "--strict", "-o",
+                                  "clean.png", "--log-out", "clean.log"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.err, "");
+    // The log found, reset and waits included, run by decode --commands.
+    const run_result replayed = run({"decode", "--commands", "clean.log", "--strict", "-o", "replayed.png"});
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(file_bytes("replayed.png"), file_bytes("clean.png"));
+}
+
+TEST_F(s1dpack, the_controllers_notes_name_the_lines_of_the_log_found)
+{
+    // SCROLL without its last parameter, RESET# low only 0.5 ms. The log
+    // found: R 0 (line 1), R 1 (2, no W: 0.5 ms), W 3 (3), SYSTEM SET
+    // (4..12), SCROLL from line 13. The capture's notes come first, with
+    // their times: the reset released at 1 us + 0.5 ms; MWRITE, write 24
+    // counted from 0 (9 + 10 + 2 + 3), latched at 1 us + 0.5 ms + 3.5 ms +
+    // 24 x 700 ns + 400 ns = 4.0182 ms, before SCROLL was complete. Then
+    // the controller's, by the log's line; its own reset check (in whole
+    // milliseconds) gives way to the capture's.
+    std::vector<bus_write> writes = kScreen;
+    writes.erase(writes.begin() + 19);
+    write_file("cut.vcd", vcd_of(steps_with_reset(writes, {}, kMs / 2, 7 * kMs / 2), 1000));
+    const run_result cut = run({"decode", "--capture", "cut.vcd", "-o", "cut.png"});
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_EQ(
+        cut.err,
+        "s1dpack: cut.vcd: Hinweis: bei 0.501000 ms, RESET#: RESET#-Puls (>= 1 ms): 500.000 us, verlangt "
+        "1.000000 ms, 500.000 us zu kurz (HFS Tbl 7-2 S.25)\n"
+        "s1dpack: cut.vcd: Hinweis: bei 4.018200 ms, C 42: MWRITE, bevor SYSTEM SET und SCROLL vollstaendig "
+        "sind (HFS S.71, Tbl 15-2 S.104-107)\n"
+        "s1dpack: cut.vcd: Hinweis: Zeile 13: zu wenige Parameter fuer Befehl 0x44 (erwartet 10, erhalten "
+        "9); "
+        "es gelten die vollstaendig gesendeten Felder\n");
+}
+
 TEST_F(s1dpack, a_sample_rate_too_slow_for_a_rule_says_so)
 {
     // Sampled at 4 MHz (250 ns): the 300 ns strobe lies between 50 and
