@@ -10,9 +10,9 @@
 #include "cli/commands.h"
 #include "controller/controller_texts.h"
 #include "controller/software_controller.h"
-#include "image/image_texts.h"
-#include "image/png_writer.h"
-#include "image/preview.h"
+#include "image/layout/png_writer.h"
+#include "image/layout/preview.h"
+#include "image/picture/image_texts.h"
 
 #include <array>
 #include <cstdio>

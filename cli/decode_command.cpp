@@ -5,9 +5,9 @@
 #include "controller/controller_texts.h"
 #include "controller/software_controller.h"
 #include "decode/decode_output.h"
-#include "image/image_texts.h"
-#include "image/png_writer.h"
-#include "image/preview.h"
+#include "image/layout/png_writer.h"
+#include "image/layout/preview.h"
+#include "image/picture/image_texts.h"
 
 #include <algorithm>
 #include <array>

@@ -2,11 +2,11 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "console/std_streams.h"
-#include "image/bmp_header.h"
 #include "image/convert_job.h"
-#include "image/load_bmp.h"
-#include "image/picture_reader.h"
-#include "image/png_writer.h"
+#include "image/formats/bmp_header.h"
+#include "image/formats/load_bmp.h"
+#include "image/formats/picture_reader.h"
+#include "image/layout/png_writer.h"
 
 #include <array>
 #include <filesystem>

@@ -2,9 +2,9 @@
 
 #include "cli/cli_texts.h"
 #include "font/cgram.h"
-#include "image/layouts.h"
-#include "image/picture.h"
-#include "image/preview.h"
+#include "image/layout/layouts.h"
+#include "image/layout/preview.h"
+#include "image/picture/picture.h"
 
 #include <CLI/CLI.hpp>
 

@@ -9,9 +9,9 @@
 #include "compress/compression.h"
 #include "controller/commands.h"
 #include "controller/composition.h"
-#include "image/dither.h"
-#include "image/gamma.h"
-#include "image/transform.h"
+#include "image/steps/dither.h"
+#include "image/steps/gamma.h"
+#include "image/steps/transform.h"
 
 #include <optional>
 #include <span>

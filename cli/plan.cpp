@@ -5,11 +5,11 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "font/font_texts.h"
-#include "image/bmp_header.h"
 #include "image/convert_bmp.h"
-#include "image/png_header.h"
-#include "image/preview.h"
-#include "image/transform.h"
+#include "image/formats/bmp_header.h"
+#include "image/formats/png_header.h"
+#include "image/layout/preview.h"
+#include "image/steps/transform.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/plan.h"
-#include "image/picture_reader.h"
+#include "image/formats/picture_reader.h"
 #include "system/ordered_work.h"
 #include "system/output_file.h"
 #include "system/thread_policy.h"

@@ -6,8 +6,8 @@
 #include "controller/text_codes.h"
 #include "font/cgram.h"
 #include "image/convert_job.h"
-#include "image/png_writer.h"
-#include "image/preview.h"
+#include "image/layout/png_writer.h"
+#include "image/layout/preview.h"
 
 #include <filesystem>
 #include <optional>

@@ -21,7 +21,7 @@ unsigned packed_code(std::span<const std::uint8_t> row, std::uint32_t x, unsigne
 {
     const std::size_t bit = static_cast<std::size_t>(x) * bits_per_pixel;
     if (bit / 8 >= row.size()) return 0;
-    // The packing of image/pack.h read back: the first pixel of a byte in
+    // The packing of image/layout/pack.h read back: the first pixel of a byte in
     // its high bits.
     const unsigned shift = 8 - bits_per_pixel - static_cast<unsigned>(bit % 8);
     return (static_cast<unsigned>(row[bit / 8]) >> shift) & ((1u << bits_per_pixel) - 1);

@@ -10,7 +10,7 @@
 // Programming Notes X27A-G-002-03, 3 Memory Models, page 12; at one bit
 // MAME's sed1330.cpp draws bit 7 first). A set bit, and at the gray depths a larger code, is
 // darker: the panel shows code c as level top - c (top = 3, or 15 at four
-// bits), the levels as the preview draws them (image/preview.h: levels 0..3
+// bits), the levels as the preview draws them (image/layout/preview.h: levels 0..3
 // in steps of 85 L, 0..15 in steps of 17 L, 0 darkest).
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "controller/commands.h"
 #include "controller/controller_texts.h"
-#include "image/pack.h"
+#include "image/layout/pack.h"
 
 #include <algorithm>
 #include <cstddef>

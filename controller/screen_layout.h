@@ -7,7 +7,8 @@
 // a row and `height` rows:
 //   SAD1 = 0,  SAD2 = SAD1 + stride x height,  SAD3 = SAD2 + stride x height
 // A row holds width x bits_per_pixel / 8 bytes, rounded up, the first pixel
-// in the high bits: the packed rows of image/pack.h (packed_row_bytes). C/R and AP count bytes of the display
+// in the high bits: the packed rows of image/layout/pack.h (packed_row_bytes).
+// C/R and AP count bytes of the display
 // memory at every depth: the controller fetches C/R + 1 bytes for a line, so at two bits a pixel a line of
 // 320 pixels is 80 bytes (C/R = 79), at four bits 160. The Linux driver [L] of commands.h sets C/R and
 // addresses its rows so; the vendor header [V] keeps C/R at width / 8 - 1 at every depth, which would fetch a

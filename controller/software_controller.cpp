@@ -474,12 +474,15 @@ struct screen_build {
 
 constexpr unsigned kCgramShown = 3;
 
+// The byte at `address` as the panel reads it (0 beyond the memory),
+// remembered as shown by layer `which` (or the CGRAM).
 std::uint8_t read_shown(screen_build& b, unsigned which, std::uint64_t address)
 {
     if (address >= s1d::kAddressSpace) return 0;
+    const auto at = static_cast<std::size_t>(address);
     if (b.shown[which].empty()) b.shown[which].assign(s1d::kAddressSpace, false);
-    b.shown[which][address] = true;
-    return address < b.c.memory.size() ? b.c.memory[address] : 0;
+    b.shown[which][at] = true;
+    return at < b.c.memory.size() ? b.c.memory[at] : 0;
 }
 
 void put_graphics(screen_build& b, unsigned layer, const block_part& part, std::vector<std::uint8_t>& out)
@@ -534,7 +537,8 @@ void put_text(screen_build& b, unsigned layer, const block_part& part, std::vect
     }
     const std::vector<std::uint8_t> drawn = draw_text(
         {codes, columns, columns, generator, glyph_bytes, cell_width, cell_height}, b.width, part.lines);
-    std::copy(drawn.begin(), drawn.end(), out.begin() + std::ptrdiff_t{part.first} * b.row_bytes);
+    std::copy(drawn.begin(), drawn.end(),
+              out.begin() + static_cast<std::ptrdiff_t>(std::size_t{part.first} * b.row_bytes));
 }
 
 // "Ebene N: " or "CGRAM: ", the bytes shown but never written, the first.

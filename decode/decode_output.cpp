@@ -6,11 +6,11 @@
 #include "font/font_cells.h"
 #include "font/font_glyphs.h"
 #include "font/font_texts.h"
-#include "image/dither.h"
-#include "image/image_texts.h"
-#include "image/layouts.h"
-#include "image/pack.h"
-#include "image/picture.h"
+#include "image/layout/layouts.h"
+#include "image/layout/pack.h"
+#include "image/picture/image_texts.h"
+#include "image/picture/picture.h"
+#include "image/steps/dither.h"
 
 #include <algorithm>
 #include <array>

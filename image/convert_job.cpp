@@ -1,10 +1,10 @@
 #include "image/convert_job.h"
 
-#include "image/c_source.h"
-#include "image/layouts.h"
-#include "image/luminance.h"
-#include "image/picture_text.h"
-#include "image/write_image_array.h"
+#include "image/layout/c_source.h"
+#include "image/layout/layouts.h"
+#include "image/layout/picture_text.h"
+#include "image/layout/write_image_array.h"
+#include "image/picture/luminance.h"
 #include "system/ordered_work.h"
 #include "system/whole_file.h"
 

@@ -8,12 +8,12 @@
 // the report.
 
 #include "compress/compression.h"
-#include "image/decoded_picture.h"
-#include "image/dither.h"
-#include "image/gamma.h"
-#include "image/load_bmp.h"
-#include "image/preview.h"
-#include "image/transform.h"
+#include "image/formats/decoded_picture.h"
+#include "image/formats/load_bmp.h"
+#include "image/layout/preview.h"
+#include "image/steps/dither.h"
+#include "image/steps/gamma.h"
+#include "image/steps/transform.h"
 #include "system/file_error.h"
 #include "system/output_file.h"
 
@@ -62,7 +62,7 @@ struct level_steps {
     dither_mode dither = dither_mode::none;
     bool invert = true;           ///< set bits are dark, as the menu writes them
     bool planes = false;          ///< 1-bit planes instead of packed pixels
-    unsigned bits_per_pixel = 2;  ///< 1, 2 or 4 (image/layouts.h)
+    unsigned bits_per_pixel = 2;  ///< 1, 2 or 4 (image/layout/layouts.h)
     std::uint32_t stride = 0;     ///< bytes a row; 0: the row's own bytes
 };
 
@@ -162,7 +162,7 @@ struct held_rows {
     job_report report;  ///< fault none, or why there are no bytes
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint8_t> bytes;  ///< panel_layout of the levels (image/layouts.h), uncompressed
+    std::vector<std::uint8_t> bytes;  ///< panel_layout of the levels (image/layout/layouts.h), uncompressed
 };
 
 /// The picture of `job` through its steps and levels, laid out as

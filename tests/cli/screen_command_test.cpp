@@ -3,7 +3,7 @@
 // pair, and the refusals.
 
 #include "cli/cli_texts.h"
-#include "image/picture_reader.h"
+#include "image/formats/picture_reader.h"
 #include "tests/cli/cli_fixtures.h"
 
 #include <gtest/gtest.h>

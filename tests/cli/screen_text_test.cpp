@@ -2,7 +2,7 @@
 // the C pair and the bare bytes, the preview and decode of the pair, and
 // the refusals.
 
-#include "image/picture_reader.h"
+#include "image/formats/picture_reader.h"
 #include "tests/cli/cli_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "decode/decode_output.h"
 #include "font/font_array.h"
 #include "font/glyph_table.h"
-#include "image/pack.h"
-#include "image/write_image_array.h"
+#include "image/layout/pack.h"
+#include "image/layout/write_image_array.h"
 #include "tests/image/image_fixtures.h"
 
 #include <algorithm>

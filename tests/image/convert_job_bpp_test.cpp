@@ -4,9 +4,9 @@
 
 #include "image/convert_job.h"
 
-#include "image/load_bmp.h"
-#include "image/picture_reader.h"
-#include "image/png_writer.h"
+#include "image/formats/load_bmp.h"
+#include "image/formats/picture_reader.h"
+#include "image/layout/png_writer.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
 
