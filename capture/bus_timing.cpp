@@ -56,7 +56,8 @@ void judge(const bus_timing& timing, capture_rule rule, std::uint64_t measured, 
     const std::uint64_t limit = timing.limits.limit_ps[index_of(rule)];
     if (limit == 0) return;
     const std::uint64_t r = timing.resolution_ps;
-    const bool broken = r == 0 ? measured < limit : measured + r <= limit;
+    // measured + r <= limit, and measured < limit + r, without overflow.
+    const bool broken = r == 0 ? measured < limit : limit >= r && measured <= limit - r;
     if (broken) {
         rule_finding finding{time_ps,
                              rule,
@@ -66,7 +67,7 @@ void judge(const bus_timing& timing, capture_rule rule, std::uint64_t measured, 
                              measured,
                              limit};
         add_finding(findings, finding);
-    } else if (r != 0 && measured < limit + r) {
+    } else if (r != 0 && (measured < limit || measured - limit < r)) {
         ++findings.unjudged[index_of(rule)];
     }
 }
@@ -94,8 +95,9 @@ void check_access(bus_timing& timing, std::uint64_t end, const bus_event* write,
         if (timing.data_changed || end - valid < timing.limits.limit_ps[index_of(capture_rule::data_setup)])
             judge(timing, capture_rule::data_setup, end - valid, write, end, findings);
     }
-    // An access while RESET# is low is the controller in software's to note.
-    if (!timing.in_reset && timing.released) {
+    // An access while RESET# is low, or begun then, is the controller in
+    // software's to note; the wait is to the first access begun after.
+    if (!timing.in_reset && timing.released && timing.access_start >= timing.release) {
         judge(timing, capture_rule::oscillator_wait, timing.access_start - timing.release, write, end,
               findings);
         timing.released = false;  // only the first access after the reset waits

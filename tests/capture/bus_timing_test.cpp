@@ -253,6 +253,32 @@ TEST(bus_timing, reset_pulse_and_oscillator_wait)
     }
 }
 
+TEST(bus_timing, an_access_begun_in_reset_is_not_the_first_after_it)
+{
+    // WR# falls at 0.501 ms while RESET# is low (1 us .. 1.501 ms) and rises
+    // after the release; the oscillator's wait is the next access's, 3.5 ms
+    // later. Sampled at 10 MHz, as the fuzz target found it: an access
+    // begun before the release has no wait (not 2^64 ps less one).
+    constexpr std::uint32_t kRes = 1u << 12, kWr = 1u << 9, kCs = 1u << 10, kA0 = 1u << 8;
+    const std::uint32_t data = (kAllPins & ~0xFFu) | kA0 | 0x40;
+    std::vector<pin_step> steps{
+        {0, kAllPins},
+        {1 * kUs, kAllPins & ~kRes},
+        {501 * kUs, data & ~kRes & ~(kWr | kCs)},
+        {1501 * kUs, data & ~(kWr | kCs)},
+        {1501 * kUs + 300 * kNs, data},
+    };
+    const std::vector<pin_step> next = steps_of_writes(kTwoWrites, {}, 5001 * kUs);
+    steps.insert(steps.end(), next.begin() + 1, next.end());
+    for (const std::uint64_t resolution : {std::uint64_t{0}, 100 * kNs}) {
+        SCOPED_TRACE(resolution);
+        const timing_run out = run(steps, std::nullopt, resolution);
+        EXPECT_TRUE(out.findings.shown.empty());
+        ASSERT_EQ(out.events.size(), 5u);  // R 0, R 1, three writes
+        EXPECT_EQ(out.events[2].byte, 0x40);
+    }
+}
+
 TEST(bus_timing, a_res_pin_not_captured_never_resets)
 {
     // The writes with RESET# low from the first on: captured, a reset
