@@ -83,8 +83,14 @@ capture_error zip_entry_bytes(std::span<const std::uint8_t> archive, const zip_e
 {
     if (entry.method != kStored && entry.method != kDeflated) return capture_error::zip_unsupported;
     if (entry.bytes > kMaxZipEntryBytes) return capture_error::zip_too_large;
-    const std::span<const std::uint8_t> data = archive.subspan(entry.data_offset, entry.stored_bytes);
-    out.resize(entry.bytes);
+    if (entry.data_offset > archive.size() || entry.stored_bytes > archive.size() - entry.data_offset)
+        return capture_error::zip_malformed;
+    // Within the archive, and at most kMaxZipEntryBytes: sizes of this machine.
+    const auto offset = static_cast<std::size_t>(entry.data_offset);
+    const auto bytes = static_cast<std::size_t>(entry.bytes);
+    const std::span<const std::uint8_t> data =
+        archive.subspan(offset, static_cast<std::size_t>(entry.stored_bytes));
+    out.resize(bytes);
     if (entry.method == kStored) {
         if (entry.stored_bytes != entry.bytes) return capture_error::zip_malformed;
         std::copy(data.begin(), data.end(), out.begin());
@@ -95,15 +101,15 @@ capture_error zip_entry_bytes(std::span<const std::uint8_t> archive, const zip_e
     // Deflate marks its own end, so the bytes after it are offered too:
     // the end record follows every entry's data, so there are some.
     const std::size_t lookahead =
-        std::min<std::size_t>(kInflateLookahead, archive.size() - entry.data_offset - data.size());
+        std::min<std::size_t>(kInflateLookahead, archive.size() - offset - data.size());
     if (data.size() > INT_MAX - lookahead) return capture_error::zip_too_large;
     // One byte more room than stated, so that a stream inflating past its
     // size is told apart from one that fills it exactly.
-    out.resize(entry.bytes + 1);
+    out.resize(bytes + 1);
     const int got = stbi_zlib_decode_noheader_buffer(
         reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
         reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size() + lookahead));
-    out.resize(entry.bytes);
+    out.resize(bytes);
     return got >= 0 && static_cast<std::uint64_t>(got) == entry.bytes ? capture_error::none
                                                                       : capture_error::zip_inflate;
 }
