@@ -104,10 +104,10 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t keep)
     return bytes;
 }
 
-// A zip whose one entry states `size` bytes inflated.
-std::vector<std::uint8_t> stating_size(std::uint32_t size)
+// A zip whose one entry of `samples`, deflated, states `size` bytes inflated.
+std::vector<std::uint8_t> stating_size(std::uint32_t size, std::vector<std::uint8_t> samples = {0, 0})
 {
-    std::vector<std::uint8_t> archive = with_samples(sr_metadata("1 MHz"), {{"logic-1-1", {0, 0}, true}});
+    std::vector<std::uint8_t> archive = with_samples(sr_metadata("1 MHz"), {{"logic-1-1", samples, true}});
     // The last central record's inflated size: 24 bytes into it; it is
     // the second record, 46 + 8 bytes ("metadata") after the first.
     const std::size_t directory = archive[archive.size() - 6] | archive[archive.size() - 5] << 8;
@@ -154,6 +154,9 @@ TEST(sr_reader, hostile_sessions_are_refused)
          capture_error::sr_bad_metadata},
         {"zip bomb: an entry stating 1 GiB", stating_size(1u << 30), capture_error::zip_too_large},
         {"an entry inflating to less than it states", stating_size(4), capture_error::zip_inflate},
+        // Its 4 bytes inflate into a room of the stated 2 and one more: a
+        // stream never writes past what its entry states.
+        {"an entry inflating past what it states", stating_size(2, {0, 0, 1, 0}), capture_error::zip_inflate},
         {"stored samples are taken as they are",
          with_samples(meta, {{"logic-1-1", std::vector<std::uint8_t>(64, 0xFF), false}}),
          capture_error::none},
