@@ -98,20 +98,36 @@ struct vcd_declarations {
     std::uint64_t body_line = 1;
 };
 
+// A bit index of a range: an optional "-" and at most 7 digits, so that
+// no sum of two overflows.
+std::optional<long> bit_index(std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 7) return std::nullopt;
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
 // "[7:0]" or "[3]": the bit index of value bit k, or nullopt.
 std::optional<std::vector<long>> bit_indexes(std::string_view range, std::size_t width)
 {
     std::vector<long> indexes(width);
     long msb = static_cast<long>(width) - 1, lsb = 0;
     if (!range.empty()) {
-        if (range.front() != '[' || range.back() != ']') return std::nullopt;
-        const std::string inner(range.substr(1, range.size() - 2));
+        if (range.size() < 2 || range.front() != '[' || range.back() != ']') return std::nullopt;
+        const std::string_view inner = range.substr(1, range.size() - 2);
         const std::size_t colon = inner.find(':');
-        char* end = nullptr;
-        msb = std::strtol(inner.c_str(), &end, 10);
-        if (end == inner.c_str()) return std::nullopt;
-        lsb = colon == std::string::npos ? msb : std::strtol(inner.c_str() + colon + 1, &end, 10);
-        if (*end != '\0') return std::nullopt;
+        const std::optional<long> high = bit_index(inner.substr(0, colon));
+        const std::optional<long> low =
+            colon == std::string_view::npos ? high : bit_index(inner.substr(colon + 1));
+        if (!high || !low) return std::nullopt;
+        msb = *high;
+        lsb = *low;
         const long span = msb >= lsb ? msb - lsb + 1 : lsb - msb + 1;
         if (static_cast<std::size_t>(span) != width) return std::nullopt;
     }

@@ -90,7 +90,16 @@ capture_error zip_entry_bytes(std::span<const std::uint8_t> archive, const zip_e
     const auto bytes = static_cast<std::size_t>(entry.bytes);
     const std::span<const std::uint8_t> data =
         archive.subspan(offset, static_cast<std::size_t>(entry.stored_bytes));
-    out.resize(bytes);
+    // The room it takes, allocated at once: grown from `bytes` to one more,
+    // the vector would double its capacity. Deflate gets one byte more than
+    // stated, so that a stream inflating past its size is told apart from
+    // one that fills it exactly.
+    const std::size_t room = entry.method == kStored ? bytes : bytes + 1;
+    if (out.capacity() < room) {
+        out = std::vector<std::uint8_t>();
+        out.reserve(room);
+    }
+    out.resize(room);
     if (entry.method == kStored) {
         if (entry.stored_bytes != entry.bytes) return capture_error::zip_malformed;
         std::copy(data.begin(), data.end(), out.begin());
@@ -103,9 +112,6 @@ capture_error zip_entry_bytes(std::span<const std::uint8_t> archive, const zip_e
     const std::size_t lookahead =
         std::min<std::size_t>(kInflateLookahead, archive.size() - offset - data.size());
     if (data.size() > INT_MAX - lookahead) return capture_error::zip_too_large;
-    // One byte more room than stated, so that a stream inflating past its
-    // size is told apart from one that fills it exactly.
-    out.resize(bytes + 1);
     const int got = stbi_zlib_decode_noheader_buffer(
         reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()),
         reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size() + lookahead));

@@ -180,6 +180,20 @@ TEST(sr_reader, a_corrupt_deflate_stream_and_zip64_are_refused)
     EXPECT_EQ(error_of(zip64), capture_error::zip_unsupported);
 }
 
+TEST(sr_reader, an_entry_takes_its_own_size_and_a_byte)
+{
+    // fuzz_sr found the room of a deflated entry grown from its size to one
+    // byte more, which let the vector double it: 64 MiB became 128.
+    const std::vector<std::uint8_t> samples(100'000, 0x5A);
+    const std::vector<std::uint8_t> archive = zip_of({{"logic-1-1", samples, true}});
+    const zip_directory directory = read_zip_directory(archive);
+    ASSERT_EQ(directory.error, capture_error::none);
+    std::vector<std::uint8_t> out;
+    ASSERT_EQ(zip_entry_bytes(archive, directory.entries[0], out), capture_error::none);
+    EXPECT_EQ(out, samples);
+    EXPECT_LE(out.capacity(), samples.size() + 1);
+}
+
 TEST(sr_reader, the_whole_session_may_not_inflate_past_4_gib)
 {
     // 65 entries each stating 64 MiB: 4160 MiB > 4096 MiB, refused before

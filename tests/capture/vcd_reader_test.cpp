@@ -120,6 +120,12 @@ TEST(vcd_reader, malformed_captures_are_refused_with_their_line)
         {"width 0", "$var wire 0 ! WR $end\n$enddefinitions $end\n", capture_error::vcd_malformed, 1},
         {"range not the width", "$var wire 8 ! D [3:0] $end\n$enddefinitions $end\n",
          capture_error::vcd_malformed, 1},
+        // As the fuzz target found it: an index whose difference overflowed.
+        {"an index of 62 digits",
+         "$var wire 8 ! D [7222222222222222222222222222222222222222222222222222222222222:0] $end\n",
+         capture_error::vcd_malformed, 1},
+        {"an index with a letter", "$var wire 8 ! D [7x:0] $end\n$enddefinitions $end\n",
+         capture_error::vcd_malformed, 1},
         {"5000 channels", "$var wire 5000 ! D $end\n$enddefinitions $end\n", capture_error::too_many_channels,
          1},
         {"undeclared signal", head + "#0\n1!\n1?\n", capture_error::vcd_unknown_signal, 5},
