@@ -19,7 +19,7 @@ inline constexpr std::string_view description =
 inline constexpr std::string_view help_flag = "Zeigt diese Hilfe und endet";
 inline constexpr std::string_view version_flag = "Zeigt die Version und endet";
 inline constexpr std::string_view image_command =
-    "Wandelt Bilder (BMP jeder Art, PNG; erkannt am Inhalt) in C-Daten";
+    "Wandelt Bilder (BMP jeder Art, PNG, GIF; erkannt am Inhalt) in C-Daten";
 inline constexpr std::string_view font_command =
     "Schreibt die eingebaute Schrift (16 x 24 Pixel) als C-Daten";
 inline constexpr std::string_view inputs_help = "Bilddateien; - liest das Bild von der Standardeingabe";
@@ -169,7 +169,8 @@ inline constexpr std::string_view footer =
     "Exit-Status: 0 alles geschrieben, 1 eine Eingabe ist fehlgeschlagen, 2 falscher Aufruf.";
 inline constexpr std::string_view image_footer =
     "Eingaben (erkannt am Inhalt): BMP mit 1, 2, 4, 8 Bit und Palette, 16, 24, 32 Bit, Bitfelder mit Alpha,\n"
-    "  RLE4/RLE8, OS/2- und Windows-Koepfe; PNG jeder Art (Palette, Transparenz, Interlace, bis 16 Bit).\n"
+    "  RLE4/RLE8, OS/2- und Windows-Koepfe; PNG jeder Art (Palette, Transparenz, Interlace, bis 16 Bit);\n"
+    "  GIF (87a, 89a): sein erstes Bild.\n"
     "  Transparente Pixel kommen auf den Hintergrund (--background). Hoechstens 65535 Pixel je Seite.\n"
     "\n"
     "Layout eines Bytes:\n"
