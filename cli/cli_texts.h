@@ -143,6 +143,10 @@ inline constexpr std::string_view decode_panel_help =
     "Controllers (dessen Zeilen sind ganze Bytes breit)";
 inline constexpr std::string_view decode_strict_help =
     "mit --commands: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
+inline constexpr std::string_view decode_frames_help =
+    "mit --commands: schreibt DIR/frame-0001.png usw., sobald die Anzeige an ist: eines nach jeder Folge "
+    "von SCROLL und HDOT SCR (vor dem naechsten anderen Befehl, einer Wartezeit oder einem Reset), dazu den "
+    "Endzustand";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
 inline constexpr std::string_view footer =
@@ -275,6 +279,8 @@ inline constexpr std::string_view commands_not_with = "--commands geht nicht mit
 inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands";
 inline constexpr std::string_view panel_needs_commands = "--panel geht nur mit --commands";
 inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands";
+inline constexpr std::string_view frames_needs_commands = "--frames geht nur mit --commands";
+inline constexpr std::string_view frames_not_directory = "--frames muss ein vorhandenes Verzeichnis sein: ";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";

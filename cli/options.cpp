@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -65,6 +66,7 @@ struct raw_options {
     std::optional<std::string> vram;
     std::optional<std::string> tcr;
     std::optional<std::string> commands;
+    std::optional<std::string> frames;
     std::optional<std::string> text1;
     std::optional<std::string> text_font;
     std::optional<std::string> text_size;
@@ -183,6 +185,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--vram", raw.vram, std::string(cli_texts::decode_vram_help))->type_name("BYTES");
     decode->add_option("--panel", raw.panel, std::string(cli_texts::decode_panel_help))->type_name("WxH");
     decode->add_flag("--strict", raw.strict, std::string(cli_texts::decode_strict_help));
+    decode->add_option("--frames", raw.frames, std::string(cli_texts::decode_frames_help))->type_name("DIR");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -642,6 +645,18 @@ check_error check_log_panel(const raw_options& raw, decode_options& opts)
     return std::nullopt;
 }
 
+// --frames DIR: a directory that exists, as for the outputs of several
+// pictures.
+check_error check_frames(const raw_options& raw, std::string& frames)
+{
+    if (!raw.frames) return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_directory(*raw.frames, error))
+        return std::string(cli_texts::frames_not_directory) + *raw.frames;
+    frames = *raw.frames;
+    return std::nullopt;
+}
+
 // decode --commands LOG: the log is the one input.
 parsed_command_line checked_decode_commands(const raw_options& raw)
 {
@@ -660,6 +675,7 @@ parsed_command_line checked_decode_commands(const raw_options& raw)
         check_preview_scale(raw, opts.preview_scale),
         check_vram(raw, opts.memory_bytes),
         check_log_panel(raw, opts),
+        check_frames(raw, opts.frames),
     };
     return checked(std::move(opts), errors);
 }
@@ -670,6 +686,7 @@ parsed_command_line checked_decode(const raw_options& raw)
     if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
     if (raw.panel) return usage_error(std::string(cli_texts::panel_needs_commands), kDecodeCommand);
     if (raw.strict) return usage_error(std::string(cli_texts::strict_needs_commands), kDecodeCommand);
+    if (raw.frames) return usage_error(std::string(cli_texts::frames_needs_commands), kDecodeCommand);
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");
