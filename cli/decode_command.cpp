@@ -1,3 +1,4 @@
+#include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
@@ -9,6 +10,8 @@
 #include "image/layout/png_writer.h"
 #include "image/layout/preview.h"
 #include "image/picture/image_texts.h"
+#include "system/crc32.h"
+#include "system/set_manifest.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +22,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,34 @@ text_reader reader_for(streamed_input& input)
     return [&input](char* into, std::size_t size) { return input.read(into, size); };
 }
 
+// reader_for, that also hands what it reads to `scan`.
+text_reader scanned_reader_for(streamed_input& input, c_pair_scan& scan)
+{
+    return [&input, &scan](char* into, std::size_t size) {
+        const std::size_t got = input.read(into, size);
+        scan.add(std::string_view(into, got));
+        return got;
+    };
+}
+
+// Reads what the decoder left of `input` into `scan`, to its end.
+void scan_to_end(streamed_input& input, c_pair_scan& scan)
+{
+    std::array<char, 64 * 1024> block{};
+    for (std::size_t got = 0; (got = input.read(block.data(), block.size())) > 0;)
+        scan.add(std::string_view(block.data(), got));
+    scan.finish();
+}
+
+// A C source and its header from different runs (c_text/c_pair.h): one
+// checks a hash that the other does not state. A pair that predates the
+// hash has neither.
+bool mismatched_pair(const c_pair_scan& source, const c_pair_scan& header)
+{
+    if (!source.checked && !header.stated) return false;
+    return source.checked != header.stated;
+}
+
 decoded_levels decoded(const decode_options& opts, std::optional<output_kind> kind, const text_reader& text,
                        const text_reader& header)
 {
@@ -162,6 +194,32 @@ std::string failure_text(const decoded_levels& picture)
     return text;
 }
 
+// A manifest is a few lines a file of its set.
+constexpr std::size_t kMaxManifestBytes = 64 * 1024;
+
+// True when the bare-byte file `input` has a manifest beside it
+// (system/set_manifest.h) that it, or another file of its set, does not
+// match: files of different runs.
+bool set_mismatched(const std::string& input)
+{
+    const std::string manifest_path = manifest_path_for(input);
+    std::error_code error;
+    if (is_stdio(input) || !std::filesystem::is_regular_file(manifest_path, error)) return false;
+    const whole_input manifest = read_whole_file(manifest_path, nullptr, kMaxManifestBytes);
+    if (manifest.result != whole_input::outcome::read) return true;
+    const std::optional<std::vector<manifest_entry>> entries =
+        read_manifest({reinterpret_cast<const char*>(manifest.bytes.data()), manifest.bytes.size()});
+    if (!entries || entries->empty()) return true;
+    for (const manifest_entry& entry : *entries) {
+        const std::string path = manifest_file_path(manifest_path, entry);
+        const whole_input file = read_whole_file(path, nullptr, kMaxOutputBytes);
+        if (file.result != whole_input::outcome::read || file.bytes.size() != entry.size ||
+            crc32_update(0, file.bytes) != entry.crc32)
+            return true;
+    }
+    return false;
+}
+
 bool decode_input(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     streamed_input text;
@@ -180,6 +238,12 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
         report(streams.err, shown_name(plan.input), cli_texts::unknown_output);
         return false;
     }
+    if (!kind && set_mismatched(plan.input)) {
+        report(streams.err, shown_name(plan.input),
+               std::string(cli_texts::set_mismatch_middle) + manifest_path_for(plan.input) +
+                   std::string(cli_texts::set_mismatch_tail));
+        return false;
+    }
     streamed_input header;
     const std::string header_path =
         kind == output_kind::c_source ? header_name_for(plan.input) : std::string();
@@ -190,7 +254,16 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
             return false;
         }
     }
-    const decoded_levels picture = decoded(opts, kind, reader_for(text), reader_for(header));
+    c_pair_scan source_marks;
+    c_pair_scan header_marks;
+    const bool pair = kind == output_kind::c_source;
+    const decoded_levels picture = pair ? decoded(opts, kind, scanned_reader_for(text, source_marks),
+                                                  scanned_reader_for(header, header_marks))
+                                        : decoded(opts, kind, reader_for(text), reader_for(header));
+    if (pair) {
+        scan_to_end(text, source_marks);
+        scan_to_end(header, header_marks);
+    }
     if (text.unreadable) {
         report(streams.err, shown_name(plan.input), with_reason(cli_texts::unreadable, text.error));
         return false;
@@ -199,6 +272,15 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
         report(streams.err, header_path, with_reason(cli_texts::unreadable, header.error));
         return false;
     }
+    // Before the decoder's own complaint, which a mismatch explains.
+    if (pair && mismatched_pair(source_marks, header_marks)) {
+        report(streams.err, shown_name(plan.input),
+               std::string(cli_texts::pair_mismatch_middle) + header_path +
+                   std::string(cli_texts::pair_mismatch_tail));
+        return false;
+    }
+    if (pair && header_marks.stated && *header_marks.stated != header_marks.text_hash())
+        report_note(streams.err, header_path, cli_texts::header_changed);
     if (picture.error != decode_error::none) {
         report(streams.err, shown_name(plan.input), failure_text(picture));
         return false;
@@ -374,6 +456,10 @@ bool decode_output(const decode_options& opts, const planned_output& plan, const
         return opts.commands ? decode_bus_log(opts, plan, streams) : decode_input(opts, plan, streams);
     } catch (const std::bad_alloc&) {
         // Whatever was made for this input is gone again.
+        report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
+        return false;
+    } catch (const std::length_error&) {
+        // A size past what a vector can hold: no memory for it either.
         report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
         return false;
     }

@@ -18,15 +18,42 @@ inline constexpr std::string_view bad_layer_count = "Anzahl der Ebenen nicht moe
 inline constexpr std::string_view gray_layers =
     "bei 2 und 4 Bit je Pixel zeigt der Controller nur eine Ebene";
 inline constexpr std::string_view row_too_long_head = "Zeile zu lang (";
-inline constexpr std::string_view row_too_long_tail = " Bytes; hoechstens 252, damit TC/R >= C/R + 4 passt)";
+inline constexpr std::string_view row_too_long_tail =
+    " Bytes; hoechstens 240, P4 bis EFh: TM03 S. 22, HFS S. 50)";
 inline constexpr std::string_view stride_too_small_head = "Zeilenabstand kleiner als eine Zeile (";
-inline constexpr std::string_view stride_too_large = "Zeilenabstand zu gross (hoechstens 65535 Bytes)";
+inline constexpr std::string_view stride_too_large =
+    "Zeilenabstand zu gross (hoechstens 32767 Bytes, AP bis 7FFFh: HFS S. 51)";
 inline constexpr std::string_view tcr_too_small_head = "TC/R zu klein (mindestens C/R + 4 = ";
 inline constexpr std::string_view tcr_too_large = "TC/R zu gross (hoechstens 255)";
 inline constexpr std::string_view bad_memory = "Speichergroesse nicht moeglich (1 bis 65536 Bytes)";
 inline constexpr std::string_view text_depth = "eine Textebene gibt es nur bei 1 Bit je Pixel";
 inline constexpr std::string_view bad_text =
-    "Textebene nicht moeglich (Zellen 8x8 oder 8x16, 1 bis 256 Zeichen im CGRAM)";
+    "Textebene nicht moeglich (Zellen 8x8 oder 8x16, bis 256 Zeichen im CGRAM, bis 64 neben dem ROM)";
+inline constexpr std::string_view text_with_two =
+    "eine Textebene erlaubt nur eine Grafikebene dazu (OVLAY OV = 0, keine dritte Ebene: HFS S. 63-64, "
+    "TM03 S. 34-40)";
+// "Bildwiederholrate 200.0 Hz nicht erreichbar (bei 10.000 MHz / 4: 20.0 bis 108.5 Hz)"
+inline constexpr std::string_view rate_head = "Bildwiederholrate ";
+inline constexpr std::string_view rate_middle = " Hz nicht erreichbar (bei ";
+inline constexpr std::string_view rate_clock = " MHz / ";
+inline constexpr std::string_view rate_range = ": ";
+inline constexpr std::string_view rate_to = " bis ";
+inline constexpr std::string_view rate_tail = " Hz)";
+// --- notes of the screen layout, after "Hinweis: " ---
+// "800 x 240 Pixel bei 1 Bit je Pixel: groesser als das groesste Panel, das
+// Epson nennt (640 x 240; HFS S. 8, TM03 S. 1)"
+inline constexpr std::string_view beyond_panel_pixels = " Pixel bei ";
+inline constexpr std::string_view beyond_panel_middle =
+    " Bit je Pixel: groesser als das groesste Panel, das Epson nennt (";
+inline constexpr std::string_view beyond_panel_tail = "; HFS S. 8, TM03 S. 1)";
+inline constexpr std::string_view lines_256_continued =
+    "256 Zeilen: SL1 und SL2 fassen hoechstens 255, FFh geschrieben; SAD3 und SAD4 setzen Ebene 1 und 2 "
+    "in der letzten Zeile fort (HFS S. 55-58)";
+inline constexpr std::string_view lines_256 =
+    "256 Zeilen: SL1 und SL2 fassen hoechstens 255, FFh geschrieben; liest der Controller SL als Zeilen - "
+    "1, zeigt die letzte Zeile SAD3 (HFS S. 55-58)";
+inline constexpr std::string_view priority_or =
+    "priority-OR (MX = 3) ist beim S1D13700F01 reserviert (HFS S. 64), nur TM03 S. 37 beschreibt es";
 inline constexpr std::string_view close = ")";
 inline constexpr std::string_view bytes_unit = " Bytes";
 // "passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, Ebene 2: 9600
@@ -39,6 +66,8 @@ inline constexpr std::string_view list_separator = ", ";
 inline constexpr std::string_view total_head = "zusammen ";
 inline constexpr std::string_view memory_head = "Speicher ";
 inline constexpr std::string_view cgram_head = "CGRAM: ";
+// Beside the ROM the CGRAM lies no lower than 400h: "CGRAM ab Adresse 1024: 16 Bytes, ".
+inline constexpr std::string_view cgram_at_head = "CGRAM ab Adresse ";
 
 // --- a text file for a text layer (text_codes.h), after "Zeile N: " but the last ---
 inline constexpr std::string_view text_bad_utf8 = "kein gueltiges UTF-8";

@@ -520,7 +520,7 @@ void put_graphics(screen_build& b, unsigned layer, const block_part& part, std::
 // (HFS p.95, p.98).
 bool from_cgram(std::uint8_t p1, unsigned code)
 {
-    return (p1 & s1d::kP1ExternalCg) != 0 || (code >= 0x80 && code <= 0x9F) || code >= 0xE0;
+    return (p1 & s1d::kP1ExternalCg) != 0 || s1d::is_mixed_cgram_code(static_cast<std::uint8_t>(code));
 }
 
 // The internal ROM's codes 00h-0Fh are blank (HFS p.99).

@@ -157,6 +157,23 @@ constexpr bool stride_fits(const panel_format& format, std::uint32_t width)
     return format.stride == 0 || format.stride >= picture_row_bytes(format, width);
 }
 
+/// The most bytes a stride may add to a picture beyond its rows' own: a
+/// stride wider than a row exists only to place the rows in the display
+/// memory, whose 16-bit addresses reach 64 KiB. Without this bound a file
+/// of a few hundred bytes (1 x 65535 pixels, --stride 65535) would ask for
+/// 4 GiB of output.
+inline constexpr std::uint64_t kMaxStridePadding = 65536;
+
+/// The padding the stride adds to a picture of width x height: (stride -
+/// a row's bytes) x the lines (every plane's rows); 0 without a stride or
+/// with one that does not hold the row.
+constexpr std::uint64_t stride_padding(const panel_format& format, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t row = picture_row_bytes(format, width);
+    if (format.stride <= row) return 0;
+    return std::uint64_t{format.stride - row} * line_count(format, height);
+}
+
 /// The code that fills the pixels after a row's last one, and every byte
 /// of a stride's padding, is that of the brightest level: all ones before
 /// inverting. Bytes of codes, so a row is packed from the values and
