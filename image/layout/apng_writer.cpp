@@ -1,9 +1,9 @@
 #include "image/layout/apng_writer.h"
 
 #include "image/layout/png_writer.h"
+#include "system/crc32.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -12,28 +12,6 @@ namespace {
 
 constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
-
-// CRC-32 of PNG (ISO 3309): reflected polynomial EDB88320h, register
-// starting at all ones, the result inverted.
-constexpr std::array<std::uint32_t, 256> crc_table()
-{
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<std::uint32_t, 256> kCrcTable = crc_table();
-
-std::uint32_t crc32_of(std::span<const std::uint8_t> bytes)
-{
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (const std::uint8_t b : bytes) c = kCrcTable[(c ^ b) & 0xFFu] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -58,7 +36,7 @@ void put_chunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<
     const std::size_t typed_at = out.size();
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());
-    put_u32(out, crc32_of(std::span(out).subspan(typed_at)));
+    put_u32(out, crc32_update(0, std::span(out).subspan(typed_at)));
 }
 
 // One chunk of a PNG that png_of made: its type and data.
