@@ -12,9 +12,11 @@
 //   the frames' list or the LZW table, whatever the file claims elsewhere
 //   (seen through the sanitizer's allocation hook).
 //
-// Screens of more than 4 Mi pixels are passed over: a few header bytes can
-// announce 128 Mi, and holding that would only slow the runs down (the
-// limits themselves are the unit tests' part).
+// Inputs whose frames could hold more than 32 Mi pixels (the screen's
+// pixels times the 2Ch bytes, each of which may open an image) are passed
+// over: a few header bytes can announce 128 Mi, and holding that would only
+// slow the runs down and reach the memory limit (the limits themselves are
+// the unit tests' part).
 
 #include "image/formats/gif_reader.h"
 #include "image/formats/picture_reader.h"
@@ -31,7 +33,7 @@
 
 namespace {
 
-constexpr std::uint64_t kLargestScreen = std::uint64_t{1} << 22;
+constexpr std::uint64_t kMostPixelsHeld = std::uint64_t{1} << 25;
 
 [[noreturn]] void fail(const char* what)
 {
@@ -121,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t screen_pixels = size >= 10 ? static_cast<std::uint64_t>(file[6] | file[7] << 8) *
                                                          static_cast<std::uint64_t>(file[8] | file[9] << 8)
                                                    : 0;
-    if (screen_pixels > kLargestScreen) return 0;
+    const auto images = static_cast<std::uint64_t>(std::count(file.begin(), file.end(), std::uint8_t{0x2C}));
+    if (screen_pixels * std::max<std::uint64_t>(1, std::min<std::uint64_t>(images, kMaxFrames)) >
+        kMostPixelsHeld)
+        return 0;
     largest_block = 0;
     const decoded_animation on_white = read_gif(file, kWhiteBackground);
     check_memory(screen_pixels);
