@@ -413,6 +413,12 @@ bool has_gif_signature(std::span<const std::uint8_t> head)
     return std::ranges::equal(start, kGif87a) || std::ranges::equal(start, kGif89a);
 }
 
+std::optional<gif_size> peek_gif_size(std::span<const std::uint8_t> head)
+{
+    if (!has_gif_signature(head) || head.size() < kGifSizeBytes) return std::nullopt;
+    return gif_size{u16_at(head, 6), u16_at(head, 8)};
+}
+
 decoded_animation read_gif(std::span<const std::uint8_t> file, std::uint8_t background)
 {
     if (!has_gif_signature(file)) return {picture_error::unknown_format, 0, 0, {}};

@@ -45,11 +45,25 @@
 #include "image/formats/decoded_animation.h"
 #include "image/formats/decoded_picture.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 /// True when `head` starts with "GIF87a" or "GIF89a".
 bool has_gif_signature(std::span<const std::uint8_t> head);
+
+/// Bytes from the file's start holding the logical screen's size.
+inline constexpr std::size_t kGifSizeBytes = 10;
+
+struct gif_size {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// The logical screen's size (every frame's) that a file starting with
+/// `head` states; nullopt without a signature or before the size.
+std::optional<gif_size> peek_gif_size(std::span<const std::uint8_t> head);
 
 /// Every frame of the GIF `file` (the whole file in memory), transparent
 /// pixels put onto `background` (0..255).
