@@ -44,6 +44,10 @@ for file in bin/s1dconv bin/s1dpack share/man/man1/s1dconv.1 share/man/man1/s1dp
     share/bash-completion/completions/s1dpack include/s1dpack/unpack.h; do
     [ -f "$scratch/prefix/$file" ] || fail "not installed: $file"
 done
+# The guides and their pictures beside the README, as the README links them.
+for guide in "$scratch/tree"/docs/*.md "$scratch/tree"/docs/*.png; do
+    [ -f "$scratch/prefix/share/doc/s1dconv/docs/${guide##*/}" ] || fail "not installed: docs/${guide##*/}"
+done
 # The installed package finds the installed program.
 mkdir -p "$scratch/project"
 cat >"$scratch/project/CMakeLists.txt" <<'EOF'
