@@ -11,7 +11,8 @@
 # refused with their line; one with a parameter too few is noted. The driver
 # and every pair build as C99 without a warning on the host, and for
 # Cortex-M and AVR where those compilers are installed, on AVR with the
-# README's compiler options; without S1D13700_READ_BYTE the AVR build stops.
+# compiler options of docs/firmware.md; without S1D13700_READ_BYTE the AVR
+# build stops.
 # Last, the example project, built with the CMake package against this build
 # installed into a scratch prefix.
 #
@@ -52,7 +53,7 @@ cross_build() {  # compiler output-folder files...
     shift 2
     local flags=(-mcpu=cortex-m0 -mthumb)
     if [ "$compiler" = avr-gcc ]; then
-        # The README's options, as given: no header to include first.
+        # The options of docs/firmware.md, as given: no header to include first.
         flags=(-mmcu=atmega328p '-DS1DPACK_STORAGE=__attribute__((__progmem__))'
                '-DS1D13700_READ_BYTE(p)=pgm_read_byte(p)')
     fi
@@ -183,7 +184,7 @@ if command -v avr-gcc >/dev/null; then
     [ "$status" != 0 ] || fail "the AVR driver builds without S1D13700_READ_BYTE"
     grep -q '#error "S1D13700_READ_BYTE(p) is not defined' no-read-byte.err ||
         { cat no-read-byte.err; fail "the AVR driver without S1D13700_READ_BYTE: not the #error"; }
-    # The README's options put the pair's arrays into flash, none into RAM.
+    # Those options put the pair's arrays into flash, none into RAM.
     pair=1-2-xor-64x32-none-few
     avr-objdump -h "$pair/screen-avr-gcc.o" >sections.txt
     awk '$2 == ".progmem.data" { found = 1 } END { exit !found }' sections.txt &&
