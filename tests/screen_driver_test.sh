@@ -202,15 +202,15 @@ if command -v avr-gcc >/dev/null; then
         { cat packed.su; fail "the stack frames of the packed writers"; }
     echo "ok: only lz's writer takes a window ($(frame s1d13700_write_packed) bytes for the others)"
 
-    # The README's command line, as printed there, in a folder of the
-    # files it names (examples/avr's main.c for main.c).
+    # The command line of the firmware guide, as printed there, in a folder
+    # of the files it names (examples/avr's main.c for main.c).
     mkdir readme
     cp "$pair/screen.c" "$pair/screen.h" "$example/s1d13700.c" "$example/s1d13700.h" "$example/screen_pair.h" \
         "$source/examples/avr/main.c" readme/
-    command=$(sed -n '/^avr-gcc -mmcu=atmega328p .*\\$/{N;s/\\\n */ /;p;}' "$source/README.md")
-    case $command in *" -c screen.c s1d13700.c main.c") ;; *) fail "the README's avr-gcc line: '$command'" ;; esac
-    (cd readme && eval "$command") || fail "the README's avr-gcc line does not build"
-    echo "ok: the README's avr-gcc line builds"
+    command=$(sed -n '/^avr-gcc -mmcu=atmega328p .*\\$/{N;s/\\\n */ /;p;}' "$source/docs/firmware.md")
+    case $command in *" -c screen.c s1d13700.c main.c") ;; *) fail "docs/firmware.md's avr-gcc line: '$command'" ;; esac
+    (cd readme && eval "$command") || fail "docs/firmware.md's avr-gcc line does not build"
+    echo "ok: docs/firmware.md's avr-gcc line builds"
 fi
 refused() {  # label sed-script message
     sed "$2" "$log" >bus.log
