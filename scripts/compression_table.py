@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Prints the README's compression table: the corpus of
+"""Prints the compression table of docs/compression.md: the corpus of
 scripts/compression_corpus.py, per kind of picture, per pixel mode and in
 total, in bytes
 uncompressed, with each scheme of s1dpack, with lz4 -12 and with gzip -9.

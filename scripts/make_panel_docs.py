@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Makes the pictures of the README's "What the panel shows": a photo-like
+"""Makes the pictures of "What the panel shows" (docs/s1dpack.md): a photo-like
 test picture drawn here (soft gradients, a shaded ball, fine stripes), and
 what the panel shows of it with each dithering mode of s1dpack, as PNG files
 in docs/.

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source scripts/debian_packages.sh
 # The compiler and the libraries; python3 draws the pictures of the firmware
-# example and runs the README's examples, some on DejaVu Sans; file and
+# example and runs the guides' examples, some on DejaVu Sans; file and
 # dpkg-dev (dpkg-shlibdeps) let CPack give the Debian package its
 # dependencies. clang-format-14 checks that every C++ file is formatted as
 # .clang-format says. gcc-avr, avr-libc, simavr and libsimavr-dev run the

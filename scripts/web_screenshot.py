@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Remakes docs/web.png and docs/web-screen.png, the README's pictures of the
+"""Remakes docs/web.png and docs/web-screen.png, the pictures of the
 page and of its screen tab: builds nothing, serves the built page
 (build/wasm/page) to headless Chromium, loads pictures it draws itself and
 saves a screenshot of each tab.

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package made by CPack from this build: its name, its control
 # fields and, by dpkg -c, that it puts both programs, their man pages, the
-# README, the bash completion, the CMake package and the sigrok decoder
-# under /usr; the s1dpack inside it and the man pages tell the package's
-# version.
+# README with every guide and picture of docs/, the bash completion, the
+# CMake package and the sigrok decoder under /usr; the s1dpack inside it and
+# the man pages tell the package's version.
 #
-#   deb_package_test.sh CPACK BUILD_DIR CONFIG SCRATCH_DIR
+#   deb_package_test.sh CPACK BUILD_DIR CONFIG SCRATCH_DIR SOURCE_DIR
 set -euo pipefail
-cpack=$1 build_dir=$2 config=$3 scratch=$4
+cpack=$1 build_dir=$2 config=$3 scratch=$4 source_dir=$5
 rm -rf "$scratch"
 mkdir -p "$scratch"
 cd "$scratch"
@@ -48,10 +48,18 @@ for file in \
     ./usr/include/s1dpack/unpack.h; do
     grep -qxF "$file" contents || { cat contents; fail "$file is not in the package"; }
 done
+# The guides beside the README, where its links (docs/NAME) find them.
+guides=0
+for guide in "$source_dir"/docs/*.md "$source_dir"/docs/*.png; do
+    file=./usr/share/doc/s1dconv/docs/${guide##*/}
+    grep -qxF "$file" contents || { cat contents; fail "$file is not in the package"; }
+    guides=$((guides + 1))
+done
+[ "$guides" -gt 0 ] || fail "no guides in $source_dir/docs"
 grep -q '^\./usr/share/cmake/s1dconv/s1dconvTargets-.*\.cmake$' contents ||
     fail "the package lacks the imported location of s1dpack"
 grep -v '^\./usr/' contents | grep -vqx '\./' && fail "files outside /usr: $(grep -v '^\./usr/' contents)"
-echo "ok: programs, man pages, README, bash completion and CMake package in /usr"
+echo "ok: programs, man pages, README and its $guides guides and pictures, bash completion and CMake package in /usr"
 
 dpkg-deb -x "$deb" unpacked
 [ "$(unpacked/usr/bin/s1dpack --version)" = "s1dpack $version" ] ||

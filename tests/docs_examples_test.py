@@ -12,10 +12,11 @@ made by s1dpack itself, the system's DejaVu Sans for a TrueType font.
 An example not meant to run carries "# (not run)" on its line.
 
 Also: the README's list of what scripts/run.sh and scripts/test.sh install
-names every Debian package the scripts ask for, its npm install takes the
-tarball its npm pack makes, its web server serves the page's folder to this
-machine alone, and its tables of the CMake functions name every keyword
-they take.
+names every Debian package the scripts ask for; the guide of the page and
+npm (docs/web.md): its npm install takes the tarball its npm pack makes, its
+web server serves the page's folder to this machine alone; and the tables of
+the CMake functions in the guide of the CMake package (docs/cmake.md) name
+every keyword they take.
 
     docs_examples_test.py --root SOURCE_DIR --s1dpack PATH --scratch DIR
 """
@@ -355,48 +356,53 @@ def package_list_check(root):
     return missing
 
 
+# The guides that hold the npm and web server lines and the CMake tables.
+WEB_GUIDE = os.path.join("docs", "web.md")
+CMAKE_GUIDE = os.path.join("docs", "cmake.md")
+
+
 def npm_paths_check(root):
-    """What is wrong with the README's npm commands: the install must name
+    """What is wrong with the guide's npm commands: the install must name
     the tarball where the pack command puts it, in the repository (~/s1dconv)."""
-    readme = open(os.path.join(root, "README.md"), encoding="utf-8").read()
+    readme = open(os.path.join(root, WEB_GUIDE), encoding="utf-8").read()
     version = re.search(r"project\(s1dconv VERSION (\S+)",
                         open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8").read()).group(1)
     pack = re.search(r"^npm pack (\S+) --pack-destination (\S+)", readme, re.M)
     install = re.search(r"^npm install --offline (\S+)", readme, re.M)
     if not pack or not install:
-        return ["README.md: no npm pack ... --pack-destination or npm install --offline line"]
+        return [WEB_GUIDE + ": no npm pack ... --pack-destination or npm install --offline line"]
     problems = []
     if os.path.normpath(pack.group(1)) != os.path.join("build", "wasm", "npm"):
-        problems.append("README.md: npm pack packs %s, not the wasm build's build/wasm/npm" % pack.group(1))
+        problems.append("%s: npm pack packs %s, not the wasm build's build/wasm/npm" % (WEB_GUIDE, pack.group(1)))
     made = "~/s1dconv/%s/s1dpack-%s.tgz" % (pack.group(2).rstrip("/"), version)
     if install.group(1) != made:
-        problems.append("README.md: npm install takes %s, npm pack made %s" % (install.group(1), made))
+        problems.append("%s: npm install takes %s, npm pack made %s" % (WEB_GUIDE, install.group(1), made))
     return problems
 
 
 def web_server_check(root):
-    """What is wrong with the README's web server lines: each serves the
+    """What is wrong with the guide's web server lines: each serves the
     page's folder of the wasm build, to this machine alone."""
-    readme = open(os.path.join(root, "README.md"), encoding="utf-8").read()
+    readme = open(os.path.join(root, WEB_GUIDE), encoding="utf-8").read()
     lines = re.findall(r"^.*python3 -m http\.server.*$", readme, re.M)
     if not lines:
-        return ["README.md: no python3 -m http.server line"]
+        return [WEB_GUIDE + ": no python3 -m http.server line"]
     problems = []
     for line in lines:
         words = shlex.split(line, comments=True)
         if option_value(words, "--bind") != "127.0.0.1":
-            problems.append("README.md: %s: listens on every interface (no --bind 127.0.0.1)" % line.strip())
+            problems.append("%s: %s: listens on every interface (no --bind 127.0.0.1)" % (WEB_GUIDE, line.strip()))
         if option_value(words, "--directory") != "build/wasm/page":
-            problems.append("README.md: %s: does not serve build/wasm/page, the page's folder" % line.strip())
+            problems.append("%s: %s: does not serve build/wasm/page, the page's folder" % (WEB_GUIDE, line.strip()))
     return problems
 
 
 def cmake_keyword_check(root):
-    """The keywords of the CMake package's functions that the README's part
+    """The keywords of the CMake package's functions that the guide's part
     on each function does not name: the picture options, the font's, the
     CGRAM font's and the screen's own."""
     config = open(os.path.join(root, "cmake", "s1dconvConfig.cmake"), encoding="utf-8").read()
-    readme = open(os.path.join(root, "README.md"), encoding="utf-8").read()
+    readme = open(os.path.join(root, CMAKE_GUIDE), encoding="utf-8").read()
 
     def words(pattern, text=config):
         found = re.search(pattern, text, re.S)
@@ -422,14 +428,14 @@ def cmake_keyword_check(root):
         ("s1dpack_add_font", font, readme_part("- `s1dpack_add_font(", "- `s1dpack_add_cgram_font(")),
         ("s1dpack_add_cgram_font", cgram - {"NAME"},
          readme_part("- `s1dpack_add_cgram_font(", "- `s1dpack_add_screen(")),
-        # The picture options apply to every layer, as the README says.
+        # The picture options apply to every layer, as the guide says.
         ("s1dpack_add_screen", screen - picture, readme_part("- `s1dpack_add_screen(", "- Every value is checked")),
     ]
     missing = []
     for function, keywords, text in parts:
         for keyword in sorted(keywords):
             if "`%s`" % keyword not in text:
-                missing.append("README.md: %s: keyword %s not in its table" % (function, keyword))
+                missing.append("%s: %s: keyword %s not in its table" % (CMAKE_GUIDE, function, keyword))
     return missing
 
 

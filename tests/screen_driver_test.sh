@@ -11,7 +11,8 @@
 # refused with their line; one with a parameter too few is noted. The driver
 # and every pair build as C99 without a warning on the host, and for
 # Cortex-M and AVR where those compilers are installed, on AVR with the
-# README's compiler options; without S1D13700_READ_BYTE the AVR build stops.
+# compiler options of docs/firmware.md; without S1D13700_READ_BYTE the AVR
+# build stops.
 # Last, the example project, built with the CMake package against this build
 # installed into a scratch prefix.
 #
@@ -52,7 +53,7 @@ cross_build() {  # compiler output-folder files...
     shift 2
     local flags=(-mcpu=cortex-m0 -mthumb)
     if [ "$compiler" = avr-gcc ]; then
-        # The README's options, as given: no header to include first.
+        # The options of docs/firmware.md, as given: no header to include first.
         flags=(-mmcu=atmega328p '-DS1DPACK_STORAGE=__attribute__((__progmem__))'
                '-DS1D13700_READ_BYTE(p)=pgm_read_byte(p)')
     fi
@@ -183,7 +184,7 @@ if command -v avr-gcc >/dev/null; then
     [ "$status" != 0 ] || fail "the AVR driver builds without S1D13700_READ_BYTE"
     grep -q '#error "S1D13700_READ_BYTE(p) is not defined' no-read-byte.err ||
         { cat no-read-byte.err; fail "the AVR driver without S1D13700_READ_BYTE: not the #error"; }
-    # The README's options put the pair's arrays into flash, none into RAM.
+    # Those options put the pair's arrays into flash, none into RAM.
     pair=1-2-xor-64x32-none-few
     avr-objdump -h "$pair/screen-avr-gcc.o" >sections.txt
     awk '$2 == ".progmem.data" { found = 1 } END { exit !found }' sections.txt &&
@@ -201,15 +202,15 @@ if command -v avr-gcc >/dev/null; then
         { cat packed.su; fail "the stack frames of the packed writers"; }
     echo "ok: only lz's writer takes a window ($(frame s1d13700_write_packed) bytes for the others)"
 
-    # The README's command line, as printed there, in a folder of the
-    # files it names (examples/avr's main.c for main.c).
+    # The command line of the firmware guide, as printed there, in a folder
+    # of the files it names (examples/avr's main.c for main.c).
     mkdir readme
     cp "$pair/screen.c" "$pair/screen.h" "$example/s1d13700.c" "$example/s1d13700.h" "$example/screen_pair.h" \
         "$source/examples/avr/main.c" readme/
-    command=$(sed -n '/^avr-gcc -mmcu=atmega328p .*\\$/{N;s/\\\n */ /;p;}' "$source/README.md")
-    case $command in *" -c screen.c s1d13700.c main.c") ;; *) fail "the README's avr-gcc line: '$command'" ;; esac
-    (cd readme && eval "$command") || fail "the README's avr-gcc line does not build"
-    echo "ok: the README's avr-gcc line builds"
+    command=$(sed -n '/^avr-gcc -mmcu=atmega328p .*\\$/{N;s/\\\n */ /;p;}' "$source/docs/firmware.md")
+    case $command in *" -c screen.c s1d13700.c main.c") ;; *) fail "docs/firmware.md's avr-gcc line: '$command'" ;; esac
+    (cd readme && eval "$command") || fail "docs/firmware.md's avr-gcc line does not build"
+    echo "ok: docs/firmware.md's avr-gcc line builds"
 fi
 refused() {  # label sed-script message
     sed "$2" "$log" >bus.log

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's route for a new user, on a copy of the source tree:
 # scripts/run.sh builds build/menu and starts the menu, then
-# `cmake --install build/menu` installs everything the README's table lists,
+# `cmake --install build/menu` installs everything docs/cmake.md's table lists,
 # the CMake package included. Every build runs on several cores: a cmake on
 # the PATH before the real one notes each command line it is given.
 #
@@ -37,12 +37,16 @@ grep -qx -- "--build $scratch/tree/build/menu -j $(nproc)" "$scratch/cmake.log" 
 
 "$real_cmake" --install "$scratch/tree/build/menu" --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log"; fail "cmake --install build/menu failed"; }
-# The README's table of what is installed.
+# The table of what is installed (docs/cmake.md).
 for file in bin/s1dconv bin/s1dpack share/man/man1/s1dconv.1 share/man/man1/s1dpack.1 \
     share/doc/s1dconv/README.md share/cmake/s1dconv/s1dconvConfig.cmake \
     share/cmake/s1dconv/s1dconvConfigVersion.cmake share/cmake/s1dconv/s1dconvTargets.cmake \
     share/bash-completion/completions/s1dpack include/s1dpack/unpack.h; do
     [ -f "$scratch/prefix/$file" ] || fail "not installed: $file"
+done
+# The guides and their pictures beside the README, as the README links them.
+for guide in "$scratch/tree"/docs/*.md "$scratch/tree"/docs/*.png; do
+    [ -f "$scratch/prefix/share/doc/s1dconv/docs/${guide##*/}" ] || fail "not installed: docs/${guide##*/}"
 done
 # The installed package finds the installed program.
 mkdir -p "$scratch/project"
