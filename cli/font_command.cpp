@@ -22,6 +22,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Written, and the note when the scheme --compress names makes `bytes` no
+// smaller.
+bool written_with_note(bool written, const font_options& opts, const planned_output& plan,
+                       std::span<const std::uint8_t> bytes, const cli_streams& streams)
+{
+    if (written && opts.compress != compression::none && opts.compress != compression::automatic)
+        note_no_smaller(streams.err, shown_name(plan.source), compress_bytes(opts.compress, bytes).size(),
+                        bytes.size());
+    return written;
+}
+
 // Larger than any font a display takes; beyond it a file is refused rather
 // than read.
 constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
@@ -64,7 +75,7 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
             streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
-    return write_made(
+    const bool written = write_made(
         {text_file(plan.source,
                    [&](text_writer& out) {
                        put_font_c_source_bytes(out, plan.name, header_file, bytes, bits, opts.compress);
@@ -73,6 +84,7 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
              plan.header,
              [&](text_writer& out) { put_font_c_header_bytes(out, plan.name, bytes, bits, opts.compress); })},
         streams);
+    return written_with_note(written, opts, plan, bytes, streams);
 }
 
 // The glyphs as they are, for a font editor: no cells, and a character the
@@ -123,7 +135,7 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
                           streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
-    return write_made(
+    const bool written = write_made(
         {text_file(plan.source,
                    [&](text_writer& out) {
                        put_cgram_c_source(out, cells, plan.name, header_file, opts.first_code, opts.compress);
@@ -133,6 +145,7 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
                        put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress);
                    })},
         streams);
+    return written_with_note(written, opts, plan, cells.bytes, streams);
 }
 
 }  // namespace
@@ -193,7 +206,7 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
         return write_made({text_file(plan.source, [&](text_writer& out) { put_cells_array(out, cells); })},
                           streams);
     }
-    return write_made(
+    const bool written = write_made(
         {text_file(plan.source,
                    [&](text_writer& out) {
                        put_cells_c_source(out, cells, plan.name, header_file, opts.compress);
@@ -201,4 +214,5 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
          text_file(plan.header,
                    [&](text_writer& out) { put_cells_c_header(out, cells, plan.name, opts.compress); })},
         streams);
+    return written_with_note(written, opts, plan, cells.bytes, streams);
 }

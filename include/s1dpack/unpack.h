@@ -113,6 +113,7 @@ extern "C" {
 #define S1DPACK_COMPRESSION_NONE 0
 #define S1DPACK_COMPRESSION_LZ 1
 #define S1DPACK_COMPRESSION_RLE 2
+#define S1DPACK_COMPRESSION_LZB 3
 
 /* Receives each decoded byte; `context`: the window for "lz", the caller's
  * pointer for "rle". */
@@ -197,6 +198,87 @@ overrun:
     return S1DPACK_ERR_OVERRUN;
 }
 
+/* Decodes the `in_len` bytes at `in` (an "lzb" stream) into exactly
+ * `out_len` bytes handed to `put`, which gets `window` as its context.
+ * `window`: 256 bytes of the caller's, for the last decoded bytes. */
+S1DPACK_API int8_t s1dpack_unpack_lzb(const uint8_t* in, size_t in_len, size_t out_len, uint8_t* window,
+                                      s1dpack_put_fn put)
+{
+    /* The window works as in s1dpack_unpack_lz: the byte decoded while
+     * `out_len` bytes are still to come goes to window[out_len % 256].
+     * `bits` holds the unread bits of the last bit byte from bit 7 down,
+     * above a 1 that marks their end: when shifting leaves 0, the next bit
+     * byte is due. `in_len` counts down, so that no pointer is formed
+     * beyond the stream (nor from a null one). */
+    uint8_t bits = 0;
+    uint8_t bit;
+    uint8_t distance = 1; /* the last distance % 256 */
+    uint8_t literals = 0; /* 1: the last element was literals */
+    uint8_t kind;         /* 0: literals, 1: a match at the last distance, 2: at a new one */
+    size_t count;
+#define S1DPACK_LZB_BIT_()                                         \
+    do {                                                           \
+        bit = (uint8_t)(bits & 0x80);                              \
+        bits = (uint8_t)(bits << 1);                               \
+        if (bits == 0) {                                           \
+            if (in_len == 0) goto truncated;                       \
+            --in_len;                                              \
+            bits = S1DPACK_READ_BYTE(in);                          \
+            ++in;                                                  \
+            bit = (uint8_t)(bits & 0x80);                          \
+            bits = (uint8_t)(bits << 1 | 1);                       \
+        }                                                          \
+    } while (0)
+    {
+        uint8_t* w = window + 256;
+        do *--w = 0;
+        while (w != window);
+    }
+    for (;;) {
+        if (out_len == 0) return in_len == 0 ? S1DPACK_OK : S1DPACK_ERR_OVERRUN;
+        S1DPACK_LZB_BIT_();
+        kind = literals;
+        if (bit) {
+            if (in_len == 0) goto truncated;
+            --in_len;
+            distance = S1DPACK_READ_BYTE(in);
+            ++in;
+            kind = 2;
+        }
+        count = 1;
+        for (;;) {
+            S1DPACK_LZB_BIT_();
+            if (!bit) break;
+            if (count > out_len) goto overrun;
+            S1DPACK_LZB_BIT_();
+            count = count * 2 + (bit ? 1 : 0);
+        }
+        if (kind == 2) ++count;
+        if (count > out_len) goto overrun;
+        literals = kind == 0;
+        if (literals && in_len < count) goto truncated;
+        if (literals) in_len -= count;
+        do {
+            const uint8_t at = (uint8_t)out_len;
+            uint8_t byte;
+            if (literals) {
+                byte = S1DPACK_READ_BYTE(in);
+                ++in;
+            } else {
+                byte = window[(uint8_t)(at + distance)];
+            }
+            window[at] = byte;
+            put(window, byte);
+            --out_len;
+        } while (--count != 0);
+    }
+#undef S1DPACK_LZB_BIT_
+truncated:
+    return S1DPACK_ERR_TRUNCATED;
+overrun:
+    return S1DPACK_ERR_OVERRUN;
+}
+
 /* Decodes the `in_len` bytes at `in` (an "rle" stream) into exactly
  * `out_len` bytes handed to `put`. */
 S1DPACK_API int8_t s1dpack_unpack_rle(const uint8_t* in, size_t in_len, size_t out_len, s1dpack_put_fn put,
@@ -221,6 +303,28 @@ S1DPACK_API int8_t s1dpack_unpack_rle(const uint8_t* in, size_t in_len, size_t o
         if (header & 0x80) ++in;
     }
     return in == end ? S1DPACK_OK : S1DPACK_ERR_OVERRUN;
+}
+
+/* The CRC-16 that the generated headers give the decoded bytes of each
+ * stream (NAME_CRC16, a screen's NAME_LAYERn_CRC16): CRC-16/CCITT-FALSE,
+ * polynomial 0x1021 (x^16 + x^12 + x^5 + 1), initial value 0xFFFF, each
+ * byte taken highest bit first, no final XOR; "123456789" gives 0x29B1.
+ * Start from S1DPACK_CRC16_INIT and update with each byte that the put
+ * function hands on: a firmware that compares the result with NAME_CRC16
+ * after the decoder returns S1DPACK_OK knows the bytes are the right ones,
+ * which the decoders' own checks (above) do not promise. */
+#define S1DPACK_CRC16_INIT 0xFFFFu
+
+S1DPACK_API uint16_t s1dpack_crc16_update(uint16_t crc, uint8_t byte)
+{
+    uint8_t bit;
+    crc = (uint16_t)(crc ^ (uint16_t)byte << 8);
+    for (bit = 0; bit < 8; ++bit) {
+        const uint16_t carry = (uint16_t)(crc & 0x8000u);
+        crc = (uint16_t)(crc << 1);
+        if (carry) crc = (uint16_t)(crc ^ 0x1021u);
+    }
+    return crc;
 }
 
 #ifdef __cplusplus
