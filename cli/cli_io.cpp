@@ -35,8 +35,9 @@ void note_no_smaller(std::ostream& err, const std::string& file, std::size_t str
 {
     if (stream < raw) return;
     report_note(err, file,
-                std::string(cli_texts::no_smaller) + std::to_string(stream) + std::string(cli_texts::no_smaller_of) +
-                    std::to_string(raw) + std::string(cli_texts::no_smaller_end));
+                std::string(cli_texts::no_smaller) + std::to_string(stream) +
+                    std::string(cli_texts::no_smaller_of) + std::to_string(raw) +
+                    std::string(cli_texts::no_smaller_end));
 }
 
 namespace {

@@ -198,7 +198,8 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
         if (opts.format == output_format::c) {
             for (std::size_t i = 0; i < screen.streams.size(); ++i) {
                 const layer_place& place = screen.layout.layers[i];
-                note_no_smaller(streams.err, shown_name(opts.layers[i]), screen.streams[i].size(), place.bytes);
+                note_no_smaller(streams.err, shown_name(opts.layers[i]), screen.streams[i].size(),
+                                place.bytes);
             }
         } else {
             note_no_smaller(streams.err, shown_name(plan.source), memory_file.size(), screen.memory.size());

@@ -96,7 +96,9 @@ part_parse parse(const windowed_input& input, window_matches& matches, std::size
     part_parse result;
     std::vector<state>& states = result.states;
     states.assign((n + 1) * kGroup, state{});
-    auto group = [&](std::size_t position, std::size_t kind) { return &states[position * kGroup + kind * kSlots]; };
+    auto group = [&](std::size_t position, std::size_t kind) {
+        return &states[position * kGroup + kind * kSlots];
+    };
     group(0, from_before.kind)[0] = {0, from_before.literals, from_before.back, 0, false};
     std::vector<window_match> found;
     std::size_t covered_until = 0;  // positions before it lie inside a match taken whole
@@ -124,7 +126,8 @@ part_parse parse(const windowed_input& input, window_matches& matches, std::size
             for (std::size_t length = whole ? m.length : shorter + 1; length <= m.length; ++length) {
                 relax(group(j + length, kMatchKind),
                       {cheapest + kSelectorBits + kDistanceBits + gamma_bits(length - 1),
-                       static_cast<std::uint32_t>(length), back, static_cast<std::uint8_t>(cheapest_from), false});
+                       static_cast<std::uint32_t>(length), back, static_cast<std::uint8_t>(cheapest_from),
+                       false});
             }
             shorter = m.length;
         }
@@ -137,8 +140,8 @@ part_parse parse(const windowed_input& input, window_matches& matches, std::size
             const bool repeat_whole = repeat >= kTakeWhole;
             for (std::size_t length = repeat_whole ? repeat : 1; length <= repeat; ++length) {
                 relax(group(j + length, kMatchKind),
-                      {s.cost + kSelectorBits + gamma_bits(length), static_cast<std::uint32_t>(length), s.back,
-                       static_cast<std::uint8_t>(kRunKind * kSlots + slot), true});
+                      {s.cost + kSelectorBits + gamma_bits(length), static_cast<std::uint32_t>(length),
+                       s.back, static_cast<std::uint8_t>(kRunKind * kSlots + slot), true});
             }
             if (repeat_whole) covered_until = std::max(covered_until, j + repeat);
         }
@@ -267,7 +270,8 @@ std::vector<std::uint8_t> compress_lzb(std::span<const std::uint8_t> data)
         const part_parse parsed = parse(input, matches, begin, end, next);
         write_part(input, begin, parsed, end - begin, writer, run_start, run_length);
         const state& last = parsed.states[(end - begin) * kGroup + parsed.end_index];
-        next = {parsed.end_index / kSlots, last.back, parsed.end_index / kSlots == kRunKind ? last.length : 0};
+        next = {parsed.end_index / kSlots, last.back,
+                parsed.end_index / kSlots == kRunKind ? last.length : 0};
     }
     if (run_length != 0) {
         writer.bit(false);

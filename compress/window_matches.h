@@ -56,6 +56,6 @@ private:
 
     windowed_input input_;
     std::ptrdiff_t next_ = -static_cast<std::ptrdiff_t>(kWindowBytes);  // the next position to take
-    std::array<std::ptrdiff_t, std::size_t{1} << kHashBits> head_;  // the latest position of each hash
-    std::array<std::ptrdiff_t, kWindowBytes> previous_;            // by position % 256: the one before
+    std::array<std::ptrdiff_t, std::size_t{1} << kHashBits> head_;      // the latest position of each hash
+    std::array<std::ptrdiff_t, kWindowBytes> previous_;                 // by position % 256: the one before
 };

@@ -163,8 +163,9 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
                 std::to_string(screen.layout.cell_height) + ", one byte a row, bit 7 leftmost.\n";
     }
     if (screen.scheme == compression::automatic) {
-        text += "Each layer one stream in the scheme that makes it smallest (LAYERn_COMPRESSION):\n"
-                "decode it with the s1dpack_unpack_ of that scheme of s1dpack/unpack.h.\n";
+        text +=
+            "Each layer one stream in the scheme that makes it smallest (LAYERn_COMPRESSION):\n"
+            "decode it with the s1dpack_unpack_ of that scheme of s1dpack/unpack.h.\n";
     } else if (screen.scheme != compression::none) {
         text += "Each layer compressed on its own (" + std::string(compression_name(screen.scheme)) +
                 "): decode with s1dpack_unpack_" + std::string(compression_name(screen.scheme)) +
@@ -213,7 +214,8 @@ void put_screen_c_header(text_writer& out, const screen_c_info& info, const scre
     for (std::size_t i = 0; i < screen.layout.layers.size(); ++i)
         out.put("extern " + layer_declarator(info, screen, i) + ";\n");
     if (screen.layout.text1) out.put("extern " + cgram_declarator(info) + ";\n");
-    for (std::size_t i = 0; i < screen.layout.layers.size(); ++i) put_crc16_declaration(out, array_name(info.name, i));
+    for (std::size_t i = 0; i < screen.layout.layers.size(); ++i)
+        put_crc16_declaration(out, array_name(info.name, i));
     put_header_end(out, info.name);
 }
 
@@ -243,7 +245,8 @@ void put_screen_c_source(text_writer& out, const screen_c_info& info, const scre
     out.put("\n");
     for (std::size_t i = 0; i < screen.layout.layers.size(); ++i) {
         const layer_place& place = screen.layout.layers[i];
-        put_crc16_definition(out, array_name(info.name, i), crc16_of(memory.subspan(place.start, place.bytes)));
+        put_crc16_definition(out, array_name(info.name, i),
+                             crc16_of(memory.subspan(place.start, place.bytes)));
     }
 }
 

@@ -797,7 +797,7 @@ struct c_sizes {
     std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
     std::uint32_t glyph_count = 0, ascent = 0, data_bytes = 0;
     unsigned bits_per_pixel = 2;  // NAME_BPP; a header without it is of 2 bits
-    bool stream = false;  // the bytes as one stream (NAME_COMPRESSION given), in `scheme`
+    bool stream = false;          // the bytes as one stream (NAME_COMPRESSION given), in `scheme`
     compression scheme = compression::none;
     std::uint32_t decoded_bytes = 0, compressed_bytes = 0;  // compressed
 };
@@ -1304,7 +1304,7 @@ struct screen_sizes {
     std::string prefix;
     std::uint32_t width = 0, height = 0, bits_per_pixel = 1, layers = 0, layer_bytes = 0, init_bytes = 0;
     std::array<std::uint32_t, 3> sad{};
-    bool streams = false;                   // each layer one stream (a COMPRESSION given)
+    bool streams = false;                  // each layer one stream (a COMPRESSION given)
     std::array<compression, 3> schemes{};  // each layer's
     std::array<std::uint32_t, 3> stream_bytes{};
     // A text layer 1 (NAME_SAG given): its bytes, and the CGRAM at SAG.

@@ -246,8 +246,8 @@ void put_cells_header(text_writer& out, const font_cells& cells, std::string_vie
                                     ? std::string("not compressed: no scheme made it smaller")
                                     : "for s1dpack_unpack_" + std::string(compression_name(packed.scheme)) +
                                           " of s1dpack/unpack.h";
-        out.put("\n/* All glyphs in one stream, " + use + ". */\nextern const uint8_t " + std::string(name) + "[" +
-                c_fields::macro_of(upper(name), c_fields::compressed_bytes) + "];\n");
+        out.put("\n/* All glyphs in one stream, " + use + ". */\nextern const uint8_t " + std::string(name) +
+                "[" + c_fields::macro_of(upper(name), c_fields::compressed_bytes) + "];\n");
     } else {
         out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" +
                 c_fields::macro_of(upper(name), c_fields::glyph_bytes) + "];\n");

@@ -240,7 +240,8 @@ std::variant<held_picture, job_report> load_held(const convert_job& job)
 // sizes when a scheme asked for by name made the data no smaller.
 std::optional<stream_sizes> add_data_outputs(const convert_job& job, const held_picture& picture,
                                              const std::vector<std::uint8_t>& bytes,
-                                             std::vector<std::uint8_t>& stream, std::vector<output_job>& files)
+                                             std::vector<std::uint8_t>& stream,
+                                             std::vector<output_job>& files)
 {
     const std::uint32_t width = picture.width;
     const std::uint32_t height = picture.height;

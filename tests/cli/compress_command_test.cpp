@@ -17,8 +17,23 @@ TEST_F(s1dpack, compressed_bin_is_the_stream_of_the_bytes)
     // nothing repeats, so lz is one token of 4 literals and no match (r 1,
     // match 0), rle one literal run.
     write_file("bild.bmp", make_bmp({.rows = worked_example}));
-    EXPECT_EQ(run({"image", "-f", "bin", "--compress", "lz", "-o", "bild.lz", "bild.bmp"}).status, 0);
+    const run_result lz = run({"image", "-f", "bin", "--compress", "lz", "-o", "bild.lz", "bild.bmp"});
+    EXPECT_EQ(lz.status, 0);
     EXPECT_EQ(file_bytes("bild.lz"), std::string("\x90\x0f\x80\x9f\x30"));
+    // 5 bytes for 4: the scheme asked for by name is kept, and said so.
+    EXPECT_EQ(
+        lz.err,
+        "s1dpack: bild.bmp: Hinweis: komprimiert nicht kleiner als roh (5 Bytes statt 4); --compress auto "
+        "nimmt dann die rohen Bytes\n");
+    // lzb: 0 10100 (literals, 4) in the bit byte 0101 0000, the 4 bytes; rle and lz
+    // take 5 too (above), so auto takes none: its byte 0, the bytes.
+    EXPECT_EQ(run({"image", "-f", "bin", "--compress", "lzb", "-o", "bild.lzb", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("bild.lzb"), std::string("\x50\x0f\x80\x9f\x30"));
+    const run_result automatic =
+        run({"image", "-f", "bin", "--compress", "auto", "-o", "bild.auto", "bild.bmp"});
+    EXPECT_EQ(automatic.status, 0);
+    EXPECT_EQ(automatic.err, "");
+    EXPECT_EQ(file_bytes("bild.auto"), std::string("\x00\x0f\x80\x9f\x30", 5));
     EXPECT_EQ(run({"image", "-f", "bin", "--compress", "rle", "-o", "bild.rle", "bild.bmp"}).status, 0);
     EXPECT_EQ(file_bytes("bild.rle"), std::string("\x03\x0f\x80\x9f\x30"));
     EXPECT_EQ(run({"image", "-f", "bin", "--compress", "none", "-o", "bild.bin", "bild.bmp"}).status, 0);
@@ -34,9 +49,12 @@ TEST_F(s1dpack, decode_reads_compressed_outputs_as_the_plain_ones)
                }));
     ASSERT_EQ(run({"image", "-f", "bin", "-o", "plain.bin", "squares.bmp"}).status, 0);
     ASSERT_EQ(run({"decode", "--width", "64", "--height", "24", "-o", "plain.png", "plain.bin"}).status, 0);
-    for (const std::string scheme : {"lz", "rle"}) {
+    for (const std::string scheme : {"lz", "rle", "lzb", "auto"}) {
         SCOPED_TRACE(scheme);
-        ASSERT_EQ(run({"image", "-f", "bin", "--compress", scheme, "-o", "s.bin", "squares.bmp"}).status, 0);
+        const run_result made =
+            run({"image", "-f", "bin", "--compress", scheme, "-o", "s.bin", "squares.bmp"});
+        ASSERT_EQ(made.status, 0);
+        EXPECT_EQ(made.err, "");  // smaller: no note
         EXPECT_LT(file_bytes("s.bin").size(), file_bytes("plain.bin").size());
         const run_result bin = run(
             {"decode", "--width", "64", "--height", "24", "--compress", scheme, "-o", "bin.png", "s.bin"});

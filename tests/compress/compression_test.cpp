@@ -101,7 +101,8 @@ TEST_P(round_trip, gives_the_original_bytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, round_trip,
-                         testing::Combine(testing::Values(compression::lz, compression::rle, compression::lzb),
+                         testing::Combine(testing::Values(compression::lz, compression::rle,
+                                                          compression::lzb),
                                           testing::ValuesIn(round_trip_cases())),
                          [](const auto& tested) {
                              return std::string(compression_name(std::get<0>(tested.param))) + "_" +
