@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 // The elements and their bits, as include/s1dpack/unpack.h describes them.
@@ -40,8 +41,8 @@ constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 // A match this long is taken without weighing its shorter lengths or the
 // ways through the positions it covers: a run of equal bytes then costs
 // time in proportion to its length over this, not to its length squared.
-// The corpus's streams do not change by a byte above 64.
-constexpr std::size_t kTakeWhole = 96;
+// Below 256 the corpus's streams grow (by 0.2 % at 64); above, not a byte.
+constexpr std::size_t kTakeWhole = 256;
 
 // The parse goes through its input in parts of this many bytes, so that
 // its states (48 bytes an input byte) stay some 400 KB for an input of any
@@ -56,10 +57,21 @@ struct state {
     bool repeat = false;       // reached by a match at the last distance
 };
 
+/// What a state is worth to the ways on from it: its cost, and for a run
+/// of literals the gamma bits that its length has paid for already, since
+/// a longer run pays the next two bits later (at the next power of two)
+/// than a short one. Without them, the many short matches of data that
+/// hardly repeat would break a long run, which a dearer way keeps.
+std::int64_t worth(const state& s, bool run)
+{
+    if (s.cost == kUnreached) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(s.cost) - (run ? static_cast<std::int64_t>(gamma_bits(s.length)) : 0);
+}
+
 /// Takes the way into `group` (the slots of one kind at one position) if
-/// it is cheaper than the slot with the same last distance or, without
-/// one, than the dearest slot.
-void relax(state* group, const state& way)
+/// it is worth more than the slot with the same last distance or, without
+/// one, than the slot worth least.
+void relax(state* group, const state& way, bool run)
 {
     std::size_t target = 0;
     for (std::size_t k = 0; k < kSlots; ++k) {
@@ -67,13 +79,14 @@ void relax(state* group, const state& way)
             target = k;
             break;
         }
-        if (group[k].cost > group[target].cost ||
-            (group[k].cost == group[target].cost && group[k].back > group[target].back)) {
-            target = k;
-        }
+        const std::int64_t here = worth(group[k], run);
+        const std::int64_t there = worth(group[target], run);
+        if (here > there || (here == there && group[k].back > group[target].back)) target = k;
     }
     state& slot = group[target];
-    if (way.cost < slot.cost || (way.cost == slot.cost && way.back < slot.back)) slot = way;
+    const std::int64_t offered = worth(way, run);
+    const std::int64_t held = worth(slot, run);
+    if (offered < held || (offered == held && way.back < slot.back)) slot = way;
 }
 
 /// Where a part starts: the kind of its first state, its last distance
@@ -127,7 +140,8 @@ part_parse parse(const windowed_input& input, window_matches& matches, std::size
                 relax(group(j + length, kMatchKind),
                       {cheapest + kSelectorBits + kDistanceBits + gamma_bits(length - 1),
                        static_cast<std::uint32_t>(length), back, static_cast<std::uint8_t>(cheapest_from),
-                       false});
+                       false},
+                      false);
             }
             shorter = m.length;
         }
@@ -141,7 +155,8 @@ part_parse parse(const windowed_input& input, window_matches& matches, std::size
             for (std::size_t length = repeat_whole ? repeat : 1; length <= repeat; ++length) {
                 relax(group(j + length, kMatchKind),
                       {s.cost + kSelectorBits + gamma_bits(length), static_cast<std::uint32_t>(length),
-                       s.back, static_cast<std::uint8_t>(kRunKind * kSlots + slot), true});
+                       s.back, static_cast<std::uint8_t>(kRunKind * kSlots + slot), true},
+                      false);
             }
             if (repeat_whole) covered_until = std::max(covered_until, j + repeat);
         }
@@ -157,7 +172,8 @@ part_parse parse(const windowed_input& input, window_matches& matches, std::size
                 literals = s.length + 1;
                 cost += gamma_bits(literals) - gamma_bits(s.length);
             }
-            relax(group(j + 1, kRunKind), {cost, literals, s.back, static_cast<std::uint8_t>(i), false});
+            relax(group(j + 1, kRunKind), {cost, literals, s.back, static_cast<std::uint8_t>(i), false},
+                  true);
         }
     }
     result.end_index = 0;
@@ -260,7 +276,12 @@ std::vector<std::uint8_t> compress_lzb(std::span<const std::uint8_t> data)
 {
     const windowed_input input{data};
     window_matches matches(data);
+    // At most the literals and, for each part, a run's gamma code and its
+    // selector (under 4 bytes), beside the one of the whole input (under
+    // 18): reserved at once, so that the stream never grows by copying
+    // into twice its size.
     std::vector<std::uint8_t> out;
+    out.reserve(data.size() + 4 * (data.size() / kPartBytes + 1) + 18);
     bit_writer writer(out);
     start next;
     std::size_t run_start = 0;

@@ -75,9 +75,10 @@ std::vector<round_trip_case> round_trip_cases()
         {"distance_256", concat({distinct_bytes(256), distinct_bytes(256)})},
         {"distance_257", concat({distinct_bytes(256), {1}, distinct_bytes(256), {1}})},
         {"row_pitch", rows_with_changes()},
-        // The encoder's parts are 64 KiB: a block repeated across the border.
+        // The encoders' parts are 4 KiB (lz) and 8 KiB (lzb): a block
+        // repeated across a border of both.
         {"across_parts",
-         concat({random_bytes(65500, 5), random_bytes(100, 6), random_bytes(100, 6), random_bytes(100, 6)})},
+         concat({random_bytes(8150, 5), random_bytes(100, 6), random_bytes(100, 6), random_bytes(100, 6)})},
         {"builtin_font", glyphs},
         {"picture_nearest", dithered_picture(dither_mode::nearest)},
         {"picture_bayer", dithered_picture(dither_mode::bayer)},
