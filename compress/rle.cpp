@@ -19,8 +19,9 @@ constexpr std::uint8_t kRunBit = 0x80;
 constexpr std::size_t kPartBytes = std::size_t{1} << 16;
 
 // The costs of the suffixes from i to i + kRunMax, by position % kRing:
-// all that the choice at i looks at.
-constexpr std::size_t kRing = kRunMax + 1;
+// all that the choice at i looks at (a power of two, for a cheap modulo).
+constexpr std::size_t kRing = 256;
+static_assert(kRing > kRunMax);
 
 /// The header chosen at each position of data[begin, end), from the end:
 /// exact, since a header's cost depends on nothing before it.

@@ -63,6 +63,10 @@ void window_matches::find(std::size_t most, std::vector<window_match>& found) co
          candidate = previous_[ring_slot(candidate)]) {
         before = candidate;
         if (input_.at(candidate) != first || input_.at(candidate + 1) != second) continue;
+        // Longer than the best so far only if the byte after it matches too:
+        // in a run of equal bytes, most candidates end where it does.
+        const auto next = static_cast<std::ptrdiff_t>(best);
+        if (input_.at(candidate + next) != input_.at(position + next)) continue;
         const auto distance = static_cast<std::size_t>(position - candidate);
         const std::size_t length = input_.common_length(static_cast<std::size_t>(position), distance, most);
         if (length > best) {
