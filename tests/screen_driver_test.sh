@@ -98,6 +98,8 @@ check_case 1 3 xor 320 240 lz
 check_case 1 2 and 64 16 rle
 check_case 2 1 or 48 8 lz
 check_case 4 1 or 40 8 rle
+check_case 2 1 or 48 8 lzb
+check_case 1 2 xor 64 16 auto
 check_case 1 2 xor 61 5 none
 check_case 2 1 or 45 3 none
 

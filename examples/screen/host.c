@@ -27,6 +27,10 @@ void s1d13700_bus_data(uint8_t byte)
 #define WRITE_LAYER(n)                                                                        \
     s1d13700_write_packed(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER##n##_COMPRESSED_BYTES, \
                           SCREEN_LAYER_BYTES, SCREEN_COMPRESSION)
+#elif defined(SCREEN_LAYER1_COMPRESSION) /* --compress auto: a scheme for each layer */
+#define WRITE_LAYER(n)                                                                        \
+    s1d13700_write_packed(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER##n##_COMPRESSED_BYTES, \
+                          SCREEN_LAYER_BYTES, SCREEN_LAYER##n##_COMPRESSION)
 #else
 #define WRITE_LAYER(n) (s1d13700_write(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER_BYTES), S1DPACK_OK)
 #endif

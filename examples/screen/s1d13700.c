@@ -42,14 +42,33 @@ static void to_bus(void* context, uint8_t byte)
     s1d13700_bus_data(byte);
 }
 
+/* The writers of lz and lzb: each window of 256 bytes lives on the stack
+ * for its own call only. */
+static int write_lz(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count)
+{
+    uint8_t window[256];
+    start_write(address);
+    return s1dpack_unpack_lz(stream, stream_bytes, count, window, to_bus);
+}
+
+static int write_lzb(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count)
+{
+    uint8_t window[256];
+    start_write(address);
+    return s1dpack_unpack_lzb(stream, stream_bytes, count, window, to_bus);
+}
+
 int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
                           unsigned scheme)
 {
-    uint8_t window[256];
-    if (scheme == S1DPACK_COMPRESSION_LZ) {
-        start_write(address);
-        return s1dpack_unpack_lz(stream, stream_bytes, count, window, to_bus);
+    if (scheme == S1DPACK_COMPRESSION_LZB) return write_lzb(address, stream, stream_bytes, count);
+    if (scheme == S1DPACK_COMPRESSION_NONE) {
+        /* auto's layer that no scheme made smaller: the bytes as they are. */
+        if (stream_bytes != count) return S1DPACK_ERR_OVERRUN;
+        s1d13700_write(address, stream, count);
+        return S1DPACK_OK;
     }
+    if (scheme == S1DPACK_COMPRESSION_LZ) return write_lz(address, stream, stream_bytes, count);
     if (scheme == S1DPACK_COMPRESSION_RLE) {
         start_write(address);
         return s1dpack_unpack_rle(stream, stream_bytes, count, to_bus, NULL);

@@ -44,12 +44,13 @@ void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count);
 
 /* Writes a compressed layer into the display memory from `address` on: the
  * `stream_bytes` bytes at `stream` (NAME_layerN, NAME_LAYERN_COMPRESSED_BYTES)
- * decoded by `scheme` (NAME_COMPRESSION: S1DPACK_COMPRESSION_LZ or _RLE)
+ * decoded by `scheme` (NAME_COMPRESSION, or with auto NAME_LAYERn_COMPRESSION:
+ * S1DPACK_COMPRESSION_LZ, _LZB, _RLE, or _NONE for the bytes as they are)
  * into `count` bytes (NAME_LAYER_BYTES), each handed straight to MWRITE.
  * Returns S1DPACK_OK (0), or the decoder's negative error code for a
  * damaged stream (the memory then holds part of the layer); an unknown
- * scheme writes nothing and gives S1D13700_ERR_SCHEME. The lz decoder's
- * window takes 256 bytes of stack. */
+ * scheme writes nothing and gives S1D13700_ERR_SCHEME. The lz and lzb
+ * decoders' window takes 256 bytes of stack. */
 #define S1D13700_ERR_SCHEME (-16)
 int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
                           unsigned scheme);
