@@ -79,6 +79,7 @@ s1dpack_add_font(fw BPP 8) => s1dpack_add_font: BPP 8: not 1, 2 or 4
 s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 BPP 4 LEVELS 4) => s1dpack_add_font: LEVELS 4: not 16, the one level count of BPP 4
 s1dpack_add_images(fw IMAGES img/logo.bmp FORMAT bin) => s1dpack_add_images: FORMAT bin: gives no C source to compile (use FORMAT c)
 s1dpack_add_images(fw IMAGES img/logo.bmp DITHER floyd) => s1dpack_add_images: DITHER floyd: not none, nearest, bayer, floyd-steinberg or atkinson
+s1dpack_add_image(fw img/logo.bmp COMPRESS zip) => s1dpack_add_image: COMPRESS zip: not none, lz, rle, lzb or auto
 s1dpack_add_images(fw IMAGES img/logo.bmp LAYOUT planar) => s1dpack_add_images: LAYOUT planar: not packed or planes
 s1dpack_add_images(fw IMAGES img/logo.bmp BACKGROUND gray) => s1dpack_add_images: BACKGROUND gray: not white or black
 s1dpack_add_images(fw IMAGES img/logo.bmp ROTATE 45) => s1dpack_add_images: ROTATE 45: not 90, 180 or 270
@@ -182,6 +183,7 @@ s1dpack_add_font(fw NAME sq BDF fonts/squares.bdf LEVELS 2 CHARS 32 0x41 196 MIS
 s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 32,0x41-0x42 LEVELS 4) => squares_16.c squares_16.h
 s1dpack_add_image(fw img/logo.bmp NAME logo1 BPP 1 LEVELS 2 STRIDE 40) s1dpack_add_image(fw img/logo.bmp NAME logo4 BPP 4 DITHER floyd-steinberg) => logo1.c logo1.h logo4.c logo4.h
 s1dpack_add_font(fw NAME f1 BPP 1) s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 0x41-0x42 BPP 4 LEVELS 16) => f1.c f1.h squares_16.c squares_16.h
+s1dpack_add_image(fw img/logo.bmp NAME logo_b COMPRESS lzb) s1dpack_add_font(fw NAME fa COMPRESS auto) s1dpack_add_screen(fw sa PANEL 16x8 LAYER1 img/logo.bmp COMPRESS auto) => logo_b.c logo_b.h fa.c fa.h sa.c sa.h
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/my-icon.bmp LAYER3 img/logo.bmp OVERLAY xor VRAM 65536 TCR 40 STRIDE 4 COMPRESS lz PREVIEW shown/boot.png PREVIEW_SCALE 2 DITHER floyd-steinberg GAMMA 2.2 NEGATE BACKGROUND black NO_INVERT) => boot.c boot.h ../../shown/boot.png
 s1dpack_add_screen(fw gray PANEL 16x8 LAYER1 img/logo.bmp BPP 2 LEVELS 3 CROP 0,0,8,4 RESIZE 16x ROTATE 180 FLIP h COMPRESS rle FORMAT c) s1dpack_add_screen(fw four PANEL 16x8 LAYER1 img/my-icon.bmp BPP 4 LEVELS 16 FIT 16x8 PAD OVERLAY por) => gray.c gray.h four.c four.h
 ]=])
