@@ -70,6 +70,27 @@ TEST_F(s1dpack, decode_reads_compressed_outputs_as_the_plain_ones)
     EXPECT_EQ(run({"decode", "--width", "64", "--height", "24", "-o", "x.png", "s.bin"}).status, 1);
 }
 
+TEST_F(s1dpack, auto_without_a_smaller_scheme_is_a_plain_stream_that_decode_reads)
+{
+    // The worked example's 4 bytes take 5 in every scheme (above): auto
+    // writes them as they are, as a stream of scheme 0.
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    ASSERT_EQ(run({"image", "-f", "c", "-o", "plain.c", "bild.bmp"}).status, 0);
+    ASSERT_EQ(run({"decode", "-o", "plain.png", "plain.c"}).status, 0);
+    const run_result made = run({"image", "-f", "c", "--compress", "auto", "-o", "a.c", "bild.bmp"});
+    ASSERT_EQ(made.status, 0);
+    EXPECT_EQ(made.err, "");
+    const std::string header = file_bytes("a.h");
+    EXPECT_NE(
+        header.find("#define BILD_COMPRESSION 0\n#define BILD_BYTES 4\n#define BILD_COMPRESSED_BYTES 4\n"),
+        std::string::npos)
+        << header;
+    EXPECT_NE(file_bytes("a.c").find("0x0f, 0x80, 0x9f, 0x30"), std::string::npos);
+    const run_result decoded = run({"decode", "-o", "a.png", "a.c"});
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(file_bytes("a.png"), file_bytes("plain.png"));
+}
+
 TEST_F(s1dpack, compressed_font_decodes_to_the_plain_fonts_sheet)
 {
     ASSERT_EQ(run({"font", "-f", "c", "-o", "plain.c"}).status, 0);
