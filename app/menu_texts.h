@@ -1,7 +1,7 @@
 #pragma once
 
 // Every text the menu itself prints, byte for byte; the exports print their
-// own (image/image_texts.h, system/output_texts.h). "\n" becomes the
+// own (image/picture/image_texts.h, system/output_texts.h). "\n" becomes the
 // platform's line end on the way out (CR LF on Windows).
 
 #include <string_view>

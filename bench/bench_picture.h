@@ -5,7 +5,7 @@
 // every byte value, so the text written has all its number widths and no
 // table lookup or branch sees one value over and over.
 
-#include "image/picture.h"
+#include "image/picture/picture.h"
 
 #include <cstdint>
 #include <vector>

@@ -16,28 +16,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 #include <string>
 
 namespace {
+
+// A start-up list as log lines, up to its 0 byte.
+void print_list(std::span<const startup_byte> list)
+{
+    const auto bytes = startup_values(list);
+    std::size_t i = 0;
+    while (bytes[i] != 0) {
+        std::printf("C %02X\n", bytes[i]);
+        const unsigned count = bytes[i + 1];
+        for (unsigned p = 0; p < count; ++p) std::printf("D %02X\n", bytes[i + 2 + p]);
+        i += 2 + count;
+    }
+}
 
 int write_log(unsigned long fills)
 {
     screen_request request;
     request.width = 320, request.height = 240, request.layer_count = 3;
     const layout_result plan = plan_screen(request);
-    const auto startup = startup_values(plan.layout);
-    std::size_t i = 0;
-    while (startup[i] != 0) {
-        std::printf("C %02X\n", startup[i]);
-        const unsigned count = startup[i + 1];
-        for (unsigned p = 0; p < count; ++p) std::printf("D %02X\n", startup[i + 2 + p]);
-        i += 2 + count;
-    }
+    print_list(plan.layout.startup);
     for (unsigned long fill = 0; fill < fills; ++fill) {
         std::fputs("C 4C\nC 46\nD 00\nD 00\nC 42\n", stdout);
         for (std::uint32_t a = 0; a < 32768; ++a)
             std::printf("D %02X\n", static_cast<unsigned>((a * 7 + fill) & 0xFF));
     }
+    print_list(plan.layout.display_on);
     return 0;
 }
 

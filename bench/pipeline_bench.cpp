@@ -3,13 +3,13 @@
 // faster than the picture (cache misses, reallocation) shows up by size.
 
 #include "bench/bench_picture.h"
-#include "image/dither.h"
-#include "image/load_bmp.h"
-#include "image/luminance.h"
-#include "image/pack.h"
-#include "image/quantise_levels.h"
-#include "image/transform.h"
-#include "image/write_image_array.h"
+#include "image/formats/load_bmp.h"
+#include "image/layout/pack.h"
+#include "image/layout/write_image_array.h"
+#include "image/picture/luminance.h"
+#include "image/steps/dither.h"
+#include "image/steps/quantise_levels.h"
+#include "image/steps/transform.h"
 
 #include <benchmark/benchmark.h>
 

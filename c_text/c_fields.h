@@ -6,6 +6,7 @@
 // here. Plane arrays are the array's name, "_plane" and the plane's number.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ namespace c_fields {
 /// The macro after each array's declarator that places it (PROGMEM, a
 /// section); empty unless the firmware defines it.
 inline constexpr std::string_view storage = "S1DPACK_STORAGE";
+
+// The hash of a header's own text, which its source checks (c_text/c_pair.h).
+inline constexpr std::string_view header_hash = "HEADER_HASH";
 
 // A picture's size and format.
 inline constexpr std::string_view width = "WIDTH";
@@ -49,16 +53,31 @@ inline constexpr std::string_view crc16 = "CRC16";
 inline constexpr std::string_view ap = "AP";  // bytes from one row of a layer to the next
 inline constexpr std::string_view layers = "LAYERS";
 inline constexpr std::array<std::string_view, 3> sad = {"SAD1", "SAD2", "SAD3"};  // each layer's start
-inline constexpr std::string_view layer_bytes = "LAYER_BYTES";  // of one graphics layer: AP x HEIGHT
-inline constexpr std::string_view vram_bytes = "VRAM_BYTES";    // display memory used, from address 0
+inline constexpr std::string_view vram_bytes = "VRAM_BYTES";  // display memory used, from address 0
 inline constexpr std::string_view init_bytes = "INIT_BYTES";
 inline constexpr std::string_view init_array = "_init";
+inline constexpr std::string_view display_on_bytes = "DISPLAY_ON_BYTES";
+inline constexpr std::string_view display_on_array = "_display_on";
 inline constexpr std::string_view layer_array = "_layer";  // then the layer's number
-// A text layer 1: its bytes, and the character-generator RAM at SAG.
-inline constexpr std::string_view layer1_bytes = "LAYER1_BYTES";
-inline constexpr std::string_view sag = "SAG";
+// Each layer's bytes: NAME_LAYER1_BYTES ... (LAYER, the number, BYTES).
+inline constexpr std::string_view layer_head = "LAYER";
+inline constexpr std::string_view bytes_tail = "_BYTES";
+// A plain layer over 32767 bytes (avr-gcc's largest object) as parts of
+// NAME_LAYER_PART_BYTES, the last one shorter: NAME_LAYER1_PARTS arrays
+// NAME_layer1_part1 ..., written one after another from the layer's SAD.
+inline constexpr std::string_view layer_part_bytes = "LAYER_PART_BYTES";
+inline constexpr std::string_view parts = "PARTS";       // NAME_LAYER1_PARTS
+inline constexpr std::string_view part_array = "_part";  // then the part's number
+// A text layer 1: the character-generator RAM, written at CGRAM_ADDRESS.
+inline constexpr std::string_view cgram_address = "CGRAM_ADDRESS";
 inline constexpr std::string_view cgram_bytes = "CGRAM_BYTES";
 inline constexpr std::string_view cgram_array = "_cgram";
+
+/// "LAYER2_BYTES": the field of layer `layer` (0 for the first).
+inline std::string layer_bytes_field(std::size_t layer)
+{
+    return std::string(layer_head) + std::to_string(layer + 1) + std::string(bytes_tail);
+}
 
 /// The macro of `field` for the upper-case name `prefix`: PREFIX_FIELD.
 inline std::string macro_of(std::string_view prefix, std::string_view field)

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string guard_of(std::string_view name)
-{
-    return "S1DPACK_" + macro_prefix(name) + "_H";
-}
-
 void put_comment(text_writer& out, std::string_view comment)
 {
     out.put("/*\n");
@@ -30,6 +25,11 @@ void put_comment(text_writer& out, std::string_view comment)
 }
 
 }  // namespace
+
+std::string guard_of(std::string_view name)
+{
+    return "S1DPACK_" + macro_prefix(name) + "_H";
+}
 
 std::string macro_prefix(std::string_view name)
 {
@@ -163,4 +163,53 @@ void put_stream_definition(text_writer& out, std::string_view name, std::span<co
         put_byte_line(out, stream.subspan(at, std::min(kLine, stream.size() - at)));
     }
     out.put("};\n");
+}
+
+namespace {
+
+bool is_identifier_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The identifier at the start of `text`.
+std::string_view leading_identifier(std::string_view text)
+{
+    std::size_t end = 0;
+    while (end < text.size() && is_identifier_char(text[end])) ++end;
+    return text.substr(0, end);
+}
+
+// The last identifier of a declaration's text before its first '[' or ';'.
+std::string_view declared_name(std::string_view declaration)
+{
+    declaration = declaration.substr(0, std::min(declaration.find_first_of("[;"), declaration.size()));
+    while (!declaration.empty() && !is_identifier_char(declaration.back())) declaration.remove_suffix(1);
+    std::size_t start = declaration.size();
+    while (start > 0 && is_identifier_char(declaration[start - 1])) --start;
+    return declaration.substr(start);
+}
+
+}  // namespace
+
+std::vector<std::string> header_identifiers(std::string_view header)
+{
+    constexpr std::string_view define = "#define ";
+    constexpr std::string_view external = "extern ";
+    constexpr std::string_view tag = "struct ";
+    std::vector<std::string> names;
+    while (!header.empty()) {
+        const std::size_t end = std::min(header.find('\n'), header.size());
+        const std::string_view line = header.substr(0, end);
+        header.remove_prefix(std::min(end + 1, header.size()));
+        if (line.starts_with(define)) {
+            const std::string_view name = leading_identifier(line.substr(define.size()));
+            if (name != c_fields::storage) names.emplace_back(name);
+        } else if (line.starts_with(external) && !line.starts_with("extern \"C\"")) {
+            names.emplace_back(declared_name(line.substr(external.size())));
+        } else if (line.starts_with(tag) && line.ends_with("{")) {
+            names.push_back(std::string(tag) + std::string(leading_identifier(line.substr(tag.size()))));
+        }
+    }
+    return names;
 }

@@ -14,9 +14,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// `name` in upper case, the prefix of the header's macros.
 std::string macro_prefix(std::string_view name);
+
+/// The include guard of the header for `name`: S1DPACK_NAME_H.
+std::string guard_of(std::string_view name);
 
 /// Opens a header for `name`: `comment` (lines without comment markers),
 /// the include guard, <stdint.h>, the storage macro and extern "C".
@@ -56,3 +60,10 @@ void put_stream_declarator(text_writer& out, std::string_view name);
 
 /// The definition of the compressed array `name`: 16 bytes a line.
 void put_stream_definition(text_writer& out, std::string_view name, std::span<const std::uint8_t> stream);
+
+/// What a header of ours (put_header_start ... put_header_end) defines for
+/// the program that includes it, in its order: the name of each macro
+/// (the include guard first) and of each array it declares, and each
+/// struct tag as "struct TAG". The storage macro, which every header
+/// defines alike and only where it is not defined yet, is not among them.
+std::vector<std::string> header_identifiers(std::string_view header);

@@ -2,6 +2,7 @@
 
 #include "cli/cli_texts.h"
 #include "console/std_streams.h"
+#include "system/set_manifest.h"
 
 #include <filesystem>
 #include <ostream>
@@ -95,6 +96,14 @@ whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t
     return read_whole_file(path, in, limit);
 }
 
+std::string unread_text(const whole_input& file, std::size_t limit)
+{
+    if (file.result != whole_input::outcome::too_large) return with_reason(cli_texts::unreadable, file.error);
+    return std::string(cli_texts::unreadable) + std::string(cli_texts::reason_separator) +
+           std::string(cli_texts::over_limit_head) + std::to_string(limit) +
+           std::string(cli_texts::over_limit_tail);
+}
+
 made_file text_file(std::string path, std::function<void(text_writer&)> put)
 {
     return text_output(std::move(path), std::move(put));
@@ -105,13 +114,23 @@ made_file binary_file(std::string path, std::span<const std::uint8_t> bytes)
     return binary_output(std::move(path), bytes);
 }
 
+std::vector<made_file> with_manifest(const std::string& manifest, const std::vector<made_file>& files)
+{
+    std::vector<made_file> listed;
+    std::vector<made_file> direct;
+    for (const made_file& file : files) (is_stdio(file.path) ? direct : listed).push_back(file);
+    std::vector<made_file> set = outputs_with_manifest(manifest, listed);
+    set.insert(set.end(), direct.begin(), direct.end());
+    return set;
+}
+
 std::optional<made_failure> write_made_unreported(const std::vector<made_file>& files,
                                                   const cli_streams& streams)
 {
     std::vector<output_job> jobs;
     for (const made_file& file : files) {
         if (!is_stdio(file.path)) {
-            jobs.push_back({file.path, file.text, file.write});
+            jobs.push_back(file);
             continue;
         }
         // Text keeps the platform's line ends, as the files do.

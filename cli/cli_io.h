@@ -47,6 +47,11 @@ std::string with_reason(std::string_view text, file_error error);
 /// bytes; only regular files, so a FIFO or a device cannot hold the program.
 whole_input read_whole_input(const std::string& path, std::FILE* in, std::size_t limit);
 
+/// Why `file`, read with `limit`, was not read: "kann nicht geoeffnet
+/// werden: Datei nicht gefunden", or for one over the limit "kann nicht
+/// geoeffnet werden: zu gross (hoechstens 1048576 Bytes)".
+std::string unread_text(const whole_input& file, std::size_t limit);
+
 /// One file a conversion makes: its path ("-" for standard output), text or
 /// binary, and what writes its content.
 using made_file = output_job;
@@ -56,6 +61,11 @@ made_file text_file(std::string path, std::function<void(text_writer&)> put);
 
 /// A binary file holding `bytes` (kept alive by the caller until written).
 made_file binary_file(std::string path, std::span<const std::uint8_t> bytes);
+
+/// `files` with the manifest `manifest` of those that are files
+/// (system/set_manifest.h), renamed before them; standard output is no
+/// file of the set.
+std::vector<made_file> with_manifest(const std::string& manifest, const std::vector<made_file>& files);
 
 /// Which file could not be made, and the text that says so.
 struct made_failure {

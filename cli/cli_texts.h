@@ -52,7 +52,8 @@ inline constexpr std::string_view layout_help =
     "packed (Vorgabe): die Pixel dicht; planes: eine 1-Bit-Ebene je Bit, die hoechste zuerst";
 inline constexpr std::string_view background_help =
     "Hintergrund fuer durchsichtige Pixel und fuer --pad: white (Vorgabe) oder black";
-inline constexpr std::string_view decode_layout_help = "die Ausgabe wurde mit --layout planes geschrieben";
+inline constexpr std::string_view decode_layout_help =
+    "die Ausgabe wurde mit --layout planes geschrieben (Bildtext, bin; C sagt es selbst)";
 // Which scheme to take, said once for every --compress.
 #define S1DPACK_SCHEME_ADVICE                                                                         \
     "; entpackt mit s1dpack/unpack.h. Empfehlung: lzb fuer den wenigsten Flash (Decoder unter 512 "   \
@@ -97,6 +98,8 @@ inline constexpr std::string_view cgram_help =
     "Schrift: die eingebaute, halbiert)";
 inline constexpr std::string_view first_code_help =
     "mit --cgram: Zeichencode des ersten Zeichens der Liste (Vorgabe 0)";
+inline constexpr std::string_view beside_rom_help =
+    "mit --cgram 8x8: die 64 Codes neben dem eingebauten ROM (M0 = 0), 0x80-0x9F, dann 0xE0-0xFF";
 inline constexpr std::string_view proportional_help =
     "mit -f c: jedes Zeichen in eigener Breite, mit Metriktabelle";
 inline constexpr std::string_view screen_command =
@@ -106,7 +109,8 @@ inline constexpr std::array<std::string_view, 3> layer_help = {
     "Bild der Ebene 1 (Pflicht, wenn nicht --text1); kleiner als das Panel: oben links auf dem Hintergrund",
     "Bild der Ebene 2 (nur mit --bpp 1)", "Bild der Ebene 3 (nur mit --bpp 1)"};
 inline constexpr std::string_view text1_help =
-    "Ebene 1 als Text statt Bild: eine UTF-8-Datei, eine Zeile je Textzeile, jedes Zeichen aus dem CGRAM";
+    "Ebene 1 als Text statt Bild: eine UTF-8-Datei, eine Zeile je Textzeile; bis 64 Zeichen in 8x8 neben dem "
+    "ROM (Codes 0x80.., 0xE0..), sonst alle Codes aus dem CGRAM; hoechstens eine Grafikebene dazu";
 inline constexpr std::string_view text_font_help =
     "Schrift der Textebene: builtin (Vorgabe, die eingebaute halbiert), DATEI.bdf oder DATEI.ttf";
 inline constexpr std::string_view text_size_help = "Pixelhoehe einer --text-font DATEI.ttf";
@@ -114,24 +118,39 @@ inline constexpr std::string_view screen_cgram_help = "Zeichenzelle der Texteben
 inline constexpr std::string_view screen_bpp_help =
     "Bits je Pixel (Befehl GRAYSCALE): 1 (Vorgabe, mehrere Ebenen), 2 oder 4 (eine Ebene)";
 inline constexpr std::string_view overlay_help =
-    "wie die Ebenen sich verbinden (Befehl OVLAY): or (Vorgabe), xor, and, por (Prioritaet)";
+    "wie die Ebenen sich verbinden (Befehl OVLAY): or (Vorgabe), xor, and, por (Prioritaet; beim F01 "
+    "reserviert, mit Hinweis)";
 inline constexpr std::string_view vram_help = "Groesse des Anzeigespeichers in Bytes (Vorgabe 32768)";
 inline constexpr std::string_view tcr_help =
     "TC/R, die Zeilenlaenge mit Austastung, bestimmt die Bildrate (Vorgabe C/R + 4, hoechstens 255)";
+inline constexpr std::string_view clock_help =
+    "Systemtakt des Controllers in MHz (bis 3 Nachkommastellen, hoechstens 60): nennt die Bildrate";
+inline constexpr std::string_view clock_div_help = "Taktteiler der CNF-Pins: 4 (Vorgabe), 8 oder 16";
+inline constexpr std::string_view frame_rate_help =
+    "Bildrate in Hz (braucht --clock): waehlt TC/R nach HFS S. 101-102, f = 2 x Teiler x Bildrate x "
+    "Zeilen x K, K = TC/R - C/R + E (1 Bit), + C + 2 (2 Bit), + 2C + 4 (4 Bit)";
 inline constexpr std::string_view screen_stride_help =
     "Bytes von einer Zeile einer Ebene zur naechsten (AP); Vorgabe: die Bytes einer Zeile";
+inline constexpr std::string_view screen_dither_help =
+    "none (die Schwellen des Menues; Vorgabe bei 3, 4 und 16 Stufen), nearest (Vorgabe bei 2 Stufen: "
+    "Schnitt beim mittleren Grau), bayer, floyd-steinberg, atkinson";
 inline constexpr std::string_view screen_levels_help =
     "Graustufen: mit --bpp 1 nur 2 (Vorgabe), mit --bpp 2 2, 3 oder 4, mit --bpp 4 nur 16";
 inline constexpr std::string_view screen_format_help =
-    "c: NAME.c und NAME.h (Vorgabe); bin: NAME.vram (Anzeigespeicher) und NAME.init (Startbefehle)";
+    "c: NAME.c und NAME.h (Vorgabe); bin: NAME.vram (Anzeigespeicher), NAME.init (Startbefehle) und "
+    "NAME.on (Anzeige ein)";
 inline constexpr std::string_view screen_output_help =
-    "NAME.c bzw. NAME.vram (Pflicht); der Header bzw. NAME.init daneben";
+    "NAME.c bzw. NAME.vram (Pflicht); der Header bzw. NAME.init und NAME.on daneben";
 inline constexpr std::string_view screen_name_help = "C-Name fuer -f c (Vorgabe: der Dateiname ohne Endung)";
 inline constexpr std::string_view screen_preview_help = "schreibt auch ein PNG dessen, was das Panel zeigt";
 inline constexpr std::string_view screen_compress_help =
     "none (Vorgabe), lzb, lz, rle oder auto: mit -f c jede Ebene fuer sich, mit -f bin der ganze "
     "Speicher" S1DPACK_SCHEME_ADVICE;
 #undef S1DPACK_SCHEME_ADVICE
+inline constexpr std::string_view names_help =
+    "schreibt nichts, sondern gibt je Zeile einen Namen aus, den das C-Paar (-f c) definiert: den "
+    "Include-Waechter, die Makros, die Arrays (fuer Build-Regeln)";
+inline constexpr std::string_view names_needs_c = "--names nur mit -f c";
 inline constexpr std::string_view decode_command =
     "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) oder ein Bus-Protokoll als PNG";
 inline constexpr std::string_view decode_input_help =
@@ -143,35 +162,33 @@ inline constexpr std::string_view decode_cell_help =
     "Zellgroesse eines Schrift-Textes von s1dpack font (Vorgabe 16x24, die eingebaute Schrift)";
 inline constexpr std::string_view decode_no_invert_help = "die Ausgabe wurde mit --no-invert geschrieben";
 inline constexpr std::string_view decode_commands_help =
-    "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX oder D XX; - liest "
-    "die Standardeingabe)";
+    "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX, D XX, R 0, R 1 "
+    "oder W N; - liest die Standardeingabe)";
 inline constexpr std::string_view decode_panel_help =
     "mit --commands: Groesse des Panels in Pixeln, wenn es schmaler oder niedriger ist als das Bild des "
     "Controllers (dessen Zeilen sind ganze Bytes breit)";
+inline constexpr std::string_view decode_strict_help =
+    "mit --commands: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
+// The help's last lines: the program's help shows one example of each
+// command, each command's help its own examples; all end with the exit
+// status.
 inline constexpr std::string_view footer =
     "Beispiele:\n"
-    "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
     "  s1dpack image -l 2 -f c logo.bmp        schreibt logo.c und logo.h, schwarz-weiss\n"
-    "  s1dpack image -o out/ a.bmp b.bmp       schreibt out/a.c und out/b.c\n"
-    "  s1dpack image -o - logo.bmp             schreibt den Text auf die Standardausgabe\n"
-    "  s1dpack font                            schreibt example.txt wie das Menue\n"
     "  s1dpack font -f c -n font_16x24         schreibt font_16x24.c und font_16x24.h\n"
-    "  s1dpack font --ttf DejaVuSans.ttf --size 24 --chars 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC -f c\n"
-    "                                          eigene Schrift mit Umlauten, 4 Graustufen\n"
-    "  s1dpack image --dither floyd-steinberg --preview logo.png logo.bmp\n"
-    "                                          mit Fehlerverteilung, dazu die Vorschau\n"
     "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
-    "  s1dpack decode --commands bus.log -o panel.png\n"
-    "                                          zeigt, was eine Firmware auf den Bus schrieb\n"
-    "  s1dpack image --resize 320x240 --rotate 180 foto.bmp\n"
-    "                                          640 x 480 auf ein 320 x 240-Panel, kopfueber montiert\n"
-    "\n"
+    "  s1dpack screen --panel 320x240 --layer1 menue.png -o screen.c\n"
+    "                                          ein Bildschirm mit der Startliste des Controllers\n"
+    "Die Optionen und Beispiele eines Befehls zeigt s1dpack BEFEHL --help.\n"
+    "\n";
+inline constexpr std::string_view exit_status_footer =
+    "Exit-Status: 0 alles geschrieben, 1 eine Eingabe ist fehlgeschlagen, 2 falscher Aufruf.";
+inline constexpr std::string_view steps_footer =
     "Reihenfolge der Schritte, gleich in welcher Reihenfolge die Optionen stehen:\n"
     "  --crop, --resize/--fit (--pad), --rotate, --flip, --negate, dann Graustufen und Packen.\n"
-    "\n"
-    "Exit-Status: 0 alles geschrieben, 1 eine Eingabe ist fehlgeschlagen, 2 falscher Aufruf.";
+    "\n";
 inline constexpr std::string_view image_footer =
     "Eingaben (erkannt am Inhalt): BMP mit 1, 2, 4, 8 Bit und Palette, 16, 24, 32 Bit, Bitfelder mit Alpha,\n"
     "  RLE4/RLE8, OS/2- und Windows-Koepfe; PNG jeder Art (Palette, Transparenz, Interlace, bis 16 Bit).\n"
@@ -181,15 +198,53 @@ inline constexpr std::string_view image_footer =
     "  packed:  Bit 7 6 | 5 4 | 3 2 | 1 0  = Pixel 0 | 1 | 2 | 3, Wert 11 dunkel, 00 hell (invertiert)\n"
     "  planes:  Bit 7 6 5 4 3 2 1 0 = Pixel 0..7; Ebene 1 das hohe, Ebene 0 das niedrige Bit, Ebene 1 "
     "zuerst\n"
+    "\n"
+    "Beispiele:\n"
+    "  s1dpack image logo.bmp                  schreibt logo.c wie das Menue (4 Graustufen)\n"
+    "  s1dpack image -l 2 -f c logo.bmp        schreibt logo.c und logo.h, schwarz-weiss\n"
+    "  s1dpack image -o out/ a.bmp b.bmp       schreibt out/a.c und out/b.c\n"
+    "  s1dpack image -o - logo.bmp             schreibt den Text auf die Standardausgabe\n"
+    "  s1dpack image --dither floyd-steinberg --preview logo.png logo.bmp\n"
+    "                                          mit Fehlerverteilung, dazu die Vorschau\n"
+    "  s1dpack image --resize 320x240 --rotate 180 foto.bmp\n"
+    "                                          640 x 480 auf ein 320 x 240-Panel, kopfueber montiert\n"
+    "  s1dpack image --bpp 1 --compress lz -f c logo.bmp\n"
+    "                                          1 Bit je Pixel, gepackt fuer s1dpack/unpack.h\n"
+    "\n";
+inline constexpr std::string_view font_footer =
+    "Beispiele:\n"
+    "  s1dpack font                            schreibt example.txt wie das Menue\n"
+    "  s1dpack font -f c -n font_16x24         schreibt font_16x24.c und font_16x24.h\n"
+    "  s1dpack font --ttf DejaVuSans.ttf --size 24 --chars 32-126,0xC4,0xD6,0xDC,0xDF,0xE4,0xF6,0xFC -f c\n"
+    "                                          eigene Schrift mit Umlauten, 4 Graustufen\n"
+    "  s1dpack font -f bdf                     schreibt font_16x24.bdf fuer einen Schrifteditor\n"
+    "  s1dpack font --cgram 8x16 --first-code 32 -f c\n"
+    "                                          Zeichen fuer das CGRAM des Controllers\n"
+    "\n";
+inline constexpr std::string_view decode_footer =
+    "Beispiele:\n"
+    "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
+    "  s1dpack decode -o schrift.png example.txt\n"
+    "                                          alle 91 Zeichen der Schrift, 16 je Zeile\n"
+    "  s1dpack decode --width 6 --height 2 -o roh.png logo.bin\n"
+    "                                          eine bin-Datei, deren Groesse sie nicht selbst sagt\n"
+    "  s1dpack decode -o panel.png screen.c    zeigt, was das Panel von screen.c zeigt\n"
+    "  s1dpack decode --commands bus.log -o panel.png\n"
+    "                                          zeigt, was eine Firmware auf den Bus schrieb\n"
     "\n";
 inline constexpr std::string_view screen_footer =
     "Speicher: die Ebenen hintereinander ab Adresse 0, SAD1 = 0, SAD2 = SAD1 + AP x Hoehe, SAD3 = SAD2 + AP "
     "x "
     "Hoehe.\n"
     "  NAME_init: je Befehl sein Byte, die Anzahl seiner Parameter, die Parameter; ein 0-Byte am Ende.\n"
+    "\n"
+    "Beispiele:\n"
     "  s1dpack screen --panel 320x240 --layer1 menue.png --layer2 zeiger.png -o screen.c\n"
     "                                          zwei Ebenen zu je 9600 Bytes, dazu screen.h\n"
-    "  s1dpack decode -o panel.png screen.c    zeigt, was das Panel von screen.c zeigt\n"
+    "  s1dpack screen --panel 320x240 --layer1 foto.png --bpp 2 --dither floyd-steinberg -o foto.c\n"
+    "                                          eine Ebene mit 4 Graustufen, 19200 Bytes\n"
+    "  s1dpack screen --panel 320x240 --text1 menue.txt --layer2 zeiger.png --preview panel.png -o screen.c\n"
+    "                                          Text aus dem CGRAM ueber einer Grafik-Ebene\n"
     "\n";
 inline constexpr std::string_view usage_label = "Aufruf";
 inline constexpr std::string_view options_label = "OPTIONEN";
@@ -205,13 +260,28 @@ inline constexpr std::string_view see_command_help = "Hilfe: s1dpack ";  // then
 inline constexpr std::string_view no_command = "kein Befehl angegeben (image, font, decode oder screen)";
 inline constexpr std::string_view unknown_argument = "unbekannte Option oder ueberzaehliges Argument: ";
 inline constexpr std::string_view missing_value = "Option ohne Wert: ";
+// "--panel: zweimal angegeben (320x240 und 240x128)"; three or more:
+// "--panel: mehrfach angegeben (a, b und c)".
+inline constexpr std::string_view given_twice = ": zweimal angegeben (";
+inline constexpr std::string_view given_often = ": mehrfach angegeben (";
+inline constexpr std::string_view given_comma = ", ";
+inline constexpr std::string_view given_and = " und ";
+inline constexpr std::string_view given_tail = ")";
 inline constexpr std::string_view no_input = "kein Eingabebild angegeben";
 inline constexpr std::string_view bad_levels = "ungueltige Anzahl Graustufen (erlaubt: 2, 3, 4): ";
 inline constexpr std::string_view bad_bpp = "ungueltige Bits je Pixel (erlaubt: 1, 2, 4): ";
 inline constexpr std::string_view levels_need_bpp_2 = "--bpp 1 nimmt nur -l 2, --bpp 4 nur -l 16: ";
 inline constexpr std::string_view bpp_not_with_bdf = "--bpp geht nicht mit -f bdf";
 inline constexpr std::string_view bad_stride = "ungueltiger Zeilenabstand (Bytes, 1 bis 65535): ";
+// A note: "76800 von 76800 Pixeln auf einer Stufe, ..." (level_census.h).
+inline constexpr std::string_view collapse_middle = " von ";
+inline constexpr std::string_view collapse_tail =
+    " Pixeln auf einer Stufe, obwohl das Bild mehr Helligkeiten hat (die Schwellen des Menues, --dither "
+    "none): --dither nearest oder floyd-steinberg zeigen es";
 inline constexpr std::string_view stride_too_small = "--stride ist kleiner als die Bytes einer Bildzeile: ";
+// "--stride fuellt das Bild um 2147450880 Bytes auf, hoechstens 65536 (64 KiB)"
+inline constexpr std::string_view stride_padding_head = "--stride fuellt das Bild um ";
+inline constexpr std::string_view stride_padding_tail = " Bytes auf, hoechstens 65536 (64 KiB)";
 inline constexpr std::string_view bad_image_format = "ungueltiges Format (erlaubt: array, c, bin): ";
 inline constexpr std::string_view bad_font_format = "ungueltiges Format (erlaubt: array, c, bdf): ";
 inline constexpr std::string_view bad_name = "kein gueltiger C-Name: ";
@@ -231,6 +301,8 @@ inline constexpr std::string_view stdin_c_needs_output =
     "ein Bild von der Standardeingabe braucht fuer --format c ein -o/--output DATEI.c";
 inline constexpr std::string_view stdin_twice = "- (Standardeingabe) ist mehrfach angegeben";
 inline constexpr std::string_view same_output = "zwei Ausgaben waeren dieselbe Datei: ";
+inline constexpr std::string_view set_on_special_file =
+    "Quelle und Header (bzw. NAME.vram und NAME.init) brauchen eine gewoehnliche Datei, kein Geraet: ";
 inline constexpr std::string_view output_is_input = "die Ausgabe wuerde eine Eingabedatei ersetzen: ";
 inline constexpr std::string_view bad_usage = "falscher Aufruf";
 inline constexpr std::string_view bad_crop = "ungueltiger Ausschnitt (X,Y,W,H, W und H mindestens 1): ";
@@ -254,7 +326,9 @@ inline constexpr std::string_view bad_panel = "ungueltige Panelgroesse (WxH, je 
 inline constexpr std::string_view screen_needs_layer1 = "screen braucht --layer1 BILD oder --text1 TEXT";
 inline constexpr std::string_view text1_and_layer1 = "--text1 und --layer1 schliessen sich aus";
 inline constexpr std::string_view text_options_need_text1 =
-    "--text-font, --text-size und --cgram gehen nur mit --text1";
+    "--text-font, --text-size, --cgram und --missing gehen nur mit --text1";
+inline constexpr std::string_view screen_missing_help =
+    "Zeichen des Textes, das der Schrift fehlt: error (Vorgabe) oder blank (leer)";
 inline constexpr std::string_view bad_text_font =
     "ungueltige Schrift fuer --text-font (builtin, DATEI.bdf, DATEI.ttf): ";
 inline constexpr std::string_view text_ttf_needs_size = "--text-font DATEI.ttf braucht --text-size PX";
@@ -264,6 +338,14 @@ inline constexpr std::array<std::string_view, 3> layer_gap = {"", "--layer2 brau
 inline constexpr std::string_view bad_overlay = "ungueltige Verknuepfung (erlaubt: or, xor, and, por): ";
 inline constexpr std::string_view bad_vram = "ungueltige Speichergroesse (Bytes, 1 bis 65536): ";
 inline constexpr std::string_view bad_tcr = "ungueltiges TC/R (0 bis 255): ";
+inline constexpr std::string_view bad_clock =
+    "ungueltiger Takt (MHz, ueber 0 bis 60, bis 3 Nachkommastellen): ";
+inline constexpr std::string_view bad_clock_div = "ungueltiger Taktteiler (erlaubt: 4, 8, 16): ";
+inline constexpr std::string_view bad_frame_rate =
+    "ungueltige Bildrate (Hz, ueber 0, bis 3 Nachkommastellen): ";
+inline constexpr std::string_view frame_rate_needs_clock = "--frame-rate braucht --clock MHZ";
+inline constexpr std::string_view clock_div_needs_clock = "--clock-div braucht --clock MHZ";
+inline constexpr std::string_view tcr_with_frame_rate = "--tcr und --frame-rate schliessen sich aus";
 inline constexpr std::string_view bad_screen_format = "ungueltiges Format (erlaubt: c, bin): ";
 inline constexpr std::string_view screen_needs_output = "screen braucht -o/--output NAME.c oder NAME.vram";
 inline constexpr std::string_view screen_no_stdout =
@@ -278,6 +360,7 @@ inline constexpr std::string_view commands_and_input = "--commands nimmt keine w
 inline constexpr std::string_view commands_not_with = "--commands geht nicht mit ";
 inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands";
 inline constexpr std::string_view panel_needs_commands = "--panel geht nur mit --commands";
+inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";
@@ -306,6 +389,10 @@ inline constexpr std::string_view decode_compress_needs_size =
 // The characters of the character-generator RAM (font --cgram).
 inline constexpr std::string_view bad_cgram = "ungueltige CGRAM-Zelle (erlaubt: 8x8, 8x16): ";
 inline constexpr std::string_view first_code_needs_cgram = "--first-code geht nur mit --cgram";
+inline constexpr std::string_view beside_rom_needs_8x8 = "--beside-rom geht nur mit --cgram 8x8";
+inline constexpr std::string_view beside_rom_first_code = "--beside-rom und --first-code schliessen sich aus";
+inline constexpr std::string_view beside_rom_too_many =
+    " Zeichen, neben dem ROM fasst das CGRAM 64 (0x80-0x9F, 0xE0-0xFF)";
 inline constexpr std::string_view bad_first_code = "ungueltiger erster Zeichencode (0 bis 255): ";
 inline constexpr std::string_view cgram_not_with =
     "--cell, --proportional, --bpp und -f bdf gehen nicht mit --cgram (8 Pixel breit, 1 Bit je Pixel)";
@@ -334,8 +421,21 @@ inline constexpr std::string_view read_only_system = "Dateisystem ist schreibges
 inline constexpr std::string_view name_too_long = "Name zu lang";
 inline constexpr std::string_view too_large = "Datei waere zu gross";
 inline constexpr std::string_view device_error = "Ein-/Ausgabefehler";
+// A file past what its reader takes: "zu gross (hoechstens 1048576 Bytes)".
+inline constexpr std::string_view over_limit_head = "zu gross (hoechstens ";
+inline constexpr std::string_view over_limit_tail = " Bytes)";
 inline constexpr std::string_view line_label = "Zeile ";
+inline constexpr std::string_view column_label = ", Spalte ";  // "Zeile 2, Spalte 5: "
 inline constexpr std::string_view header_line_label = "Header, Zeile ";
+// "s1dpack: logo.c: gehoert nicht zu logo.h (verschiedene Laeufe); beide neu erzeugen"
+inline constexpr std::string_view pair_mismatch_middle = "gehoert nicht zu ";
+inline constexpr std::string_view pair_mismatch_tail = " (verschiedene Laeufe); beide neu erzeugen";
+// "s1dpack: p.bin: passt nicht zu p.bin.sum (Dateien verschiedener Laeufe); neu erzeugen"
+inline constexpr std::string_view set_mismatch_middle = "passt nicht zu ";
+inline constexpr std::string_view set_mismatch_tail = " (Dateien verschiedener Laeufe); neu erzeugen";
+// A note on the header: its text is not the one its hash line was made for.
+inline constexpr std::string_view header_changed =
+    "nach s1dpack geaendert (HEADER_HASH passt nicht zum Text)";
 inline constexpr std::string_view unknown_output =
     "keine Ausgabe von s1dconv oder s1dpack (bin braucht --width und --height)";
 

@@ -24,6 +24,12 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
 bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_screen(const screen_options& opts, const planned_output& plan, const cli_streams& streams);
 
+/// --names: the include guard, macros, arrays and struct tags the C pair
+/// of `plan` would define, one a line on standard output.
+void print_c_names(const image_options& opts, const planned_output& plan, const cli_streams& streams);
+void print_c_names(const font_options& opts, const planned_output& plan, const cli_streams& streams);
+void print_c_names(const screen_options& opts, const planned_output& plan, const cli_streams& streams);
+
 /// The glyphs of `wanted` from the font file at `path` at one bit a pixel:
 /// BDF, or TrueType at `ttf_size` pixels; or the message that refuses it.
 std::variant<font_bitmaps, std::string> one_bit_font_glyphs(const std::string& path, bool bdf,
@@ -33,3 +39,7 @@ std::variant<font_bitmaps, std::string> one_bit_font_glyphs(const std::string& p
 /// What failed of a picture's conversion, for "s1dpack: FILE: text", when
 /// the picture itself failed (not its files, preview or canvas).
 std::string picture_fault_text(const job_report& report);
+
+/// The note of a picture the menu's thresholds put on one level: "76800 von
+/// 76800 Pixeln auf einer Stufe ...".
+std::string collapse_note(const one_level_collapse& collapse);

@@ -1,12 +1,16 @@
+#include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "console/std_streams.h"
+#include "controller/controller_texts.h"
 #include "controller/software_controller.h"
 #include "decode/decode_output.h"
-#include "image/image_texts.h"
-#include "image/png_writer.h"
-#include "image/preview.h"
+#include "image/layout/png_writer.h"
+#include "image/layout/preview.h"
+#include "image/picture/image_texts.h"
+#include "system/crc32.h"
+#include "system/set_manifest.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +20,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -123,6 +128,34 @@ text_reader reader_for(streamed_input& input)
     return [&input](char* into, std::size_t size) { return input.read(into, size); };
 }
 
+// reader_for, that also hands what it reads to `scan`.
+text_reader scanned_reader_for(streamed_input& input, c_pair_scan& scan)
+{
+    return [&input, &scan](char* into, std::size_t size) {
+        const std::size_t got = input.read(into, size);
+        scan.add(std::string_view(into, got));
+        return got;
+    };
+}
+
+// Reads what the decoder left of `input` into `scan`, to its end.
+void scan_to_end(streamed_input& input, c_pair_scan& scan)
+{
+    std::array<char, 64 * 1024> block{};
+    for (std::size_t got = 0; (got = input.read(block.data(), block.size())) > 0;)
+        scan.add(std::string_view(block.data(), got));
+    scan.finish();
+}
+
+// A C source and its header from different runs (c_text/c_pair.h): one
+// checks a hash that the other does not state. A pair that predates the
+// hash has neither.
+bool mismatched_pair(const c_pair_scan& source, const c_pair_scan& header)
+{
+    if (!source.checked && !header.stated) return false;
+    return source.checked != header.stated;
+}
+
 decoded_levels decoded(const decode_options& opts, std::optional<output_kind> kind, const text_reader& text,
                        const text_reader& header)
 {
@@ -159,6 +192,32 @@ std::string failure_text(const decoded_levels& picture)
     return text;
 }
 
+// A manifest is a few lines a file of its set.
+constexpr std::size_t kMaxManifestBytes = 64 * 1024;
+
+// True when the bare-byte file `input` has a manifest beside it
+// (system/set_manifest.h) that it, or another file of its set, does not
+// match: files of different runs.
+bool set_mismatched(const std::string& input)
+{
+    const std::string manifest_path = manifest_path_for(input);
+    std::error_code error;
+    if (is_stdio(input) || !std::filesystem::is_regular_file(manifest_path, error)) return false;
+    const whole_input manifest = read_whole_file(manifest_path, nullptr, kMaxManifestBytes);
+    if (manifest.result != whole_input::outcome::read) return true;
+    const std::optional<std::vector<manifest_entry>> entries =
+        read_manifest({reinterpret_cast<const char*>(manifest.bytes.data()), manifest.bytes.size()});
+    if (!entries || entries->empty()) return true;
+    for (const manifest_entry& entry : *entries) {
+        const std::string path = manifest_file_path(manifest_path, entry);
+        const whole_input file = read_whole_file(path, nullptr, kMaxOutputBytes);
+        if (file.result != whole_input::outcome::read || file.bytes.size() != entry.size ||
+            crc32_update(0, file.bytes) != entry.crc32)
+            return true;
+    }
+    return false;
+}
+
 bool decode_input(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     streamed_input text;
@@ -177,6 +236,12 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
         report(streams.err, shown_name(plan.input), cli_texts::unknown_output);
         return false;
     }
+    if (!kind && set_mismatched(plan.input)) {
+        report(streams.err, shown_name(plan.input),
+               std::string(cli_texts::set_mismatch_middle) + manifest_path_for(plan.input) +
+                   std::string(cli_texts::set_mismatch_tail));
+        return false;
+    }
     streamed_input header;
     const std::string header_path =
         kind == output_kind::c_source ? header_name_for(plan.input) : std::string();
@@ -187,7 +252,16 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
             return false;
         }
     }
-    const decoded_levels picture = decoded(opts, kind, reader_for(text), reader_for(header));
+    c_pair_scan source_marks;
+    c_pair_scan header_marks;
+    const bool pair = kind == output_kind::c_source;
+    const decoded_levels picture = pair ? decoded(opts, kind, scanned_reader_for(text, source_marks),
+                                                  scanned_reader_for(header, header_marks))
+                                        : decoded(opts, kind, reader_for(text), reader_for(header));
+    if (pair) {
+        scan_to_end(text, source_marks);
+        scan_to_end(header, header_marks);
+    }
     if (text.unreadable) {
         report(streams.err, shown_name(plan.input), with_reason(cli_texts::unreadable, text.error));
         return false;
@@ -196,6 +270,15 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
         report(streams.err, header_path, with_reason(cli_texts::unreadable, header.error));
         return false;
     }
+    // Before the decoder's own complaint, which a mismatch explains.
+    if (pair && mismatched_pair(source_marks, header_marks)) {
+        report(streams.err, shown_name(plan.input),
+               std::string(cli_texts::pair_mismatch_middle) + header_path +
+                   std::string(cli_texts::pair_mismatch_tail));
+        return false;
+    }
+    if (pair && header_marks.stated && *header_marks.stated != header_marks.text_hash())
+        report_note(streams.err, header_path, cli_texts::header_changed);
     if (picture.error != decode_error::none) {
         report(streams.err, shown_name(plan.input), failure_text(picture));
         return false;
@@ -213,10 +296,10 @@ bool decode_input(const decode_options& opts, const planned_output& plan, const 
     return write_made({binary_file(plan.preview, png)}, streams);
 }
 
-// A bus log's line, kept only as far as a well-formed one reaches ("D XX"
-// and a CR) and one character more: a longer line is malformed whatever
-// follows, so a log without line ends takes no memory either.
-constexpr std::size_t kKeptLineChars = 6;
+// A bus log's line, kept only as far as a well-formed one reaches ("W
+// 65535" and a CR) and one character more: a longer line is malformed
+// whatever follows, so a log without line ends takes no memory either.
+constexpr std::size_t kKeptLineChars = 9;
 
 struct bus_log_run {
     software_controller controller;
@@ -257,6 +340,19 @@ void run_log(bus_log_run& run, streamed_input& log)
     run.failure = finish_bus_log(run.controller);
 }
 
+// The log's notes as they came, and how many were left out; true when
+// there was any.
+bool report_log_notes(const software_controller& controller, const std::string& shown, std::ostream& err)
+{
+    for (const controller_note& note : controller.notes) report_note(err, shown, note_text(note));
+    if (controller.notes_left_out != 0) {
+        report_note(
+            err, shown,
+            std::to_string(controller.notes_left_out) + std::string(controller_texts::notes_left_out_tail));
+    }
+    return !controller.notes.empty();
+}
+
 bool decode_bus_log(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     const std::string shown = shown_name(plan.input);
@@ -265,6 +361,7 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
     open_input(plan.input, streams.in, log);
     bus_log_run run{make_controller(opts.memory_bytes), {}, {}};
     if (!log.unreadable) run_log(run, log);
+    bool noted = report_log_notes(run.controller, shown, streams.err);
     if (log.unreadable) {
         report(streams.err, shown, with_reason(cli_texts::unreadable, log.error));
         return false;
@@ -278,6 +375,8 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
         report(streams.err, shown, screen_error_text(panel.error));
         return false;
     }
+    for (const std::string& note : panel.notes) report_note(streams.err, shown, note);
+    noted = noted || !panel.notes.empty();
     if (opts.panel_width > panel.screen.width || opts.panel_height > panel.screen.height) {
         report(streams.err, shown,
                std::string(cli_texts::panel_beyond_lines) + std::to_string(panel.screen.width) + " x " +
@@ -296,7 +395,9 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
         report(streams.err, shown, image_texts::read_out_of_memory);
         return false;
     }
-    return write_made({binary_file(plan.preview, png)}, streams);
+    // --strict: the picture is written all the same, to look at what the
+    // notes say.
+    return write_made({binary_file(plan.preview, png)}, streams) && !(opts.strict && noted);
 }
 
 }  // namespace
@@ -307,6 +408,10 @@ bool decode_output(const decode_options& opts, const planned_output& plan, const
         return opts.commands ? decode_bus_log(opts, plan, streams) : decode_input(opts, plan, streams);
     } catch (const std::bad_alloc&) {
         // Whatever was made for this input is gone again.
+        report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
+        return false;
+    } catch (const std::length_error&) {
+        // A size past what a vector can hold: no memory for it either.
         report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);
         return false;
     }

@@ -1,6 +1,8 @@
+#include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
+#include "controller/commands.h"
 #include "font/bdf_reader.h"
 #include "font/bdf_writer.h"
 #include "font/cgram.h"
@@ -45,7 +47,7 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
     // unreadable as a missing one.
     if (is_stdio(path)) return std::string(cli_texts::unreadable);
     const whole_input file = read_whole_input(path, nullptr, kMaxFontFileBytes);
-    if (file.result != whole_input::outcome::read) return with_reason(cli_texts::unreadable, file.error);
+    if (file.result != whole_input::outcome::read) return unread_text(file, kMaxFontFileBytes);
     if (opts.bdf) {
         bdf_font font = read_bdf(file.bytes, wanted);
         if (font.error != bdf_error::none) return bdf_message(font);
@@ -76,13 +78,12 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
     }
     const std::string header_file = fs::path(plan.header).filename().string();
     const bool written = write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) {
-                       put_font_c_source_bytes(out, plan.name, header_file, bytes, bits, opts.compress);
-                   }),
-         text_file(
-             plan.header,
-             [&](text_writer& out) { put_font_c_header_bytes(out, plan.name, bytes, bits, opts.compress); })},
+        c_pair_outputs(
+            plan.source, plan.header, plan.name,
+            [&](text_writer& out) {
+                put_font_c_source_bytes(out, plan.name, header_file, bytes, bits, opts.compress);
+            },
+            [&](text_writer& out) { put_font_c_header_bytes(out, plan.name, bytes, bits, opts.compress); }),
         streams);
     return written_with_note(written, opts, plan, bytes, streams);
 }
@@ -110,6 +111,11 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
         report(streams.err, "--chars", char_list_message(chars));
         return false;
     }
+    if (opts.beside_rom && chars.code_points.size() > s1d::kMixedCgramCodes) {
+        report(streams.err, "--chars",
+               std::to_string(chars.code_points.size()) + std::string(cli_texts::beside_rom_too_many));
+        return false;
+    }
     if (opts.first_code + chars.code_points.size() > kCgramCodes) {
         report(streams.err, "--chars",
                std::to_string(chars.code_points.size()) + std::string(cli_texts::cgram_too_many_middle) +
@@ -135,15 +141,20 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
                           streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
+    // Beside the ROM: glyph i's code is the ith of the 64 (commands.h).
+    std::vector<std::size_t> codes;
+    if (opts.beside_rom) {
+        for (unsigned i = 0; i < cells.code_points.size(); ++i) codes.push_back(s1d::mixed_cgram_code(i));
+    }
     const bool written = write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) {
-                       put_cgram_c_source(out, cells, plan.name, header_file, opts.first_code, opts.compress);
-                   }),
-         text_file(plan.header,
-                   [&](text_writer& out) {
-                       put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress);
-                   })},
+        c_pair_outputs(
+            plan.source, plan.header, plan.name,
+            [&](text_writer& out) {
+                put_cgram_c_source(out, cells, plan.name, header_file, opts.first_code, opts.compress, codes);
+            },
+            [&](text_writer& out) {
+                put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress, codes);
+            }),
         streams);
     return written_with_note(written, opts, plan, cells.bytes, streams);
 }
@@ -190,11 +201,10 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
             return false;
         }
         return write_made(
-            {text_file(
-                 plan.source,
-                 [&](text_writer& out) { put_proportional_c_source(out, packed, plan.name, header_file); }),
-             text_file(plan.header,
-                       [&](text_writer& out) { put_proportional_c_header(out, packed, plan.name); })},
+            c_pair_outputs(
+                plan.source, plan.header, plan.name,
+                [&](text_writer& out) { put_proportional_c_source(out, packed, plan.name, header_file); },
+                [&](text_writer& out) { put_proportional_c_header(out, packed, plan.name); }),
             streams);
     }
     const font_cells cells = place_in_cells(font, layout);
@@ -207,12 +217,10 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
                           streams);
     }
     const bool written = write_made(
-        {text_file(plan.source,
-                   [&](text_writer& out) {
-                       put_cells_c_source(out, cells, plan.name, header_file, opts.compress);
-                   }),
-         text_file(plan.header,
-                   [&](text_writer& out) { put_cells_c_header(out, cells, plan.name, opts.compress); })},
+        c_pair_outputs(
+            plan.source, plan.header, plan.name,
+            [&](text_writer& out) { put_cells_c_source(out, cells, plan.name, header_file, opts.compress); },
+            [&](text_writer& out) { put_cells_c_header(out, cells, plan.name, opts.compress); }),
         streams);
     return written_with_note(written, opts, plan, cells.bytes, streams);
 }

@@ -2,11 +2,11 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "console/std_streams.h"
-#include "image/bmp_header.h"
 #include "image/convert_job.h"
-#include "image/load_bmp.h"
-#include "image/picture_reader.h"
-#include "image/png_writer.h"
+#include "image/formats/bmp_header.h"
+#include "image/formats/load_bmp.h"
+#include "image/formats/picture_reader.h"
+#include "image/layout/png_writer.h"
 
 #include <array>
 #include <filesystem>
@@ -82,6 +82,7 @@ convert_job job_for(const image_options& opts, const planned_output& plan, const
     job.data = {data_format_of(opts.format), plan.source,  plan.header, plan.name,
                 made_from(plan.input),       opts.compress};
     if (!plan.preview.empty()) job.preview = preview_output{plan.preview, opts.preview_scale};
+    job.data.manifest_path = plan.manifest;
     return job;
 }
 
@@ -94,11 +95,14 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
             if (report.output) ::report(streams.err, report.output->path, report.output->text);
             if (!report.output && report.no_gain)
                 note_no_smaller(streams.err, input, report.no_gain->stream, report.no_gain->raw);
+            if (!report.output && report.collapse)
+                report_note(streams.err, input, collapse_note(*report.collapse));
             return !report.output;
         case input_fault::unreadable:
         case input_fault::picture:
         case input_fault::transform:
         case input_fault::stride_too_small:
+        case input_fault::stride_padding_too_large:
         case input_fault::larger_than_canvas:  // an image has no canvas
             ::report(streams.err, input, picture_fault_text(report));
             break;
@@ -129,6 +133,12 @@ convert_job picture_job(const std::string& input, const cli_streams& streams)
     return job;
 }
 
+std::string collapse_note(const one_level_collapse& collapse)
+{
+    return std::to_string(collapse.on_level) + std::string(cli_texts::collapse_middle) +
+           std::to_string(collapse.pixels) + std::string(cli_texts::collapse_tail);
+}
+
 std::string picture_fault_text(const job_report& report)
 {
     switch (report.fault) {
@@ -140,6 +150,9 @@ std::string picture_fault_text(const job_report& report)
             return transform_error_text(report.transform);
         case input_fault::stride_too_small:
             return std::string(cli_texts::stride_too_small) + std::to_string(report.row_bytes);
+        case input_fault::stride_padding_too_large:
+            return std::string(cli_texts::stride_padding_head) + std::to_string(report.padding) +
+                   std::string(cli_texts::stride_padding_tail);
         case input_fault::none:
         case input_fault::preview_too_large:
         case input_fault::preview_unmade:

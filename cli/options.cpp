@@ -1,10 +1,11 @@
 #include "cli/options.h"
 
 #include "cli/cli_texts.h"
+#include "controller/commands.h"
 #include "font/cgram.h"
-#include "image/layouts.h"
-#include "image/picture.h"
-#include "image/preview.h"
+#include "image/layout/layouts.h"
+#include "image/layout/preview.h"
+#include "image/picture/picture.h"
 
 #include <CLI/CLI.hpp>
 
@@ -53,16 +54,22 @@ struct raw_options {
     std::optional<std::string> missing;
     std::optional<std::string> cell;
     bool clip = false;
+    bool strict = false;
     bool proportional = false;
+    bool names = false;
     std::optional<std::string> compress;
     std::optional<std::string> cgram;
     std::optional<std::string> first_code;
+    bool beside_rom = false;
     std::string screen_format = "c";
     std::optional<std::string> panel;
     std::array<std::optional<std::string>, 3> layers;
     std::optional<std::string> overlay;
     std::optional<std::string> vram;
     std::optional<std::string> tcr;
+    std::optional<std::string> clock;
+    std::optional<std::string> clock_div;
+    std::optional<std::string> frame_rate;
     std::optional<std::string> commands;
     std::optional<std::string> text1;
     std::optional<std::string> text_font;
@@ -154,6 +161,7 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
     image->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
         ->type_name("N");
     image->add_option("--compress", raw.compress, std::string(cli_texts::compress_help))->type_name("SCHEME");
+    image->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     image->add_option("INPUT", raw.inputs, std::string(cli_texts::inputs_help))->type_name("");
     return image;
 }
@@ -181,6 +189,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
         ->type_name("FILE");
     decode->add_option("--vram", raw.vram, std::string(cli_texts::decode_vram_help))->type_name("BYTES");
     decode->add_option("--panel", raw.panel, std::string(cli_texts::decode_panel_help))->type_name("WxH");
+    decode->add_flag("--strict", raw.strict, std::string(cli_texts::decode_strict_help));
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -203,10 +212,12 @@ CLI::App* add_font_command(CLI::App& app, raw_options& raw)
     font->add_option("--cell", raw.cell, std::string(cli_texts::cell_help))->type_name("WxH");
     font->add_flag("--clip", raw.clip, std::string(cli_texts::clip_help));
     font->add_flag("--proportional", raw.proportional, std::string(cli_texts::proportional_help));
+    font->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     font->add_option("--compress", raw.compress, std::string(cli_texts::font_compress_help))
         ->type_name("SCHEME");
     font->add_option("--cgram", raw.cgram, std::string(cli_texts::cgram_help))->type_name("8x8|8x16");
     font->add_option("--first-code", raw.first_code, std::string(cli_texts::first_code_help))->type_name("N");
+    font->add_flag("--beside-rom", raw.beside_rom, std::string(cli_texts::beside_rom_help));
     return font;
 }
 
@@ -227,11 +238,18 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
     screen->add_option("--text-size", raw.text_size, std::string(cli_texts::text_size_help))->type_name("PX");
     screen->add_option("--cgram", raw.cgram, std::string(cli_texts::screen_cgram_help))
         ->type_name("8x8|8x16");
+    screen->add_option("--missing", raw.missing, std::string(cli_texts::screen_missing_help))
+        ->type_name("error|blank");
     screen->add_option("--bpp", raw.bpp, std::string(cli_texts::screen_bpp_help))->type_name("1|2|4");
     screen->add_option("--overlay", raw.overlay, std::string(cli_texts::overlay_help))
         ->type_name("or|xor|and|por");
     screen->add_option("--vram", raw.vram, std::string(cli_texts::vram_help))->type_name("BYTES");
     screen->add_option("--tcr", raw.tcr, std::string(cli_texts::tcr_help))->type_name("N");
+    screen->add_option("--clock", raw.clock, std::string(cli_texts::clock_help))->type_name("MHZ");
+    screen->add_option("--clock-div", raw.clock_div, std::string(cli_texts::clock_div_help))
+        ->type_name("4|8|16");
+    screen->add_option("--frame-rate", raw.frame_rate, std::string(cli_texts::frame_rate_help))
+        ->type_name("HZ");
     screen->add_option("--stride", raw.stride, std::string(cli_texts::screen_stride_help))
         ->type_name("BYTES");
     screen->add_option("-l,--levels", raw.levels, std::string(cli_texts::screen_levels_help))->type_name("N");
@@ -250,8 +268,9 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
     screen->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
     screen->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
     screen->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
+    screen->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     screen->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
-    screen->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
+    screen->add_option("--dither", raw.dither, std::string(cli_texts::screen_dither_help))->type_name("MODE");
     screen->add_option("--preview", raw.preview, std::string(cli_texts::screen_preview_help))
         ->type_name("PATH.png");
     screen->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
@@ -480,6 +499,10 @@ check_error check_cell(const raw_options& raw, std::int32_t& width, std::int32_t
 check_error check_cgram(const raw_options& raw, font_options& opts)
 {
     if (raw.first_code && !raw.cgram) return std::string(cli_texts::first_code_needs_cgram);
+    if (raw.beside_rom && (!raw.cgram || *raw.cgram != "8x8"))
+        return std::string(cli_texts::beside_rom_needs_8x8);
+    if (raw.beside_rom && raw.first_code) return std::string(cli_texts::beside_rom_first_code);
+    opts.beside_rom = raw.beside_rom;
     if (!raw.cgram) return std::nullopt;
     if (*raw.cgram != "8x8" && *raw.cgram != "8x16") return std::string(cli_texts::bad_cgram) + *raw.cgram;
     opts.cgram_rows = *raw.cgram == "8x8" ? 8 : 16;
@@ -491,6 +514,17 @@ check_error check_cgram(const raw_options& raw, font_options& opts)
         if (!code || *code >= kCgramCodes) return std::string(cli_texts::bad_first_code) + *raw.first_code;
         opts.first_code = *code;
     }
+    return std::nullopt;
+}
+
+// --missing of a font and of a text layer: what a character the font lacks
+// becomes.
+check_error check_missing(const raw_options& raw, bool& missing_blank)
+{
+    if (!raw.missing) return std::nullopt;
+    if (*raw.missing != "error" && *raw.missing != "blank")
+        return std::string(cli_texts::bad_missing) + *raw.missing;
+    missing_blank = *raw.missing == "blank";
     return std::nullopt;
 }
 
@@ -528,11 +562,7 @@ check_error check_font(const raw_options& raw, font_options& opts)
             opts.levels = static_cast<unsigned>((*raw.font_levels)[0] - '0');
         }
     }
-    if (raw.missing) {
-        if (*raw.missing != "error" && *raw.missing != "blank")
-            return std::string(cli_texts::bad_missing) + *raw.missing;
-        opts.missing_blank = *raw.missing == "blank";
-    }
+    if (const check_error error = check_missing(raw, opts.missing_blank)) return error;
     if (const check_error error = check_cell(raw, opts.cell_width, opts.cell_height)) return error;
     if (raw.proportional && raw.format != "c") return std::string(cli_texts::proportional_needs_c);
     return std::nullopt;
@@ -546,14 +576,16 @@ parsed_command_line checked(command_options opts, std::initializer_list<check_er
     for (const check_error& error : errors) {
         if (error) return usage_error(*error, command);
     }
-    parsed_command_line parsed;
-    parsed.run = std::move(opts);
-    return parsed;
+    // Made in one piece: GCC 12 for 32-bit Windows takes the variant moved
+    // into an optional assigned afterwards for one that may be read
+    // uninitialised (-Wmaybe-uninitialized), though it never is.
+    return parsed_command_line{.run = std::move(opts), .exit_status = 0, .out_text = {}, .err_text = {}};
 }
 
 parsed_command_line checked_image(const raw_options& raw)
 {
     image_options opts;
+    opts.names = raw.names;
     opts.inputs = raw.inputs;
     opts.output = raw.output;
     opts.name = raw.name;
@@ -583,6 +615,7 @@ parsed_command_line checked_image(const raw_options& raw)
 parsed_command_line checked_font(const raw_options& raw)
 {
     font_options opts;
+    opts.names = raw.names;
     opts.output = raw.output;
     opts.name = raw.name;
     opts.bdf = raw.bdf;
@@ -646,6 +679,7 @@ parsed_command_line checked_decode_commands(const raw_options& raw)
     decode_options opts;
     opts.commands = true;
     opts.inputs = {*raw.commands};
+    opts.strict = raw.strict;
     opts.output = raw.output.value_or("");
     const std::optional<std::string_view> output_option = output_option_given(raw);
     const std::initializer_list<check_error> errors = {
@@ -666,6 +700,7 @@ parsed_command_line checked_decode(const raw_options& raw)
     if (raw.commands) return checked_decode_commands(raw);
     if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
     if (raw.panel) return usage_error(std::string(cli_texts::panel_needs_commands), kDecodeCommand);
+    if (raw.strict) return usage_error(std::string(cli_texts::strict_needs_commands), kDecodeCommand);
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");
@@ -727,7 +762,7 @@ check_error check_text_layer(const raw_options& raw, screen_options& opts)
 {
     opts.text1 = raw.text1.has_value();
     if (!raw.text1) {
-        if (raw.text_font || raw.text_size || raw.cgram)
+        if (raw.text_font || raw.text_size || raw.cgram || raw.missing)
             return std::string(cli_texts::text_options_need_text1);
         return std::nullopt;
     }
@@ -754,7 +789,7 @@ check_error check_text_layer(const raw_options& raw, screen_options& opts)
             return std::string(cli_texts::bad_cgram) + *raw.cgram;
         opts.text_cell_height = *raw.cgram == "8x8" ? 8 : 16;
     }
-    return std::nullopt;
+    return check_missing(raw, opts.missing_blank);
 }
 
 check_error check_overlay(const raw_options& raw, composition& mix)
@@ -790,6 +825,51 @@ check_error check_screen_numbers(const raw_options& raw, screen_options& opts)
     return std::nullopt;
 }
 
+// "12.5": a positive decimal with up to three digits after the point, in
+// thousandths; nullopt for anything else or above `max_thousandths`.
+std::optional<std::uint32_t> thousandths_of(std::string_view text, std::uint32_t max_thousandths)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || fraction.size() > 3 || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    const std::optional<std::uint32_t> units = whole_number(whole);
+    std::string digits(fraction);
+    digits.resize(3, '0');
+    const std::optional<std::uint32_t> parts = whole_number(digits);
+    if (!units || !parts || *units > max_thousandths / 1000) return std::nullopt;
+    const std::uint64_t value = std::uint64_t{*units} * 1000 + *parts;
+    if (value == 0 || value > max_thousandths) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+// --clock, --clock-div and --frame-rate; whether the rate can be reached
+// is the screen's to check.
+check_error check_clock(const raw_options& raw, screen_options& opts)
+{
+    if (raw.clock) {
+        opts.clock_khz = thousandths_of(*raw.clock, s1d::kMaxClockKhz);
+        if (!opts.clock_khz) return std::string(cli_texts::bad_clock) + *raw.clock;
+    }
+    if (raw.clock_div) {
+        if (!raw.clock) return std::string(cli_texts::clock_div_needs_clock);
+        const std::optional<std::uint32_t> value = whole_number(*raw.clock_div);
+        const auto& divisors = s1d::kClockDivisors;
+        if (!value || std::find(std::begin(divisors), std::end(divisors), *value) == std::end(divisors))
+            return std::string(cli_texts::bad_clock_div) + *raw.clock_div;
+        opts.clock_divisor = *value;
+    }
+    if (raw.frame_rate) {
+        if (!raw.clock) return std::string(cli_texts::frame_rate_needs_clock);
+        if (raw.tcr) return std::string(cli_texts::tcr_with_frame_rate);
+        const std::optional<std::uint32_t> value = thousandths_of(*raw.frame_rate, 999999999);
+        if (!value) return std::string(cli_texts::bad_frame_rate) + *raw.frame_rate;
+        opts.frame_rate = *value / 1000.0;
+    }
+    return std::nullopt;
+}
+
 // "c" and "bin" for a screen.
 check_error check_screen_format(const raw_options& raw, output_format& format)
 {
@@ -803,6 +883,7 @@ check_error check_screen_format(const raw_options& raw, output_format& format)
 parsed_command_line checked_screen(const raw_options& raw)
 {
     screen_options opts;
+    opts.names = raw.names;
     opts.output = raw.output;
     opts.name = raw.name;
     opts.invert = !raw.no_invert;
@@ -816,6 +897,7 @@ parsed_command_line checked_screen(const raw_options& raw)
         check_levels(raw, opts.bits_per_pixel, opts.levels),
         check_overlay(raw, opts.mix),
         check_screen_numbers(raw, opts),
+        check_clock(raw, opts),
         check_screen_format(raw, opts.format),
         raw.output ? std::nullopt : check_error(cli_texts::screen_needs_output),
         check_background(raw, opts.background),
@@ -825,8 +907,31 @@ parsed_command_line checked_screen(const raw_options& raw)
         check_transforms(raw, opts.transforms),
         check_compress(raw, true, {}, opts.compress),
     };
+    // Two levels by the menu's thresholds keep only white light, so an
+    // ordinary picture's layer would be all dark; a screen cuts at the
+    // middle gray instead, which keeps lines and text sharp (a dither is the
+    // user's choice for a photo).
+    if (!raw.dither && opts.levels == 2) opts.dither = dither_mode::nearest;
     opts.transforms.background = {opts.background, opts.background, opts.background};
     return checked(std::move(opts), errors);
+}
+
+// An option that takes one value, given more than once in `command`: CLI11
+// would keep the last without a word, so the values are named instead.
+check_error repeated_option(const CLI::App& command)
+{
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->get_items_expected_max() != 1 || option->count() < 2) continue;
+        const std::vector<std::string>& values = option->results();
+        std::string text = option->get_name() +
+                           std::string(values.size() == 2 ? cli_texts::given_twice : cli_texts::given_often);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i != 0) text += i + 1 == values.size() ? cli_texts::given_and : cli_texts::given_comma;
+            text += values[i];
+        }
+        return text + std::string(cli_texts::given_tail);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -848,7 +953,7 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     app.set_help_flag("-h,--help", std::string(cli_texts::help_flag));
     const std::string version_text = std::string(cli_texts::program) + " " + S1DCONV_VERSION;
     app.set_version_flag("--version", version_text, std::string(cli_texts::version_flag));
-    app.footer(std::string(cli_texts::footer));
+    app.footer(std::string(cli_texts::footer) + std::string(cli_texts::exit_status_footer));
     // Unknown arguments are collected and reported in our words below.
     app.allow_extras();
 
@@ -861,9 +966,12 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
         const std::string_view own_footer = command == image    ? cli_texts::image_footer
-                                            : command == screen ? cli_texts::screen_footer
-                                                                : std::string_view();
-        command->footer(std::string(own_footer) + std::string(cli_texts::footer));
+                                            : command == font   ? cli_texts::font_footer
+                                            : command == decode ? cli_texts::decode_footer
+                                                                : cli_texts::screen_footer;
+        const bool has_steps = command == image || command == screen;
+        command->footer(std::string(own_footer) + std::string(has_steps ? cli_texts::steps_footer : "") +
+                        std::string(cli_texts::exit_status_footer));
         // The help flag is copied from the program before the option
         // defaults apply to it.
         command->get_help_ptr()->group(std::string(cli_texts::options_group));
@@ -903,6 +1011,10 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     std::erase(extras, "--");
     if (!extras.empty())
         return usage_error(std::string(cli_texts::unknown_argument) + extras.front(), command_given());
+    for (const CLI::App* command : {image, font, decode, screen}) {
+        if (!command->parsed()) continue;
+        if (const check_error error = repeated_option(*command)) return usage_error(*error, command_given());
+    }
     if (image->parsed()) return checked_image(raw);
     if (font->parsed()) return checked_font(raw);
     if (decode->parsed()) return checked_decode(raw);

@@ -8,9 +8,9 @@
 #include "compress/compression.h"
 #include "controller/commands.h"
 #include "controller/composition.h"
-#include "image/dither.h"
-#include "image/gamma.h"
-#include "image/transform.h"
+#include "image/steps/dither.h"
+#include "image/steps/gamma.h"
+#include "image/steps/transform.h"
 
 #include <optional>
 #include <span>
@@ -43,6 +43,7 @@ struct image_options {
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
     unsigned preview_scale = 1;
     compression compress = compression::none;  // -f c and bin: the bytes compressed
+    bool names = false;                        // --names: the C pair's names printed, nothing written
 };
 
 /// font: the built-in font, or a font file of the user's, into its array or C data.
@@ -64,6 +65,8 @@ struct font_options {
     compression compress = compression::none;  // -f c: the glyph bytes as one compressed stream
     std::int32_t cgram_rows = 0;               // --cgram: characters 8 wide and 8 or 16 rows; 0: none
     std::size_t first_code = 0;                // --cgram: the character code of the first glyph
+    bool names = false;                        // --names: the C pair's names printed, nothing written
+    bool beside_rom = false;                   // --cgram 8x8 --beside-rom: codes 80h.., E0h.. (M0 = 0)
 };
 
 /// decode: one output of the tools back into a PNG, or with --commands a
@@ -74,6 +77,7 @@ struct decode_options {
     std::uint32_t memory_bytes = s1d::kDisplayMemoryBytes;  // --commands: the display memory
     std::uint32_t panel_width = 0;                          // --commands: the panel, when narrower or lower
     std::uint32_t panel_height = 0;                         //   than what the controller drives; 0: as driven
+    bool strict = false;                                    // --strict: a note fails the run (exit 1)
     std::string output;
     unsigned preview_scale = 1;
     std::optional<std::uint32_t> width;  // the size of a bin input
@@ -99,11 +103,15 @@ struct screen_options {
     std::string text_font_file;          // --text-font FILE.bdf|FILE.ttf
     std::int32_t text_size = 0;          // --text-size: the TrueType font's pixel height
     std::uint32_t text_cell_height = 8;  // --cgram 8x8 or 8x16
+    bool missing_blank = false;          // --missing blank: a character the font lacks shows empty
     unsigned bits_per_pixel = 1;         // the controller's mode after reset
     unsigned levels = 2;
     composition mix = composition::or_mix;
     std::uint32_t memory_bytes = 32768;
     std::optional<unsigned> tcr;
+    std::optional<std::uint32_t> clock_khz;  // --clock MHZ
+    unsigned clock_divisor = 4;              // --clock-div
+    std::optional<double> frame_rate;        // --frame-rate HZ
     std::optional<std::uint32_t> stride;
     output_format format = output_format::c;  // c or bin
     std::optional<std::string> output;
@@ -117,6 +125,7 @@ struct screen_options {
     std::optional<std::string> preview;
     unsigned preview_scale = 1;
     compression compress = compression::none;
+    bool names = false;  // --names: the C pair's names printed, nothing written
 };
 
 /// The options of the command given.

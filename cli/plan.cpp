@@ -5,11 +5,13 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "font/font_texts.h"
-#include "image/bmp_header.h"
 #include "image/convert_bmp.h"
-#include "image/png_header.h"
-#include "image/preview.h"
-#include "image/transform.h"
+#include "image/formats/bmp_header.h"
+#include "image/formats/png_header.h"
+#include "image/layout/preview.h"
+#include "image/steps/transform.h"
+#include "system/file_identity.h"
+#include "system/set_manifest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,15 +74,29 @@ std::string batch_file_key(std::map<std::string, std::string>& directory_keys, c
     return (fs::path(known->second) / name).lexically_normal().string();
 }
 
+// A file that exists and is neither a regular file nor a directory: a
+// device, a FIFO, a socket. A set of outputs whose first file is one would
+// write it and make NAME.h or NAME.init beside it (/dev/null.h).
+bool is_special_file(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
 // Two outputs of the same file, or an output that is one of the files
-// read, `read`; and C data (a source and its header) on standard output.
+// read, `read`; and C data (a source and its header) on standard output
+// or on a special file.
 std::optional<std::string> clash_of(const std::vector<std::string>& read, output_format format,
                                     const std::vector<planned_output>& plans)
 {
     std::map<std::string, std::string> directory_keys;
+    const auto key_of = [&](const std::string& path) {
+        return file_identity_key(batch_file_key(directory_keys, path));
+    };
     std::set<std::string> inputs;
     for (const std::string& input : read) {
-        if (!is_stdio(input)) inputs.insert(batch_file_key(directory_keys, input));
+        if (!is_stdio(input)) inputs.insert(key_of(input));
     }
     std::set<std::string> outputs;
     for (const planned_output& plan : plans) {
@@ -88,9 +104,12 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, output
             return std::string(cli_texts::stdout_needs_array);
         if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
             return std::string(cli_texts::header_not_includable) + plan.header;
-        for (const std::string* output : {&plan.source, &plan.header, &plan.preview, &plan.init}) {
+        if ((!plan.header.empty() || !plan.init.empty()) && is_special_file(plan.source))
+            return std::string(cli_texts::set_on_special_file) + plan.source;
+        for (const std::string* output :
+             {&plan.source, &plan.header, &plan.preview, &plan.init, &plan.display_on, &plan.manifest}) {
             if (output->empty() || is_stdio(*output)) continue;
-            const std::string key = batch_file_key(directory_keys, *output);
+            const std::string key = key_of(*output);
             if (!outputs.insert(key).second) return std::string(cli_texts::same_output) + *output;
             if (inputs.count(key) != 0) return std::string(cli_texts::output_is_input) + *output;
         }
@@ -128,34 +147,14 @@ planned_output plan_for_image(const image_options& opts, const std::string& inpu
     plan.source = placed(opts.output, several, input, extension_of(opts.format));
     if (opts.format == output_format::c && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
     if (opts.preview) plan.preview = placed(opts.preview, several, is_stdio(input) ? "stdin" : input, "png");
+    // Bytes and their preview, both files: a set that bare bytes cannot vouch for.
+    if (opts.format == output_format::bin && opts.preview && !is_stdio(plan.source) &&
+        !is_stdio(plan.preview))
+        plan.manifest = manifest_path_for(plan.source);
     // A picture from standard input is named after its output, the one name
     // the user gave it.
     plan.name = opts.name.value_or(c_identifier_from(stem_of(is_stdio(input) ? plan.source : input)));
     return plan;
-}
-
-// A picture's size as its header states it (a BMP's, with any header, or a
-// PNG's IHDR), without decoding it; nullopt when the header says nothing
-// usable, and the reader then decides.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::string& path)
-{
-    // Where either format states the size; a shorter file holds no picture.
-    constexpr std::size_t kHeadBytes = std::max(kBmpSizeBytes, kPngSizeBytes);
-    std::vector<std::uint8_t> head(kHeadBytes);
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return std::nullopt;
-    head.resize(std::fread(head.data(), 1, head.size(), file));
-    std::fclose(file);
-    if (head.size() < kHeadBytes) return std::nullopt;
-    if (has_bmp_signature(head)) {
-        const std::optional<bmp_size> size = peek_bmp_size(head);
-        if (!size || !size->valid) return std::nullopt;
-        return std::pair{size->width, size->height};
-    }
-    if (const std::optional<png_size> size = peek_png_size(head)) return std::pair{size->width, size->height};
-    return std::nullopt;
 }
 
 // What the size a header states already tells: a crop outside the picture,
@@ -181,6 +180,27 @@ std::optional<std::string> stated_size_error(const image_options& opts)
 }
 
 }  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::string& path)
+{
+    // Where either format states the size; a shorter file holds no picture.
+    constexpr std::size_t kHeadBytes = std::max(kBmpSizeBytes, kPngSizeBytes);
+    std::vector<std::uint8_t> head(kHeadBytes);
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return std::nullopt;
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
+    if (head.size() < kHeadBytes) return std::nullopt;
+    if (has_bmp_signature(head)) {
+        const std::optional<bmp_size> size = peek_bmp_size(head);
+        if (!size || !size->valid) return std::nullopt;
+        return std::pair{size->width, size->height};
+    }
+    if (const std::optional<png_size> size = peek_png_size(head)) return std::pair{size->width, size->height};
+    return std::nullopt;
+}
 
 std::optional<std::string> plan_outputs(const image_options& opts, std::vector<planned_output>& plans)
 {
@@ -273,8 +293,10 @@ screen_request screen_request_of(const screen_options& opts)
     request.stride = opts.stride;
     request.memory_bytes = opts.memory_bytes;
     request.tcr = opts.tcr;
-    // The text's characters are known once it is read; until then one.
-    if (opts.text1) request.text1 = text_request{opts.text_cell_height, 1};
+    if (opts.clock_khz) request.clock = clock_request{*opts.clock_khz, opts.clock_divisor};
+    request.frame_rate = opts.frame_rate;
+    // The text's characters are known once it is read; until then none.
+    if (opts.text1) request.text1 = text_request{opts.text_cell_height, 0, opts.text_cell_height == 8};
     return request;
 }
 
@@ -292,6 +314,8 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
         plan.header = header_name_for(plan.source);
     } else {
         plan.init = fs::path(plan.source).replace_extension("init").string();
+        plan.display_on = fs::path(plan.source).replace_extension("on").string();
+        plan.manifest = manifest_path_for(plan.source);
     }
     if (opts.preview) plan.preview = *opts.preview;
     plan.name = opts.name.value_or(c_identifier_from(stem_of(plan.source)));

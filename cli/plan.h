@@ -7,8 +7,10 @@
 #include "cli/options.h"
 #include "controller/screen_layout.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// The files of one conversion: `source` (the array text, the C source or
@@ -19,7 +21,9 @@ struct planned_output {
     std::string source;
     std::string header;
     std::string preview;
-    std::string init;  // screen -f bin: the start-up list beside the display memory
+    std::string init;        // screen -f bin: the start-up list beside the display memory
+    std::string display_on;  // screen -f bin: NAME.on, the display-on list
+    std::string manifest;    // a set of bare bytes in files: their manifest (system/set_manifest.h)
     std::string name;
 };
 
@@ -32,6 +36,11 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
 
 /// The screen `opts` asks for, as the controller's layout takes it.
 screen_request screen_request_of(const screen_options& opts);
+
+/// A picture's size as its header states it (a BMP's, with any header, or a
+/// PNG's IHDR), without decoding it; nullopt when the file is no regular
+/// file or the header says nothing usable, and the reader then decides.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::string& path);
 
 /// "bild.c" -> "bild.h": the header beside its source.
 std::string header_name_for(const std::string& source);

@@ -6,16 +6,20 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/plan.h"
-#include "image/picture_reader.h"
+#include "image/formats/picture_reader.h"
 #include "system/ordered_work.h"
 #include "system/output_file.h"
 #include "system/thread_policy.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <ostream>
+#include <set>
 #include <sstream>
+#include <stdexcept>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -30,6 +34,11 @@ bool refused_without_memory(const Options& opts, const planned_output& plan, con
     try {
         return convert(opts, plan, streams);
     } catch (const std::bad_alloc&) {
+        report(streams.err, shown_name(plan.input), picture_error_text(picture_error::out_of_memory));
+        return false;
+    } catch (const std::length_error&) {
+        // A size past what a vector can hold (a 32-bit address space) is
+        // memory that cannot be had as well.
         report(streams.err, shown_name(plan.input), picture_error_text(picture_error::out_of_memory));
         return false;
     }
@@ -176,6 +185,70 @@ const std::optional<std::string>& name_given(const decode_options&)
     return none;
 }
 
+// What killed runs left in the directories this one writes to, each
+// cleared once, before anything is written.
+void remove_abandoned_where_written(const std::vector<planned_output>& plans)
+{
+    std::set<std::string> directories;
+    for (const planned_output& plan : plans) {
+        for (const std::string* path :
+             {&plan.source, &plan.header, &plan.preview, &plan.init, &plan.display_on, &plan.manifest}) {
+            if (!path->empty() && !is_stdio(*path))
+                directories.insert(std::filesystem::path(*path).parent_path().string());
+        }
+    }
+    for (const std::string& directory : directories) remove_abandoned_temporaries(directory);
+}
+
+// --names, where the command has it: whether the names are asked for,
+// and whether the pair they belong to is the output (-f c).
+bool names_asked(const image_options& opts)
+{
+    return opts.names;
+}
+bool names_asked(const font_options& opts)
+{
+    return opts.names;
+}
+bool names_asked(const screen_options& opts)
+{
+    return opts.names;
+}
+bool names_asked(const decode_options&)
+{
+    return false;
+}
+
+bool writes_c_pair(const image_options& opts)
+{
+    return opts.format == output_format::c;
+}
+bool writes_c_pair(const font_options& opts)
+{
+    return opts.format == font_format::c;
+}
+bool writes_c_pair(const screen_options& opts)
+{
+    return opts.format == output_format::c;
+}
+
+// The names of every planned pair, or nothing and a usage error.
+template <typename Options>
+int print_all_names(const Options& opts, const std::vector<planned_output>& plans, const cli_streams& streams)
+{
+    if constexpr (std::is_same_v<Options, decode_options>) {
+        return 2;
+    } else {
+        if (!writes_c_pair(opts)) {
+            streams.err << usage_error_text(std::string(cli_texts::names_needs_c), command_name(opts));
+            return 2;
+        }
+        for (const planned_output& plan : plans) print_c_names(opts, plan, streams);
+        std::fflush(streams.out);
+        return 0;
+    }
+}
+
 template <typename Options>
 int run_command(const Options& opts, const cli_streams& streams)
 {
@@ -192,6 +265,8 @@ int run_command(const Options& opts, const cli_streams& streams)
         streams.err << usage_error_text(*usage, command_name(opts));
         return 2;
     }
+    if (names_asked(opts)) return print_all_names(opts, plans, streams);
+    remove_abandoned_where_written(plans);
     return convert_all(opts, plans, streams) ? 0 : 1;
 }
 

@@ -6,11 +6,13 @@
 #   s1dpack_add_font(firmware NAME font_16x24)
 #   s1dpack_add_font(firmware NAME ter16 BDF ter-u16n.bdf CHARS 32-126,0xC4)
 #   s1dpack_add_screen(firmware boot PANEL 320x240 LAYER1 img/frame.png LAYER2 img/logo.png OVERLAY xor)
+#   s1dpack_add_cgram_font(firmware CGRAM 8x16)
 #
 # gives the imported program s1dconv::s1dpack and build rules that write
 # logo.c/logo.h, battery.c/battery.h, photo_small.c/photo_small.h,
-# font_16x24.c/font_16x24.h, ter16.c/ter16.h and boot.c/boot.h (a screen of
-# two layers with the controller's start-up list) into the build tree,
+# font_16x24.c/font_16x24.h, ter16.c/ter16.h, boot.c/boot.h (a screen of
+# two layers with the controller's start-up list) and cgram_8x16.c/.h (the
+# characters for the controller's character generator) into the build tree,
 # compile them into `firmware` and put their folder on its include path. A
 # rule runs again when its picture or font or s1dpack itself changes, and
 # only then.
@@ -19,9 +21,11 @@
 #
 # Every option of `s1dpack image`, `font` and `screen` that makes sense in a
 # build has a keyword here. Values are checked when the project is
-# configured, by the same rules s1dpack applies: a wrong keyword or value
-# stops the configuration with a message naming it, instead of a build that
-# fails later or converts with something else than was meant.
+# configured: their forms here, and then each rule's whole command line by
+# s1dpack itself (--names), which also says what names the C pair defines,
+# so that two outputs of one target cannot define the same. A wrong keyword
+# or value stops the configuration with a message naming it, instead of a
+# build that fails later or converts with something else than was meant.
 
 if(CMAKE_VERSION VERSION_LESS 3.20)
     set(s1dconv_FOUND FALSE)
@@ -66,6 +70,55 @@ function(_s1dpack_claim_name target name origin)
         message(FATAL_ERROR "s1dpack: ${target} already has ${name}.c and ${name}.h (${origin})")
     endif()
     set_property(TARGET ${target} APPEND PROPERTY _S1DPACK_NAMES "${name}")
+endfunction()
+
+# Asks s1dpack, with the arguments of a rule's command line (ARGN), which
+# names its C pair defines: --names runs every check of the command, the
+# name's and the screen's included, and writes nothing. A refusal stops the
+# configuration with s1dpack's own message; so does a name that another
+# output of `target` defines already (two arrays, macros or include guards
+# of one name in one program), `origin` saying which output this is. Other
+# targets are other programs, which may define the same names.
+function(_s1dpack_claim_symbols fn target origin)
+    get_target_property(tool s1dconv::s1dpack LOCATION)
+    execute_process(COMMAND "${tool}" ${ARGN} --names RESULT_VARIABLE status OUTPUT_VARIABLE out
+                    ERROR_VARIABLE err)
+    if(NOT status EQUAL 0)
+        # The pointer to s1dpack's help is for a command line typed by hand.
+        string(REGEX REPLACE "\r?\nHilfe: [^\n]*" "" err "${err}")
+        string(STRIP "${err}" err)
+        message(FATAL_ERROR "${fn}: ${origin}: ${err}")
+    endif()
+    string(REPLACE "\r" "" out "${out}")
+    string(REPLACE "\n" ";" names "${out}")
+    set(keys "")
+    foreach(name IN LISTS names)
+        if(name STREQUAL "")
+            continue()
+        endif()
+        # A struct tag ("struct NAME") is in a namespace of its own.
+        string(REGEX REPLACE "^struct " "TAG_" key "${name}")
+        if(key STREQUAL name)
+            set(key "ID_${name}")
+        endif()
+        get_property(owner TARGET ${target} PROPERTY "_S1DPACK_DEFINED_${key}")
+        if(owner)
+            message(FATAL_ERROR "${fn}: ${origin} defines ${name}, which ${owner} defines too: "
+                                "both are compiled into ${target}")
+        endif()
+        list(APPEND keys "${key}")
+    endforeach()
+    foreach(key IN LISTS keys)
+        set_property(TARGET ${target} PROPERTY "_S1DPACK_DEFINED_${key}" "${origin}")
+    endforeach()
+endfunction()
+
+# A ';' in a file name, which CMake's lists would split, is refused.
+function(_s1dpack_expect_no_semicolon fn keyword value)
+    if(value MATCHES ";")
+        message(FATAL_ERROR "${fn}: ${keyword} ${value}: a ';' in a file name, which CMake takes for a "
+                            "list separator (rename the file)")
+    endif()
 endfunction()
 
 # Stops on what cmake_parse_arguments could not place (under `prefix`): words
@@ -128,6 +181,7 @@ endfunction()
 # folder: otherwise a misspelt keyword among the pictures (RESIZE_TO 64x)
 # would be taken for a file and fail only when the project is built.
 function(_s1dpack_input fn keyword value out_var)
+    _s1dpack_expect_no_semicolon(${fn} ${keyword} "${value}")
     cmake_path(ABSOLUTE_PATH value BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE path)
     if(NOT EXISTS "${path}")
         get_source_file_property(generated "${path}" GENERATED)
@@ -284,6 +338,7 @@ function(_s1dpack_image_rule target picture name options preview comment)
         list(APPEND outputs "${dir}/${name}.png")
         list(APPEND options --preview "${dir}/${name}.png")
     endif()
+    _s1dpack_claim_symbols(${fn} ${target} "${comment}" image ${options} -o "${dir}/${name}.c" "${picture}")
     # DEPENDS on the imported target makes the rule depend on the program's
     # file: a new s1dpack converts every picture again. s1dpack leaves a file
     # whose content stays as it was, so the stamp says when the rule last
@@ -446,22 +501,116 @@ function(s1dpack_add_font target)
         set(name font_16x24)
     endif()
 
+    list(APPEND options ${name_option})
+    _s1dpack_font_rule(${fn} ${target} "${name}" "${options}" "${depends}" "font ${name}")
+endfunction()
+
+# One rule: `s1dpack font` with `options` writes NAME.c and NAME.h in the
+# target's folder and adds them to its sources; the rule depends on
+# `depends`.
+function(_s1dpack_font_rule fn target name options depends comment)
     _s1dpack_output_dir(${target} dir)
-    _s1dpack_claim_name(${target} "${name}" "font")
+    _s1dpack_claim_name(${target} "${name}" "${comment}")
+    _s1dpack_claim_symbols(${fn} ${target} "${comment}" font ${options} -o "${dir}/${name}.c")
     # A stamp, as for the pictures: an unchanged header is left as it was.
     add_custom_command(
         OUTPUT "${dir}/${name}.stamp"
         BYPRODUCTS "${dir}/${name}.c" "${dir}/${name}.h"
-        COMMAND s1dconv::s1dpack font ${options} ${name_option} -o "${dir}/${name}.c"
+        COMMAND s1dconv::s1dpack font ${options} -o "${dir}/${name}.c"
         COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
         DEPENDS ${depends}
-        COMMENT "s1dpack: font ${name}"
+        COMMENT "s1dpack: ${comment}"
         VERBATIM)
     target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
 endfunction()
 
-# s1dpack_add_screen(<target> <name> PANEL WxH LAYER1 <picture> [LAYER2 <picture> [LAYER3 <picture>]]
+# s1dpack_add_cgram_font(<target> [NAME <name>] [CGRAM 8x8|8x16] [FIRST_CODE <code> | BESIDE_ROM]
+#                        [BDF <file> | TTF <file> SIZE <px>] [CHARS <list>...]
+#                        [MISSING error|blank] [CLIP] [COMPRESS none|lz|rle|lzb|auto] [FORMAT c])
+#
+# `s1dpack font --cgram -f c`: characters for the controller's character
+# generator RAM, 8 x 8 (the default) or 8 x 16 pixels at one bit, glyph i
+# the character code FIRST_CODE + i (or, BESIDE_ROM, the codes beside the
+# controller's character ROM, as s1dpack places them), as NAME.c and NAME.h. Without BDF or
+# TTF the built-in font halved (NAME default cgram_8x8 or cgram_8x16);
+# with one, that font (NAME default as s1dpack_add_font names it).
+function(s1dpack_add_cgram_font target)
+    set(fn s1dpack_add_cgram_font)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "CLIP;BESIDE_ROM"
+                          "NAME;CGRAM;FIRST_CODE;FORMAT;BDF;TTF;SIZE;MISSING;COMPRESS" "CHARS")
+    _s1dpack_reject_leftovers(${fn} arg)
+    if(DEFINED arg_FORMAT)
+        _s1dpack_expect(${fn} FORMAT "${arg_FORMAT}" "^c$" "gives no C source to compile (use FORMAT c)")
+    endif()
+    set(cgram 8x8)
+    if(DEFINED arg_CGRAM)
+        _s1dpack_expect(${fn} CGRAM "${arg_CGRAM}" "^8x(8|16)$" "not 8x8 or 8x16")
+        set(cgram "${arg_CGRAM}")
+    endif()
+    set(options -f c --cgram ${cgram})
+    if(DEFINED arg_FIRST_CODE)
+        _s1dpack_expect_number(${fn} FIRST_CODE "${arg_FIRST_CODE}" 0 255)
+        list(APPEND options --first-code "${arg_FIRST_CODE}")
+    endif()
+    if(DEFINED arg_BDF AND DEFINED arg_TTF)
+        message(FATAL_ERROR "${fn}: BDF ${arg_BDF} and TTF ${arg_TTF}: give one of them")
+    endif()
+    set(depends s1dconv::s1dpack)
+    string(REPLACE "8x" "cgram_8x" name "${cgram}")
+    foreach(kind BDF TTF)
+        if(DEFINED arg_${kind})
+            _s1dpack_input(${fn} ${kind} "${arg_${kind}}" font_file)
+            string(TOLOWER ${kind} option)
+            list(APPEND options --${option} "${font_file}")
+            list(APPEND depends "${font_file}")
+            cmake_path(GET font_file STEM LAST_ONLY name)
+        endif()
+    endforeach()
+    if(DEFINED arg_TTF AND NOT DEFINED arg_SIZE)
+        message(FATAL_ERROR "${fn}: TTF ${arg_TTF}: needs SIZE, the pixel height")
+    endif()
+    if(DEFINED arg_SIZE)
+        if(NOT DEFINED arg_TTF)
+            message(FATAL_ERROR "${fn}: SIZE ${arg_SIZE}: only with TTF")
+        endif()
+        _s1dpack_expect_number(${fn} SIZE "${arg_SIZE}" 1 1024)
+        list(APPEND options --size "${arg_SIZE}")
+        string(APPEND name "_${arg_SIZE}")
+    endif()
+    if(DEFINED arg_CHARS)
+        list(JOIN arg_CHARS "," chars)
+        _s1dpack_expect_chars(${fn} "${chars}")
+        list(APPEND options --chars "${chars}")
+    endif()
+    if(DEFINED arg_MISSING)
+        _s1dpack_expect(${fn} MISSING "${arg_MISSING}" "^(error|blank)$" "not error or blank")
+        list(APPEND options --missing "${arg_MISSING}")
+    endif()
+    if(arg_CLIP)
+        list(APPEND options --clip)
+    endif()
+    # The codes beside the controller's character ROM (M0 = 0); s1dpack says
+    # where they lie and with which cell.
+    if(arg_BESIDE_ROM)
+        list(APPEND options --beside-rom)
+    endif()
+    if(DEFINED arg_COMPRESS)
+        _s1dpack_expect(${fn} COMPRESS "${arg_COMPRESS}" "^(none|lz|rle|lzb|auto)$" "not none, lz, rle, lzb or auto")
+        list(APPEND options --compress "${arg_COMPRESS}")
+    endif()
+    if(DEFINED arg_NAME)
+        _s1dpack_expect_name(${fn} "${arg_NAME}")
+        set(name "${arg_NAME}")
+        list(APPEND options -n "${name}")
+    endif()
+    _s1dpack_font_rule(${fn} ${target} "${name}" "${options}" "${depends}" "CGRAM font ${name}")
+endfunction()
+
+# s1dpack_add_screen(<target> <name> PANEL WxH (LAYER1 <picture> | TEXT1 <file.txt>)
+#                    [LAYER2 <picture> [LAYER3 <picture>]]
+#                    [TEXT_FONT builtin|<file.bdf>|<file.ttf>] [TEXT_SIZE <px>] [CGRAM 8x8|8x16]
 #                    [BPP 1|2|4] [OVERLAY or|xor|and|por] [VRAM <bytes>] [TCR <n>] [STRIDE <bytes>]
+#                    [CLOCK <value>] [CLOCK_DIV <value>] [FRAME_RATE <value>]
 #                    [COMPRESS none|lz|rle|lzb|auto] [PREVIEW <file.png> [PREVIEW_SCALE 1..16]]
 #                    [picture options])
 #
@@ -469,18 +618,23 @@ endfunction()
 # NAME_init and the layers NAME_layer1 ... for a panel of W x H pixels. BPP
 # is 1 unless given (the controller's mode after reset, and the only depth
 # with several layers), OVERLAY or, VRAM 32768, TCR and STRIDE as small as
-# the panel allows. PREVIEW also writes what the panel shows, a path from
-# the current binary folder. The picture options of s1dpack_add_images
-# (LEVELS, DITHER, GAMMA, NEGATE, BACKGROUND, NO_INVERT, CROP, RESIZE, FIT,
-# PAD, ROTATE, FLIP) apply to every layer. The screen is checked as s1dpack
-# checks it: at most 256 lines and a row of at most 252 bytes, TCR at least
-# C/R + 4, STRIDE not below a row, every layer within VRAM.
+# the panel allows. TEXT1 makes layer 1 text drawn from the CGRAM in the
+# font TEXT_FONT (the built-in one halved unless given; TEXT_SIZE with a
+# TrueType font), in cells of CGRAM (8x8 unless given). CLOCK, CLOCK_DIV and
+# FRAME_RATE go to s1dpack's --clock, --clock-div and --frame-rate as they
+# are. PREVIEW also writes what the panel shows, a path from the current
+# binary folder. The picture options of s1dpack_add_images (LEVELS, DITHER,
+# GAMMA, NEGATE, BACKGROUND, NO_INVERT, CROP, RESIZE, FIT, PAD, ROTATE,
+# FLIP) apply to every layer. Whether the screen can be (its lines, its
+# rows, TCR, STRIDE, every layer within VRAM) is s1dpack's to say, asked
+# when the project is configured.
 function(s1dpack_add_screen target name)
     set(fn s1dpack_add_screen)
     _s1dpack_keywords()
     set(flags NO_INVERT PAD NEGATE)
-    set(values PANEL LAYER1 LAYER2 LAYER3 BPP LEVELS OVERLAY VRAM TCR STRIDE FORMAT DITHER BACKGROUND CROP RESIZE
-        FIT ROTATE FLIP GAMMA PREVIEW PREVIEW_SCALE COMPRESS)
+    set(values PANEL LAYER1 LAYER2 LAYER3 TEXT1 TEXT_FONT TEXT_SIZE CGRAM BPP LEVELS OVERLAY VRAM TCR STRIDE
+        CLOCK CLOCK_DIV FRAME_RATE FORMAT DITHER BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA PREVIEW
+        PREVIEW_SCALE COMPRESS)
     if(name IN_LIST flags OR name IN_LIST values OR name STREQUAL "NAME")
         message(FATAL_ERROR "${fn}: the name comes before the options, not ${name}")
     endif()
@@ -488,30 +642,32 @@ function(s1dpack_add_screen target name)
     cmake_parse_arguments(PARSE_ARGV 2 arg "${flags}" "${values}" "")
     _s1dpack_reject_leftovers(${fn} arg)
     _s1dpack_image_options(${fn} arg 1 options)
-    set(bpp 1)
-    if(DEFINED arg_BPP)
-        set(bpp ${arg_BPP})
-    endif()
 
     if(NOT DEFINED arg_PANEL)
         message(FATAL_ERROR "${fn}: no PANEL given")
     endif()
     _s1dpack_expect_size(${fn} PANEL "${arg_PANEL}" ${_S1DPACK_MAX_SIDE} FALSE)
-    string(REPLACE "x" ";" sides "${arg_PANEL}")
-    list(GET sides 0 width)
-    list(GET sides 1 height)
-    if(height GREATER 256)
-        message(FATAL_ERROR "${fn}: PANEL ${arg_PANEL}: more than the 256 lines the controller drives")
-    endif()
-    math(EXPR row "(${width} * ${bpp} + 7) / 8")
-    if(row GREATER 252)
-        message(FATAL_ERROR "${fn}: PANEL ${arg_PANEL}: a row of ${row} bytes at BPP ${bpp}, more than the "
-                            "252 that leave room for TC/R >= C/R + 4")
-    endif()
 
     set(layer_options "")
     set(depends s1dconv::s1dpack)
+    if(DEFINED arg_TEXT1 AND DEFINED arg_LAYER1)
+        message(FATAL_ERROR "${fn}: LAYER1 ${arg_LAYER1} and TEXT1 ${arg_TEXT1}: give one of them")
+    endif()
+    if(DEFINED arg_TEXT1)
+        _s1dpack_input(${fn} TEXT1 "${arg_TEXT1}" text)
+        list(APPEND layer_options --text1 "${text}")
+        list(APPEND depends "${text}")
+    else()
+        foreach(keyword TEXT_FONT TEXT_SIZE CGRAM)
+            if(DEFINED arg_${keyword})
+                message(FATAL_ERROR "${fn}: ${keyword}: only with TEXT1, a text layer")
+            endif()
+        endforeach()
+    endif()
     set(layers 0)
+    if(DEFINED arg_TEXT1)
+        set(layers 1)
+    endif()
     foreach(layer 1 2 3)
         if(NOT DEFINED arg_LAYER${layer})
             continue()
@@ -526,47 +682,52 @@ function(s1dpack_add_screen target name)
         set(layers ${layer})
     endforeach()
     if(layers EQUAL 0)
-        message(FATAL_ERROR "${fn}: no LAYER1 given")
+        message(FATAL_ERROR "${fn}: no LAYER1 given (or TEXT1)")
     endif()
-    if(layers GREATER 1 AND NOT bpp EQUAL 1)
-        message(FATAL_ERROR "${fn}: LAYER2: only at BPP 1 (at 2 and 4 bits a pixel the controller shows one layer)")
+    if(DEFINED arg_TEXT_FONT)
+        if(arg_TEXT_FONT STREQUAL "builtin")
+            list(APPEND options --text-font builtin)
+        else()
+            _s1dpack_input(${fn} TEXT_FONT "${arg_TEXT_FONT}" font_file)
+            list(APPEND options --text-font "${font_file}")
+            list(APPEND depends "${font_file}")
+        endif()
+    endif()
+    if(DEFINED arg_TEXT_SIZE)
+        _s1dpack_expect_number(${fn} TEXT_SIZE "${arg_TEXT_SIZE}" 1 1024)
+        list(APPEND options --text-size "${arg_TEXT_SIZE}")
+    endif()
+    if(DEFINED arg_CGRAM)
+        _s1dpack_expect(${fn} CGRAM "${arg_CGRAM}" "^8x(8|16)$" "not 8x8 or 8x16")
+        list(APPEND options --cgram "${arg_CGRAM}")
     endif()
 
     if(DEFINED arg_OVERLAY)
         _s1dpack_expect(${fn} OVERLAY "${arg_OVERLAY}" "^(or|xor|and|por)$" "not or, xor, and or por")
         list(APPEND options --overlay "${arg_OVERLAY}")
     endif()
-    set(vram 32768)
     if(DEFINED arg_VRAM)
         _s1dpack_expect_number(${fn} VRAM "${arg_VRAM}" 1 65536)
-        set(vram ${arg_VRAM})
         list(APPEND options --vram "${arg_VRAM}")
     endif()
     if(DEFINED arg_TCR)
         _s1dpack_expect_number(${fn} TCR "${arg_TCR}" 0 255)
-        math(EXPR least "${row} + 3")
-        if(arg_TCR LESS least)
-            message(FATAL_ERROR "${fn}: TCR ${arg_TCR}: below C/R + 4 = ${least} for a row of ${row} bytes")
-        endif()
         list(APPEND options --tcr "${arg_TCR}")
     endif()
-    set(stride ${row})
-    if(DEFINED arg_STRIDE)  # a number already (_s1dpack_image_options)
-        if(arg_STRIDE LESS row)
-            message(FATAL_ERROR "${fn}: STRIDE ${arg_STRIDE}: below the ${row} bytes of a row")
+    # The controller's clock and frame rate, in the forms s1dpack takes.
+    foreach(passed "CLOCK;--clock" "CLOCK_DIV;--clock-div" "FRAME_RATE;--frame-rate")
+        list(GET passed 0 keyword)
+        list(GET passed 1 option)
+        if(DEFINED arg_${keyword})
+            list(APPEND options ${option} "${arg_${keyword}}")
         endif()
-        set(stride ${arg_STRIDE})
-    endif()
-    math(EXPR total "${layers} * ${stride} * ${height}")
-    if(total GREATER vram)
-        message(FATAL_ERROR "${fn}: ${layers} layers of ${stride} x ${height} bytes take ${total} bytes, "
-                            "more than VRAM ${vram}")
-    endif()
+    endforeach()
 
     _s1dpack_output_dir(${target} dir)
-    _s1dpack_claim_name(${target} "${name}" "screen")
+    _s1dpack_claim_name(${target} "${name}" "screen ${name}")
     set(outputs "${dir}/${name}.c" "${dir}/${name}.h")
     if(DEFINED arg_PREVIEW)
+        _s1dpack_expect_no_semicolon(${fn} PREVIEW "${arg_PREVIEW}")
         cmake_path(ABSOLUTE_PATH arg_PREVIEW BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
                    OUTPUT_VARIABLE preview)
         cmake_path(GET preview PARENT_PATH preview_dir)
@@ -574,12 +735,13 @@ function(s1dpack_add_screen target name)
         list(APPEND outputs "${preview}")
         list(APPEND options --preview "${preview}")
     endif()
+    set(command screen --panel "${arg_PANEL}" ${layer_options} ${options} -n "${name}" -o "${dir}/${name}.c")
+    _s1dpack_claim_symbols(${fn} ${target} "screen ${name}" ${command})
     # A stamp, as for the pictures: an unchanged header is left as it was.
     add_custom_command(
         OUTPUT "${dir}/${name}.stamp"
         BYPRODUCTS ${outputs}
-        COMMAND s1dconv::s1dpack screen --panel "${arg_PANEL}" ${layer_options} ${options} -n "${name}"
-                -o "${dir}/${name}.c"
+        COMMAND s1dconv::s1dpack ${command}
         COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
         DEPENDS ${depends}
         COMMENT "s1dpack: screen ${name}"

@@ -5,6 +5,7 @@
 #include "compress/rle.h"
 #include "include/s1dpack/unpack.h"
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,10 @@ constexpr std::array<std::pair<compression, std::string_view>, 5> kNames{{
     {compression::lzb, "lzb"},
     {compression::automatic, "auto"},
 }};
+
+// Larger than any picture's bytes at the size limit (134217728 pixels at 4
+// bits are 64 MiB); a longer output grows as it is decoded.
+constexpr std::size_t kMostReservedOutput = std::size_t{64} << 20;
 
 void append_byte(void* context, std::uint8_t byte)
 {
@@ -113,7 +118,10 @@ std::optional<std::vector<std::uint8_t>> decompress_bytes(compression scheme,
                                                           std::size_t decoded_length)
 {
     std::vector<std::uint8_t> out;
-    out.reserve(decoded_length);
+    // Room up front for a picture's bytes, but not for what a damaged or
+    // hostile length claims: that would fail here (std::length_error past
+    // a 32-bit address space) before the stream is found short.
+    out.reserve(std::min(decoded_length, kMostReservedOutput));
     int status = S1DPACK_OK;
     switch (scheme) {
         case compression::lz: {

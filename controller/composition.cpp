@@ -1,5 +1,7 @@
 #include "controller/composition.h"
 
+#include "controller/commands.h"
+
 #include <cstddef>
 
 const char* composition_name(composition mix)
@@ -21,7 +23,7 @@ unsigned packed_code(std::span<const std::uint8_t> row, std::uint32_t x, unsigne
 {
     const std::size_t bit = static_cast<std::size_t>(x) * bits_per_pixel;
     if (bit / 8 >= row.size()) return 0;
-    // The packing of image/pack.h read back: the first pixel of a byte in
+    // The packing of image/layout/pack.h read back: the first pixel of a byte in
     // its high bits.
     const unsigned shift = 8 - bits_per_pixel - static_cast<unsigned>(bit % 8);
     return (static_cast<unsigned>(row[bit / 8]) >> shift) & ((1u << bits_per_pixel) - 1);
@@ -37,6 +39,7 @@ unsigned glyph_row(const text_block& text, std::uint32_t row, std::uint32_t colu
     if (column >= text.columns || k >= text.glyph_bytes) return 0;
     const std::size_t at = static_cast<std::size_t>(row) * text.stride + column;
     if (at >= text.codes.size()) return 0;
+    if (text.beside_rom && !s1d::is_mixed_cgram_code(text.codes[at])) return 0;
     const std::size_t byte = static_cast<std::size_t>(text.codes[at]) * text.glyph_bytes + k;
     return byte < text.generator.size() ? text.generator[byte] : 0u;
 }
@@ -69,12 +72,11 @@ std::span<const std::uint8_t> row_of(const packed_layer& layer, std::uint32_t y)
     return layer.bytes.subspan(start);
 }
 
-// The dark bits of one pixel, by the composition methods of OVLAY as the
-// SED1335 manual's table is commonly reproduced ("OR L1 u L2 u L3",
-// "Exclusive-OR (L1 (+) L2) u L3", "AND (L1 n L2) u L3", "Priority-OR
-// L1 > L2 > L3"); MAME's sed1330.cpp names the same four by MX value. Priority-OR differs from OR only while
-// a layer flashes (its lower layers show through when it is off); a still screen of graphics layers shows the
-// union.
+// The dark bits of one pixel, by OVLAY's MX (HFS p.63-64; TM03 p.34-40):
+// OR L1 | L2 | L3, (L1 XOR L2) OR L3, (L1 AND L2) OR L3. MX = 3 is reserved
+// on the F01 part; TM03 p.37 calls it prioritized OR, the same as OR until
+// a layer flashes (then only the top layer that is not blank shows): a
+// still screen shows the union.
 unsigned mixed_bit(unsigned l1, unsigned l2, unsigned l3, composition mix)
 {
     switch (mix) {

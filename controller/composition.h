@@ -7,10 +7,10 @@
 // pixel in the high bits (1 bit: pixel 0 in bit 7; 2 bits: in bits 7..6;
 // 4 bits: in bits 7..4): the family's packed pixels ("a pixel of four bits
 // is in the four most significant bits of a byte", Epson S1D13705
-// Programming Notes X27A-G-002-03, 3 Memory Models, page 12; at one bit
-// MAME's sed1330.cpp draws bit 7 first). A set bit, and at the gray depths a larger code, is
+// Programming Notes X27A-G-002-03, 3 Memory Models, page 12; at one bit D7
+// is the leftmost pixel, HFS p.77, p.81). A set bit, and at the gray depths a larger code, is
 // darker: the panel shows code c as level top - c (top = 3, or 15 at four
-// bits), the levels as the preview draws them (image/preview.h: levels 0..3
+// bits), the levels as the preview draws them (image/layout/preview.h: levels 0..3
 // in steps of 85 L, 0..15 in steps of 17 L, 0 darkest).
 
 #include <cstdint>
@@ -35,8 +35,8 @@ struct packed_layer {
 /// A text block as the display memory holds it and the character generator
 /// it is drawn from (controller/commands.h, "character generator"): text
 /// row r at byte r x stride, `columns` codes a row, code c's glyph row k at
-/// byte c x glyph_bytes + k of `generator`. A code beyond `codes` and a
-/// glyph byte beyond `generator` show nothing.
+/// byte c x glyph_bytes + k of `generator`. A code beyond `codes`, a glyph
+/// byte beyond `generator` and a code of the ROM show nothing.
 struct text_block {
     std::span<const std::uint8_t> codes;
     std::uint32_t stride = 0;  // AP
@@ -45,6 +45,9 @@ struct text_block {
     std::uint32_t glyph_bytes = 8;            // 8 (M2 = 0) or 16 (M2 = 1)
     std::uint32_t cell_width = 8;             // FX + 1
     std::uint32_t cell_height = 8;            // FY + 1
+    // M0 = 0: only codes 80h..9Fh and E0h..FFh come from the generator; the
+    // internal ROM's codes are drawn blank (its glyphs are not modelled).
+    bool beside_rom = false;
 };
 
 /// The text drawn as a one-bit layer of `width` x `height` pixels, rows of

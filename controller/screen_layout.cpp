@@ -2,20 +2,31 @@
 
 #include "controller/commands.h"
 #include "controller/controller_texts.h"
-#include "image/pack.h"
+#include "controller/frame_rate.h"
+#include "image/layout/pack.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
 
 // Graphics layers use no character generator, but SYSTEM SET still takes a
-// cell: 8 x 8 pixels (FX = FY = 7), as the drivers [V][G] of commands.h set.
-// A text layer's cells are 8 wide too, and 8 or 16 high.
+// cell: 8 x 8 pixels (FX = FY = 7), as Epson's examples set (HFS p.104-107;
+// TM03 p.71-74). A text layer's cells are 8 wide too, and 8 or 16 high.
 constexpr std::uint8_t kCellWidthMinusOne = 7;
 constexpr std::uint8_t kCellHeightMinusOne = 7;
+// Code 80h's glyph lies 80h x 8 bytes after SAG (HFS Tbl 13-1 p.96).
+constexpr std::uint32_t kFirstMixedGlyph = 0x80 * 8;
+
+bool text_fits(const text_request& text)
+{
+    if (text.cell_height != 8 && text.cell_height != 16) return false;
+    if (text.mixed) return text.cell_height == 8 && text.characters <= s1d::kMixedCgramCodes;
+    return text.characters <= s1d::kCharacterCodes;
+}
 
 layout_error check_request(const screen_request& request)
 {
@@ -28,14 +39,12 @@ layout_error check_request(const screen_request& request)
     if (request.memory_bytes == 0 || request.memory_bytes > s1d::kAddressSpace)
         return layout_error::bad_memory;
     if (request.text1 && request.bits_per_pixel != 1) return layout_error::text_depth;
-    if (request.text1 && ((request.text1->cell_height != 8 && request.text1->cell_height != 16) ||
-                          request.text1->characters == 0 || request.text1->characters > s1d::kCharacterCodes))
-        return layout_error::bad_text;
+    if (request.text1 && !text_fits(*request.text1)) return layout_error::bad_text;
+    if (request.text1 && request.layer_count > 2) return layout_error::text_with_two;
     const std::uint32_t row = packed_row_bytes(request.width, request.bits_per_pixel);
-    // TC/R >= C/R + 4 with TC/R at most 255 leaves C/R at most 251 [S].
-    if (row > kMaxTcr - s1d::kMinTcrAboveCr + 1) return layout_error::row_too_long;
+    if (row > s1d::kMaxLineBytes) return layout_error::row_too_long;
     if (request.stride && *request.stride < row) return layout_error::stride_too_small;
-    if (request.stride && *request.stride > 0xFFFF) return layout_error::stride_too_large;
+    if (request.stride && *request.stride > s1d::kMaxAp) return layout_error::stride_too_large;
     if (request.tcr && *request.tcr < row - 1 + s1d::kMinTcrAboveCr) return layout_error::tcr_too_small;
     if (request.tcr && *request.tcr > kMaxTcr) return layout_error::tcr_too_large;
     return layout_error::none;
@@ -44,6 +53,24 @@ layout_error check_request(const screen_request& request)
 std::string decimal(std::uint64_t value)
 {
     return std::to_string(value);
+}
+
+// "70.4": a rate to 0.1, or a clock in MHz to 0.001.
+std::string fixed(double value, int digits)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+std::string clock_text(const clock_request& clock)
+{
+    return fixed(clock.khz / 1000.0, 3) + " MHz / " + decimal(clock.divisor);
+}
+
+line_timing timing_of(const screen_request& request, std::uint32_t row_bytes)
+{
+    return {request.bits_per_pixel, kCellWidthMinusOne + 1u, row_bytes, request.height};
 }
 
 struct list_writer {
@@ -72,31 +99,64 @@ composition written_mix(const screen_request& request)
     return request.layer_count == 1 ? composition::or_mix : request.mix;
 }
 
-void write_startup(const screen_request& request, const screen_layout& layout, std::vector<startup_byte>& out)
+std::string p1_comment(const screen_layout& layout)
 {
-    list_writer list{out};
+    std::string text = "P1: IV = 1 (no top-line correction), W/S = 0 (one panel), M2 = ";
+    if (!layout.text1) return text + "0, M0 = 0";
+    text += layout.cell_height == 16 ? "1 (16" : "0 (8";
+    return text + " bytes a glyph), M0 = " +
+           (layout.mixed_cgram ? "0 (the ROM and 64 CGRAM codes)" : "1 (every code from the CGRAM)");
+}
+
+std::string tcr_comment(const screen_layout& layout, const screen_request& request, std::uint32_t cr)
+{
+    std::string text = "P5: TC/R = " + decimal(layout.tcr) + " (C/R + " + decimal(layout.tcr - cr) + ")";
+    if (layout.frame_rate)
+        text += ", " + fixed(*layout.frame_rate, 1) + " Hz at " + clock_text(*request.clock) + " (HFS p.101)";
+    return text;
+}
+
+// The DISP ON / OFF parameter: each layer's block on, the cursor off.
+unsigned display_flags(const screen_request& request, std::string& named)
+{
+    unsigned flags = s1d::kAttributeOn << s1d::kBlock1Shift;
+    named = "cursor off, layer 1";
+    if (request.layer_count >= 2) {
+        flags |= s1d::kAttributeOn << s1d::kBlock2Shift;
+        named += ", 2";
+    }
+    if (request.layer_count == 3) {
+        flags |= s1d::kAttributeOn << s1d::kBlock3Shift;
+        named += ", 3";
+    }
+    return flags;
+}
+
+// A 256-line screen of graphics, not three layers: SAD3 and SAD4 are free
+// to continue layers 1 and 2 in the line SL = FFh leaves them.
+bool continues_last_line(const screen_request& request, const screen_layout& layout)
+{
+    return request.height > s1d::kMaxScrollLines && request.layer_count < 3 && !layout.text1;
+}
+
+void write_startup(const screen_request& request, screen_layout& layout)
+{
+    list_writer list{layout.startup};
     const std::uint32_t cr = layout.row_bytes - 1;
     const std::uint32_t lines = request.height - 1;
+    const bool tall = layout.text1 && layout.cell_height == 16;
+    const bool three = request.layer_count == 3;
 
     list.command(s1d::kSystemSet, s1d::kSystemSetParameters, "SYSTEM SET");
-    if (layout.text1) {
-        const bool tall = layout.cell_height == 16;
-        list.add(s1d::kP1Always | s1d::kP1NoTopLineCorrection | (tall ? s1d::kP1Char16Lines : 0u) |
-                     s1d::kP1ExternalCg,
-                 std::string("P1: IV = 1 (no top-line correction), W/S = 0 (one panel), M2 = ") +
-                     (tall ? "1 (16" : "0 (8") + " bytes a glyph), M1 = 0, M0 = 1 (glyphs from the CGRAM)");
-    } else {
-        list.add(
-            s1d::kP1Always | s1d::kP1NoTopLineCorrection,
-            "P1: IV = 1 (no top-line correction), W/S = 0 (one panel), M2 = 0, M1 = 0, M0 = 0 (internal CG "
-            "ROM)");
-    }
+    list.add(s1d::kP1Always | s1d::kP1NoTopLineCorrection | (tall ? s1d::kP1Char16Lines : 0u) |
+                 (layout.text1 && !layout.mixed_cgram ? s1d::kP1ExternalCg : 0u),
+             p1_comment(layout));
     list.add(s1d::kP2TwoFrameDrive | kCellWidthMinusOne,
              "P2: WF = 1 (two-frame AC drive), FX = 7 (cells 8 wide)");
     const std::uint32_t fy = layout.text1 ? layout.cell_height - 1 : kCellHeightMinusOne;
     list.add(fy, "P3: FY = " + decimal(fy) + " (cells " + decimal(fy + 1) + " high)");
     list.add(cr, "P4: C/R = " + decimal(cr) + " (" + decimal(layout.row_bytes) + " bytes a line)");
-    list.add(layout.tcr, "P5: TC/R = " + decimal(layout.tcr) + " (C/R + " + decimal(layout.tcr - cr) + ")");
+    list.add(layout.tcr, tcr_comment(layout, request, cr));
     list.add(lines, "P6: L/F = " + decimal(lines) + " (" + decimal(request.height) + " lines)");
     list.address(layout.stride, "P7, P8: AP");
 
@@ -104,26 +164,29 @@ void write_startup(const screen_request& request, const screen_layout& layout, s
     const auto start = [&](unsigned layer) {
         return layer < layout.layers.size() ? layout.layers[layer].start : 0;
     };
+    // The line count, not lines - 1: both documents' examples (commands.h).
+    const std::uint32_t block_lines = std::min(request.height, s1d::kMaxScrollLines);
+    const std::string sl =
+        decimal(block_lines) + (block_lines == request.height ? " (every line)" : " (FFh)");
     list.address(start(0), "SAD1");
-    list.add(lines, "SL1 = " + decimal(lines) + " (" + decimal(request.height) + " lines)");
+    list.add(block_lines, "SL1 = " + sl);
     list.address(start(1), "SAD2");
-    list.add(lines, "SL2 = " + decimal(lines));
-    list.address(start(2), "SAD3");
-    list.address(0, "SAD4 (two-panel drive only)");
-
-    list.command(s1d::kCursorForm, 2, "CSRFORM");
-    list.add(7, "CRX = 7 (cursor 8 wide)");
-    list.add(s1d::kCursorBlock | 7, "CM = 1 (block), CRY = 7 (8 high)");
-    if (layout.text1) {
-        list.command(s1d::kCgramAddress, 2, "CGRAM ADR");
-        list.address(layout.cgram_start, "SAG");
+    list.add(block_lines, "SL2 = " + sl);
+    // 256 lines: where SL = lines - 1 holds, the last line comes from SAD3
+    // (layer 1) and SAD4 (layer 2), which then continue the layers there.
+    const bool continued = continues_last_line(request, layout);
+    const std::uint32_t last_line = s1d::kMaxScrollLines * layout.stride;
+    if (continued) {
+        list.address(start(0) + last_line, "SAD3 (layer 1's last line)");
+        list.address(request.layer_count > 1 ? start(1) + last_line : 0, "SAD4 (layer 2's last line)");
+    } else {
+        list.address(start(2), "SAD3");
+        list.address(0, "SAD4 (two-panel drive only)");
     }
-    list.command(s1d::kCursorRight, 0, "CSRDIR right (+1 a byte)");
+
     list.command(s1d::kHdotScroll, 1, "HDOT SCR");
     list.add(0, "no dot scroll");
-
     list.command(s1d::kOverlay, 1, "OVLAY");
-    const bool three = request.layer_count == 3;
     const composition mix = written_mix(request);
     list.add(
         static_cast<unsigned>(mix) | (layout.text1 ? 0u : s1d::kOverlayBlock1Graphics) |
@@ -131,23 +194,95 @@ void write_startup(const screen_request& request, const screen_layout& layout, s
         std::string("MX = ") + composition_name(mix) +
             (layout.text1 ? ", DM1 = 0 (layer 1 text), DM2 = 1 (graphics)" : ", DM1 = DM2 = 1 (graphics)") +
             ", OV = " + (three ? "1 (three layers)" : "0 (two layers)"));
-
+    if (layout.text1) {
+        list.command(s1d::kCgramAddress, 2, "CGRAM ADR");
+        list.address(layout.sag, "SAG");
+    }
     list.command(s1d::kGrayscale, 1, "GRAYSCALE");
     list.add(s1d::grayscale_code(request.bits_per_pixel), decimal(request.bits_per_pixel) + " bit a pixel");
+    list.command(s1d::kCursorForm, 2, "CSRFORM");
+    list.add(7, "CRX = 7 (cursor 8 wide)");
+    list.add(s1d::kCursorBlock | 7, "CM = 1 (block), CRY = 7 (8 high)");
+    list.command(s1d::kCursorRight, 0, "CSRDIR right (+1 a byte)");
 
-    list.command(s1d::kDisplayOn, 1, "DISP ON");
-    unsigned flags = s1d::kAttributeOn << s1d::kBlock1Shift;
-    std::string on = "cursor off, layer 1";
-    if (request.layer_count >= 2) {
-        flags |= s1d::kAttributeOn << s1d::kBlock2Shift;
-        on += ", 2";
-    }
-    if (three) {
-        flags |= s1d::kAttributeOn << s1d::kBlock3Shift;
-        on += ", 3";
-    }
-    list.add(flags, on + " on");
+    std::string named;
+    const unsigned flags = display_flags(request, named);
+    list.command(s1d::kDisplayOff, 1, "DISP OFF: write the layers now");
+    list.add(flags, named + " (once on)");
     list.add(0, "end of the list");
+
+    list_writer on{layout.display_on};
+    on.command(s1d::kDisplayOn, 1, "DISP ON");
+    on.add(flags, named + " on");
+    on.add(0, "end of the list");
+}
+
+void add_notes(const screen_request& request, screen_layout& layout)
+{
+    namespace t = controller_texts;
+    for (const s1d::stated_panel& stated : s1d::kStatedPanels) {
+        if (stated.bits_per_pixel != request.bits_per_pixel) continue;
+        if (request.width <= stated.width && request.height <= stated.height) continue;
+        layout.notes.push_back(decimal(request.width) + " x " + decimal(request.height) +
+                               std::string(t::beyond_panel_pixels) + decimal(request.bits_per_pixel) +
+                               std::string(t::beyond_panel_middle) + decimal(stated.width) + " x " +
+                               decimal(stated.height) + std::string(t::beyond_panel_tail));
+    }
+    if (request.height > s1d::kMaxScrollLines)
+        layout.notes.emplace_back(continues_last_line(request, layout) ? t::lines_256_continued
+                                                                       : t::lines_256);
+    if (written_mix(request) == composition::priority_or) layout.notes.emplace_back(t::priority_or);
+}
+
+// TC/R: as asked, for the frame rate asked, or the smallest allowed; false
+// when the frame rate cannot be reached (its range in `result`).
+bool choose_tcr(const screen_request& request, layout_result& result)
+{
+    screen_layout& layout = result.layout;
+    const unsigned smallest = layout.row_bytes - 1 + s1d::kMinTcrAboveCr;
+    layout.tcr = request.tcr.value_or(smallest);
+    if (!request.clock) return true;
+    const line_timing line = timing_of(request, layout.row_bytes);
+    const double clock_hz = request.clock->khz * 1000.0;
+    if (request.frame_rate) {
+        const tcr_choice choice =
+            tcr_for_rate(line, clock_hz, request.clock->divisor, *request.frame_rate, smallest, kMaxTcr);
+        result.lowest_rate = choice.lowest;
+        result.highest_rate = choice.highest;
+        if (!choice.reachable) return false;
+        layout.tcr = choice.tcr;
+    }
+    layout.frame_rate = frame_rate_of(line, layout.tcr + 1, clock_hz, request.clock->divisor);
+    return true;
+}
+
+// The memory map: graphics layers from 0; a text layer 1 with its CGRAM
+// after the layers (M0 = 0) or before them from 0 (M0 = 1).
+void place_layers(const screen_request& request, screen_layout& layout)
+{
+    const std::uint32_t layer_bytes = layout.stride * request.height;  // below 2^24
+    std::uint32_t glyphs = 0;
+    if (request.text1) {
+        layout.text1 = true;
+        layout.mixed_cgram = request.text1->mixed;
+        layout.cell_height = request.text1->cell_height;
+        layout.text_rows = (request.height + layout.cell_height - 1) / layout.cell_height;
+        glyphs = request.text1->characters;
+        // M0 = 0: from code 80h to the last code used, A0h..DFh between.
+        const std::uint32_t slots = !layout.mixed_cgram ? glyphs : glyphs <= 32 ? glyphs : glyphs + 64;
+        layout.cgram_bytes = slots * layout.cell_height;
+        if (!layout.mixed_cgram) layout.total_bytes = layout.cgram_bytes;
+    }
+    for (unsigned i = 0; i < request.layer_count; ++i) {
+        const std::uint32_t bytes = i == 0 && layout.text1 ? layout.stride * layout.text_rows : layer_bytes;
+        layout.layers.push_back({layout.total_bytes, bytes});
+        layout.total_bytes += bytes;
+    }
+    if (layout.mixed_cgram && glyphs > 0) {
+        layout.cgram_start = std::max(layout.total_bytes, kFirstMixedGlyph);
+        layout.sag = layout.cgram_start - kFirstMixedGlyph;
+        layout.total_bytes = layout.cgram_start + layout.cgram_bytes;
+    }
 }
 
 }  // namespace
@@ -160,37 +295,47 @@ layout_result plan_screen(const screen_request& request)
     screen_layout& layout = result.layout;
     layout.row_bytes = packed_row_bytes(request.width, request.bits_per_pixel);
     layout.stride = request.stride.value_or(layout.row_bytes);
-    layout.tcr = request.tcr.value_or(layout.row_bytes - 1 + s1d::kMinTcrAboveCr);
-    const std::uint32_t layer_bytes = layout.stride * request.height;  // below 2^24
-    if (request.text1) {
-        layout.text1 = true;
-        layout.cell_height = request.text1->cell_height;
-        layout.text_rows = (request.height + layout.cell_height - 1) / layout.cell_height;
+    if (!choose_tcr(request, result)) {
+        result.error = layout_error::rate_unreachable;
+        return result;
     }
-    for (unsigned i = 0; i < request.layer_count; ++i) {
-        const std::uint32_t bytes = i == 0 && layout.text1 ? layout.stride * layout.text_rows : layer_bytes;
-        layout.layers.push_back({layout.total_bytes, bytes});
-        layout.total_bytes += bytes;
-    }
-    if (layout.text1) {
-        layout.cgram_start = layout.total_bytes;
-        layout.cgram_bytes = request.text1->characters * layout.cell_height;
-        layout.total_bytes += layout.cgram_bytes;
-    }
+    place_layers(request, layout);
     if (layout.total_bytes > request.memory_bytes) {
         result.error = layout_error::does_not_fit;
         return result;
     }
-    write_startup(request, layout, layout.startup);
+    write_startup(request, layout);
+    add_notes(request, layout);
     return result;
 }
 
-std::vector<std::uint8_t> startup_values(const screen_layout& layout)
+std::vector<std::uint8_t> startup_values(std::span<const startup_byte> list)
 {
     std::vector<std::uint8_t> values;
-    values.reserve(layout.startup.size());
-    for (const startup_byte& byte : layout.startup) values.push_back(byte.value);
+    values.reserve(list.size());
+    for (const startup_byte& byte : list) values.push_back(byte.value);
     return values;
+}
+
+std::uint32_t cgram_code_of_slot(const screen_layout& layout, std::uint32_t slot)
+{
+    return layout.mixed_cgram ? 0x80 + slot : slot;
+}
+
+std::vector<std::uint8_t> cgram_block(const screen_layout& layout, std::span<const std::uint8_t> glyphs)
+{
+    std::vector<std::uint8_t> block(layout.cgram_bytes, 0);
+    const std::size_t half = std::size_t{32} * layout.cell_height;  // codes 80h..9Fh
+    if (!layout.mixed_cgram || glyphs.size() <= half) {
+        std::copy_n(glyphs.begin(), std::min(glyphs.size(), block.size()), block.begin());
+        return block;
+    }
+    std::copy_n(glyphs.begin(), half, block.begin());
+    const std::size_t high = std::size_t{0xE0 - 0x80} * layout.cell_height;  // code E0h's glyph
+    std::copy_n(glyphs.begin() + static_cast<std::ptrdiff_t>(half),
+                std::min(glyphs.size() - half, block.size() - high),
+                block.begin() + static_cast<std::ptrdiff_t>(high));
+    return block;
 }
 
 std::vector<std::uint8_t> display_memory(const screen_layout& layout,
@@ -222,10 +367,9 @@ screen_levels screen_of_memory(const screen_layout& layout, const screen_request
     // Text is drawn through the CGRAM into one bit a pixel, then composed.
     std::vector<std::uint8_t> text;
     if (layout.text1) {
-        const text_block block{layers[0].bytes,    layout.stride,
-                               layout.row_bytes,   memory.subspan(layout.cgram_start, layout.cgram_bytes),
-                               layout.cell_height, kCellWidthMinusOne + 1u,
-                               layout.cell_height};
+        const text_block block{
+            layers[0].bytes,    layout.stride,           layout.row_bytes,   memory.subspan(layout.sag),
+            layout.cell_height, kCellWidthMinusOne + 1u, layout.cell_height, layout.mixed_cgram};
         text = draw_text(block, request.width, request.height);
         layers[0] = {text, packed_row_bytes(request.width, 1)};
     }
@@ -256,7 +400,8 @@ std::string layout_error_text(const layout_result& result, const screen_request&
         case layout_error::stride_too_large:
             return std::string(t::stride_too_large);
         case layout_error::tcr_too_small:
-            return std::string(t::tcr_too_small_head) + decimal(row + 3) + std::string(t::close);
+            return std::string(t::tcr_too_small_head) + decimal(row - 1 + s1d::kMinTcrAboveCr) +
+                   std::string(t::close);
         case layout_error::tcr_too_large:
             return std::string(t::tcr_too_large);
         case layout_error::bad_memory:
@@ -265,6 +410,13 @@ std::string layout_error_text(const layout_result& result, const screen_request&
             return std::string(t::text_depth);
         case layout_error::bad_text:
             return std::string(t::bad_text);
+        case layout_error::text_with_two:
+            return std::string(t::text_with_two);
+        case layout_error::rate_unreachable:
+            return std::string(t::rate_head) + fixed(request.frame_rate.value_or(0), 1) +
+                   std::string(t::rate_middle) + clock_text(request.clock.value_or(clock_request{})) +
+                   std::string(t::rate_range) + fixed(result.lowest_rate, 1) + std::string(t::rate_to) +
+                   fixed(result.highest_rate, 1) + std::string(t::rate_tail);
         case layout_error::does_not_fit:
             break;
     }
@@ -274,9 +426,13 @@ std::string layout_error_text(const layout_result& result, const screen_request&
                 decimal(result.layout.layers[i].bytes) + std::string(t::bytes_unit) +
                 std::string(t::list_separator);
     }
-    if (result.layout.text1) {
-        text += std::string(t::cgram_head) + decimal(result.layout.cgram_bytes) + std::string(t::bytes_unit) +
-                std::string(t::list_separator);
+    // Before the text is read its CGRAM is unknown, and not named.
+    if (result.layout.text1 && result.layout.cgram_bytes > 0) {
+        text +=
+            (result.layout.mixed_cgram
+                 ? std::string(t::cgram_at_head) + decimal(result.layout.cgram_start) + std::string(t::colon)
+                 : std::string(t::cgram_head)) +
+            decimal(result.layout.cgram_bytes) + std::string(t::bytes_unit) + std::string(t::list_separator);
     }
     text += std::string(t::total_head) + decimal(result.layout.total_bytes) + std::string(t::bytes_unit) +
             std::string(t::list_separator) + std::string(t::memory_head) + decimal(request.memory_bytes) +

@@ -1,36 +1,44 @@
 #pragma once
 
 // The display memory map and the start-up commands of a screen of one to
-// three graphics layers.
+// three graphics layers, or a text layer and at most one graphics layer.
 //
-// The layers lie one after another from address 0, each `stride` (AP) bytes
-// a row and `height` rows:
+// The layers lie one after another, each `stride` (AP) bytes a row and
+// `height` rows:
 //   SAD1 = 0,  SAD2 = SAD1 + stride x height,  SAD3 = SAD2 + stride x height
 // A row holds width x bits_per_pixel / 8 bytes, rounded up, the first pixel
-// in the high bits: the packed rows of image/pack.h (packed_row_bytes). C/R and AP count bytes of the display
-// memory at every depth: the controller fetches C/R + 1 bytes for a line, so at two bits a pixel a line of
-// 320 pixels is 80 bytes (C/R = 79), at four bits 160. The Linux driver [L] of commands.h sets C/R and
-// addresses its rows so; the vendor header [V] keeps C/R at width / 8 - 1 at every depth, which would fetch a
-// quarter of a line at four bits: [L] is followed, as the one that agrees with what C/R means (bytes fetched
-// for a line).
+// in the high bits: the packed rows of image/layout/pack.h (packed_row_bytes).
+// C/R and AP count bytes of the display memory at every depth: the
+// controller fetches [C/R] bytes for a line, at two bits a pixel width / 8 x
+// 2 (TM03 p.22), so a line of 320 pixels is 80 bytes (C/R = 79), at four
+// bits 160.
 //
-// Two and four bits a pixel: one layer only. No source found describes how
-// the controller would combine gray codes of several layers, so a screen
-// that would rely on it is refused instead of guessed.
+// Two and four bits a pixel: one layer only. The HFS's change log (p.129)
+// names layer 1 alone and neither document says how gray codes of several
+// layers would combine, so a screen that would rely on it is refused.
 //
-// The start-up list: for each command its byte, the number of its parameter
-// bytes, the parameters; a 0 byte (no command has it) ends the list.
+// The start-up lists: for each command its byte, the number of its
+// parameter bytes, the parameters; a 0 byte (no command has it) ends a
+// list. The first, in the order of Epson's examples (HFS Tbl 15-2
+// p.104-107; TM03 p.71-74), sets every register and ends with DISP OFF
+// (with the layers' attributes); the firmware then writes the layers and the
+// CGRAM, and sends the second list, DISP ON with the same attributes.
 //
 // Layer 1 may be text (one bit a pixel only): one character code a byte,
-// `columns` = the row's bytes codes a text row (C/R = columns - 1, C/R
-// counting characters of 8 pixels), AP (the stride) bytes from one text row
-// to the next, ceil(height / cell height) text rows, so that a row the
-// panel shows only in part is still the layer's. Every code comes from the
-// character-generator RAM (SYSTEM SET M0 = 1, commands.h), 8 or 16 bytes a
-// glyph (M2 = 0 or 1, FY = 7 or 15, FX = 7); it lies after the layers:
-//   SAG = the layers' end, `characters` x cell height bytes
-// and codes 0 .. characters - 1 are the characters it holds. CGRAM ADR sets
-// SAG and OVLAY's DM1 = 0 makes block 1 text.
+// `columns` = the row's bytes codes a text row (C/R = columns - 1), AP
+// bytes from one text row to the next, ceil(height / cell height) text rows,
+// so that a row the panel shows only in part is still the layer's. The
+// character generator (commands.h):
+// - cells 8 x 8 and at most 64 characters: M0 = 0, the characters at codes
+//   80h.. and E0h.. beside the internal ROM, whose blank code 00h fills the
+//   empty cells. The CGRAM block runs from code 80h's glyph to the last code
+//   used, the 64 glyphs of A0h-DFh (the ROM's) zero between, and lies after
+//   the layers, at 400h at the least:
+//     CGRAM address = max(the layers' end, 400h),  SAG = CGRAM address - 400h
+// - more characters, or cells 8 x 16: M0 = 1 with SAG = 0 (HFS p.99), the
+//   glyphs of codes 0 .. n - 1 from address 0 and the layers after them:
+//     CGRAM address = SAG = 0,  SAD1 = n x cell height
+// CGRAM ADR sets SAG and OVLAY's DM1 = 0 makes block 1 text.
 
 #include "controller/composition.h"
 
@@ -40,15 +48,24 @@
 #include <string>
 #include <vector>
 
-inline constexpr std::uint32_t kMaxScreenLines = 256;  // L/F and SL are 8 bits
+inline constexpr std::uint32_t kMaxScreenLines = 256;  // L/F is 8 bits
 inline constexpr std::uint32_t kMaxTcr = 255;          // TC/R is 8 bits
 inline constexpr unsigned kMaxLayers = 3;
 
 /// Layer 1 as text: cells 8 pixels wide and 8 or 16 high, `characters`
-/// (1..256) glyphs in the CGRAM.
+/// glyphs in the CGRAM (0 while the text is unread: no CGRAM yet), beside
+/// the ROM (`mixed`, M0 = 0: at most 64, cells 8 x 8) or alone (at most 256).
 struct text_request {
     std::uint32_t cell_height = 8;
     std::uint32_t characters = 0;
+    bool mixed = true;
+};
+
+/// The system clock, for a frame rate: kHz (MHz to three decimals), divided
+/// by 4, 8 or 16 (CNF[1:0]).
+struct clock_request {
+    std::uint32_t khz = 0;
+    unsigned divisor = 4;
 };
 
 struct screen_request {
@@ -59,7 +76,9 @@ struct screen_request {
     composition mix = composition::or_mix;
     std::optional<std::uint32_t> stride;  // AP in bytes; the row's bytes when not given
     std::uint32_t memory_bytes = 32768;
-    std::optional<unsigned> tcr;        // TC/R's register value; the smallest allowed when not given
+    std::optional<unsigned> tcr;  // TC/R's register value; the smallest allowed when not given
+    std::optional<clock_request> clock;
+    std::optional<double> frame_rate;   // Hz, with a clock: TC/R chosen for it (frame_rate.h)
     std::optional<text_request> text1;  // layer 1 as text instead of graphics
 };
 
@@ -69,14 +88,16 @@ enum class layout_error {
     bad_depth,        // bits per pixel not 1, 2 or 4
     bad_layer_count,  // not 1..3
     gray_layers,      // more than one layer at 2 or 4 bits a pixel
-    row_too_long,     // C/R + 4 would not fit TC/R's 8 bits
+    row_too_long,     // more than 240 bytes a line (P4 over EFh)
     stride_too_small,
-    stride_too_large,  // AP is 16 bits
+    stride_too_large,  // AP over 7FFFh
     tcr_too_small,     // below C/R + 4
     tcr_too_large,
-    bad_memory,  // 0 or beyond the 64 KiB the addresses reach
-    text_depth,  // a text layer at 2 or 4 bits a pixel
-    bad_text,    // a cell not 8 or 16 high, or not 1..256 characters
+    bad_memory,        // 0 or beyond the 64 KiB the addresses reach
+    text_depth,        // a text layer at 2 or 4 bits a pixel
+    bad_text,          // a cell not 8 or 16 high, or too many characters
+    text_with_two,     // a text layer and two graphics layers
+    rate_unreachable,  // no TC/R gives the frame rate
     does_not_fit,
 };
 
@@ -95,20 +116,28 @@ struct screen_layout {
     std::uint32_t row_bytes = 0;  // C/R + 1
     std::uint32_t stride = 0;     // AP
     unsigned tcr = 0;
+    std::optional<double> frame_rate;  // Hz, when the clock is known
     std::vector<layer_place> layers;
-    std::uint32_t total_bytes = 0;  // the layers and the CGRAM
-    std::vector<startup_byte> startup;
+    std::uint32_t total_bytes = 0;         // the layers and the CGRAM
+    std::vector<startup_byte> startup;     // ends with DISP OFF
+    std::vector<startup_byte> display_on;  // DISP ON, after the memory is written
     // With a text layer 1: its text rows and the CGRAM.
     bool text1 = false;
+    bool mixed_cgram = false;  // M0 = 0: codes 80h.. and E0h.. beside the ROM
     std::uint32_t cell_height = 0;
     std::uint32_t text_rows = 0;
-    std::uint32_t cgram_start = 0;  // SAG
+    std::uint32_t cgram_start = 0;  // where the CGRAM block is written (code 80h's glyph with M0 = 0)
     std::uint32_t cgram_bytes = 0;
+    std::uint32_t sag = 0;
+    // What holds but is worth a word: the German texts of each note.
+    std::vector<std::string> notes;
 };
 
 struct layout_result {
     layout_error error = layout_error::none;
     screen_layout layout;  // with does_not_fit: the layers and the total, no start-up list
+    // With rate_unreachable: the frame rates the shortest and the longest line give.
+    double lowest_rate = 0, highest_rate = 0;
 };
 
 /// The memory map and the start-up list of `request`, or why it cannot be.
@@ -118,8 +147,16 @@ layout_result plan_screen(const screen_request& request);
 /// does_not_fit every layer's bytes, the total and the memory.
 std::string layout_error_text(const layout_result& result, const screen_request& request);
 
-/// The start-up list's values alone, as the firmware driver reads them.
-std::vector<std::uint8_t> startup_values(const screen_layout& layout);
+/// A start-up list's values alone, as the firmware driver reads them.
+std::vector<std::uint8_t> startup_values(std::span<const startup_byte> list);
+
+/// The code of the CGRAM block's glyph `slot` (0 for the block's first).
+std::uint32_t cgram_code_of_slot(const screen_layout& layout, std::uint32_t slot);
+
+/// The CGRAM block of `layout` from `glyphs` (cell height bytes each, in
+/// the order of the characters' codes): with M0 = 0 the glyphs of codes
+/// 80h..9Fh, the A0h..DFh gap zero, then E0h..; else the glyphs as given.
+std::vector<std::uint8_t> cgram_block(const screen_layout& layout, std::span<const std::uint8_t> glyphs);
 
 /// The display memory of a planned screen, layout.total_bytes from address
 /// 0: layer i's rows (`layers[i]`, height rows of layout.row_bytes packed
@@ -127,7 +164,7 @@ std::vector<std::uint8_t> startup_values(const screen_layout& layout);
 /// the bytes between a row's end and the next row 0 (clear). There must be
 /// a layer for each place of the layout, each of its full size. A text
 /// layer 1 is its text_rows rows of row_bytes character codes, and
-/// `cgram` (cgram_bytes) goes to SAG.
+/// `cgram` (cgram_block's, cgram_bytes) goes to cgram_start.
 std::vector<std::uint8_t> display_memory(const screen_layout& layout,
                                          std::span<const std::span<const std::uint8_t>> layers,
                                          std::span<const std::uint8_t> cgram = {});

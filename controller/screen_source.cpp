@@ -3,6 +3,7 @@
 #include "c_text/c_fields.h"
 #include "c_text/c_source_text.h"
 #include "c_text/crc16_text.h"
+#include "controller/commands.h"
 
 #include <algorithm>
 #include <string_view>
@@ -30,7 +31,7 @@ std::string code_point_note(std::uint32_t point)
 struct define_line {
     std::string macro;
     std::uint64_t value = 0;
-    std::string_view note;
+    std::string note;
 };
 
 std::string array_name(const std::string& name, std::size_t layer)
@@ -53,6 +54,41 @@ std::string stream_bytes_macro(const std::string& name, std::size_t layer)
 // By S1DPACK_COMPRESSION_* number.
 constexpr std::string_view scheme_macro_names[] = {"S1DPACK_COMPRESSION_NONE", "S1DPACK_COMPRESSION_LZ",
                                                    "S1DPACK_COMPRESSION_RLE", "S1DPACK_COMPRESSION_LZB"};
+// A plain layer larger than this is split: avr-gcc refuses objects over
+// 32767 bytes (its size_t halves are signed), and parts of 16 KiB keep the
+// firmware's address arithmetic a shift.
+constexpr std::uint32_t kLargestArray = 32767;
+constexpr std::uint32_t kPartBytes = 16384;
+
+std::uint32_t parts_of(const screen_data& screen, std::size_t layer)
+{
+    const std::uint32_t bytes = screen.layout.layers[layer].bytes;
+    if (screen.scheme != compression::none || bytes <= kLargestArray) return 1;
+    return (bytes + kPartBytes - 1) / kPartBytes;
+}
+
+bool any_split(const screen_data& screen)
+{
+    for (std::size_t i = 0; i < screen.layout.layers.size(); ++i) {
+        if (parts_of(screen, i) > 1) return true;
+    }
+    return false;
+}
+
+std::string layer_bytes_macro(const std::string& name, std::size_t layer)
+{
+    return c_fields::macro_of(macro_prefix(name), c_fields::layer_bytes_field(layer));
+}
+
+std::string parts_macro(const std::string& name, std::size_t layer)
+{
+    return c_fields::macro_of(macro_prefix(array_name(name, layer)), c_fields::parts);
+}
+
+std::string part_name(const std::string& name, std::size_t layer, std::uint32_t part)
+{
+    return array_name(name, layer) + std::string(c_fields::part_array) + std::to_string(part + 1);
+}
 
 std::vector<define_line> defines_of(const std::string& name, const screen_data& screen)
 {
@@ -70,20 +106,35 @@ std::vector<define_line> defines_of(const std::string& name, const screen_data& 
     for (std::size_t i = 0; i < layout.layers.size(); ++i)
         lines.push_back(
             {macro(c_fields::sad[i]), layout.layers[i].start, i == 0 ? "where each layer starts" : ""});
-    const std::uint32_t layer_bytes = layout.stride * request.height;
-    lines.push_back({macro(c_fields::layer_bytes), layer_bytes, "bytes of one graphics layer: AP x HEIGHT"});
+    for (std::size_t i = 0; i < layout.layers.size(); ++i) {
+        const bool text = i == 0 && layout.text1;
+        lines.push_back({layer_bytes_macro(name, i), layout.layers[i].bytes,
+                         text                            ? "the text layer: AP x its text rows"
+                         : i == (layout.text1 ? 1u : 0u) ? "a graphics layer: AP x HEIGHT"
+                                                         : ""});
+    }
+    if (any_split(screen)) {
+        lines.push_back(
+            {macro(c_fields::layer_part_bytes), kPartBytes, "a layer over 32767 bytes: its parts"});
+        for (std::size_t i = 0; i < layout.layers.size(); ++i) {
+            if (parts_of(screen, i) > 1) lines.push_back({parts_macro(name, i), parts_of(screen, i), ""});
+        }
+    }
     if (layout.text1) {
-        lines.push_back({macro(c_fields::layer1_bytes), layout.layers.front().bytes,
-                         "the text layer: AP x its text rows"});
-        lines.push_back({macro(c_fields::sag), layout.cgram_start, "where the CGRAM starts"});
+        lines.push_back({macro(c_fields::cgram_address), layout.cgram_start,
+                         "where " + name + std::string(c_fields::cgram_array) +
+                             (layout.mixed_cgram ? " goes: code 0x80's glyph, SAG + 0x400"
+                                                 : " goes: SAG, code 0's glyph")});
         lines.push_back({macro(c_fields::cgram_bytes), layout.cgram_bytes, "the CGRAM's glyphs"});
     }
     lines.push_back({macro(c_fields::vram_bytes), layout.total_bytes, "display memory used, from address 0"});
-    lines.push_back({macro(c_fields::init_bytes), layout.startup.size(), "the start-up list"});
+    lines.push_back({macro(c_fields::init_bytes), layout.startup.size(), "the start-up list, display off"});
+    lines.push_back(
+        {macro(c_fields::display_on_bytes), layout.display_on.size(), "then this list: display on"});
     if (screen.scheme != compression::none && screen.scheme != compression::automatic) {
         lines.push_back({macro(c_fields::compression),
                          static_cast<std::uint64_t>(compression_number(screen.scheme)),
-                         scheme_macro_names[compression_number(screen.scheme)]});
+                         std::string(scheme_macro_names[compression_number(screen.scheme)])});
     }
     for (std::size_t i = 0; i < screen.streams.size(); ++i) {
         lines.push_back(
@@ -91,7 +142,7 @@ std::vector<define_line> defines_of(const std::string& name, const screen_data& 
         if (screen.scheme == compression::automatic) {
             const int number = compression_number(screen.stream_schemes[i]);
             lines.push_back({layer_macro(name, i, c_fields::compression), static_cast<std::uint64_t>(number),
-                             scheme_macro_names[number]});
+                             std::string(scheme_macro_names[number])});
         }
     }
     return lines;
@@ -106,23 +157,31 @@ void put_defines(text_writer& out, const std::vector<define_line>& lines)
         std::string text = "#define " + line.macro + " " + std::to_string(line.value) + "u";
         if (!line.note.empty()) {
             text.resize(column, ' ');
-            text += "/* " + std::string(line.note) + " */";
+            text += "/* " + line.note + " */";
         }
         out.put(text + "\n");
     }
 }
 
-// The declarator of layer `layer`'s array: its size the layer's bytes, or
-// its stream's.
-std::string layer_declarator(const screen_c_info& info, const screen_data& screen, std::size_t layer)
+// The declarators of layer `layer`'s arrays: one of the layer's bytes or of
+// its stream's, or its parts, each of LAYER_PART_BYTES but the last.
+std::vector<std::string> layer_declarators(const screen_c_info& info, const screen_data& screen,
+                                           std::size_t layer)
 {
     const std::string array = array_name(info.name, layer);
-    const std::string_view plain =
-        layer == 0 && screen.layout.text1 ? c_fields::layer1_bytes : c_fields::layer_bytes;
-    const std::string size = screen.scheme == compression::none
-                                 ? c_fields::macro_of(macro_prefix(info.name), plain)
-                                 : stream_bytes_macro(info.name, layer);
-    return "const uint8_t " + array + "[" + size + "]";
+    if (screen.scheme != compression::none)
+        return {"const uint8_t " + array + "[" + stream_bytes_macro(info.name, layer) + "]"};
+    const std::uint32_t parts = parts_of(screen, layer);
+    if (parts == 1) return {"const uint8_t " + array + "[" + layer_bytes_macro(info.name, layer) + "]"};
+    const std::string part_bytes = c_fields::macro_of(macro_prefix(info.name), c_fields::layer_part_bytes);
+    std::vector<std::string> declarators;
+    for (std::uint32_t p = 0; p < parts; ++p) {
+        const std::string size = p + 1 < parts ? part_bytes
+                                               : layer_bytes_macro(info.name, layer) + " - " +
+                                                     std::to_string(p) + "u * " + part_bytes;
+        declarators.push_back("const uint8_t " + part_name(info.name, layer, p) + "[" + size + "]");
+    }
+    return declarators;
 }
 
 std::string cgram_declarator(const screen_c_info& info)
@@ -131,10 +190,10 @@ std::string cgram_declarator(const screen_c_info& info)
            c_fields::macro_of(macro_prefix(info.name), c_fields::cgram_bytes) + "]";
 }
 
-std::string init_declarator(const screen_c_info& info)
+std::string list_declarator(const screen_c_info& info, std::string_view array, std::string_view bytes)
 {
-    return "const uint8_t " + info.name + std::string(c_fields::init_array) + "[" +
-           c_fields::macro_of(macro_prefix(info.name), c_fields::init_bytes) + "]";
+    return "const uint8_t " + info.name + std::string(array) + "[" +
+           c_fields::macro_of(macro_prefix(info.name), bytes) + "]";
 }
 
 std::string comment_of(const screen_c_info& info, const screen_data& screen)
@@ -153,14 +212,31 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
     text += ", made by s1dpack.\n";
     for (std::size_t i = 0; i < info.made_from.size(); ++i)
         text += "Layer " + std::to_string(i + 1) + ": " + info.made_from[i] + "\n";
-    text += "Send " + info.name + std::string(c_fields::init_array) +
-            " to the controller first: each command, its parameter count,\n"
-            "its parameters, and 0 at the end. Then write each layer from its SAD on.\n";
+    const std::string init = info.name + std::string(c_fields::init_array);
+    const std::string on = info.name + std::string(c_fields::display_on_array);
+    const std::string prefix = macro_prefix(info.name);
+    text += "After reset (RESET# low >= 1 ms, then >= 3 ms) send " + init +
+            ": each command, its\n"
+            "parameter count, its parameters, and 0 at the end; it ends with the display\n"
+            "off. Then write each layer from its SAD on (" +
+            prefix + "_LAYERn_BYTES each)";
+    text += screen.layout.text1 ? " and the CGRAM,\n" : ",\n";
+    text += "then send " + on + " in the same form.\n";
+    if (any_split(screen)) {
+        text += "A layer over 32767 bytes comes in parts of " + prefix +
+                "_LAYER_PART_BYTES (the last shorter),\npart p + 1 written from SAD + p x " + prefix +
+                "_LAYER_PART_BYTES.\n";
+    }
     if (screen.layout.text1) {
+        const std::string cell = std::to_string(screen.layout.cell_height);
         text += "Layer 1 is text, one character code a byte; write " + info.name +
-                std::string(c_fields::cgram_array) + " from SAG on: the glyph of\ncode c, " +
-                std::to_string(screen.layout.cell_height) + " bytes from c x " +
-                std::to_string(screen.layout.cell_height) + ", one byte a row, bit 7 leftmost.\n";
+                std::string(c_fields::cgram_array) + " at " + prefix + "_CGRAM_ADDRESS:\n";
+        text += screen.layout.mixed_cgram
+                    ? "the glyphs of codes 0x80.. beside the ROM (M0 = 0), " + cell +
+                          " bytes each, one byte a row,\nbit 7 leftmost; 0xA0..0xDF are the ROM's, left "
+                          "zero.\n"
+                    : "the glyph of code c (M0 = 1, SAG 0), " + cell + " bytes from c x " + cell +
+                          ", one byte a row,\nbit 7 leftmost.\n";
     }
     if (screen.scheme == compression::automatic) {
         text +=
@@ -175,6 +251,12 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
     return text;
 }
 
+std::string hex_code(std::uint32_t code)
+{
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[(code >> 4) & 0xF] + digits[code & 0xF];
+}
+
 // The CGRAM one glyph a line, each named by its code and character.
 void put_cgram(text_writer& out, const screen_c_info& info, const screen_data& screen)
 {
@@ -182,10 +264,30 @@ void put_cgram(text_writer& out, const screen_c_info& info, const screen_data& s
     out.put("\n" + cgram_declarator(info) + " " + std::string(c_fields::storage) + " = {\n");
     const std::span<const std::uint8_t> glyphs =
         std::span<const std::uint8_t>(screen.memory).subspan(layout.cgram_start, layout.cgram_bytes);
-    for (std::size_t code = 0; code * layout.cell_height < glyphs.size(); ++code) {
-        const std::uint32_t point = code < screen.text_characters.size() ? screen.text_characters[code] : 0;
-        put_byte_line(out, glyphs.subspan(code * layout.cell_height, layout.cell_height), "  ",
-                      " /* " + std::to_string(code) + ": " + code_point_note(point) + " */\n");
+    std::size_t next_character = 0;
+    for (std::uint32_t slot = 0; slot * layout.cell_height < glyphs.size(); ++slot) {
+        const std::uint32_t code = cgram_code_of_slot(layout, slot);
+        const bool rom = layout.mixed_cgram && !s1d::is_mixed_cgram_code(static_cast<std::uint8_t>(code));
+        std::string note = rom ? "the ROM's, not read" : "";
+        if (!rom) {
+            const std::uint32_t point =
+                next_character < screen.text_characters.size() ? screen.text_characters[next_character] : 0;
+            ++next_character;
+            note = code_point_note(point);
+        }
+        const std::string label = layout.mixed_cgram ? hex_code(code) : std::to_string(code);
+        put_byte_line(out, glyphs.subspan(std::size_t{slot} * layout.cell_height, layout.cell_height), "  ",
+                      " /* " + label + ": " + note + " */\n");
+    }
+    out.put("};\n");
+}
+
+void put_list(text_writer& out, const std::string& declarator, std::span<const startup_byte> list)
+{
+    out.put(declarator + " " + std::string(c_fields::storage) + " = {\n");
+    for (const startup_byte& byte : list) {
+        const std::uint8_t value = byte.value;
+        put_byte_line(out, std::span<const std::uint8_t>(&value, 1), "  ", " /* " + byte.comment + " */\n");
     }
     out.put("};\n");
 }
@@ -210,9 +312,13 @@ void put_screen_c_header(text_writer& out, const screen_c_info& info, const scre
 {
     put_header_start(out, info.name, comment_of(info, screen));
     put_defines(out, defines_of(info.name, screen));
-    out.put("\nextern " + init_declarator(info) + ";\n");
-    for (std::size_t i = 0; i < screen.layout.layers.size(); ++i)
-        out.put("extern " + layer_declarator(info, screen, i) + ";\n");
+    out.put("\nextern " + list_declarator(info, c_fields::init_array, c_fields::init_bytes) + ";\n");
+    out.put("extern " + list_declarator(info, c_fields::display_on_array, c_fields::display_on_bytes) +
+            ";\n");
+    for (std::size_t i = 0; i < screen.layout.layers.size(); ++i) {
+        for (const std::string& declarator : layer_declarators(info, screen, i))
+            out.put("extern " + declarator + ";\n");
+    }
     if (screen.layout.text1) out.put("extern " + cgram_declarator(info) + ";\n");
     for (std::size_t i = 0; i < screen.layout.layers.size(); ++i)
         put_crc16_declaration(out, array_name(info.name, i));
@@ -222,24 +328,33 @@ void put_screen_c_header(text_writer& out, const screen_c_info& info, const scre
 void put_screen_c_source(text_writer& out, const screen_c_info& info, const screen_data& screen)
 {
     put_source_start(out, comment_of(info, screen), info.header_file_name);
-    out.put(init_declarator(info) + " " + std::string(c_fields::storage) + " = {\n");
-    for (const startup_byte& byte : screen.layout.startup) {
-        const std::uint8_t value = byte.value;
-        put_byte_line(out, std::span<const std::uint8_t>(&value, 1), "  ", " /* " + byte.comment + " */\n");
-    }
-    out.put("};\n");
+    put_list(out, list_declarator(info, c_fields::init_array, c_fields::init_bytes), screen.layout.startup);
+    out.put("\n");
+    put_list(out, list_declarator(info, c_fields::display_on_array, c_fields::display_on_bytes),
+             screen.layout.display_on);
     const std::span<const std::uint8_t> memory(screen.memory);
+    const std::uint32_t stride = screen.layout.stride;
     for (std::size_t i = 0; i < screen.layout.layers.size(); ++i) {
-        out.put("\n");
         if (screen.scheme != compression::none) {
+            out.put("\n");
             put_stream_definition(out, array_name(info.name, i), screen.streams[i]);
             continue;
         }
         const layer_place& place = screen.layout.layers[i];
-        out.put(layer_declarator(info, screen, i) + " " + std::string(c_fields::storage) + " = {\n");
-        for (std::uint32_t at = 0; at < place.bytes; at += screen.layout.stride)
-            put_byte_line(out, memory.subspan(place.start + at, screen.layout.stride));
-        out.put("};\n");
+        const std::vector<std::string> declarators = layer_declarators(info, screen, i);
+        const std::uint32_t part_bytes = declarators.size() == 1 ? place.bytes : kPartBytes;
+        for (std::size_t p = 0; p < declarators.size(); ++p) {
+            out.put("\n" + declarators[p] + " " + std::string(c_fields::storage) + " = {\n");
+            const std::uint32_t first = static_cast<std::uint32_t>(p) * part_bytes;
+            const std::uint32_t end = std::min(place.bytes, first + part_bytes);
+            // One row of AP bytes a line; a part may begin or end inside one.
+            for (std::uint32_t at = first; at < end;) {
+                const std::uint32_t line_end = std::min(end, (at / stride + 1) * stride);
+                put_byte_line(out, memory.subspan(place.start + at, line_end - at));
+                at = line_end;
+            }
+            out.put("};\n");
+        }
     }
     if (screen.layout.text1) put_cgram(out, info, screen);
     out.put("\n");

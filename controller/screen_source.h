@@ -11,29 +11,42 @@
 //   #define NAME_LAYERS 2u
 //   #define NAME_SAD1 0u             one per layer: SAD1, SAD2, SAD3
 //   #define NAME_SAD2 9600u
-//   #define NAME_LAYER_BYTES 9600u   bytes of one graphics layer: AP x HEIGHT
+//   #define NAME_LAYER1_BYTES 9600u  one per layer: a graphics layer AP x HEIGHT,
+//   #define NAME_LAYER2_BYTES 9600u  a text layer AP x its text rows
 //   #define NAME_VRAM_BYTES 19200u   display memory used, from address 0
-//   #define NAME_INIT_BYTES 41u
+//   #define NAME_INIT_BYTES 41u      the start-up list, ending with DISP OFF
+//   #define NAME_DISPLAY_ON_BYTES 4u DISP ON, sent once the memory is written
 //   extern const uint8_t NAME_init[NAME_INIT_BYTES];
-//   extern const uint8_t NAME_layer1[NAME_LAYER_BYTES];
-//   extern const uint8_t NAME_layer2[NAME_LAYER_BYTES];
-// The source NAME.c: NAME_init, the start-up list (screen_layout.h), one
-// byte a line with the fields it holds; each layer's bytes as the display
-// memory holds them from its SAD on, one row of AP bytes a line.
+//   extern const uint8_t NAME_display_on[NAME_DISPLAY_ON_BYTES];
+//   extern const uint8_t NAME_layer1[NAME_LAYER1_BYTES];
+//   extern const uint8_t NAME_layer2[NAME_LAYER2_BYTES];
+// The source NAME.c: the two lists (screen_layout.h), one byte a line with
+// the fields it holds; each layer's bytes as the display memory holds them
+// from its SAD on, one row of AP bytes a line.
 // Compressed, the header adds NAME_COMPRESSION (the S1DPACK_COMPRESSION_*
 // number of s1dpack/unpack.h) and for each layer its stream's size,
 // NAME_LAYER1_COMPRESSED_BYTES ...; each NAME_layerN is then that layer's
-// NAME_LAYER_BYTES compressed on its own, so a firmware unpacks one layer
+// NAME_LAYERN_BYTES compressed on its own, so a firmware unpacks one layer
 // at a time.
+// A plain layer over 32767 bytes (avr-gcc refuses larger objects; only one
+// layer of a 32 KiB memory can be) comes in parts instead of NAME_layerN:
+//   #define NAME_LAYER_PART_BYTES 16384u
+//   #define NAME_LAYER1_PARTS 2u
+//   extern const uint8_t NAME_layer1_part1[NAME_LAYER_PART_BYTES];
+//   extern const uint8_t NAME_layer1_part2[NAME_LAYER1_BYTES - 1u * NAME_LAYER_PART_BYTES];
+// part p + 1 written from SAD1 + p x NAME_LAYER_PART_BYTES: one after the
+// other, as one array would be.
 //
-// A text layer 1 (layout.text1) adds NAME_LAYER1_BYTES (its text rows of AP
-// codes, NAME_layer1's size), NAME_SAG and NAME_CGRAM_BYTES, and the source
-// NAME_cgram[NAME_CGRAM_BYTES], the glyph of code c at c x cell height,
-// which goes to SAG (not compressed: at most 4 KiB).
+// A text layer 1 (layout.text1) adds NAME_CGRAM_ADDRESS and NAME_CGRAM_BYTES,
+// and the source NAME_cgram[NAME_CGRAM_BYTES], written from
+// NAME_CGRAM_ADDRESS (not compressed: at most 4 KiB): with M0 = 0 the
+// glyphs of codes 80h.. (at SAG + 400h), the ROM's A0h..DFh zero between
+// them and E0h..; with M0 = 1 the glyph of code c at c x cell height, from
+// SAG = 0.
 //
 // The bare bytes: NAME.vram the display memory from address 0 to
 // NAME_VRAM_BYTES (compressed, one stream of all of it), NAME.init the
-// start-up list.
+// start-up list and NAME.on the display-on list.
 
 #include "compress/compression.h"
 #include "controller/screen_layout.h"
@@ -53,7 +66,7 @@ struct screen_data {
     compression scheme = compression::none;          // as asked for: automatic chooses per layer
     std::vector<std::vector<std::uint8_t>> streams;  // one per layer, compressed only
     std::vector<compression> stream_schemes;         // the scheme of each stream
-    std::vector<std::uint32_t> text_characters;      // a text layer 1: the code point of code i
+    std::vector<std::uint32_t> text_characters;      // a text layer 1: the code point of each CGRAM glyph
 };
 
 /// The screen of `layout` with `memory`, each layer compressed with `scheme`.

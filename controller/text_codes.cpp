@@ -65,7 +65,7 @@ text_lines lines_of(std::string_view text)
 
 }  // namespace
 
-text_codes text_layer_codes(std::string_view text, const text_grid& grid)
+text_codes text_layer_codes(std::string_view text, const text_grid& grid, std::uint32_t cell_height)
 {
     text_codes result;
     const text_lines read = lines_of(text);
@@ -88,23 +88,43 @@ text_codes text_layer_codes(std::string_view text, const text_grid& grid)
             return result;
         }
     }
-    std::map<std::uint32_t, std::uint32_t> code_of;
-    result.codes.reserve(static_cast<std::size_t>(grid.columns) * grid.rows);
+    // Each cell's code point, the empty ones a space.
+    std::vector<std::uint32_t> cells;
+    cells.reserve(static_cast<std::size_t>(grid.columns) * grid.rows);
     for (std::uint32_t r = 0; r < grid.rows; ++r) {
         for (std::uint32_t c = 0; c < grid.columns; ++c) {
             const bool written = r < read.lines.size() && c < read.lines[r].size();
-            const std::uint32_t point = written ? read.lines[r][c] : kSpace;
-            const auto [at, added] = code_of.try_emplace(point, static_cast<std::uint32_t>(code_of.size()));
-            if (added) result.characters.push_back(point);
-            result.codes.push_back(static_cast<std::uint8_t>(at->second));
+            cells.push_back(written ? read.lines[r][c] : kSpace);
         }
     }
-    if (result.characters.size() > s1d::kCharacterCodes) {
-        result.error = text_error::too_many_characters;
-        result.count = static_cast<std::uint32_t>(result.characters.size());
-        result.characters.clear();
-        result.codes.clear();
+    std::vector<std::uint32_t> distinct;  // in the order first met
+    std::map<std::uint32_t, std::uint32_t> index_of;
+    for (const std::uint32_t point : cells) {
+        if (index_of.try_emplace(point, static_cast<std::uint32_t>(distinct.size())).second)
+            distinct.push_back(point);
     }
+    const bool has_space = index_of.count(kSpace) != 0;
+    const std::size_t besides_space = distinct.size() - (has_space ? 1 : 0);
+    result.mixed = cell_height == 8 && besides_space <= s1d::kMixedCgramCodes;
+    if (!result.mixed && distinct.size() > s1d::kCharacterCodes) {
+        result.error = text_error::too_many_characters;
+        result.count = static_cast<std::uint32_t>(distinct.size());
+        return result;
+    }
+    // The space is the ROM's blank code beside other characters (mixed).
+    const bool space_from_rom = result.mixed && besides_space > 0;
+    std::map<std::uint32_t, std::uint8_t> code_of;
+    for (const std::uint32_t point : distinct) {
+        if (space_from_rom && point == kSpace) {
+            code_of[point] = s1d::kBlankRomCode;
+            continue;
+        }
+        const auto glyph = static_cast<unsigned>(result.characters.size());
+        code_of[point] = result.mixed ? s1d::mixed_cgram_code(glyph) : static_cast<std::uint8_t>(glyph);
+        result.characters.push_back(point);
+    }
+    result.codes.reserve(cells.size());
+    for (const std::uint32_t point : cells) result.codes.push_back(code_of[point]);
     return result;
 }
 

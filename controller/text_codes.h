@@ -4,11 +4,17 @@
 //
 // The text is UTF-8, one line a text row: "\n" or "\r\n" ends a line, and
 // a line end at the very end adds no row; a byte order mark at the start is
-// skipped. Every cell of the layer's text rows that the text leaves empty
-// holds a space, so that it shows nothing. Codes 0 .. n - 1 go to the n
-// distinct characters in the order they are first met, row by row and left
-// to right, the spaces of the empty cells included: the CGRAM then holds
-// exactly the n glyphs the layer shows.
+// skipped. The characters are numbered in the order they are first met,
+// row by row and left to right, and take the codes of the character
+// generator (controller/commands.h):
+// - cells 8 x 8 and at most 64 characters besides the space: beside the
+//   internal ROM (M0 = 0), the characters at codes 80h..9Fh, then E0h..FFh;
+//   a space and every cell the text leaves empty hold the ROM's blank code
+//   00h, which needs no glyph (HFS p.99; TM03 p.81). A text of nothing but
+//   spaces gives its space code 80h, so that the CGRAM is never empty.
+// - else every code from the CGRAM (M0 = 1): codes 0 .. n - 1, the empty
+//   cells holding a space like any other character, at most 256.
+// The CGRAM then holds exactly the glyphs the layer shows.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +27,8 @@ struct text_codes {
     text_error error = text_error::none;
     std::uint32_t line = 0;                 // 1 for the first, with the first three errors
     std::uint32_t count = 0;                // the long line's characters, or the distinct characters
-    std::vector<std::uint32_t> characters;  // the code point of code i
+    bool mixed = false;                     // M0 = 0, beside the ROM
+    std::vector<std::uint32_t> characters;  // the code point of each CGRAM glyph, in the codes' order
     std::vector<std::uint8_t> codes;        // `rows` rows of `columns` codes
 };
 
@@ -35,10 +42,10 @@ struct text_grid {
     std::uint32_t whole_rows = 0;
 };
 
-/// The codes of `text` for `grid`: a line must fit in the whole columns and
-/// the lines in the whole rows, and at most 256 distinct characters (the
-/// codes a byte holds) make the layer.
-text_codes text_layer_codes(std::string_view text, const text_grid& grid);
+/// The codes of `text` for `grid` in cells `cell_height` (8 or 16) high: a
+/// line must fit in the whole columns and the lines in the whole rows, and
+/// at most 256 distinct characters (the codes a byte holds) make the layer.
+text_codes text_layer_codes(std::string_view text, const text_grid& grid, std::uint32_t cell_height);
 
 /// The German text of a refusal, for "s1dpack: FILE: text".
 std::string text_error_text(const text_codes& result, const text_grid& grid);

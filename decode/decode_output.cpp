@@ -6,11 +6,11 @@
 #include "font/font_cells.h"
 #include "font/font_glyphs.h"
 #include "font/font_texts.h"
-#include "image/dither.h"
-#include "image/image_texts.h"
-#include "image/layouts.h"
-#include "image/pack.h"
-#include "image/picture.h"
+#include "image/layout/layouts.h"
+#include "image/layout/pack.h"
+#include "image/picture/image_texts.h"
+#include "image/picture/picture.h"
+#include "image/steps/dither.h"
 
 #include <algorithm>
 #include <array>
@@ -726,12 +726,12 @@ struct c_macro {
 
 // The macros that say a size: those ending in these names. Every other one
 // is left out, and so is the repetition of a name.
-constexpr std::array<std::string_view, 19> kSizeMacroEnds = {
-    c_fields::width,     c_fields::height,      c_fields::row_bytes,   c_fields::plane_bytes,
-    c_fields::levels,    c_fields::glyph_bytes, c_fields::glyph_count, c_fields::first_char,
-    c_fields::last_char, c_fields::ascent,      c_fields::compression, c_fields::bytes,
-    c_fields::bpp,       c_fields::ap,          c_fields::layers,      c_fields::sad[0],
-    c_fields::sad[1],    c_fields::sad[2],      c_fields::sag};
+constexpr std::array<std::string_view, 20> kSizeMacroEnds = {
+    c_fields::width,     c_fields::height,      c_fields::row_bytes,     c_fields::plane_bytes,
+    c_fields::levels,    c_fields::glyph_bytes, c_fields::glyph_count,   c_fields::first_char,
+    c_fields::last_char, c_fields::ascent,      c_fields::compression,   c_fields::bytes,
+    c_fields::bpp,       c_fields::ap,          c_fields::layers,        c_fields::sad[0],
+    c_fields::sad[1],    c_fields::sad[2],      c_fields::cgram_address, c_fields::parts};
 
 struct c_macros {
     std::map<std::string, c_macro, std::less<>> by_name;
@@ -798,6 +798,7 @@ struct c_sizes {
     std::uint32_t glyph_count = 0, ascent = 0, data_bytes = 0;
     unsigned bits_per_pixel = 2;  // NAME_BPP; a header without it is of 2 bits
     bool stream = false;          // the bytes as one stream (NAME_COMPRESSION given), in `scheme`
+    bool planes = false;          // NAME_PLANE_BYTES instead of NAME_ROW_BYTES
     compression scheme = compression::none;
     std::uint32_t decoded_bytes = 0, compressed_bytes = 0;  // compressed
 };
@@ -848,14 +849,23 @@ std::optional<decoded_levels> decompressed(const c_sizes& sizes, std::size_t siz
     return std::nullopt;
 }
 
+// NAME_ROW_BYTES of packed rows, or NAME_PLANE_BYTES of planes: the header
+// says which layout it is, so --layout is no more than which to look for
+// first.
 std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layout layout, c_sizes& sizes)
 {
-    const std::string_view row_field = layout.planes ? c_fields::plane_bytes : c_fields::row_bytes;
     for (const std::string& name : macros.widths) {
         const std::string prefix = name.substr(0, name.size() - 6);
         const c_macro* height = macros.find(c_fields::macro_of(prefix, c_fields::height));
-        const c_macro* row_bytes = macros.find(c_fields::macro_of(prefix, row_field));
+        const c_macro* row_bytes = nullptr;
+        for (const bool planes : {layout.planes, !layout.planes}) {
+            row_bytes =
+                macros.find(c_fields::macro_of(prefix, planes ? c_fields::plane_bytes : c_fields::row_bytes));
+            layout.planes = planes;
+            if (row_bytes != nullptr) break;
+        }
         if (height == nullptr || row_bytes == nullptr) continue;
+        sizes.planes = layout.planes;
         std::uint32_t* targets[] = {&sizes.width, &sizes.height, &sizes.row_bytes};
         const c_macro* sources[] = {macros.find(name), height, row_bytes};
         for (std::size_t k = 0; k < 3; ++k) {
@@ -1180,6 +1190,7 @@ decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout la
     if (!within_size_limit(sizes.width, sizes.height))
         return failure(decode_error::size_unsupported, 0, true);
     layout.bits_per_pixel = sizes.bits_per_pixel;
+    layout.planes = sizes.planes;
     layout.stride = sizes.row_bytes;
     const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
     std::vector<wanted_array> wanted;
@@ -1302,19 +1313,18 @@ decoded_levels c_proportional_font(token_window& t, const c_sizes& sizes)
 // unsigned constants ("240u").
 struct screen_sizes {
     std::string prefix;
-    std::uint32_t width = 0, height = 0, bits_per_pixel = 1, layers = 0, layer_bytes = 0, init_bytes = 0;
+    std::uint32_t width = 0, height = 0, bits_per_pixel = 1, layers = 0, init_bytes = 0;
+    std::uint32_t display_on_bytes = 0;  // 0: an older pair, whose start-up list turns the display on
     std::array<std::uint32_t, 3> sad{};
     bool streams = false;                  // each layer one stream (a COMPRESSION given)
     std::array<compression, 3> schemes{};  // each layer's
+    std::array<std::uint32_t, 3> layer_bytes{};
+    std::array<std::uint32_t, 3> parts{};  // 1, or a plain layer's parts
+    std::uint32_t part_bytes = 0;
     std::array<std::uint32_t, 3> stream_bytes{};
-    // A text layer 1 (NAME_SAG given): its bytes, and the CGRAM at SAG.
+    // A text layer 1 (NAME_CGRAM_ADDRESS given): the CGRAM written there.
     bool text1 = false;
-    std::uint32_t layer1_bytes = 0, sag = 0, cgram_bytes = 0;
-
-    std::uint32_t bytes_of_layer(std::uint32_t layer) const
-    {
-        return layer == 0 && text1 ? layer1_bytes : layer_bytes;
-    }
+    std::uint32_t cgram_address = 0, cgram_bytes = 0;
 };
 
 // A start-up list is a few dozen bytes; a header announcing more is no
@@ -1345,6 +1355,41 @@ std::optional<decoded_levels> screen_number(const c_macros& macros, const std::s
     return std::nullopt;
 }
 
+std::string layer_macro_prefix(const screen_sizes& sizes, std::uint32_t layer)
+{
+    return sizes.prefix + upper(c_fields::layer_array) + std::to_string(layer + 1);
+}
+
+// Each layer's bytes: a graphics layer's AP x HEIGHT, a text layer's any;
+// and a plain layer's parts, where it has them.
+std::optional<decoded_levels> layer_sizes_of(const c_macros& macros, std::uint32_t ap, screen_sizes& sizes)
+{
+    const auto macro = [&](std::string_view field) { return c_fields::macro_of(sizes.prefix, field); };
+    for (std::uint32_t i = 0; i < sizes.layers; ++i) {
+        if (auto error = screen_number(macros, macro(c_fields::sad[i]), s1d::kAddressSpace, sizes.sad[i]))
+            return error;
+        if (auto error = screen_number(macros, macro(c_fields::layer_bytes_field(i)), s1d::kAddressSpace,
+                                       sizes.layer_bytes[i]))
+            return error;
+        const bool text = i == 0 && sizes.text1;
+        if ((!text && sizes.layer_bytes[i] != std::uint64_t{ap} * sizes.height) ||
+            sizes.sad[i] + sizes.layer_bytes[i] > s1d::kAddressSpace)
+            return failure(decode_error::wrong_count, 0, true);
+        sizes.parts[i] = 1;
+        const std::string parts = c_fields::macro_of(layer_macro_prefix(sizes, i), c_fields::parts);
+        if (macros.find(parts) == nullptr) continue;
+        if (auto error = screen_number(macros, parts, s1d::kAddressSpace, sizes.parts[i])) return error;
+        if (auto error = screen_number(macros, macro(c_fields::layer_part_bytes), s1d::kAddressSpace,
+                                       sizes.part_bytes))
+            return error;
+        // Every part but the last full, the last not empty.
+        const std::uint64_t before_last = std::uint64_t{sizes.parts[i] - 1} * sizes.part_bytes;
+        if (sizes.parts[i] == 0 || sizes.part_bytes == 0 || before_last >= sizes.layer_bytes[i])
+            return failure(decode_error::wrong_count, 0, true);
+    }
+    return std::nullopt;
+}
+
 std::optional<decoded_levels> screen_sizes_of(const c_macros& macros, const std::string& prefix,
                                               screen_sizes& sizes)
 {
@@ -1352,36 +1397,32 @@ std::optional<decoded_levels> screen_sizes_of(const c_macros& macros, const std:
     const auto macro = [&](std::string_view field) { return c_fields::macro_of(prefix, field); };
     std::uint32_t ap = 0;
     const std::pair<std::string_view, std::uint32_t*> fields[] = {
-        {c_fields::width, &sizes.width},          {c_fields::height, &sizes.height},
-        {c_fields::bpp, &sizes.bits_per_pixel},   {c_fields::ap, &ap},
-        {c_fields::layers, &sizes.layers},        {c_fields::layer_bytes, &sizes.layer_bytes},
-        {c_fields::init_bytes, &sizes.init_bytes}};
+        {c_fields::width, &sizes.width},        {c_fields::height, &sizes.height},
+        {c_fields::bpp, &sizes.bits_per_pixel}, {c_fields::ap, &ap},
+        {c_fields::layers, &sizes.layers},      {c_fields::init_bytes, &sizes.init_bytes}};
     for (const auto& [field, target] : fields) {
         if (auto error = screen_number(macros, macro(field), s1d::kAddressSpace, *target)) return error;
     }
-    if (sizes.layers < 1 || sizes.layers > sizes.sad.size() || sizes.init_bytes > kMaxStartupBytes ||
-        sizes.layer_bytes != std::uint64_t{ap} * sizes.height)
+    if (macros.find(macro(c_fields::display_on_bytes)) != nullptr) {
+        if (auto error = screen_number(macros, macro(c_fields::display_on_bytes), kMaxStartupBytes,
+                                       sizes.display_on_bytes))
+            return error;
+    }
+    if (sizes.layers < 1 || sizes.layers > sizes.sad.size() || sizes.init_bytes > kMaxStartupBytes)
         return failure(decode_error::wrong_count, 0, true);
     if (!within_size_limit(sizes.width, sizes.height))
         return failure(decode_error::size_unsupported, 0, true);
-    sizes.text1 = macros.find(macro(c_fields::sag)) != nullptr;
+    sizes.text1 = macros.find(macro(c_fields::cgram_address)) != nullptr;
     if (sizes.text1) {
         const std::pair<std::string_view, std::uint32_t*> text_fields[] = {
-            {c_fields::layer1_bytes, &sizes.layer1_bytes},
-            {c_fields::sag, &sizes.sag},
-            {c_fields::cgram_bytes, &sizes.cgram_bytes}};
+            {c_fields::cgram_address, &sizes.cgram_address}, {c_fields::cgram_bytes, &sizes.cgram_bytes}};
         for (const auto& [field, target] : text_fields) {
             if (auto error = screen_number(macros, macro(field), s1d::kAddressSpace, *target)) return error;
         }
-        if (sizes.sag + sizes.cgram_bytes > s1d::kAddressSpace)
+        if (sizes.cgram_address + sizes.cgram_bytes > s1d::kAddressSpace)
             return failure(decode_error::wrong_count, 0, true);
     }
-    for (std::uint32_t i = 0; i < sizes.layers; ++i) {
-        if (auto error = screen_number(macros, macro(c_fields::sad[i]), s1d::kAddressSpace, sizes.sad[i]))
-            return error;
-        if (sizes.sad[i] + sizes.bytes_of_layer(i) > s1d::kAddressSpace)
-            return failure(decode_error::wrong_count, 0, true);
-    }
+    if (auto error = layer_sizes_of(macros, ap, sizes)) return error;
     // NAME_COMPRESSION for every layer, or (auto's) NAME_LAYERn_COMPRESSION for each.
     const c_macro* scheme = macros.find(macro(c_fields::compression));
     for (std::uint32_t i = 0; i < sizes.layers; ++i) {
@@ -1400,8 +1441,8 @@ std::optional<decoded_levels> screen_sizes_of(const c_macros& macros, const std:
     }
     if (!sizes.streams) return std::nullopt;
     for (std::uint32_t i = 0; i < sizes.layers; ++i) {
-        const std::string stream = c_fields::macro_of(
-            prefix + upper(c_fields::layer_array) + std::to_string(i + 1), c_fields::compressed_bytes);
+        const std::string stream =
+            c_fields::macro_of(layer_macro_prefix(sizes, i), c_fields::compressed_bytes);
         if (auto error = screen_number(macros, stream, 0xFFFFFFFFu, sizes.stream_bytes[i])) return error;
     }
     return std::nullopt;
@@ -1427,17 +1468,19 @@ bool run_startup(software_controller& controller, std::span<const std::uint8_t> 
     return at + 1 == list.size() && finish_bus_log(controller).error == bus_error::none;
 }
 
-// What the panel shows of the screen's layers after its start-up list, the
+// What the panel shows of the screen's layers between its two lists, the
 // width and height of its header.
 decoded_levels shown_screen(const screen_sizes& sizes, std::span<const std::uint8_t> list,
                             const std::vector<std::vector<std::uint8_t>>& layers,
-                            std::span<const std::uint8_t> cgram)
+                            std::span<const std::uint8_t> cgram, std::span<const std::uint8_t> display_on)
 {
     software_controller controller = make_controller(s1d::kAddressSpace);
     if (!run_startup(controller, list)) return failure(decode_error::bad_startup, 0);
     for (std::size_t i = 0; i < layers.size(); ++i)
         std::copy(layers[i].begin(), layers[i].end(), controller.memory.data() + sizes.sad[i]);
-    std::copy(cgram.begin(), cgram.end(), controller.memory.data() + sizes.sag);
+    std::copy(cgram.begin(), cgram.end(), controller.memory.data() + sizes.cgram_address);
+    if (sizes.display_on_bytes != 0 && !run_startup(controller, display_on))
+        return failure(decode_error::bad_startup, 0);
     const screen_result shown = screen_of(controller);
     if (shown.error != screen_error::none || shown.screen.width < sizes.width ||
         shown.screen.height != sizes.height)
@@ -1459,9 +1502,24 @@ decoded_levels c_screen(token_window& t, const screen_sizes& sizes)
     const bool compressed = sizes.streams;
     std::vector<wanted_array> wanted;
     wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::init_array), sizes.init_bytes));
+    if (sizes.display_on_bytes != 0)
+        wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::display_on_array), sizes.display_on_bytes));
+    const std::size_t first_layer = wanted.size();
     for (std::uint32_t i = 0; i < sizes.layers; ++i) {
-        wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::layer_array) + std::to_string(i + 1),
-                                   compressed ? sizes.stream_bytes[i] : sizes.bytes_of_layer(i)));
+        const std::string array = layer_macro_prefix(sizes, i);
+        if (compressed) {
+            wanted.push_back(wanted_of(array, sizes.stream_bytes[i]));
+            continue;
+        }
+        if (sizes.parts[i] == 1) {
+            wanted.push_back(wanted_of(array, sizes.layer_bytes[i]));
+            continue;
+        }
+        for (std::uint32_t p = 0; p < sizes.parts[i]; ++p) {
+            const std::uint32_t start = p * sizes.part_bytes;
+            wanted.push_back(wanted_of(array + upper(c_fields::part_array) + std::to_string(p + 1),
+                                       std::min(sizes.part_bytes, sizes.layer_bytes[i] - start)));
+        }
     }
     if (sizes.text1)
         wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::cgram_array), sizes.cgram_bytes));
@@ -1470,19 +1528,25 @@ decoded_levels c_screen(token_window& t, const screen_sizes& sizes)
         if (auto error = check_count(array)) return *error;
     }
     std::vector<std::vector<std::uint8_t>> layers;
+    std::size_t next = first_layer;
     for (std::uint32_t i = 0; i < sizes.layers; ++i) {
-        wanted_array& array = wanted[i + 1];
         if (!compressed) {
-            layers.push_back(std::move(array.bytes));
+            std::vector<std::uint8_t> bytes;
+            for (std::uint32_t p = 0; p < sizes.parts[i]; ++p, ++next)
+                bytes.insert(bytes.end(), wanted[next].bytes.begin(), wanted[next].bytes.end());
+            layers.push_back(std::move(bytes));
             continue;
         }
-        auto decoded = decompress_bytes(sizes.schemes[i], array.bytes, sizes.bytes_of_layer(i));
+        auto decoded = decompress_bytes(sizes.schemes[i], wanted[next++].bytes, sizes.layer_bytes[i]);
         if (!decoded) return failure(decode_error::damaged_stream, 0);
         layers.push_back(std::move(*decoded));
     }
     const std::span<const std::uint8_t> cgram =
         sizes.text1 ? std::span<const std::uint8_t>(wanted.back().bytes) : std::span<const std::uint8_t>{};
-    return shown_screen(sizes, wanted[0].bytes, layers, cgram);
+    const std::span<const std::uint8_t> display_on = sizes.display_on_bytes != 0
+                                                         ? std::span<const std::uint8_t>(wanted[1].bytes)
+                                                         : std::span<const std::uint8_t>{};
+    return shown_screen(sizes, wanted[0].bytes, layers, cgram, display_on);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 //               the scheme are given by the caller
 //
 // The bytes are laid out as they were written (at 2 bits a pixel; 1 and 4
-// bits, planes of each, and a stride as image/layouts.h draws them):
+// bits, planes of each, and a stride as image/layout/layouts.h draws them):
 //   packed  4 pixels a byte, the first in bits 7..6; a row takes
 //           ceil(width / 4) bytes, and the pixels filling its last byte are
 //           not read
@@ -28,7 +28,7 @@
 // or a plane row, is one line.
 
 #include "compress/compression.h"
-#include "image/preview.h"
+#include "image/layout/preview.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -169,10 +169,12 @@ void put_char_map_declaration(text_writer& out, std::string_view name, std::size
 }
 
 void put_char_map(text_writer& out, std::string_view name, std::span<const std::uint32_t> code_points,
-                  std::string_view table = kCharMap, std::size_t first = 0)
+                  std::string_view table = kCharMap, std::size_t first = 0,
+                  std::span<const std::size_t> codes = {})
 {
     std::vector<std::pair<std::uint32_t, std::size_t>> pairs;
-    for (std::size_t i = 0; i < code_points.size(); ++i) pairs.emplace_back(code_points[i], first + i);
+    for (std::size_t i = 0; i < code_points.size(); ++i)
+        pairs.emplace_back(code_points[i], i < codes.size() ? codes[i] : first + i);
     std::sort(pairs.begin(), pairs.end());
     out.put("\nconst uint32_t " + std::string(name) + std::string(table) + "[" +
             number(static_cast<std::int64_t>(array_size(pairs.size()))) + "][2] " +
@@ -217,6 +219,21 @@ constexpr std::string_view kCgramAbout =
     " * 16): copy the glyphs to SAG + FIRST_CODE x GLYPH_BYTES. The baseline\n"
     " * lies below cell row ASCENT - 1.\n";
 
+constexpr std::string_view kCgramBesideRomAbout =
+    ": characters for the character-generator RAM (CGRAM) of an\n"
+    " * S1D13700, made by s1dpack, beside its internal ROM.\n"
+    " *\n"
+    " * SYSTEM SET with M0 = 0 and M2 = 0 takes 64 codes from the CGRAM, 0x80 to\n"
+    " * 0x9F and 0xE0 to 0xFF, the glyph of code c at SAG + c x 8 (HFS p.95-98):\n"
+    " * glyphs 0 .. 31 are codes 0x80 .., to be copied to SAG + 0x400, glyphs 32 ..\n"
+    " * codes 0xE0 .., to SAG + 0x700. The baseline lies below cell row ASCENT - 1.\n";
+
+constexpr std::string_view kCodesBesideRomNote =
+    " *\n"
+    " * The glyphs are in the order of the character list. The char codes hold\n"
+    " * { code point, character code } pairs sorted by code point, for a binary\n"
+    " * search.\n";
+
 constexpr std::string_view kCodesNote =
     " *\n"
     " * The glyphs are in the order of the character list. The char codes hold\n"
@@ -225,11 +242,17 @@ constexpr std::string_view kCodesNote =
 
 // A font in cells, or with `first_code` the characters of a CGRAM.
 void put_cells_header(text_writer& out, const font_cells& cells, std::string_view name, compression scheme,
-                      std::optional<std::size_t> first_code)
+                      std::optional<std::size_t> first_code, bool beside_rom = false)
 {
     const std::string count = number(static_cast<std::int64_t>(array_size(cells.code_points.size())));
-    put_head(out, name, first_code ? kCgramAbout : kCellsAbout, cells.bits_per_pixel,
-             first_code ? kCodesNote : kOrderNote);
+    put_head(out, name,
+             beside_rom   ? kCgramBesideRomAbout
+             : first_code ? kCgramAbout
+                          : kCellsAbout,
+             cells.bits_per_pixel,
+             beside_rom   ? kCodesBesideRomNote
+             : first_code ? kCodesNote
+                          : kOrderNote);
     put_char_macros(out, name, cells.code_points);
     put_define(out, name, c_fields::glyph_width, cells.width);
     put_define(out, name, c_fields::glyph_height, cells.height);
@@ -258,7 +281,8 @@ void put_cells_header(text_writer& out, const font_cells& cells, std::string_vie
 }
 
 void put_cells_source(text_writer& out, const font_cells& cells, std::string_view name,
-                      std::string_view header_file, compression scheme, std::optional<std::size_t> first_code)
+                      std::string_view header_file, compression scheme, std::optional<std::size_t> first_code,
+                      std::span<const std::size_t> codes = {})
 {
     const std::string_view table = first_code ? kCharCodes : kCharMap;
     const std::size_t count = cells.code_points.size();
@@ -275,7 +299,7 @@ void put_cells_source(text_writer& out, const font_cells& cells, std::string_vie
             out.put(",\n");
         }
         out.put("};\n");
-        put_char_map(out, name, cells.code_points, table, first_code.value_or(0));
+        put_char_map(out, name, cells.code_points, table, first_code.value_or(0), codes);
         out.put("\n");
         put_crc16_definition(out, name, crc16_of(cells.bytes));
         return;
@@ -291,7 +315,7 @@ void put_cells_source(text_writer& out, const font_cells& cells, std::string_vie
     }
     if (count == 0) out.put("    {0},\n");
     out.put("};\n");
-    put_char_map(out, name, cells.code_points, table, first_code.value_or(0));
+    put_char_map(out, name, cells.code_points, table, first_code.value_or(0), codes);
     out.put("\n");
     put_crc16_definition(out, name, crc16_of(cells.bytes));
 }
@@ -310,15 +334,17 @@ void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_v
 }
 
 void put_cgram_c_header(text_writer& out, const font_cells& cells, std::string_view name,
-                        std::size_t first_code, compression scheme)
+                        std::size_t first_code, compression scheme, std::span<const std::size_t> codes)
 {
-    put_cells_header(out, cells, name, scheme, first_code);
+    put_cells_header(out, cells, name, scheme, codes.empty() ? first_code : codes.front(), !codes.empty());
 }
 
 void put_cgram_c_source(text_writer& out, const font_cells& cells, std::string_view name,
-                        std::string_view header_file, std::size_t first_code, compression scheme)
+                        std::string_view header_file, std::size_t first_code, compression scheme,
+                        std::span<const std::size_t> codes)
 {
-    put_cells_source(out, cells, name, header_file, scheme, first_code);
+    put_cells_source(out, cells, name, header_file, scheme, codes.empty() ? first_code : codes.front(),
+                     codes);
 }
 
 void put_proportional_c_header(text_writer& out, const proportional_font& font, std::string_view name)

@@ -10,6 +10,7 @@
 #include "system/output_file.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 /// The array text: the font array file's head, one line per glyph, each
@@ -36,11 +37,15 @@ void put_cells_c_source(text_writer& out, const font_cells& cells, std::string_v
 /// controller reads the glyphs, with NAME_FIRST_CODE (the character code of
 /// glyph 0) and, instead of the char map, NAME_char_codes: { code point,
 /// character code } pairs sorted by code point.
+/// With `codes` (one a glyph) the character codes are those instead of
+/// first_code + i: the 64 CGRAM codes beside the internal ROM (80h..9Fh,
+/// E0h..FFh), whose glyphs go to SAG + 400h and SAG + 700h.
 void put_cgram_c_header(text_writer& out, const font_cells& cells, std::string_view name,
-                        std::size_t first_code, compression scheme = compression::none);
+                        std::size_t first_code, compression scheme = compression::none,
+                        std::span<const std::size_t> codes = {});
 void put_cgram_c_source(text_writer& out, const font_cells& cells, std::string_view name,
                         std::string_view header_file, std::size_t first_code,
-                        compression scheme = compression::none);
+                        compression scheme = compression::none, std::span<const std::size_t> codes = {});
 
 /// The header of a proportional font: macros, the metrics struct, declarations.
 void put_proportional_c_header(text_writer& out, const proportional_font& font, std::string_view name);

@@ -1,5 +1,6 @@
 // The controller in software on any bus log: each line is executed or the
-// log refused at a line it has seen; whatever it accepts, the memory keeps
+// log refused at a line it has seen; each note names a line it has seen,
+// and no more are kept than promised; whatever it accepts, the memory keeps
 // its size and the screen it shows has a level for every pixel, each within
 // the depth's levels.
 
@@ -35,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (failure.error != bus_error::none && (failure.line == 0 || failure.line > controller.line)) fail();
     if (failure.error != bus_error::none && bus_error_text(failure).empty()) fail();
     if (controller.memory.size() != kMemory) fail();
+    if (controller.notes.size() > kKeptNotes) fail();
+    for (const controller_note& note : controller.notes) {
+        if (note.line > controller.line || note.text.empty()) fail();
+    }
     const screen_result shown = screen_of(controller);
     if (shown.error != screen_error::none) return 0;
     const screen_levels& screen = shown.screen;

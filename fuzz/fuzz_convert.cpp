@@ -11,12 +11,12 @@
 // picture by growing it, and every seed stays a plain BMP file.
 
 #include "fuzz/scratch_dir.h"
-#include "image/dither.h"
-#include "image/image_texts.h"
-#include "image/load_bmp.h"
-#include "image/pack.h"
-#include "image/quantise_levels.h"
-#include "image/write_image_array.h"
+#include "image/formats/load_bmp.h"
+#include "image/layout/pack.h"
+#include "image/layout/write_image_array.h"
+#include "image/picture/image_texts.h"
+#include "image/steps/dither.h"
+#include "image/steps/quantise_levels.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 //   so does telling its kind.
 
 #include "decode/decode_output.h"
-#include "image/picture.h"
+#include "image/picture/picture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,11 +14,11 @@
 // The gray choice for the layouts is the input size mod 3, as in
 // fuzz_convert: trailing bytes change neither a BMP nor a PNG picture.
 
-#include "image/layouts.h"
-#include "image/load_bmp.h"
-#include "image/luminance.h"
-#include "image/picture_reader.h"
-#include "image/quantise_levels.h"
+#include "image/formats/load_bmp.h"
+#include "image/formats/picture_reader.h"
+#include "image/layout/layouts.h"
+#include "image/picture/luminance.h"
+#include "image/steps/quantise_levels.h"
 
 #include <sanitizer/allocator_interface.h>
 

@@ -1,11 +1,11 @@
 #include "image/convert_bmp.h"
 
 #include "image/convert_job.h"
-#include "image/image_texts.h"
-#include "image/load_bmp.h"
-#include "image/pack.h"
-#include "image/quantise_levels.h"
-#include "image/write_image_array.h"
+#include "image/formats/load_bmp.h"
+#include "image/layout/pack.h"
+#include "image/layout/write_image_array.h"
+#include "image/picture/image_texts.h"
+#include "image/steps/quantise_levels.h"
 
 #include <cstdint>
 #include <filesystem>

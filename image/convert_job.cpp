@@ -1,11 +1,13 @@
 #include "image/convert_job.h"
 
-#include "image/c_source.h"
-#include "image/layouts.h"
-#include "image/luminance.h"
-#include "image/picture_text.h"
-#include "image/write_image_array.h"
+#include "c_text/c_pair.h"
+#include "image/layout/c_source.h"
+#include "image/layout/layouts.h"
+#include "image/layout/picture_text.h"
+#include "image/layout/write_image_array.h"
+#include "image/picture/luminance.h"
 #include "system/ordered_work.h"
+#include "system/set_manifest.h"
 #include "system/whole_file.h"
 
 #include <algorithm>
@@ -108,13 +110,44 @@ panel_format format_of(const level_steps& levels)
     return {levels.bits_per_pixel, levels.planes, levels.invert, levels.stride};
 }
 
-// Nullopt when the stride holds a row of `width` pixels.
-std::optional<job_report> stride_refused(const level_steps& levels, std::uint32_t width)
+// Nullopt when the stride holds a row of `width` pixels and pads a picture
+// of `height` rows by no more than kMaxStridePadding.
+std::optional<job_report> stride_refused(const level_steps& levels, std::uint32_t width, std::uint32_t height)
 {
     const panel_format format = format_of(levels);
-    if (stride_fits(format, width)) return std::nullopt;
-    job_report report = failed(input_fault::stride_too_small);
-    report.row_bytes = picture_row_bytes(format, width);
+    job_report report;
+    if (!stride_fits(format, width)) {
+        report = failed(input_fault::stride_too_small);
+        report.row_bytes = picture_row_bytes(format, width);
+        return report;
+    }
+    const std::uint64_t padding = stride_padding(format, width, height);
+    if (padding <= kMaxStridePadding) return std::nullopt;
+    report = failed(input_fault::stride_padding_too_large);
+    report.padding = padding;
+    return report;
+}
+
+// The menu's thresholds (--dither none) count the luminances they take, so
+// that a picture they flatten to one level can be told (level_census.h); a
+// dither keeps the picture's shades and counts nothing.
+bool counts_luminance(const level_steps& levels)
+{
+    return levels.dither == dither_mode::none;
+}
+
+void count_luminance(luminance_census& census, const level_steps& levels,
+                     std::span<const std::uint16_t> cells)
+{
+    if (counts_luminance(levels)) census.add(cells);
+}
+
+// `report`, and for a picture written whole whether the thresholds
+// flattened it.
+job_report with_collapse(job_report report, const luminance_census& census, const level_steps& levels)
+{
+    if (report.written() && counts_luminance(levels))
+        report.collapse = collapse_of(census.counts(), levels.levels);
     return report;
 }
 
@@ -123,19 +156,24 @@ std::optional<job_report> stride_refused(const level_steps& levels, std::uint32_
 job_report stream_thresholds(const convert_job& job, const bmp_rows& rows, const write_files_fn& write_files)
 {
     bool read_whole = true;
-    const output_job made{job.data.path, true, [&](std::FILE* file) {
-                              text_writer out(file);
-                              read_whole = put_image_array_of_rows(
-                                               out, side(rows.layout.height), side(rows.layout.width),
-                                               job.levels.levels, format_of(job.levels),
-                                               [&](std::uint32_t first, std::uint32_t count,
-                                                   std::vector<std::uint8_t>& scratch) {
-                                                   return read_luminance_rows(rows, first, count, scratch);
-                                               }) &&
-                                           ends_at_size(rows);
-                              return out.finish() && read_whole;
-                          }};
-    return written_report(write_files({made}), read_whole);
+    luminance_census census;
+    const output_job made{
+        job.data.path, true, [&](std::FILE* file) {
+            text_writer out(file);
+            read_whole =
+                put_image_array_of_rows(
+                    out, side(rows.layout.height), side(rows.layout.width), job.levels.levels,
+                    format_of(job.levels),
+                    [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
+                        const std::uint8_t* luminance = read_luminance_rows(rows, first, count, scratch);
+                        if (luminance != nullptr)
+                            census.add({luminance, std::size_t{count} * rows.layout.width});
+                        return luminance;
+                    }) &&
+                ends_at_size(rows);
+            return out.finish() && read_whole;
+        }};
+    return with_collapse(written_report(write_files({made}), read_whole), census, job.levels);
 }
 
 // Turns the cells into levels, telling the rows done; false when it fails.
@@ -172,15 +210,17 @@ job_report stream_dithered(const convert_job& job, const bmp_rows& rows, const w
     if (picture.error != bmp_error::none) return bmp_failed(picture.error);
     const std::span<std::uint16_t> cells(picture.pixel_array);
     const prepared_luminance_steps steps = prepared(job.luminance);
+    const level_steps& levels = job.levels;
+    luminance_census census;
     const fill_rows_fn fill = [&](std::uint32_t first, std::uint32_t count,
                                   std::vector<std::uint8_t>& scratch) {
         const std::span<std::uint16_t> band =
             cells.subspan(std::size_t{first} * width, std::size_t{count} * width);
         if (!read_luminance_cells(rows, first, count, band, scratch)) return false;
         adjust_luminance(steps, band);
+        count_luminance(census, levels, band);
         return true;
     };
-    const level_steps& levels = job.levels;
     bool read_whole = true;
     const output_job made{job.data.path, true, [&](std::FILE* file) {
                               text_writer out(file);
@@ -194,7 +234,7 @@ job_report stream_dithered(const convert_job& job, const bmp_rows& rows, const w
                                   ends_at_size(rows);
                               return out.finish() && read_whole;
                           }};
-    return written_report(write_files({made}), read_whole);
+    return with_collapse(written_report(write_files({made}), read_whole), census, levels);
 }
 
 // --- held whole ---------------------------------------------------------------------
@@ -290,18 +330,22 @@ std::optional<stream_sizes> add_data_outputs(const convert_job& job, const held_
     info.crc16 = crc16_of(bytes);
     if (width <= kPictureTextMaxWidth)
         info.picture = picture_text(picture.cells, width, height, "|", job.levels.levels);
-    files.push_back(
-        text_output(job.data.path, [info, &data](text_writer& out) { put_image_c_source(out, info, data); }));
     const std::size_t compressed_bytes = compressed ? stream.size() : 0;
-    files.push_back(text_output(job.data.header_path, [info, compressed_bytes](text_writer& out) {
-        put_image_c_header(out, info, compressed_bytes);
-    }));
+    for (output_job& file : c_pair_outputs(
+             job.data.path, job.data.header_path, info.name,
+             [info, &data](text_writer& out) { put_image_c_source(out, info, data); },
+             [&info, compressed_bytes](text_writer& out) {
+                 put_image_c_header(out, info, compressed_bytes);
+             }))
+        files.push_back(std::move(file));
     return no_gain;
 }
 
 job_report write_whole(const convert_job& job, held_picture& picture, const write_files_fn& write_files)
 {
     const level_steps& levels = job.levels;
+    luminance_census census;
+    count_luminance(census, levels, picture.cells);
     dither_levels(picture.cells, picture.width, picture.height, levels.levels, levels.dither);
     std::vector<output_job> files;
     std::vector<std::uint8_t> bytes;
@@ -326,8 +370,11 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
                 preview_of(picture.cells, picture.width, picture.height, job.preview->scale, levels.levels));
         if (png.empty()) return failed(input_fault::preview_unmade);
         files.push_back(binary_output(job.preview->path, png));
+        // Bare bytes cannot say which run made them: a manifest says it.
+        if (job.data.format == data_format::bin && !job.data.manifest_path.empty())
+            files = outputs_with_manifest(job.data.manifest_path, files);
     }
-    job_report report = written_report(write_files(files));
+    job_report report = with_collapse(written_report(write_files(files)), census, levels);
     report.no_gain = no_gain;
     return report;
 }
@@ -335,6 +382,7 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
 job_report write_held(const convert_job& job, convert_way way, const write_files_fn& write_files)
 {
     const level_steps& levels = job.levels;
+    luminance_census census;
     // The menu's picture, as it was loaded: no copy into cells.
     if (job.input.held && way == convert_way::held_thresholds && !has_luminance_steps(job.luminance)) {
         const held_luminance& held = *job.input.held;
@@ -346,23 +394,35 @@ job_report write_held(const convert_job& job, convert_way way, const write_files
     auto loaded = load_held(job);
     if (const auto* failure = std::get_if<job_report>(&loaded)) return *failure;
     held_picture& picture = std::get<held_picture>(loaded);
-    if (const std::optional<job_report> refused = stride_refused(levels, picture.width)) return *refused;
+    if (const std::optional<job_report> refused = stride_refused(levels, picture.width, picture.height))
+        return *refused;
     adjust_luminance(prepared(job.luminance), picture.cells);
     switch (way) {
         case convert_way::held_thresholds:
-            return written_report(write_files({text_output(job.data.path, [&](text_writer& out) {
-                put_image_array_of_luminance(out, picture.cells, side(picture.height), side(picture.width),
-                                             gray_choice_of(levels.levels));
-            })}));
+            count_luminance(census, levels, picture.cells);
+            return with_collapse(
+                written_report(write_files({text_output(job.data.path,
+                                                        [&](text_writer& out) {
+                                                            put_image_array_of_luminance(
+                                                                out, picture.cells, side(picture.height),
+                                                                side(picture.width),
+                                                                gray_choice_of(levels.levels));
+                                                        })})),
+                census, levels);
         case convert_way::held_dithered:
-            return written_report(write_files({text_output(job.data.path, [&](text_writer& out) {
-                put_array_while_dithering(out, format_of(levels), picture.cells, picture.width,
-                                          picture.height, [&](const rows_done_fn& rows_done) {
-                                              dither_levels(picture.cells, picture.width, picture.height,
-                                                            levels.levels, levels.dither, rows_done);
-                                              return true;
-                                          });
-            })}));
+            count_luminance(census, levels, picture.cells);
+            return with_collapse(written_report(write_files({text_output(
+                                     job.data.path,
+                                     [&](text_writer& out) {
+                                         put_array_while_dithering(
+                                             out, format_of(levels), picture.cells, picture.width,
+                                             picture.height, [&](const rows_done_fn& rows_done) {
+                                                 dither_levels(picture.cells, picture.width, picture.height,
+                                                               levels.levels, levels.dither, rows_done);
+                                                 return true;
+                                             });
+                                     })})),
+                                 census, levels);
         default:
             return write_whole(job, picture, write_files);
     }
@@ -403,12 +463,15 @@ held_rows panel_rows_of(const convert_job& job, std::optional<canvas_size> canva
         put_on_canvas(picture, *canvas, job.background);
     }
     const level_steps& levels = job.levels;
-    if (const std::optional<job_report> refused = stride_refused(levels, picture.width)) {
+    if (const std::optional<job_report> refused = stride_refused(levels, picture.width, picture.height)) {
         rows.report = *refused;
         return rows;
     }
     adjust_luminance(prepared(job.luminance), picture.cells);
+    luminance_census census;
+    count_luminance(census, levels, picture.cells);
     dither_levels(picture.cells, picture.width, picture.height, levels.levels, levels.dither);
+    rows.report = with_collapse(rows.report, census, levels);
     rows.width = picture.width;
     rows.height = picture.height;
     rows.bytes = panel_layout(picture.cells, picture.width, picture.height, format_of(levels));
@@ -441,7 +504,8 @@ job_report run_convert_job(const convert_job& job, const write_files_fn& write_f
         case convert_way::stream_thresholds:
         case convert_way::stream_dithered:
             if (plain->layout.error != bmp_error::none) return bmp_failed(plain->layout.error);
-            if (const std::optional<job_report> refused = stride_refused(job.levels, plain->layout.width))
+            if (const std::optional<job_report> refused =
+                    stride_refused(job.levels, plain->layout.width, plain->layout.height))
                 return *refused;
             return way == convert_way::stream_thresholds ? stream_thresholds(job, *plain, write_files)
                                                          : stream_dithered(job, *plain, write_files);

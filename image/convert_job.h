@@ -8,12 +8,13 @@
 // the report.
 
 #include "compress/compression.h"
-#include "image/decoded_picture.h"
-#include "image/dither.h"
-#include "image/gamma.h"
-#include "image/load_bmp.h"
-#include "image/preview.h"
-#include "image/transform.h"
+#include "image/formats/decoded_picture.h"
+#include "image/formats/load_bmp.h"
+#include "image/layout/preview.h"
+#include "image/steps/dither.h"
+#include "image/steps/gamma.h"
+#include "image/steps/level_census.h"
+#include "image/steps/transform.h"
 #include "system/file_error.h"
 #include "system/output_file.h"
 
@@ -62,7 +63,7 @@ struct level_steps {
     dither_mode dither = dither_mode::none;
     bool invert = true;           ///< set bits are dark, as the menu writes them
     bool planes = false;          ///< 1-bit planes instead of packed pixels
-    unsigned bits_per_pixel = 2;  ///< 1, 2 or 4 (image/layouts.h)
+    unsigned bits_per_pixel = 2;  ///< 1, 2 or 4 (image/layout/layouts.h)
     std::uint32_t stride = 0;     ///< bytes a row; 0: the row's own bytes
 };
 
@@ -77,6 +78,7 @@ struct data_output {
     std::string c_name;                      ///< c_source only: the symbol
     std::string made_from;                   ///< c_source only: the input, for the comment
     compression scheme = compression::none;  ///< c_source and bin: the bytes compressed
+    std::string manifest_path = {};          ///< bin with a preview: the set's manifest; empty for none
 };
 
 /// A PNG of what the panel shows.
@@ -127,7 +129,8 @@ enum class convert_way {
 convert_way way_through(const convert_job& job, bool plain_bmp_file);
 
 /// Why a job's input gave no picture, or its preview could not be made.
-/// stride_too_small: the picture's row takes more bytes than the stride.
+/// stride_too_small: the picture's row takes more bytes than the stride;
+/// stride_padding_too_large: the stride adds more than kMaxStridePadding.
 enum class input_fault {
     none,
     unreadable,
@@ -136,6 +139,7 @@ enum class input_fault {
     preview_too_large,
     preview_unmade,
     stride_too_small,
+    stride_padding_too_large,
     larger_than_canvas
 };
 
@@ -152,6 +156,8 @@ struct job_report {
     picture_error picture = picture_error::none;  ///< for input_fault::picture
     transform_check transform;                    ///< for input_fault::transform
     std::uint32_t row_bytes = 0;                  ///< for input_fault::stride_too_small: the row's bytes
+    std::uint64_t padding = 0;                    ///< for input_fault::stride_padding_too_large: its bytes
+    std::optional<one_level_collapse> collapse;   ///< written, but the menu's thresholds flattened it
     std::optional<output_failure> output;         ///< a file that could not be written
     std::optional<stream_sizes> no_gain;          ///< a scheme named by the job made its data no smaller
     bool written() const { return fault == input_fault::none && !output; }
@@ -169,7 +175,7 @@ struct held_rows {
     job_report report;  ///< fault none, or why there are no bytes
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint8_t> bytes;  ///< panel_layout of the levels (image/layouts.h), uncompressed
+    std::vector<std::uint8_t> bytes;  ///< panel_layout of the levels (image/layout/layouts.h), uncompressed
 };
 
 /// The picture of `job` through its steps and levels, laid out as

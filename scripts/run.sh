@@ -12,5 +12,10 @@ need_debian_packages run.sh cmake make g++ libcli11-dev libstb-dev
 if [ ! -f "$root/build/menu/CMakeCache.txt" ]; then
     (cd "$root" && cmake --preset menu >/dev/null)
 fi
-cmake --build "$root/build/menu" --target s1dconv s1dpack >/dev/null
+# Every target of the build, so that `cmake --install build/menu` finds all
+# it installs (the bash completion too), on every core: a preset cannot say
+# "all cores", and an unnumbered -j under Make runs unlimited jobs.
+# CMAKE_BUILD_PARALLEL_LEVEL, where set, says how many instead.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
+cmake --build "$root/build/menu" -j "$jobs" >/dev/null
 exec "$root/build/menu/s1dconv"

@@ -13,12 +13,15 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 source scripts/debian_packages.sh
 # The compiler and the libraries; python3 draws the pictures of the firmware
-# example; file and dpkg-dev (dpkg-shlibdeps) let CPack give the Debian
-# package its dependencies.
-# clang-format-14 checks that every C++ file is formatted as .clang-format says.
-need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 file dpkg-dev \
-    clang-format-14
-jobs=$(nproc 2>/dev/null || echo 2)
+# example and runs the README's examples, some on DejaVu Sans; file and
+# dpkg-dev (dpkg-shlibdeps) let CPack give the Debian package its
+# dependencies. clang-format-14 checks that every C++ file is formatted as
+# .clang-format says. gcc-avr, avr-libc, simavr and libsimavr-dev run the
+# ATmega328P firmware examples in simavr (examples/avr; its harness links
+# libsimavr).
+need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 fonts-dejavu-core \
+    file dpkg-dev clang-format-14 gcc-avr avr-libc simavr libsimavr-dev
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 
@@ -35,10 +38,7 @@ run_leg() {  # preset
 }
 
 echo "=== format: every C++ file as .clang-format says"
-# The C of the examples and tests too; not the fixtures and fuzz seeds,
-# which are data that happen to be C.
-git ls-files -z -- '*.cpp' '*.h' '*.c' ':!:tests/data/*' ':!:fuzz/corpus/*' |
-    xargs -0 clang-format-14 --dry-run --Werror
+scripts/check_format.sh
 ran+=(format)
 
 run_leg debug
@@ -57,7 +57,7 @@ if command -v emcc >/dev/null && command -v chromium >/dev/null && command -v ch
     echo "=== wasm: configure, build, browser test, npm package"
     cmake --preset wasm -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror >/dev/null
     cmake --build --preset wasm -j "$jobs"
-    tests/web_test.py --web build/wasm/web --s1dpack build/debug/s1dpack
+    tests/web_test.py --web build/wasm/page --s1dpack build/debug/s1dpack
     tests/npm_test.py --package build/wasm/npm --s1dpack build/debug/s1dpack
     ran+=(wasm)
 else

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Remakes docs/web.png and docs/web-screen.png, the README's pictures of the
 page and of its screen tab: builds nothing, serves the built page
-(build/wasm/web) to headless Chromium, loads pictures it draws itself and
+(build/wasm/page) to headless Chromium, loads pictures it draws itself and
 saves a screenshot of each tab.
 
-Usage: scripts/web_screenshot.py [--web build/wasm/web] [--out docs/web.png]
+Usage: scripts/web_screenshot.py [--web build/wasm/page] [--out docs/web.png]
                                  [--screen-out docs/web-screen.png]"""
 
 import argparse
@@ -49,7 +49,7 @@ def shoot_screen_tab(driver, url, folder, out):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--web', default=os.path.join(ROOT, 'build', 'wasm', 'web'))
+    parser.add_argument('--web', default=os.path.join(ROOT, 'build', 'wasm', 'page'))
     parser.add_argument('--out', default=os.path.join(ROOT, 'docs', 'web.png'))
     parser.add_argument('--screen-out', default=os.path.join(ROOT, 'docs', 'web-screen.png'))
     options = parser.parse_args()

@@ -3,7 +3,9 @@
 #include "system/output_platform.h"
 #include "system/output_texts.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <span>
 
@@ -113,6 +115,28 @@ std::string temporary_name(std::string_view file_name, int index)
     return name;
 }
 
+bool is_temporary_name(std::string_view file_name)
+{
+    constexpr std::string_view kStart = ".s1d-";
+    constexpr std::string_view kEnd = ".tmp";
+    constexpr std::size_t kHashDigits = 16;
+    if (!file_name.starts_with(kStart) || !file_name.ends_with(kEnd)) return false;
+    file_name.remove_prefix(kStart.size());
+    file_name.remove_suffix(kEnd.size());
+    if (file_name.size() < kHashDigits + 2 || file_name[kHashDigits] != '-') return false;
+    const auto hex_digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (!std::all_of(file_name.begin(), file_name.begin() + kHashDigits, hex_digit)) return false;
+    const std::string_view index = file_name.substr(kHashDigits + 1);
+    // As std::to_string writes the index: digits alone, no leading zero.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!std::all_of(index.begin(), index.end(), digit) || (index.size() > 1 && index[0] == '0'))
+        return false;
+    unsigned number = 0;
+    const auto [past, error] = std::from_chars(index.data(), index.data() + index.size(), number);
+    return error == std::errc{} && past == index.data() + index.size() &&
+           number < static_cast<unsigned>(kTemporaryNameTries);
+}
+
 std::optional<pending_output> open_text_file(std::ostream& console, const std::string& name)
 {
     // What the console shows stays there while the file is written.
@@ -178,7 +202,9 @@ output_job text_output(std::string path, std::function<void(text_writer&)> put)
 output_job binary_output(std::string path, std::span<const std::uint8_t> bytes)
 {
     // No bytes, no write: fwrite's buffer must be an object even for none.
-    return {std::move(path), false, [bytes](std::FILE* file) {
+    return {std::move(path), false,
+            [bytes](std::FILE* file) {
                 return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-            }};
+            },
+            bytes};
 }

@@ -23,10 +23,13 @@
 #include <vector>
 
 /// Collects text into a fixed buffer and hands it to the file in large
-/// writes; remembers whether any write failed.
+/// writes; remembers whether any write failed. Or collects it into a string,
+/// for a text that must be whole before it is written (a C header, whose
+/// hash goes into it).
 class text_writer {
 public:
     explicit text_writer(std::FILE* file) : file_(file) {}
+    explicit text_writer(std::string& into) : file_(nullptr), into_(&into) {}
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
 
@@ -66,7 +69,7 @@ public:
     {
         // A small file is written in a few writes anyway; setting room aside
         // and giving it back would cost more.
-        if (bytes >= kWorthReserving) reserved_ = reserve_file_space(file_, bytes);
+        if (file_ != nullptr && bytes >= kWorthReserving) reserved_ = reserve_file_space(file_, bytes);
     }
 
     /// Writes what is still buffered; true when every write succeeded.
@@ -86,6 +89,10 @@ private:
     }
     void write_out(std::string_view text)
     {
+        if (into_ != nullptr) {
+            into_->append(text);
+            return;
+        }
         if (ok_ && !text.empty()) ok_ = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
     }
 
@@ -93,6 +100,7 @@ private:
     static constexpr std::uint64_t kWorthReserving = std::uint64_t{4} << 20;
 
     std::FILE* file_;
+    std::string* into_ = nullptr;
     std::array<char, kBufferSize> buffer_;
     std::size_t used_ = 0;
     bool ok_ = true;
@@ -148,6 +156,7 @@ struct output_job {
     std::string path;
     bool text = true;
     std::function<bool(std::FILE*)> write;
+    std::span<const std::uint8_t> bytes = {};  // a binary_output's bytes, for a manifest of its set
 };
 
 /// A text output whose content `put` writes.
@@ -175,6 +184,16 @@ struct outputs_written {
 /// and what went to a device or pipe is gone.
 /// At most kMaxPendingOutputs jobs; a job beyond them fails as open_failed.
 outputs_written write_outputs(const std::vector<output_job>& jobs);
+
+/// Removes what killed runs left in `directory` ("" for the working
+/// directory): the temporary files of any target there (a run killed while
+/// it renamed a set, or by a signal no handler sees), but only those that no
+/// running writer holds, on any thread or in any process. Every other file,
+/// and a temporary file of another owner, stays. A directory that cannot be
+/// listed is left as it is. Each output's own target is cleared so as it is
+/// opened; this is for a program that knows the directories it will write
+/// to, once, before it writes.
+void remove_abandoned_temporaries(const std::string& directory);
 
 /// Makes SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C,
 /// Ctrl-Break and close events) remove the temporary files of the writes in

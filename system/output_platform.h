@@ -19,6 +19,10 @@
 /// what a killed one left.
 std::string temporary_name(std::string_view file_name, int index);
 
+/// True when `file_name` is a name that temporary_name gives, for any
+/// target and index: the mark of a file that only this tool makes.
+bool is_temporary_name(std::string_view file_name);
+
 /// Tries with growing index before giving up; more writers of one target at
 /// once than a machine runs.
 inline constexpr int kTemporaryNameTries = 100;

@@ -1,5 +1,7 @@
 #include "system/output_platform.h"
+#include "system/temporary_journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,15 @@ constexpr int kUnnamedFile = 0;
 constexpr bool kDuplicateByName = true;
 #else
 constexpr bool kDuplicateByName = false;
+#endif
+// Emscripten's flock() claims every lock and holds none, so there a
+// running writer's file cannot be told from an abandoned one; the files
+// of other targets are then left alone (its Node launcher removes what an
+// interrupted run leaves, npm/bin/s1dpack.js).
+#ifdef __EMSCRIPTEN__
+constexpr bool kLocksHold = false;
+#else
+constexpr bool kLocksHold = true;
 #endif
 
 // The bytes compared at a time when a new output is checked against its
@@ -132,9 +144,16 @@ void track(int slot, int directory, const std::string& name)
     pending_state[at].store(slot_tracked);
 }
 
+// A named temporary file's path, as a launcher that watches finds it
+// (temporary_journal.h).
+std::string temporary_path_of(const pending_output& output, const std::string& name);
+
 void untrack(pending_output& output)
 {
-    if (output.slot >= 0) pending_state[static_cast<std::size_t>(output.slot)].store(slot_free);
+    if (output.slot >= 0) {
+        pending_state[static_cast<std::size_t>(output.slot)].store(slot_free);
+        note_temporary_file(temporary_path_of(output, output.temporary), false);
+    }
     output.slot = -1;
 }
 
@@ -148,6 +167,12 @@ std::string directory_of(const std::string& target)
     const std::size_t slash = target.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : target.substr(0, slash);
+}
+
+std::string temporary_path_of(const pending_output& output, const std::string& name)
+{
+    const std::string directory = directory_of(output.target);
+    return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 // What the new file takes over from the target it replaces.
@@ -224,6 +249,15 @@ int open_any_way(int directory, const char* name)
     return openat(directory, name, O_WRONLY | kFlags);
 }
 
+// True when `name` in `directory` is still the file open on `fd`.
+bool still_named(int fd, int directory, const char* name)
+{
+    struct stat held {};
+    struct stat named {};
+    return fstat(fd, &held) == 0 && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 // Removes the temporary file `name` if a run that is gone left it. Its
 // writer holds a lock on it (flock) for as long as it has the name, and the
 // system drops the lock when the writer ends, however it ends; so a file of
@@ -236,10 +270,8 @@ void remove_if_abandoned(int directory, const char* name)
     const int fd = open_any_way(directory, name);
     if (fd < 0) return;
     struct stat held {};
-    struct stat named {};
     if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, directory, name)) {
         unlinkat(directory, name, 0);
     }
     close(fd);
@@ -324,16 +356,25 @@ int create_named(pending_output& output)
     output.error = file_error::unknown;
     for (int index = 0; slot >= 0 && fd < 0 && index < kTemporaryNameTries; ++index) {
         const std::string name = temporary_name(file_name, index);
+        // Noted before it exists, and taken back if it is not ours: a
+        // launcher that watches then never misses a file of this run.
+        const std::string noted = temporary_path_of(output, name);
+        note_temporary_file(noted, true);
         fd = openat(output.directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
-            output.error = errno == ENOENT ? file_error::directory_missing : file_error_of_errno(errno);
+            const int error = errno;
+            note_temporary_file(noted, false);
+            if (error == EEXIST) continue;
+            output.error = error == ENOENT ? file_error::directory_missing : file_error_of_errno(error);
             break;
         }
-        // Locked by a run that takes it for abandoned: that one removes it.
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Locked by a run that takes it for abandoned: that one removes it;
+        // or already removed by one that had it between our open and our
+        // lock, when the name is no longer this file's.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !still_named(fd, output.directory, name.c_str())) {
             close(fd);
             fd = -1;
+            note_temporary_file(noted, false);
             continue;
         }
         track(slot, output.directory, name);
@@ -526,6 +567,25 @@ bool create_temporary(pending_output& output, bool /*text: POSIX files have no t
         return false;
     }
     return true;
+}
+
+void remove_abandoned_temporaries(const std::string& directory)
+{
+    if (!kLocksHold) return;
+    const std::string path = directory.empty() ? "." : directory;
+    const int named_in = open(path.c_str(), kDirectoryAccess | O_DIRECTORY | O_CLOEXEC);
+    if (named_in < 0) return;
+    // The names first, then the files: removing entries while the listing
+    // is read may make it skip others.
+    std::vector<std::string> names;
+    if (DIR* const listing = opendir(path.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            if (is_temporary_name(entry->d_name)) names.emplace_back(entry->d_name);
+        }
+        closedir(listing);
+    }
+    for (const std::string& name : names) remove_if_abandoned(named_in, name.c_str());
+    close(named_in);
 }
 
 void remove_temporary(pending_output& output)

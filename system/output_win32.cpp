@@ -11,6 +11,8 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +187,25 @@ void remove_abandoned(const std::string& target)
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
         remove_if_abandoned(path);
     }
+}
+
+// The names in `directory` (ending in a separator, or empty) that
+// temporary_name gives.
+std::vector<std::wstring> temporary_names_in(const std::string& directory)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(wide(directory + ".s1d-*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        // Our names are ASCII: any other character rules a name out.
+        std::string name;
+        for (const wchar_t* c = found.cFileName; *c != L'\0' && *c < 0x80; ++c) name += static_cast<char>(*c);
+        if (name.size() == std::wcslen(found.cFileName) && is_temporary_name(name))
+            names.push_back(wide(directory + name));
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+    return names;
 }
 
 bool rename_over(const pending_output& output)
@@ -403,6 +424,13 @@ bool create_temporary(pending_output& output, bool text)
         return false;
     }
     return true;
+}
+
+void remove_abandoned_temporaries(const std::string& directory)
+{
+    std::string folder = directory;
+    if (!folder.empty() && folder.find_last_of("/\\:") != folder.size() - 1) folder += '\\';
+    for (const std::wstring& path : temporary_names_in(folder)) remove_if_abandoned(path);
 }
 
 void remove_temporary(pending_output& output)

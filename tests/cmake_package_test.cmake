@@ -19,6 +19,13 @@ configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/logo.bmp" COPYONLY)
 configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/my-icon.bmp" COPYONLY)
 configure_file("${DATA}/squares.ttf" "${SCRATCH}/src/fonts/squares.ttf" COPYONLY)
 configure_file("${BDF}" "${SCRATCH}/src/fonts/squares.bdf" COPYONLY)
+# Names that collide as C symbols or include guards, and one that CMake's
+# lists cannot hold.
+configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/my_icon.bmp" COPYONLY)
+configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/LOGO.bmp" COPYONLY)
+configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/a;b.bmp" COPYONLY)
+# A text layer's text, of letters every font here has.
+file(WRITE "${SCRATCH}/src/text.txt" "AB\n")
 
 set(failures 0)
 set(case_number 0)
@@ -131,22 +138,53 @@ s1dpack_add_screen(fw boot PANEL 16x8) => s1dpack_add_screen: no LAYER1 given
 s1dpack_add_screen(fw NAME boot PANEL 16x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: the name comes before the options, not NAME
 s1dpack_add_screen(fw 2boot PANEL 16x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: NAME 2boot: not a C name
 s1dpack_add_screen(fw boot PANEL 16 LAYER1 img/logo.bmp) => s1dpack_add_screen: PANEL 16: not of the form WxH (sides 1 to 65535)
-s1dpack_add_screen(fw boot PANEL 16x257 LAYER1 img/logo.bmp) => s1dpack_add_screen: PANEL 16x257: more than the 256 lines the controller drives
-s1dpack_add_screen(fw boot PANEL 2017x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: PANEL 2017x8: a row of 253 bytes at BPP 1, more than the 252 that leave room for TC/R >= C/R + 4
-s1dpack_add_screen(fw boot PANEL 505x1 LAYER1 img/logo.bmp BPP 4) => s1dpack_add_screen: PANEL 505x1: a row of 253 bytes at BPP 4
+s1dpack_add_screen(fw boot PANEL 16x257 LAYER1 img/logo.bmp) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: Bildschirmgroesse nicht moeglich (Breite ab 1, Hoehe 1 bis 256 Zeilen)
+s1dpack_add_screen(fw boot PANEL 2017x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: Zeile zu lang (253 Bytes
+s1dpack_add_screen(fw boot PANEL 505x1 LAYER1 img/logo.bmp BPP 4) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: Zeile zu lang (253 Bytes
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER3 img/logo.bmp) => s1dpack_add_screen: LAYER3: needs LAYER2
-s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/logo.bmp BPP 2) => s1dpack_add_screen: LAYER2: only at BPP 1
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/logo.bmp BPP 2) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: bei 2 und 4 Bit je Pixel zeigt der Controller nur eine Ebene
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp BPP 3) => s1dpack_add_screen: BPP 3: not 1, 2 or 4
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LEVELS 4) => s1dpack_add_screen: LEVELS 4: not 2, the one level count of BPP 1
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp OVERLAY nand) => s1dpack_add_screen: OVERLAY nand: not or, xor, and or por
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp VRAM 0) => s1dpack_add_screen: VRAM 0: not a whole number from 1 to 65536
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TCR 256) => s1dpack_add_screen: TCR 256: not a whole number from 0 to 255
-s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TCR 4) => s1dpack_add_screen: TCR 4: below C/R + 4 = 5 for a row of 2 bytes
-s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp STRIDE 1) => s1dpack_add_screen: STRIDE 1: below the 2 bytes of a row
-s1dpack_add_screen(fw boot PANEL 320x240 LAYER1 img/logo.bmp LAYER2 img/logo.bmp LAYER3 img/logo.bmp VRAM 28799) => s1dpack_add_screen: 3 layers of 40 x 240 bytes take 28800 bytes, more than VRAM 28799
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TCR 4) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: TC/R zu klein (mindestens C/R + 4 = 5)
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp STRIDE 1) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: Zeilenabstand kleiner als eine Zeile (2 Bytes)
+s1dpack_add_screen(fw boot PANEL 320x240 LAYER1 img/logo.bmp LAYER2 img/logo.bmp LAYER3 img/logo.bmp VRAM 28799) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, Ebene 2: 9600 Bytes, Ebene 3: 9600 Bytes, zusammen 28800 Bytes, Speicher 28799 Bytes)
+s1dpack_add_screen(fw boot PANEL 320x240 LAYER1 img/logo.bmp VRAM 9599) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: passt nicht in den Anzeigespeicher (Ebene 1: 9600 Bytes, zusammen 9600 Bytes, Speicher 9599 Bytes)
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/nothing.bmp) => s1dpack_add_screen: LAYER2 img/nothing.bmp: no such file, and no rule of this folder makes it
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYOUT planes) => s1dpack_add_screen: unknown arguments: LAYOUT planes
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp PREVIEW_SCALE 2) => s1dpack_add_screen: PREVIEW_SCALE 2: only with PREVIEW
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TEXT_FONT builtin) => s1dpack_add_screen: TEXT_FONT: only with TEXT1, a text layer
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp TEXT1 text.txt) => s1dpack_add_screen: LAYER1 img/logo.bmp and TEXT1 text.txt: give one of them
+s1dpack_add_screen(fw boot PANEL 16x8 TEXT1 text.txt CGRAM 8x12) => s1dpack_add_screen: CGRAM 8x12: not 8x8 or 8x16
+s1dpack_add_screen(fw boot PANEL 16x8 TEXT1 nothing.txt) => s1dpack_add_screen: TEXT1 nothing.txt: no such file, and no rule of this folder makes it
+s1dpack_add_screen(fw boot PANEL 16x8 TEXT1 text.txt TEXT_FONT fonts/nothing.bdf) => s1dpack_add_screen: TEXT_FONT fonts/nothing.bdf: no such file
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp BPP 4 TEXT1 text.txt) => s1dpack_add_screen: LAYER1 img/logo.bmp and TEXT1 text.txt
+s1dpack_add_screen(fw boot PANEL 16x8 TEXT1 text.txt BPP 2) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c:
+s1dpack_add_cgram_font(fw CGRAM 8x12) => s1dpack_add_cgram_font: CGRAM 8x12: not 8x8 or 8x16
+s1dpack_add_cgram_font(fw FIRST_CODE 256) => s1dpack_add_cgram_font: FIRST_CODE 256: not a whole number from 0 to 255
+s1dpack_add_cgram_font(fw SIZE 8) => s1dpack_add_cgram_font: SIZE 8: only with TTF
+s1dpack_add_cgram_font(fw TTF fonts/squares.ttf) => s1dpack_add_cgram_font: TTF fonts/squares.ttf: needs SIZE
+s1dpack_add_cgram_font(fw NAME cg-1) => s1dpack_add_cgram_font: NAME cg-1: not a C name
+s1dpack_add_cgram_font(fw CHARS 126-32) => s1dpack_add_cgram_font: CHARS 126-32: not a list
+s1dpack_add_cgram_font(fw BOLD) => s1dpack_add_cgram_font: unknown arguments: BOLD
+s1dpack_add_cgram_font(fw) s1dpack_add_cgram_font(fw) => s1dpack: fw already has cgram_8x8.c and cgram_8x8.h
+s1dpack_add_image(fw img/logo.bmp NAME int) => s1dpack_add_image: img/logo.bmp as int: s1dpack: kein gueltiger C-Name: int
+s1dpack_add_image(fw img/logo.bmp NAME errno) => s1dpack_add_image: img/logo.bmp as errno: s1dpack: C-Name ist in der C-Bibliothek schon vergeben: errno
+s1dpack_add_image(fw img/logo.bmp NAME _X) => s1dpack_add_image: img/logo.bmp as _X: s1dpack: C-Name ist reserviert (beginnt mit _ oder enthaelt __): _X
+s1dpack_add_image(fw img/logo.bmp NAME S1DPACK_OK) => s1dpack_add_image: img/logo.bmp as S1DPACK_OK: s1dpack: C-Name ist fuer s1dpack selbst reserviert: S1DPACK_OK
+s1dpack_add_font(fw NAME time) => s1dpack_add_font: font time: s1dpack: C-Name ist in der C-Bibliothek schon vergeben: time
+s1dpack_add_screen(fw main PANEL 16x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: screen main: s1dpack: C-Name ist in der C-Bibliothek schon vergeben: main
+s1dpack_add_cgram_font(fw NAME int8_t) => s1dpack_add_cgram_font: CGRAM font int8_t: s1dpack: C-Name ist in der C-Bibliothek schon vergeben: int8_t
+s1dpack_add_images(fw IMAGES img/my-icon.bmp img/my_icon.bmp) => s1dpack_add_images: img/my_icon.bmp defines S1DPACK_MY_ICON_H, which img/my-icon.bmp defines too: both are compiled into fw
+s1dpack_add_images(fw IMAGES img/logo.bmp img/LOGO.bmp) => s1dpack_add_images: img/LOGO.bmp defines S1DPACK_LOGO_H, which img/logo.bmp defines too: both are compiled into fw
+s1dpack_add_image(fw img/logo.bmp NAME scr_init) s1dpack_add_screen(fw scr PANEL 16x8 LAYER1 img/logo.bmp) => s1dpack_add_screen: screen scr defines scr_init, which img/logo.bmp as scr_init defines too: both are compiled into fw
+s1dpack_add_screen(fw scr PANEL 16x8 LAYER1 img/logo.bmp) s1dpack_add_image(fw img/logo.bmp NAME scr_layer1) => s1dpack_add_image: img/logo.bmp as scr_layer1 defines scr_layer1, which screen scr defines too
+s1dpack_add_font(fw NAME logo) s1dpack_add_images(fw IMAGES img/LOGO.bmp) => s1dpack_add_images: img/LOGO.bmp defines S1DPACK_LOGO_H, which font logo defines too
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 1) => s1dpack_add_screen: screen boot: s1dpack: ungueltiger Taktteiler (erlaubt: 4, 8, 16): 1
+s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 FRAME_RATE 70) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: Bildwiederholrate 70.0 Hz nicht erreichbar
+s1dpack_add_cgram_font(fw CGRAM 8x16 BESIDE_ROM) => s1dpack_add_cgram_font: CGRAM font cgram_8x16: s1dpack:
 ]=])
 
 string(REPLACE "\n" ";" refused "${refused}")
@@ -158,14 +196,37 @@ foreach(line IN LISTS refused)
     string(SUBSTRING "${line}" 0 ${at} call)
     math(EXPR from "${at} + 4")
     string(SUBSTRING "${line}" ${from} -1 expected)
+    string(REPLACE ") s1dpack_" ")\ns1dpack_" call "${call}")
     run_case("${call}" FALSE text status)
     if(status EQUAL 0)
         fail("${call}" "${text}" "configured, expected: ${expected}")
     else()
-        string(FIND "${text}" "${expected}" found)
-        if(found EQUAL -1)
-            fail("${call}" "${text}" "does not say: ${expected}")
-        endif()
+        # " ... " stands for any text (a path of the build folder).
+        string(REPLACE " ... " ";" parts "${expected}")
+        set(rest "${text}")
+        foreach(part IN LISTS parts)
+            string(FIND "${rest}" "${part}" found)
+            if(found EQUAL -1)
+                fail("${call}" "${text}" "does not say: ${expected}")
+                break()
+            endif()
+            string(LENGTH "${part}" length)
+            math(EXPR after "${found} + ${length}")
+            string(SUBSTRING "${rest}" ${after} -1 rest)
+        endforeach()
+    endif()
+endforeach()
+
+# A ';' in a file name, which no line of the table above can hold.
+foreach(call "s1dpack_add_image(fw \"img/a;b.bmp\")" "s1dpack_add_images(fw IMAGES \"img/a;b.bmp\")"
+        "s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp PREVIEW \"shown/a;b.png\")")
+    run_case("${call}" FALSE text status)
+    string(FIND "${text}" "a;b.bmp: a ';' in a file name, which CMake takes for a list separator" found)
+    if(found EQUAL -1)
+        string(FIND "${text}" "a;b.png: a ';' in a file name, which CMake takes for a list separator" found)
+    endif()
+    if(status EQUAL 0 OR found EQUAL -1)
+        fail("${call}" "${text}" "not refused for the ';' in its file name")
     endif()
 endforeach()
 
@@ -185,6 +246,10 @@ s1dpack_add_image(fw img/logo.bmp NAME logo1 BPP 1 LEVELS 2 STRIDE 40) s1dpack_a
 s1dpack_add_font(fw NAME f1 BPP 1) s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 0x41-0x42 BPP 4 LEVELS 16) => f1.c f1.h squares_16.c squares_16.h
 s1dpack_add_image(fw img/logo.bmp NAME logo_b COMPRESS lzb) s1dpack_add_font(fw NAME fa COMPRESS auto) s1dpack_add_screen(fw sa PANEL 16x8 LAYER1 img/logo.bmp COMPRESS auto) => logo_b.c logo_b.h fa.c fa.h sa.c sa.h
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/my-icon.bmp LAYER3 img/logo.bmp OVERLAY xor VRAM 65536 TCR 40 STRIDE 4 COMPRESS lz PREVIEW shown/boot.png PREVIEW_SCALE 2 DITHER floyd-steinberg GAMMA 2.2 NEGATE BACKGROUND black NO_INVERT) => boot.c boot.h ../../shown/boot.png
+s1dpack_add_screen(fw menu PANEL 16x16 TEXT1 text.txt CGRAM 8x16 LAYER2 img/logo.bmp PREVIEW menu.png) s1dpack_add_screen(fw small PANEL 16x8 TEXT1 text.txt TEXT_FONT builtin) s1dpack_add_screen(fw drawn PANEL 16x16 TEXT1 text.txt TEXT_FONT fonts/squares.ttf TEXT_SIZE 8 CGRAM 8x16) => menu.c menu.h ../../menu.png small.c small.h drawn.c drawn.h
+s1dpack_add_cgram_font(fw) s1dpack_add_cgram_font(fw NAME cg16 CGRAM 8x16 FIRST_CODE 32 CHARS 32-90 COMPRESS lz FORMAT c) s1dpack_add_cgram_font(fw BDF fonts/squares.bdf CHARS 32 65 MISSING blank CLIP) s1dpack_add_cgram_font(fw TTF fonts/squares.ttf SIZE 8 CHARS 65-66 CLIP) => cgram_8x8.c cgram_8x8.h cg16.c cg16.h squares.c squares.h squares_8.c squares_8.h
+s1dpack_add_screen(fw panel PANEL 320x240 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 4 FRAME_RATE 70) s1dpack_add_cgram_font(fw NAME rom_side BESIDE_ROM CHARS 48-57) => panel.c panel.h rom_side.c rom_side.h
+s1dpack_add_images(fw IMAGES img/logo.bmp) s1dpack_add_image(fw img/logo.bmp NAME logo_small) s1dpack_add_image(fw img/logo.bmp NAME logo_init) s1dpack_add_screen(fw logo_screen PANEL 16x8 LAYER1 img/logo.bmp) => logo.c logo.h logo_small.c logo_small.h logo_init.c logo_init.h logo_screen.c logo_screen.h
 s1dpack_add_screen(fw gray PANEL 16x8 LAYER1 img/logo.bmp BPP 2 LEVELS 3 CROP 0,0,8,4 RESIZE 16x ROTATE 180 FLIP h COMPRESS rle FORMAT c) s1dpack_add_screen(fw four PANEL 16x8 LAYER1 img/my-icon.bmp BPP 4 LEVELS 16 FIT 16x8 PAD OVERLAY por) => gray.c gray.h four.c four.h
 ]=])
 

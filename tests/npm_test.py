@@ -5,16 +5,25 @@ network, and runs `npx s1dpack` there for each case; the files it writes,
 what it prints and its exit status must be byte for byte the native
 s1dpack's for the same files and arguments.
 
-Usage: tests/npm_test.py [--package build/wasm/npm] [--s1dpack build/debug/s1dpack]
+Then it interrupts the installed program with SIGINT or SIGTERM at random
+moments while it writes a C pair and a preview (--interrupts times): each
+run must end with 128 + the signal's number (or by the signal, when it
+came before Node could handle it) and leave no temporary file of ours.
+
+Usage: tests/npm_test.py [--package build/wasm/npm] [--s1dpack build/debug/s1dpack] [--interrupts 40]
 Needs Node 18 or later and npm; without them it says so and passes."""
 
 import argparse
 import glob
 import os
+import random
+import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_support  # noqa: E402
@@ -123,12 +132,42 @@ def differences(native, packaged):
     return faults
 
 
+TEMPORARY = re.compile(r'^\.s1d-[0-9a-f]{16}-[0-9]+\.tmp$')
+
+
+def interrupted_runs(program, folder, count, rng):
+    """Runs `program` (the installed package's s1dpack) `count` times in
+    `folder`, each interrupted at a random moment; the faults found."""
+    web_support.write_bmp(os.path.join(folder, 'big.bmp'), 1200, 900, web_support.scene_pixel(1200, 900))
+    command = [program, 'image', '-f', 'c', '--preview', 'big.png', 'big.bmp']
+    started = time.monotonic()
+    subprocess.run(command, cwd=folder, check=True, capture_output=True)
+    span = (time.monotonic() - started) * 1.2
+    faults = []
+    for _ in range(count):
+        sent = rng.choice([signal.SIGINT, signal.SIGTERM])
+        process = subprocess.Popen(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0.3 * span, span))
+        process.send_signal(sent)
+        status = process.wait()
+        if status not in (0, 128 + sent, -sent):
+            faults.append('%s ended it with status %d' % (signal.Signals(sent).name, status))
+        left = [name for name in os.listdir(folder) if TEMPORARY.match(name)]
+        if left:
+            faults.append('%s left %s' % (signal.Signals(sent).name, left))
+            for name in left:
+                os.remove(os.path.join(folder, name))
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--package', default=os.path.join(ROOT, 'build', 'wasm', 'npm'),
                         help='the package folder of the wasm build (default: build/wasm/npm)')
     parser.add_argument('--s1dpack', default=os.path.join(ROOT, 'build', 'debug', 's1dpack'),
                         help='the native s1dpack to compare with (default: build/debug/s1dpack)')
+    parser.add_argument('--interrupts', type=int, default=40,
+                        help='runs interrupted by a signal (default 40)')
     options = parser.parse_args()
     major = node_major()
     if major is None or shutil.which('npm') is None:
@@ -163,9 +202,17 @@ def main():
             for fault in faults:
                 print('      ' + fault)
             failed += bool(faults)
+        program = os.path.join(installed, 'node_modules', '.bin', 's1dpack')
+        interrupts = os.path.join(scratch, 'interrupts')
+        os.makedirs(interrupts)
+        faults = interrupted_runs(program, interrupts, options.interrupts, random.Random(12))
+        print('%-5s %d runs interrupted by SIGINT or SIGTERM' % ('ok' if not faults else 'FAIL', options.interrupts))
+        for fault in faults[:10]:
+            print('      ' + fault)
+        failed += bool(faults)
     finally:
         shutil.rmtree(scratch)
-    print('%d of %d cases failed' % (failed, len(CASES)) if failed else 'all %d cases passed' % len(CASES))
+    print('%d of %d cases failed' % (failed, len(CASES) + 1) if failed else 'all %d cases passed' % (len(CASES) + 1))
     return 1 if failed else 0
 
 

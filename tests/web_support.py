@@ -19,17 +19,24 @@ CHROMEDRIVER = '/usr/bin/chromedriver'
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves without a word; the paths of the requests it answers with an
+    error are kept in the server's `refused`."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      '.wasm': 'application/wasm', '.js': 'text/javascript'}
+                      '.wasm': 'application/wasm', '.js': 'text/javascript', '.svg': 'image/svg+xml'}
 
     def log_message(self, *args):
         pass
+
+    def send_error(self, code, *args, **kwargs):
+        self.server.refused.append('%d %s' % (code, self.path))
+        super().send_error(code, *args, **kwargs)
 
 
 def serve(folder):
     """Serves `folder` on 127.0.0.1 at a free port; returns the server and its URL."""
     handler = functools.partial(QuietHandler, directory=folder)
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    server.refused = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, 'http://127.0.0.1:%d/' % server.server_address[1]
 

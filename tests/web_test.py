@@ -8,7 +8,7 @@ page must speak German with its umlauts. Last, the time from an option
 change to the updated preview of a 1024 x 768 picture is printed (a
 measurement, not a check).
 
-Usage: tests/web_test.py [--web build/wasm/web] [--s1dpack build/debug/s1dpack]
+Usage: tests/web_test.py [--web build/wasm/page] [--s1dpack build/debug/s1dpack]
 Runs with Debian's python3-selenium, chromium and chromium-driver."""
 
 import argparse
@@ -21,6 +21,8 @@ import struct
 import subprocess
 import sys
 import tempfile
+import urllib.error
+import urllib.request
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -54,7 +56,7 @@ class Case:
     by hand: `panel`, the preview as rows of '#' (black) and '.' (white);
     `memory_map`, the rows of the map (layer, SAD, bytes) and its total;
     `downloads`, the files offered; `message`, the first line of the
-    refusal shown."""
+    refusal shown; `frame_rate`, the frame rate shown (with a clock)."""
     name: str
     fixture: str
     settings: dict
@@ -70,6 +72,7 @@ class Case:
     memory_map: tuple = None
     downloads: list = None
     message: str = None
+    frame_rate: str = None
 
 
 # The picture and settings of the speed measurement; the levels then change
@@ -168,6 +171,11 @@ CASES = [
 # rows 0 and 1. At one bit a pixel a row of 16 pixels is 2 bytes, so a
 # layer is 2 x 6 = 12 bytes: SAD1 0, SAD2 12, 24 bytes in all.
 LEFT, TOP = 'left-8x4.bmp', 'top-8x4.bmp'
+# Grays 100 in columns 0..3 and 200 in 4..7: at one bit the screen cuts at
+# the middle gray (128) by default, so the left half is black and the right
+# white; the menu's monochrome would make all of it black.
+GRAYS = 'grays-8x4.bmp'
+GRAYS_PANEL = ['####............'] * 4 + ['................'] * 2
 # A third layer as large as the panel, black in its last row.
 BOTTOM = 'bottom-16x6.png'
 SMALL_PANEL = ['screen', '--panel', '16x6', '--layer1', LEFT, '--layer2', TOP]
@@ -180,14 +188,15 @@ AND_PANEL = ['####............'] * 2 + ['................'] * 3 + ['############
 
 CASES += [
     Case('screen, or', None, {'screen-panel': '16x6'}, SMALL_PANEL + ['-o', 'screen.c'], tab='screen',
-         layers=[LEFT, TOP], panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['screen.c', 'screen.h'],
+         layers=[LEFT, TOP], panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['preview.png', 'screen.c', 'screen.h'],
          placeholder='screen'),
     # bin with a name of our own, the second layer dropped on its field; the
     # memory map from the C pair the page writes aside
     Case('screen, xor bin', None, {'screen-panel': '16x6', 'screen-overlay': 'xor', 'screen-format': 'bin',
                                    'screen-name': 'logo'},
          SMALL_PANEL + ['--overlay', 'xor', '-f', 'bin', '-n', 'logo', '-o', 'logo.vram'], tab='screen',
-         layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP, downloads=['logo.init', 'logo.vram']),
+         layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP,
+         downloads=['logo.init', 'logo.on', 'logo.vram', 'preview.png']),
     # rows 4 bytes apart: each layer 4 x 6 = 24 bytes
     Case('screen, and, three layers', None, {'screen-panel': '16x6', 'screen-overlay': 'and', 'screen-stride': '4'},
          SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '--stride', '4', '-o', 'screen.c'], tab='screen',
@@ -202,7 +211,8 @@ CASES += [
          panel=OR_PANEL, unpacked=24),
     Case('screen, lz bin', None, {'screen-panel': '16x6', 'screen-compress': 'lz', 'screen-format': 'bin'},
          SMALL_PANEL + ['-f', 'bin', '--compress', 'lz', '-o', 'screen.vram'], tab='screen', layers=[LEFT, TOP],
-         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['screen.init', 'screen.vram'], unpacked=24),
+         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['preview.png', 'screen.init', 'screen.on', 'screen.vram'],
+         unpacked=24),
     # 320 x 240 at one bit: 40 bytes a row, 9600 a layer, two of them in 16384 bytes
     Case('screen does not fit', None, {'screen-vram': '16384'},
          ['screen', '--panel', '320x240', '--layer1', LEFT, '--layer2', TOP, '--vram', '16384', '-o', 'screen.c'],
@@ -213,9 +223,29 @@ CASES += [
     Case('screen, layer beyond the panel', None, {'screen-panel': '6x4'},
          ['screen', '--panel', '6x4', '--layer1', LEFT, '--layer2', TOP, '-o', 'screen.c'], tab='screen',
          layers=[LEFT, TOP]),
+    # one bit by default: the grays of a picture are cut at the middle
+    Case('screen, grays at one bit', None, {'screen-panel': '16x6'},
+         ['screen', '--panel', '16x6', '--layer1', GRAYS, '-o', 'screen.c'], tab='screen', layers=[GRAYS],
+         panel=GRAYS_PANEL),
+    # the menu's monochrome makes the grays all black: the page shows s1dpack's note
+    Case('grays at 2 levels, the note', GRAYS, {'levels': '2'}, ['-l', '2']),
     # two layers at two bits a pixel: the controller shows one
     Case('screen, gray layers', None, {'screen-panel': '16x6', 'screen-bpp': '2'},
          SMALL_PANEL + ['--bpp', '2', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP]),
+    # 320 x 240 at 10 MHz / 4 (HFS p.101-102 at one bit): K = [TC/R] + 4 and
+    # f = 10e6 / (8 x 240 x K); 70 Hz wants K 74.4, [TC/R] 70 gives 70.38 Hz:
+    # TC/R 69 as the register holds it
+    Case('screen, frame rate', None, {'screen-panel': '320x240', 'screen-clock': '10', 'screen-frame-rate': '70'},
+         ['screen', '--panel', '320x240', '--layer1', LEFT, '--clock', '10', '--frame-rate', '70', '-o', 'screen.c'],
+         tab='screen', layers=[LEFT], frame_rate='Bildrate: 70.4 Hz bei 10.000 MHz / 4 (TC/R 69)'),
+    # the same rules as s1dpack: --tcr with --frame-rate is refused
+    Case('screen, TC/R and a frame rate', None,
+         {'screen-panel': '16x6', 'screen-tcr': '9', 'screen-clock': '10', 'screen-frame-rate': '70'},
+         SMALL_PANEL + ['--tcr', '9', '--clock', '10', '--frame-rate', '70', '-o', 'screen.c'], tab='screen',
+         layers=[LEFT, TOP], message='s1dpack: --tcr und --frame-rate schliessen sich aus'),
+    # priority-OR, which the F01 part reserves: converted, with the note shown
+    Case('screen, priority-OR', None, {'screen-panel': '16x6', 'screen-overlay': 'por'},
+         SMALL_PANEL + ['--overlay', 'por', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP], panel=OR_PANEL),
 ]
 
 
@@ -257,6 +287,7 @@ def make_fixtures(folder):
     shutil.copy(os.path.join(ROOT, 'fuzz', 'corpus', 'bdf', 'squares.bdf'), os.path.join(folder, 'ter-u16n.bdf'))
     web_support.write_bmp(os.path.join(folder, LEFT), 8, 4, lambda x, y: (0, 0, 0) if x < 4 else (255, 255, 255))
     web_support.write_bmp(os.path.join(folder, TOP), 8, 4, lambda x, y: (0, 0, 0) if y < 2 else (255, 255, 255))
+    web_support.write_bmp(os.path.join(folder, GRAYS), 8, 4, lambda x, y: (100,) * 3 if x < 4 else (200,) * 3)
     web_support.write_png_rgba(os.path.join(folder, BOTTOM), 16, 6,
                                lambda x, y: (0, 0, 0, 255) if y == 5 else (255, 255, 255, 255))
     for side in sorted({side for _, side, _, _, _ in LAYOUTS}):
@@ -276,8 +307,12 @@ def run_native(s1dpack, case, fixtures):
         inputs = ([case.fixture] if case.fixture else []) + case.layers
         for name in inputs:
             shutil.copy(fixture_path(fixtures, name), os.path.join(folder, name))
+        # The preview the command line shown on the page writes, and the
+        # page offers too.
         if case.tab == 'image':
-            args = ['image'] + args + [case.fixture]
+            args = ['image'] + args + ['--preview', PREVIEW, case.fixture]
+        elif case.tab == 'screen':
+            args += ['--preview', PREVIEW]
         done = subprocess.run([s1dpack] + args, cwd=folder, capture_output=True, check=False)
         files = {}
         for name in sorted(os.listdir(folder)):
@@ -305,7 +340,12 @@ Promise.all(links.map(async (link) => {
 
 
 # Outputs that the page shows as a hex dump, not as text.
-BINARY = ('.bin', '.png', '.vram', '.init')
+BINARY = ('.bin', '.png', '.vram', '.init', '.on')
+# The file the page's command line names for the panel's preview.
+PREVIEW = 'preview.png'
+# What the page's folder holds: the page alone, nothing of the build.
+PAGE_FILES = ['app.js', 'favicon.svg', 'index.html', 'panel.js', 's1dpack_web.js', 's1dpack_web.wasm', 'style.css',
+              'worker.js']
 
 DROP_FILE = """
 const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
@@ -410,13 +450,15 @@ def panel_of_rows(rows):
     return len(rows[0]), len(rows), bytes(0 if pixel == '#' else 255 for row in rows for pixel in row)
 
 
-def screen_faults(case, error, files, preview, memory_map):
+def screen_faults(case, error, files, preview, memory_map, frame_rate=None):
     """What the screen tab shows wrong against the values worked out by hand."""
     faults = []
     if case.message is not None and error.split('\n')[0] != case.message:
         faults.append('refusal shown %r, not %r' % (error, case.message))
     if case.message is not None and memory_map is not None:
         faults.append('a memory map shown for a screen that does not fit')
+    if case.frame_rate is not None and frame_rate != case.frame_rate:
+        faults.append('frame rate shown %r, not %r' % (frame_rate, case.frame_rate))
     if case.downloads is not None and sorted(files) != sorted(case.downloads):
         faults.append('offers %s, not %s' % (sorted(files), sorted(case.downloads)))
     if case.panel is not None and preview != panel_of_rows(case.panel):
@@ -433,11 +475,13 @@ def check_case(driver, url, s1dpack, case, fixtures):
         error, files, shown, preview, placeholder, memory_map = run_page(driver, url, case, fixtures)
     except TimeoutException:
         return ['the page shows no result for its last change']
-    faults = screen_faults(case, error, files, preview, memory_map)
+    frame_rate = driver.find_element('id', 'screen-frame-rate-shown').text if case.tab == 'screen' else None
+    faults = screen_faults(case, error, files, preview, memory_map, frame_rate)
     if case.unpacked is not None:
         prefix = prefix_of(case.tab)
         sizes = driver.find_element('id', prefix + 'sizes').text
-        stream = len(next(data for name, data in native.items() if not name.endswith(('.h', '.init')))) if native else 0
+        stream = len(next(data for name, data in native.items()
+                          if not name.endswith(('.h', '.init', '.on', '.png')))) if native else 0
         if case.args[case.args.index('-f') + 1] == 'c':
             # A screen's layers are each compressed on their own.
             header = next(data.decode() for name, data in native.items() if name.endswith('.h'))
@@ -455,8 +499,9 @@ def check_case(driver, url, s1dpack, case, fixtures):
         if not error:
             faults.append('no message in the error element')
         return faults
-    if error:
-        faults.append('unexpected error %r' % error)
+    # A note of s1dpack's (exit 0) is shown as it prints it; otherwise nothing.
+    if error != stderr.rstrip():
+        faults.append('message shown %r, s1dpack says %r' % (error, stderr))
     if sorted(files) != sorted(native):
         faults.append('files %s, s1dpack writes %s' % (sorted(files), sorted(native)))
     for name, data in native.items():
@@ -551,6 +596,21 @@ def check_texts(driver, url, web):
     return faults
 
 
+def icon_faults(driver, url):
+    """What is wrong with the page's icon: none named, or not served."""
+    driver.get(url)
+    icon = driver.execute_script('const link = document.querySelector("link[rel~=icon]");'
+                                 'return link ? link.href : null;')
+    if not icon:
+        return ['no icon: the browser asks for /favicon.ico, which is not there']
+    try:
+        with urllib.request.urlopen(icon) as answer:
+            served = answer.read()
+    except urllib.error.URLError as error:
+        return ['icon %s not served: %s' % (icon, error)]
+    return [] if served else ['icon %s is empty' % icon]
+
+
 def measure_preview(driver, url, fixtures):
     """Milliseconds from each level change to the redrawn preview, as the page measures them."""
     driver.get(url)
@@ -567,8 +627,8 @@ def measure_preview(driver, url, fixtures):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--web', default=os.path.join(ROOT, 'build', 'wasm', 'web'),
-                        help='the built page (default: build/wasm/web)')
+    parser.add_argument('--web', default=os.path.join(ROOT, 'build', 'wasm', 'page'),
+                        help='the built page (default: build/wasm/page)')
     parser.add_argument('--s1dpack', default=os.path.join(ROOT, 'build', 'debug', 's1dpack'),
                         help='the native s1dpack to compare with (default: build/debug/s1dpack)')
     options = parser.parse_args()
@@ -577,6 +637,9 @@ def main():
         if not os.path.exists(needed):
             sys.exit('web_test: missing %s (build the wasm and debug presets first)' % needed)
 
+    served = sorted(os.listdir(options.web))
+    if served != PAGE_FILES:
+        sys.exit('web_test: %s holds %s, not the page alone: %s' % (options.web, served, PAGE_FILES))
     fixtures = tempfile.mkdtemp(prefix='s1dconv-web-fixtures-')
     server, url = web_support.serve(options.web)
     driver = web_support.start_chromium()
@@ -592,6 +655,10 @@ def main():
         checks = [('%d px, %d px picture at %sx' % layout[:3], lambda layout=layout: check_layout(
             driver, url, fixtures, *layout)) for layout in LAYOUTS]
         checks.append(('German with umlauts', lambda: check_texts(driver, url, options.web)))
+        # Last: every file the pages so far asked for was there, and the
+        # page's icon is (headless Chromium may not ask for it).
+        checks.append(('nothing missing, an icon', lambda: icon_faults(driver, url) + [
+            'asked for: %s' % refused for refused in server.refused]))
         for name, check in checks:
             faults = check()
             print('%-5s %s' % ('ok' if not faults else 'FAIL', name))

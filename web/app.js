@@ -63,6 +63,9 @@ const SCREEN_OPTIONS = [
   {id: 'screen-overlay', flag: '--overlay'},
   {id: 'screen-vram', flag: '--vram'},
   {id: 'screen-tcr', flag: '--tcr'},
+  {id: 'screen-clock', flag: '--clock'},
+  {id: 'screen-clock-div', flag: '--clock-div'},
+  {id: 'screen-frame-rate', flag: '--frame-rate'},
   {id: 'screen-stride', flag: '--stride'},
   {id: 'screen-levels', flag: '--levels', when: ['screen-bpp', '2']},
   ...with_prefix('screen-', PICTURE_OPTIONS),
@@ -307,7 +310,7 @@ async function run_tab(tab) {
     const started_for = tab.first_change_at;
     const request = tab.make_request(tab);
     $(tab.prefix + 'command').textContent = shown_command(request.args);
-    const result = await prepared_result(await run_in_worker(request));
+    const result = await prepared_result(await run_in_worker(request), request.args.includes('--preview'));
     if (tab.stale) continue;
     show_result(tab, result);
     tab.running = false;
@@ -393,10 +396,12 @@ function show_output_file(tab) {
   $(tab.prefix + 'output').value = chosen ? shown_text(chosen) : '';
 }
 
-function offer_downloads(tab) {
+// A link for each of `downloads`; the outputs, files to be read, are also
+// offered to be shown as text.
+function offer_downloads(tab, downloads) {
   const links = $(tab.prefix + 'download');
   const chooser = $(tab.prefix + 'output-file');
-  for (const output of tab.outputs) {
+  for (const output of downloads) {
     const url = URL.createObjectURL(new Blob([output.bytes], {type: 'application/octet-stream'}));
     tab.urls.push(url);
     const link = document.createElement('a');
@@ -405,20 +410,23 @@ function offer_downloads(tab) {
     link.dataset.file = output.name;
     link.textContent = output.name + ' herunterladen';
     links.append(link);
-    chooser.append(new Option(output.name, output.name));
+    if (tab.outputs.includes(output)) chooser.append(new Option(output.name, output.name));
   }
 }
 
-// A reply made ready to show: {error, outputs, picture}. Everything that
-// takes time happens here, before the page changes.
-async function prepared_result(reply) {
+// A reply made ready to show: {error, outputs, picture, downloads}.
+// Everything that takes time happens here, before the page changes. The
+// preview PNG is shown as the panel, not as a file, and offered for
+// download where the command line shown writes it (`with_preview`).
+async function prepared_result(reply, with_preview) {
   if (reply.crashed) {
     const error = reply.crashed === kNeedsServer ? kNeedsServer : 'Fehler im Programm: ' + reply.crashed;
-    return {error, outputs: [], picture: null, c_name: '', side_outputs: []};
+    return {error, outputs: [], downloads: [], picture: null, c_name: '', side_outputs: []};
   }
   const c_name = reply.c_name;
   if (reply.status !== 0) {
-    return {error: (reply.err || reply.out).trimEnd(), outputs: [], picture: null, c_name, side_outputs: []};
+    return {error: (reply.err || reply.out).trimEnd(), outputs: [], downloads: [], picture: null, c_name,
+      side_outputs: []};
   }
   const outputs = reply.outputs.filter((output) => output.name !== PREVIEW_FILE);
   const preview_png = reply.outputs.find((output) => output.name === PREVIEW_FILE);
@@ -428,7 +436,10 @@ async function prepared_result(reply) {
   } catch (error) {
     // No preview, but the files are still s1dpack's.
   }
-  return {error: reply.err.trimEnd(), outputs, picture, c_name, side_outputs: reply.side_outputs || []};
+  const downloads = with_preview && preview_png ? [...outputs, preview_png] : outputs;
+  // Done, perhaps with notes (s1dpack: FILE: Hinweis: ...) on stderr.
+  return {error: '', notes: reply.err.trimEnd(), outputs, downloads, picture, c_name,
+    side_outputs: reply.side_outputs || []};
 }
 
 // Puts a prepared result on the page in one step, so that it is shown whole
@@ -436,12 +447,12 @@ async function prepared_result(reply) {
 function show_result(tab, result) {
   clear_result(tab);
   tab.outputs = result.outputs;
-  offer_downloads(tab);
+  offer_downloads(tab, result.downloads);
   show_output_file(tab);
   draw_preview(tab, result.picture);
   $(tab.prefix + 'sizes').textContent = sizes_text(tab, result.outputs, result.picture);
   if (tab.show_details) tab.show_details(result);
-  show_error(tab, result.error);
+  show_error(tab, result.error !== '' ? result.error : result.notes || '');
   // The C name s1dpack gives without --name; before it is known, the
   // page's own hint.
   $(tab.prefix + 'name').placeholder = result.c_name || tab.name_hint;
@@ -475,7 +486,7 @@ function memory_map(result) {
   for (let n = 1; n <= numbers.LAYERS; ++n) {
     layers.push({
       sad: numbers['SAD' + n],
-      bytes: numbers['LAYER' + n + '_BYTES'] !== undefined ? numbers['LAYER' + n + '_BYTES'] : numbers.LAYER_BYTES,
+      bytes: numbers['LAYER' + n + '_BYTES'],
       compressed: numbers['LAYER' + n + '_COMPRESSED_BYTES'],
     });
   }
@@ -507,7 +518,26 @@ function screen_sizes(map, outputs) {
   return compressed_sizes(sum('compressed'), sum('bytes'));
 }
 
+// The frame rate the C source states beside TC/R (P5), with the system
+// clock known: "70.4 Hz bei 10.000 MHz / 4 (TC/R 69)"; '' without a clock.
+function frame_rate_text(outputs) {
+  const source = outputs.find((output) => output.name.endsWith('.c'));
+  if (!source) return '';
+  const text = new TextDecoder().decode(source.bytes);
+  const found = /P5: TC\/R = (\d+) [^,]*, ([\d.]+) Hz at ([\d.]+) MHz \/ (\d+)/.exec(text);
+  return found ? found[2] + ' Hz bei ' + found[3] + ' MHz / ' + found[4] + ' (TC/R ' + found[1] + ')' : '';
+}
+
+function show_frame_rate(result) {
+  const rate = result.outputs.length > 0
+    ? frame_rate_text(result.outputs) || frame_rate_text(result.side_outputs || []) : '';
+  const shown = $('screen-frame-rate-shown');
+  shown.textContent = rate === '' ? '' : 'Bildrate: ' + rate;
+  shown.hidden = rate === '';
+}
+
 function show_memory_map(result) {
+  show_frame_rate(result);
   const map = result.outputs.length > 0 ? memory_map(result) : null;
   const table = $('screen-map');
   table.hidden = map === null;

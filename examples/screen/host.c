@@ -1,51 +1,88 @@
-/* The driver on the host: the bus prints every write, "C XX" for a command
- * byte and "D XX" for a parameter or data byte, one a line, as
- * `s1dpack decode --commands` reads them. The screen is the pair
- * `s1dpack screen -n screen` wrote, screen.c and screen.h: its start-up
- * list and each layer from its start address, compressed or not, with one
- * to three layers. */
+/* The driver on the host: the bus prints every write and every step of the
+ * reset, one a line, as `s1dpack decode --commands` reads them:
+ *
+ *     C XX   a command byte (A0 = 1)
+ *     D XX   a parameter or data byte (A0 = 0)
+ *     R 0    RESET# driven low
+ *     R 1    RESET# released
+ *     W N    the firmware waited N milliseconds
+ *
+ * and notes on stderr where the reset falls short of the controller's
+ * (RESET# low at least 1 ms, then at least 3 ms before the first command,
+ * HFS Tbl 7-2 p.25). The screen is the pair `s1dpack screen -n screen`
+ * wrote, screen.c and screen.h: one to three layers, text or graphics,
+ * compressed or not, and the CGRAM of a text layer. */
 
 #include "s1d13700.h"
-#include "s1dpack/unpack.h"
 #include "screen.h"
+#include "screen_pair.h"
 
 #include <stdio.h>
 
+/* The one panel this program drives, as the wires would show it: where the
+ * reset stands and how long the firmware has waited since it last moved. */
+enum reset_phase { NEVER_RESET, RESET_LOW, RESET_RELEASED, RUNNING };
+static struct {
+    enum reset_phase phase;
+    unsigned long waited_ms;
+} panel = {NEVER_RESET, 0};
+
+/* The controller's minima (HFS Tbl 7-2 p.25), whatever the driver was
+ * built to wait. */
+#define RESET_LOW_NEEDED_MS 1u
+#define START_WAIT_NEEDED_MS 3u
+
+static void note(const char* what, unsigned long waited_ms, unsigned needed_ms)
+{
+    fprintf(stderr, "host: note: %s after %lu ms, the controller needs %u ms (HFS Tbl 7-2 p.25)\n", what,
+            waited_ms, needed_ms);
+}
+
+/* A command or data byte ends the oscillator's wait. */
+static void bus_write(char kind, uint8_t byte)
+{
+    if (panel.phase == RESET_LOW) {
+        fprintf(stderr, "host: note: a bus write while RESET# is low\n");
+    } else if (panel.phase == RESET_RELEASED) {
+        if (panel.waited_ms < START_WAIT_NEEDED_MS)
+            note("the first command", panel.waited_ms, START_WAIT_NEEDED_MS);
+        panel.phase = RUNNING;
+    }
+    printf("%c %02X\n", kind, (unsigned)byte);
+}
+
 void s1d13700_bus_command(uint8_t byte)
 {
-    printf("C %02X\n", (unsigned)byte);
+    bus_write('C', byte);
 }
 
 void s1d13700_bus_data(uint8_t byte)
 {
-    printf("D %02X\n", (unsigned)byte);
+    bus_write('D', byte);
 }
 
-/* Layer n (1, 2, 3) into the display memory at SCREEN_SADn: S1DPACK_OK, or
- * why its stream did not decode. */
-#ifdef SCREEN_COMPRESSION
-#define WRITE_LAYER(n)                                                                        \
-    s1d13700_write_packed(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER##n##_COMPRESSED_BYTES, \
-                          SCREEN_LAYER_BYTES, SCREEN_COMPRESSION)
-#elif defined(SCREEN_LAYER1_COMPRESSION) /* --compress auto: a scheme for each layer */
-#define WRITE_LAYER(n)                                                                        \
-    s1d13700_write_packed(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER##n##_COMPRESSED_BYTES, \
-                          SCREEN_LAYER_BYTES, SCREEN_LAYER##n##_COMPRESSION)
-#else
-#define WRITE_LAYER(n) (s1d13700_write(SCREEN_SAD##n, screen_layer##n, SCREEN_LAYER_BYTES), S1DPACK_OK)
-#endif
+void s1d13700_bus_reset(uint8_t low)
+{
+    if (low) {
+        panel.phase = RESET_LOW;
+    } else {
+        if (panel.phase == RESET_LOW && panel.waited_ms < RESET_LOW_NEEDED_MS)
+            note("RESET# released", panel.waited_ms, RESET_LOW_NEEDED_MS);
+        panel.phase = RESET_RELEASED;
+    }
+    panel.waited_ms = 0;
+    printf("R %u\n", low ? 0u : 1u);
+}
+
+void s1d13700_delay_ms(uint16_t ms)
+{
+    panel.waited_ms += ms;
+    printf("W %u\n", (unsigned)ms);
+}
 
 int main(void)
 {
-    int status;
-    s1d13700_init(screen_init);
-    status = WRITE_LAYER(1);
-#if SCREEN_LAYERS >= 2
-    if (status == S1DPACK_OK) status = WRITE_LAYER(2);
-#endif
-#if SCREEN_LAYERS >= 3
-    if (status == S1DPACK_OK) status = WRITE_LAYER(3);
-#endif
-    if (status != S1DPACK_OK) fprintf(stderr, "host: a layer did not decode (%d)\n", status);
-    return status == S1DPACK_OK ? 0 : 1;
+    int status = s1d13700_start(&screen_of_pair);
+    if (status != S1D13700_OK) fprintf(stderr, "host: a layer did not decode (%d)\n", status);
+    return status == S1D13700_OK ? 0 : 1;
 }

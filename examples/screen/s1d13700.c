@@ -1,14 +1,12 @@
+#ifdef __AVR__
+#include <avr/pgmspace.h> /* pgm_read_byte, where S1D13700_READ_BYTE names it */
+#endif
+
 #include "s1d13700.h"
 
-/* The decoders read the stream where the driver reads everything else. */
-#ifndef S1DPACK_READ_BYTE
-#define S1DPACK_READ_BYTE(p) S1D13700_READ_BYTE(p)
-#endif
-#include "s1dpack/unpack.h"
-
-void s1d13700_init(const uint8_t* init_list)
+void s1d13700_send_list(const uint8_t* list)
 {
-    const uint8_t* next = init_list;
+    const uint8_t* next = list;
     uint8_t command;
     while ((command = S1D13700_READ_BYTE(next)) != 0u) {
         uint8_t count = S1D13700_READ_BYTE(next + 1);
@@ -18,60 +16,49 @@ void s1d13700_init(const uint8_t* init_list)
     }
 }
 
-/* The cursor at `address`, moving right one byte at a time whatever the
- * firmware set before, and MWRITE under way: the data bytes may follow. */
-static void start_write(uint16_t address)
+void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count)
 {
+    size_t i;
+    /* The cursor moving right one byte at a time whatever the firmware set
+     * before, and MWRITE under way: the data bytes follow. */
     s1d13700_bus_command(S1D13700_CSRDIR_RIGHT);
     s1d13700_bus_command(S1D13700_CSRW);
     s1d13700_bus_data((uint8_t)(address & 0xFFu));
     s1d13700_bus_data((uint8_t)(address >> 8));
     s1d13700_bus_command(S1D13700_MWRITE);
-}
-
-void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count)
-{
-    size_t i;
-    start_write(address);
     for (i = 0; i < count; ++i) s1d13700_bus_data(S1D13700_READ_BYTE(bytes + i));
 }
 
-static void to_bus(void* context, uint8_t byte)
+/* A plain layer is written as it is; a compressed one only through the
+ * decoder the firmware linked, so that a plain firmware refers to none. */
+static int write_layer(const s1d13700_screen* screen, const s1d13700_layer* layer)
 {
-    (void)context;
-    s1d13700_bus_data(byte);
-}
-
-/* The writers of lz and lzb: each window of 256 bytes lives on the stack
- * for its own call only. */
-static int write_lz(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count)
-{
-    uint8_t window[256];
-    start_write(address);
-    return s1dpack_unpack_lz(stream, stream_bytes, count, window, to_bus);
-}
-
-static int write_lzb(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count)
-{
-    uint8_t window[256];
-    start_write(address);
-    return s1dpack_unpack_lzb(stream, stream_bytes, count, window, to_bus);
-}
-
-int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
-                          unsigned scheme)
-{
-    if (scheme == S1DPACK_COMPRESSION_LZB) return write_lzb(address, stream, stream_bytes, count);
-    if (scheme == S1DPACK_COMPRESSION_NONE) {
-        /* auto's layer that no scheme made smaller: the bytes as they are. */
-        if (stream_bytes != count) return S1DPACK_ERR_OVERRUN;
-        s1d13700_write(address, stream, count);
-        return S1DPACK_OK;
+    if (layer->scheme == 0u && layer->data_bytes == layer->bytes) {
+        s1d13700_write(layer->address, layer->data, layer->bytes);
+        return S1D13700_OK;
     }
-    if (scheme == S1DPACK_COMPRESSION_LZ) return write_lz(address, stream, stream_bytes, count);
-    if (scheme == S1DPACK_COMPRESSION_RLE) {
-        start_write(address);
-        return s1dpack_unpack_rle(stream, stream_bytes, count, to_bus, NULL);
+    if (screen->unpack == NULL) return S1D13700_ERR_SCHEME;
+    return screen->unpack(layer->address, layer->data, layer->data_bytes, layer->bytes, layer->scheme);
+}
+
+int s1d13700_start(const s1d13700_screen* screen)
+{
+    uint8_t i;
+    /* RESET# low, then the oscillator's wait; no command meanwhile (HFS
+     * Tbl 7-2 p.25). */
+    s1d13700_bus_reset(1u);
+    s1d13700_delay_ms(S1D13700_RESET_LOW_MS);
+    s1d13700_bus_reset(0u);
+    s1d13700_delay_ms(S1D13700_START_WAIT_MS);
+    /* The list leaves the display off: both of Epson's full examples fill
+     * the memory between DISP OFF and DISP ON (HFS Tbl 15-2 p.104-107;
+     * TM03 p.71-74), so no uninitialised memory shows. */
+    s1d13700_send_list(screen->init);
+    for (i = 0; i < screen->layer_count; ++i) {
+        int status = write_layer(screen, &screen->layers[i]);
+        if (status != S1D13700_OK) return status;
     }
-    return S1D13700_ERR_SCHEME;
+    if (screen->cgram != NULL) s1d13700_write(screen->cgram_address, screen->cgram, screen->cgram_bytes);
+    s1d13700_send_list(screen->display_on);
+    return S1D13700_OK;
 }

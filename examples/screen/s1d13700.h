@@ -1,16 +1,28 @@
-/* A small driver for the Epson S1D13700 LCD controller: sends a start-up
- * list and writes bytes into the display memory, as they are or decoded on
- * the way from a compressed stream. It allocates nothing and keeps no
- * state; the firmware provides the bus as two functions.
+/* A small driver for the Epson S1D13700 LCD controller: starts the
+ * controller as Epson's documents do and writes a screen of `s1dpack
+ * screen` into its display memory, as stored or decoded on the way from a
+ * compressed stream. It allocates nothing and keeps no state: what it works
+ * on lies in a struct the caller owns. The firmware provides the bus and a
+ * delay as four functions.
  *
- * The start-up list (s1dpack screen makes it): for each command its byte,
- * the number of its parameter bytes, the parameters; a 0 byte ends it.
+ * A list (NAME_init, NAME_display_on; s1dpack screen makes them): for each
+ * command its byte, the number of its parameter bytes, the parameters; a 0
+ * byte ends it.
  *
- * Plain C99, for any target; the compressed layers need s1dpack/unpack.h
- * on the include path. Where the firmware keeps the lists and the layers in
- * AVR program memory (PROGMEM), define S1D13700_READ_BYTE(p) as
- * pgm_read_byte(p) before including this header, in every file; the
- * decoders then read through it as well. */
+ * Two files: s1d13700.c starts the controller and writes bytes as they
+ * are; s1d13700_packed.c adds s1d13700_write_packed, the one function that
+ * calls the decoders of s1dpack/unpack.h (on the include path). A firmware
+ * of plain screens builds the first alone and holds no decoder, whether it
+ * links with --gc-sections or not; built into one static library, the
+ * linker takes the second only where it is called.
+ *
+ * Plain C99, for any target. Where the firmware keeps the lists and the
+ * layers in AVR program memory, S1D13700_READ_BYTE(p) must read them there:
+ * define it as pgm_read_byte(p) for every file that includes this header,
+ * e.g. as a compiler option, '-DS1D13700_READ_BYTE(p)=pgm_read_byte(p)'
+ * (s1d13700.c includes <avr/pgmspace.h> itself on AVR); the decoders then
+ * read through it as well. A firmware whose arrays stay in RAM says so with
+ * (*(p)). */
 #ifndef S1D13700_H
 #define S1D13700_H
 
@@ -22,6 +34,11 @@ extern "C" {
 #endif
 
 #ifndef S1D13700_READ_BYTE
+#ifdef __AVR__
+/* *(p) on AVR reads RAM at the flash address of a PROGMEM array. */
+#error \
+    "S1D13700_READ_BYTE(p) is not defined: pgm_read_byte(p) for arrays in program memory, (*(p)) for arrays in RAM"
+#endif
 #define S1D13700_READ_BYTE(p) (*(p))
 #endif
 
@@ -30,28 +47,82 @@ extern "C" {
 #define S1D13700_CSRW 0x46u         /* 2 parameters: cursor address low, high */
 #define S1D13700_MWRITE 0x42u       /* the data bytes follow */
 
-/* The bus, provided by the firmware: a command byte (A0 = 1) and a
+/* RESET# low at least 1 ms, then at least 3 ms for the oscillator before
+ * the first command (HFS Tbl 7-2 p.25; TM03 p.71 asks 200 us low). A
+ * firmware whose delay may fall short of what it is asked may raise them;
+ * below these the controller may not start. */
+#ifndef S1D13700_RESET_LOW_MS
+#define S1D13700_RESET_LOW_MS 1u
+#endif
+#ifndef S1D13700_START_WAIT_MS
+#define S1D13700_START_WAIT_MS 3u
+#endif
+
+/* What the driver returns: 0, or a negative code. */
+#define S1D13700_OK 0
+#define S1D13700_ERR_SCHEME (-16) /* a compressed layer, and no decoder (or an unknown scheme) */
+
+/* Provided by the firmware. The bus: a command byte (A0 = 1) and a
  * parameter or data byte (A0 = 0), each written once the controller is
- * ready for it. */
+ * ready for it; RESET# driven low (`low` 1) or released (0). The delay
+ * waits at least `ms` milliseconds. */
 void s1d13700_bus_command(uint8_t byte);
 void s1d13700_bus_data(uint8_t byte);
+void s1d13700_bus_reset(uint8_t low);
+void s1d13700_delay_ms(uint16_t ms);
 
-/* Sends every command of `init_list` with its parameters. */
-void s1d13700_init(const uint8_t* init_list);
+/* Writes a layer stored by `scheme` into the display memory from `address`
+ * on: `stream_bytes` bytes at `stream`, decoded into `count` bytes. */
+typedef int (*s1d13700_unpack_fn)(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
+                                  unsigned scheme);
+
+/* A layer as the pair stores it. */
+typedef struct s1d13700_layer {
+    uint16_t address;    /* NAME_SADn: where it starts in the display memory */
+    const uint8_t* data; /* NAME_layern */
+    size_t data_bytes;   /* NAME_LAYERn_COMPRESSED_BYTES when compressed, else NAME_LAYERn_BYTES */
+    size_t bytes;        /* NAME_LAYERn_BYTES: its bytes in the display memory */
+    unsigned scheme;     /* NAME_COMPRESSION, or auto's NAME_LAYERn_COMPRESSION; 0 (S1DPACK_COMPRESSION_NONE)
+                          * for a plain layer */
+} s1d13700_layer;
+
+/* A screen of `s1dpack screen`, filled in by the firmware from the pair's
+ * names (NAME = the pair's -n). */
+typedef struct s1d13700_screen {
+    const uint8_t* init;          /* NAME_init: the start-up list, ending with the display off */
+    const uint8_t* display_on;    /* NAME_display_on: the display on, once the memory is written */
+    const s1d13700_layer* layers; /* every layer (a text layer too), written in this order */
+    uint8_t layer_count;          /* NAME_LAYERS */
+    s1d13700_unpack_fn unpack;    /* s1d13700_write_packed for a compressed pair; NULL for a plain one */
+    const uint8_t* cgram;         /* NAME_cgram; NULL without a text layer */
+    uint16_t cgram_address;       /* NAME_CGRAM_ADDRESS */
+    size_t cgram_bytes;           /* NAME_CGRAM_BYTES */
+} s1d13700_screen;
+
+/* Starts the controller and shows `screen`, in the order of Epson's
+ * examples (HFS Tbl 7-2 p.25, Tbl 15-2 p.104-107; TM03 p.71-74): RESET#
+ * low, the oscillator's wait, the start-up list (SYSTEM SET first, the
+ * display off last), the layers, the CGRAM, then the display on. Returns
+ * S1D13700_OK, or a layer's error (S1D13700_ERR_SCHEME or the decoder's
+ * code); the display then stays off. */
+int s1d13700_start(const s1d13700_screen* screen);
+
+/* Sends every command of `list` with its parameters. */
+void s1d13700_send_list(const uint8_t* list);
 
 /* Writes `count` bytes into the display memory from `address` on. */
 void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count);
 
-/* Writes a compressed layer into the display memory from `address` on: the
- * `stream_bytes` bytes at `stream` (NAME_layerN, NAME_LAYERN_COMPRESSED_BYTES)
- * decoded by `scheme` (NAME_COMPRESSION, or with auto NAME_LAYERn_COMPRESSION:
- * S1DPACK_COMPRESSION_LZ, _LZB, _RLE, or _NONE for the bytes as they are)
- * into `count` bytes (NAME_LAYER_BYTES), each handed straight to MWRITE.
- * Returns S1DPACK_OK (0), or the decoder's negative error code for a
- * damaged stream (the memory then holds part of the layer); an unknown
- * scheme writes nothing and gives S1D13700_ERR_SCHEME. The lz and lzb
- * decoders' window takes 256 bytes of stack. */
-#define S1D13700_ERR_SCHEME (-16)
+/* Writes a layer stored by `scheme` (NAME_COMPRESSION, or with auto each
+ * layer's NAME_LAYERn_COMPRESSION: S1DPACK_COMPRESSION_NONE, _LZ, _RLE or
+ * _LZB) into the display memory from `address` on: the `stream_bytes` bytes
+ * at `stream` (NAME_layern, NAME_LAYERn_COMPRESSED_BYTES) decoded into
+ * `count` bytes (NAME_LAYERn_BYTES), each handed straight to MWRITE.
+ * Returns S1D13700_OK, or the decoder's negative code for a damaged stream
+ * (the memory then holds part of the layer; a plain one of the wrong size
+ * writes nothing); an unknown scheme writes nothing and gives
+ * S1D13700_ERR_SCHEME. Only lz and lzb take a window: 256 bytes of stack
+ * while they decode. In s1d13700_packed.c. */
 int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
                           unsigned scheme);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,32 @@ TEST_F(s1dpack, compressed_bin_is_the_stream_of_the_bytes)
     EXPECT_EQ(file_bytes("bild.rle"), std::string("\x03\x0f\x80\x9f\x30"));
     EXPECT_EQ(run({"image", "-f", "bin", "--compress", "none", "-o", "bild.bin", "bild.bmp"}).status, 0);
     EXPECT_EQ(file_bytes("bild.bin"), std::string("\x0f\x80\x9f\x30"));
+}
+
+// A changed picture of the same size: the plain pair's header stays as it
+// was, untouched (so nothing that includes it is compiled again); the
+// compressed pair's header changes with the stream's size.
+TEST_F(s1dpack, a_changed_picture_rewrites_a_compressed_header)
+{
+    namespace fs = std::filesystem;
+    write_file("bild.bmp", make_bmp({.rows = worked_example}));
+    ASSERT_EQ(run({"image", "-f", "c", "-o", "plain.c", "bild.bmp"}).status, 0);
+    ASSERT_EQ(run({"image", "-f", "c", "--compress", "lz", "-o", "packed.c", "bild.bmp"}).status, 0);
+    // The stream of the worked example is 5 bytes (compressed_bin_is_...).
+    EXPECT_NE(file_bytes("packed.h").find(with_platform_eol("#define BILD_COMPRESSED_BYTES 5\n")),
+              std::string::npos);
+    const std::string plain_header = file_bytes("plain.h");
+    const std::string packed_header = file_bytes("packed.h");
+    const auto plain_time = fs::last_write_time("plain.h");
+    // The same 6 x 2 pixels, all white: four zero bytes, which repeat.
+    write_file("bild.bmp", make_bmp({.rows = plain_rows(6, 2, white)}));
+    ASSERT_EQ(run({"image", "-f", "c", "-o", "plain.c", "bild.bmp"}).status, 0);
+    ASSERT_EQ(run({"image", "-f", "c", "--compress", "lz", "-o", "packed.c", "bild.bmp"}).status, 0);
+    EXPECT_EQ(file_bytes("plain.h"), plain_header);
+    EXPECT_EQ(fs::last_write_time("plain.h"), plain_time);
+    EXPECT_NE(file_bytes("packed.h"), packed_header);
+    EXPECT_EQ(file_bytes("packed.h").find(with_platform_eol("#define BILD_COMPRESSED_BYTES 5\n")),
+              std::string::npos);
 }
 
 TEST_F(s1dpack, decode_reads_compressed_outputs_as_the_plain_ones)
@@ -89,6 +116,22 @@ TEST_F(s1dpack, auto_without_a_smaller_scheme_is_a_plain_stream_that_decode_read
     const run_result decoded = run({"decode", "-o", "a.png", "a.c"});
     EXPECT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_EQ(file_bytes("a.png"), file_bytes("plain.png"));
+}
+
+// A stream of 5 bytes that claims 1 x 32769 pixels at a stride of 65535,
+// 65535 x 32769 = 2147516415 bytes: more than a 32-bit vector can hold
+// (PTRDIFF_MAX 2147483647). It is found short, as damaged, on every
+// platform, never by an allocation of the claimed size.
+TEST_F(s1dpack, a_short_stream_that_claims_gigabytes_is_damaged)
+{
+    write_file("bild.lz", std::string("\x90\x0f\x80\x9f\x30"));
+    for (const char* scheme : {"lz", "rle"}) {
+        SCOPED_TRACE(scheme);
+        const run_result result = run({"decode", "--width", "1", "--height", "32769", "--stride", "65535",
+                                       "--compress", scheme, "-o", "x.png", "bild.lz"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "s1dpack: bild.lz: komprimierte Daten beschaedigt\n");
+    }
 }
 
 TEST_F(s1dpack, compressed_font_decodes_to_the_plain_fonts_sheet)

@@ -5,6 +5,7 @@
 #include "tests/cli/cli_fixtures.h"
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -176,6 +177,106 @@ TEST_F(s1dpack_decode, an_input_larger_than_any_output_is_refused_unread)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "s1dpack: huge.c: kann nicht geoeffnet werden\n");
     EXPECT_FALSE(std::filesystem::exists("huge.png"));
+}
+
+// The halves of a C pair from two runs (a program killed between their
+// renames): the source checks the hash of another header, or the header has
+// none. A pair from before the hash has neither and still decodes; a header
+// changed by hand decodes with a note.
+TEST_F(s1dpack, decoding_a_c_pair_refuses_halves_of_different_runs)
+{
+    write_file("small.bmp", make_bmp({.rows = worked_example}));
+    write_file("large.bmp", make_bmp({.rows = ramp_rows(9, 3)}));
+    ASSERT_EQ(run({"image", "-f", "c", "-n", "pic", "-o", "small.c", "small.bmp"}).status, 0);
+    ASSERT_EQ(run({"image", "-f", "c", "-n", "pic", "-o", "large.c", "large.bmp"}).status, 0);
+    const std::string small_c = file_bytes("small.c");
+    const std::string small_h = file_bytes("small.h");
+    const std::string large_h = file_bytes("large.h");
+    // Each half without its mark, as a pair made before it was.
+    const auto without_line_holding = [](std::string text, const std::string& mark) {
+        const std::size_t at = text.find(mark);
+        if (at == std::string::npos) return text;
+        const std::size_t start = text.rfind('\n', at) + 1;
+        text.erase(start, text.find('\n', at) + 1 - start);
+        return text;
+    };
+    const std::string old_h = without_line_holding(small_h, "#define PIC_HEADER_HASH");
+    const std::size_t check = small_c.find("\n/* The header this source was made with");
+    ASSERT_NE(check, std::string::npos);
+    const std::string old_c = small_c.substr(0, check);
+    std::string edited_h = small_h;
+    edited_h.replace(edited_h.find("made by s1dpack"), 15, "made by hand...");
+
+    const std::string mismatch =
+        "s1dpack: pair.c: gehoert nicht zu pair.h (verschiedene Laeufe); beide neu erzeugen\n";
+    struct pair_case {
+        const char* what;
+        const std::string& source;
+        const std::string& header;
+        int status;
+        std::string err;
+    };
+    const pair_case cases[] = {
+        {"one run", small_c, small_h, 0, ""},
+        {"new source, other header", small_c, large_h, 1, mismatch},
+        {"new source, header without hash", small_c, old_h, 1, mismatch},
+        {"source without check, new header", old_c, small_h, 1, mismatch},
+        {"both from before the hash", old_c, old_h, 0, ""},
+        {"header changed by hand", small_c, edited_h, 0,
+         "s1dpack: pair.h: Hinweis: nach s1dpack geaendert (HEADER_HASH passt nicht zum Text)\n"},
+    };
+    for (const pair_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("pair.c", c.source);
+        write_file("pair.h", c.header);
+        std::filesystem::remove("pair.png");
+        const run_result decoded = run({"decode", "-o", "pair.png", "pair.c"});
+        EXPECT_EQ(decoded.status, c.status);
+        EXPECT_EQ(decoded.err, c.err);
+        EXPECT_EQ(std::filesystem::exists("pair.png"), c.status == 0);
+    }
+}
+
+// A bin set (the bytes and their preview) carries a manifest of its files;
+// decode refuses the bytes when any file of the set is another run's, and
+// reads bytes without a manifest as before.
+TEST_F(s1dpack, decoding_bin_bytes_refuses_a_set_of_different_runs)
+{
+    const std::vector<std::string> files = {"p.bin", "p.png", "p.bin.sum"};
+    std::map<std::string, std::string> first;
+    std::map<std::string, std::string> second;
+    for (auto* run_files : {&first, &second}) {
+        // Pictures of one size, so that only the manifest tells them apart.
+        write_file("pic.bmp", make_bmp({.rows = run_files == &first ? worked_example : ramp_rows(6, 2)}));
+        ASSERT_EQ(run({"image", "-f", "bin", "--preview", "p.png", "-o", "p.bin", "pic.bmp"}).status, 0);
+        for (const std::string& name : files) (*run_files)[name] = file_bytes(name);
+    }
+    ASSERT_NE(first["p.bin"], second["p.bin"]);
+    EXPECT_EQ(first["p.bin.sum"].substr(0, 14), "s1dpack set 1\n");
+    const std::string refused =
+        "s1dpack: p.bin: passt nicht zu p.bin.sum (Dateien verschiedener Laeufe); neu erzeugen\n";
+    struct set_case {
+        const char* what;
+        const char* from_second;  // the file of the second run, the others of the first
+        bool manifest;
+        std::string err;
+    };
+    const set_case cases[] = {
+        {"one run", "", true, ""},
+        {"bytes of another run", "p.bin", true, refused},
+        {"preview of another run", "p.png", true, refused},
+        {"manifest of another run", "p.bin.sum", true, refused},
+        {"no manifest", "", false, ""},
+    };
+    for (const set_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : files)
+            write_file(name, (name == c.from_second ? second : first)[name]);
+        if (!c.manifest) std::filesystem::remove("p.bin.sum");
+        const run_result decoded = run({"decode", "--width", "6", "--height", "2", "-o", "d.png", "p.bin"});
+        EXPECT_EQ(decoded.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(decoded.err, c.err);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "tests/cli/cli_fixtures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -135,6 +136,8 @@ TEST_F(s1dpack, reads_a_log_from_standard_input_with_any_line_end)
     EXPECT_EQ(file_bytes(in_dir("out", "bus.png")), file_bytes("file.png"));
 }
 
+const std::string malformed = "Zeile ist keine von \"C XX\", \"D XX\", \"R 0\", \"R 1\", \"W N\"";
+
 TEST_F(s1dpack, refuses_a_log_with_its_name_and_the_line_of_the_fault)
 {
     // Changes of the hand-worked log: lines replaced (line number, text),
@@ -156,18 +159,6 @@ TEST_F(s1dpack, refuses_a_log_with_its_name_and_the_line_of_the_fault)
          0,
          {},
          "Zeile 10: zu viele Parameter fuer Befehl 0x40 (erwartet 8, erhalten 9)"},
-        {"SCROLL cut after three parameters",
-         {},
-         {},
-         13,
-         {},
-         "Zeile 10: zu wenige Parameter fuer Befehl 0x44 (erwartet 10, erhalten 3)"},
-        {"OVLAY followed by another command at once",
-         {{22, "C 59"}},
-         {},
-         0,
-         {},
-         "Zeile 21: zu wenige Parameter fuer Befehl 0x5B (erwartet 1, erhalten 0)"},
         {"a write past the 32768 bytes",
          {{27, "D 80"}},
          {},
@@ -181,39 +172,22 @@ TEST_F(s1dpack, refuses_a_log_with_its_name_and_the_line_of_the_fault)
          {"--vram", "6"},
          "Zeile 35: Schreiben ausserhalb des Anzeigespeichers (Adresse 6)"},
         {"an unknown command", {{21, "C 41"}}, {}, 0, {}, "Zeile 21: unbekannter Befehl 0x41"},
-        {"a line that is no write",
-         {{30, "D 0G"}},
-         {},
-         0,
-         {},
-         "Zeile 30: Zeile ist weder \"C XX\" noch \"D XX\""},
-        {"a lower case letter", {{1, "c 40"}}, {}, 0, {}, "Zeile 1: Zeile ist weder \"C XX\" noch \"D XX\""},
-        {"an empty line",
-         {},
-         {"", "C 59", "D 14"},
-         0,
-         {},
-         "Zeile 37: Zeile ist weder \"C XX\" noch \"D XX\""},
+        {"a line that is no write", {{30, "D 0G"}}, {}, 0, {}, "Zeile 30: " + malformed},
+        {"a lower case letter", {{1, "c 40"}}, {}, 0, {}, "Zeile 1: " + malformed},
         {"a line longer than a block",
          {},
          {std::string(100000, 'D'), "C 59"},
          0,
          {},
-         "Zeile 37: Zeile ist weder \"C XX\" noch \"D XX\""},
+         "Zeile 37: " + malformed},
         {"a line longer than a block, without a line end",
          {},
          {std::string(100000, 'D')},
          0,
          {},
-         "Zeile 37: Zeile ist weder \"C XX\" noch \"D XX\"",
+         "Zeile 37: " + malformed,
          true},
-        {"a last line cut short",
-         {},
-         {"C 59", "D 1"},
-         0,
-         {},
-         "Zeile 38: Zeile ist weder \"C XX\" noch \"D XX\"",
-         true},
+        {"a last line cut short", {}, {"C 59", "D 1"}, 0, {}, "Zeile 38: " + malformed, true},
         {"data before the first command",
          {{1, "D 40"}},
          {},
@@ -255,6 +229,88 @@ TEST_F(s1dpack, refuses_a_log_with_its_name_and_the_line_of_the_fault)
     EXPECT_EQ(missing.err, "s1dpack: nowhere.log: kann nicht geoeffnet werden: Datei nicht gefunden\n");
 }
 
+TEST_F(s1dpack, notes_what_a_panel_survives_and_fails_it_with_strict)
+{
+    // xor_screen (lines 1..36) with lines before and after it, or cut
+    // after a line; the notes in the order they come.
+    struct noted_case {
+        const char* what;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        std::size_t cut_after;  // 0: not cut
+        std::vector<std::string> notes;
+        std::vector<std::string> rows;
+    };
+    const std::vector<std::string> shown = {"3333000033330000", "3333000000003333"};
+    const std::string head = "s1dpack: bus.log: Hinweis: ";
+    const std::vector<noted_case> cases = {
+        // As drivers wake the chip: SYSTEM SET without parameters.
+        {"a bare SYSTEM SET first", {"C 40"}, {}, 0, {}, shown},
+        {"a reset by the rules", {"R 0", "W 1", "R 1", "W 3"}, {}, 0, {}, shown},
+        {"a final blank line", {}, {""}, 0, {}, shown},
+        {"OVLAY cut short at the end",
+         {},
+         {"C 5B"},
+         0,
+         {"Zeile 37: zu wenige Parameter fuer Befehl 0x5B (erwartet 1, erhalten 0); es gelten die "
+          "vollstaendig "
+          "gesendeten Felder"},
+         shown},
+        // The MWRITE without its last two bytes (lines 35, 36): layer 2 at
+        // SAD2 = 4 is 4 bytes, 6 and 7 never written. Row 1: 00 ^ 00, FF ^ 00.
+        {"layer bytes missing",
+         {},
+         {},
+         34,
+         {"Ebene 2: 2 angezeigte Bytes nie geschrieben (das erste an Adresse 6)"},
+         {"3333000033330000", "3333333300000000"}},
+        {"the display off at the end",
+         {},
+         {"C 58", "D 14"},
+         0,
+         {"die Anzeige ist am Ende aus (seit Zeile 37): das Bild zeigt nur Hintergrund"},
+         {"3333333333333333", "3333333333333333"}},
+        // R 1 on line 2 with no wait since R 0; SYSTEM SET on line 3.
+        {"a reset too short",
+         {"R 0", "R 1"},
+         {},
+         0,
+         {"Zeile 2: RESET# nur 0 ms low (mindestens 1 ms, HFS Tbl. 7-2 S. 25)",
+          "Zeile 3: erster Befehl 0 ms nach dem Loslassen von RESET# (mindestens 3 ms, HFS Tbl. 7-2 S. 25)"},
+         shown},
+    };
+    for (const noted_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = xor_screen;
+        if (c.cut_after != 0) lines.resize(c.cut_after);
+        lines.insert(lines.begin(), c.before.begin(), c.before.end());
+        lines.insert(lines.end(), c.after.begin(), c.after.end());
+        write_file("bus.log", log_of(lines));
+        std::string err;
+        for (const std::string& note : c.notes) err += head + note + "\n";
+        for (const bool strict : {false, true}) {
+            std::filesystem::remove("panel.png");
+            std::vector<std::string> args = {"decode", "--commands", "bus.log", "-o", "panel.png"};
+            if (strict) args.push_back("--strict");
+            const run_result result = run(args);
+            EXPECT_EQ(result.status, strict && !c.notes.empty() ? 1 : 0) << strict;
+            EXPECT_EQ(result.err, err);
+            // --strict writes the picture all the same.
+            EXPECT_EQ(pixels_of(file_bytes("panel.png")).gray, grays_of(c.rows, 85, 1));
+        }
+    }
+    // 105 OVLAYs cut short: 100 notes, then how many more there were.
+    std::vector<std::string> lines(105, "C 5B");
+    lines.insert(lines.end(), xor_screen.begin(), xor_screen.end());
+    write_file("bus.log", log_of(lines));
+    const run_result many = run({"decode", "--commands", "bus.log", "-o", "panel.png"});
+    EXPECT_EQ(many.status, 0);
+    const std::string last = head + "5 weitere Hinweise nicht gezeigt\n";
+    ASSERT_GT(many.err.size(), last.size());
+    EXPECT_EQ(many.err.substr(many.err.size() - last.size()), last);
+    EXPECT_EQ(std::count(many.err.begin(), many.err.end(), '\n'), 101);
+}
+
 // The controller's lines are whole bytes: a panel of 12 x 1 pixels on the
 // 16 x 2 lines of xor_screen shows the first 12 pixels of the first line.
 TEST_F(s1dpack, cuts_the_lines_of_a_log_to_the_panel)
@@ -293,6 +349,7 @@ TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
          "ungueltige Vergroesserung (1 bis 16): 17"},
         {{"-o", "p.png", "--vram", "65536", "bus.log"}, "--vram geht nur mit --commands"},
         {{"-o", "p.png", "--panel", "16x2", "bus.log"}, "--panel geht nur mit --commands"},
+        {{"-o", "p.png", "--strict", "bus.log"}, "--strict geht nur mit --commands"},
         {{"--commands", "bus.log", "-o", "p.png", "--panel", "0x2"},
          "ungueltige Panelgroesse (WxH, je mindestens 1): 0x2"},
     };

@@ -166,6 +166,46 @@ TEST_F(s1dpack, font_cgram_numbers_the_characters_from_the_first_code)
                                 zeros + "\n};\n"));
 }
 
+// Beside the ROM (--beside-rom): the 64 CGRAM codes of M0 = 0, 80h..9Fh for
+// the first 32 characters, E0h.. for the rest. 33 characters of the built-in
+// font, 65..97 ('A'..'a'): 'A' is 128, '`' (96, the 32nd) 159 = 9Fh, 'a'
+// (the 33rd) 224 = E0h.
+TEST_F(s1dpack, font_cgram_beside_the_rom_takes_codes_80h_and_e0h)
+{
+    ASSERT_EQ(
+        run({"font", "--cgram", "8x8", "--beside-rom", "--chars", "65-97", "-f", "c", "-o", "rom.c"}).status,
+        0);
+    const std::string source = file_bytes("rom.c");
+    for (const char* pair : {"    {65, 128},", "    {96, 159},", "    {97, 224},"})
+        EXPECT_NE(source.find(pair + std::string(kEol)), std::string::npos) << pair;
+    const std::string header = file_bytes("rom.h");
+    EXPECT_EQ(define_of(header, "CGRAM_8X8_FIRST_CODE"), 128);
+    EXPECT_NE(header.find("SAG + 0x700"), std::string::npos);
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } const cases[] = {
+        {{"--cgram", "8x16", "--beside-rom"}, 2, "s1dpack: --beside-rom geht nur mit --cgram 8x8\n"},
+        {{"--beside-rom"}, 2, "s1dpack: --beside-rom geht nur mit --cgram 8x8\n"},
+        {{"--cgram", "8x8", "--beside-rom", "--first-code", "128"},
+         2,
+         "s1dpack: --beside-rom und --first-code schliessen sich aus\n"},
+        // 32..96 is 65 characters.
+        {{"--cgram", "8x8", "--beside-rom", "--chars", "32-96"},
+         1,
+         "s1dpack: --chars: 65 Zeichen, neben dem ROM fasst das CGRAM 64 (0x80-0x9F, 0xE0-0xFF)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"font", "-o", "out.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.status == 2 ? c.err + help_line("font") : c.err);
+    }
+}
+
 TEST_F(s1dpack, font_cgram_refuses_what_the_ram_cannot_hold)
 {
     write_file("f.bdf", two_glyph_bdf);

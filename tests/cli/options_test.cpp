@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <array>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -153,6 +155,26 @@ TEST_F(s1dpack, help_and_version_go_to_standard_output)
     EXPECT_EQ(version.out, with_platform_eol("s1dpack 1.1.0\n"));
 }
 
+// Each command's help shows examples of that command, not of another; the
+// program's help one of each. (The examples themselves are run by the test
+// docs_examples.)
+TEST_F(s1dpack, each_help_shows_its_own_commands_examples)
+{
+    const auto example_commands = [&](const std::vector<std::string>& args) {
+        std::istringstream lines(run(args).out);
+        std::set<std::string> commands;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  s1dpack ", 0) != 0) continue;
+            commands.insert(line.substr(10, line.find(' ', 10) - 10));
+        }
+        return commands;
+    };
+    for (const std::string command : {"image", "font", "decode", "screen"}) {
+        EXPECT_EQ(example_commands({command, "--help"}), std::set<std::string>{command}) << command;
+    }
+    EXPECT_EQ(example_commands({"--help"}), (std::set<std::string>{"decode", "font", "image", "screen"}));
+}
+
 using end_of_options = in_scratch_dir;
 
 // "--" ends the options, as in every POSIX tool: a file whose name begins
@@ -264,6 +286,39 @@ TEST(cell_option, is_read_alike_by_font_and_decode)
         EXPECT_EQ(f.cell_height, c.height);
         EXPECT_EQ(d.cell_width, c.width);
         EXPECT_EQ(d.cell_height, c.height);
+    }
+}
+
+// An option that takes one value, given twice, is refused with both values
+// named, whatever the command; CLI11 alone would keep the last. Options that
+// take a list (the inputs) and flags may repeat.
+TEST(repeated_option, is_refused_naming_its_values)
+{
+    struct {
+        std::vector<std::string> args;
+        std::string err;  // empty: taken
+    } const cases[] = {
+        {{"screen", "--panel", "320x240", "--layer1", "a.png", "--panel", "240x128", "-o", "s.c"},
+         "s1dpack: --panel: zweimal angegeben (320x240 und 240x128)\nHilfe: s1dpack screen --help\n"},
+        {{"screen", "--panel", "320x240", "--layer1", "a.png", "--layer1", "b.png", "-o", "s.c"},
+         "s1dpack: --layer1: zweimal angegeben (a.png und b.png)\nHilfe: s1dpack screen --help\n"},
+        // Short and long spellings are one option; "=" is the same value.
+        {{"image", "-o", "x.c", "--output=y.c", "a.bmp"},
+         "s1dpack: --output: zweimal angegeben (x.c und y.c)\nHilfe: s1dpack image --help\n"},
+        {{"image", "-l", "2", "-l", "2", "--levels", "4", "a.bmp"},
+         "s1dpack: --levels: mehrfach angegeben (2, 2 und 4)\nHilfe: s1dpack image --help\n"},
+        {{"font", "--bdf", "f.bdf", "--chars", "32-64", "--chars", "65"},
+         "s1dpack: --chars: zweimal angegeben (32-64 und 65)\nHilfe: s1dpack font --help\n"},
+        {{"decode", "-o", "a.png", "--width", "4", "--height", "2", "--width", "8", "in.bin"},
+         "s1dpack: --width: zweimal angegeben (4 und 8)\nHilfe: s1dpack decode --help\n"},
+        {{"image", "--negate", "--negate", "a.bmp", "b.bmp"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const parsed_command_line line = parsed(c.args);
+        EXPECT_EQ(line.run.has_value(), c.err.empty());
+        EXPECT_EQ(line.exit_status, c.err.empty() ? 0 : 2);
+        EXPECT_EQ(line.err_text, c.err);
     }
 }
 

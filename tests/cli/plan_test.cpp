@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 TEST_F(s1dpack, image_array_beside_the_input_by_default_and_four_levels)
@@ -346,5 +350,158 @@ TEST_F(stated_size, previews_and_resizes_past_the_limit_are_refused_before_decod
         EXPECT_FALSE(std::filesystem::exists("wide.c"));
     }
 }
+
+// screen checks each layer's stated size, after the picture steps, against
+// the panel before it decodes any layer: the files hold no pixels, so a
+// decoded layer would have been refused as damaged instead.
+TEST_F(stated_size, a_screen_layer_larger_than_the_panel_is_refused_before_decoding)
+{
+    write_file("wide.bmp", bmp_header_only());
+    write_file("wide.png", png_header_only());
+    write_file("klein.bmp", make_bmp({.rows = plain_rows(4, 2, {0, 0, 0})}));
+    write_file("text.txt", "Hi\n");
+    struct {
+        const char* comment;
+        std::vector<std::string> args;
+        std::string err;
+    } const cases[] = {
+        {"PNG, layer 1",
+         {"--layer1", "wide.png"},
+         "s1dpack: wide.png: Ebene 1: Bild groesser als das Panel (65535 x 2048 Pixel, Panel 320 x 240 "
+         "Pixel)\n"},
+        // Refused before layer 1 is decoded: its picture is fine.
+        {"BMP, layer 2",
+         {"--layer1", "klein.bmp", "--layer2", "wide.bmp"},
+         "s1dpack: wide.bmp: Ebene 2: Bild groesser als das Panel (65535 x 2048 Pixel, Panel 320 x 240 "
+         "Pixel)\n"},
+        {"after a text layer",
+         {"--text1", "text.txt", "--layer2", "wide.png"},
+         "s1dpack: wide.png: Ebene 2: Bild groesser als das Panel (65535 x 2048 Pixel, Panel 320 x 240 "
+         "Pixel)\n"},
+        // 65535 x 2048 to a width of 1000 keeps the aspect ratio: 1000 x 31.
+        {"resized, still too wide",
+         {"--layer1", "wide.png", "--resize", "1000x"},
+         "s1dpack: wide.png: Ebene 1: Bild groesser als das Panel (1000 x 31 Pixel, Panel 320 x 240 "
+         "Pixel)\n"},
+        // The crop fits: the file is decoded, and found short.
+        {"cropped to the panel",
+         {"--layer1", "wide.png", "--crop", "0,0,320,240"},
+         "s1dpack: wide.png: Ebene 1: Datei ist beschaedigt oder unvollstaendig\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        std::vector<std::string> args = {"screen", "--panel", "320x240", "-o", "s.c"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists("s.c"));
+    }
+}
+
+#ifndef _WIN32  // devices and FIFOs by POSIX names
+// A C pair or a screen's bin set written to a device would write the device
+// and make NAME.h or NAME.init beside it (/dev/null.h): refused. One file
+// alone may go to a device, as to standard output.
+TEST_F(stated_size, a_set_of_outputs_is_refused_on_a_special_file)
+{
+    write_file("klein.bmp", make_bmp({.rows = plain_rows(4, 2, {0, 0, 0})}));
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    const std::string refusal =
+        "s1dpack: Quelle und Header (bzw. NAME.vram und NAME.init) brauchen eine gewoehnliche Datei, kein "
+        "Geraet: ";
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } const cases[] = {
+        {{"image", "-f", "c", "-o", "/dev/null", "klein.bmp"},
+         2,
+         refusal + "/dev/null\n" + help_line("image")},
+        {{"image", "-f", "c", "-o", "fifo", "klein.bmp"}, 2, refusal + "fifo\n" + help_line("image")},
+        {{"screen", "--panel", "8x2", "--layer1", "klein.bmp", "-o", "/dev/null"},
+         2,
+         refusal + "/dev/null\n" + help_line("screen")},
+        {{"screen", "--panel", "8x2", "--layer1", "klein.bmp", "-f", "bin", "-o", "/dev/null"},
+         2,
+         refusal + "/dev/null\n" + help_line("screen")},
+        {{"image", "-f", "bin", "-o", "/dev/null", "klein.bmp"}, 0, ""},
+        {{"image", "-o", "/dev/null", "--preview", "/dev/null", "klein.bmp"},
+         2,
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: /dev/null\n" + help_line("image")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back() + " " + c.args[2]);
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(files_here(), (std::vector<std::string>{"fifo", "klein.bmp"}));
+}
+#endif
+
+using file_identity = in_scratch_dir;
+
+// Outputs are compared with the inputs and with each other as the file
+// system tells files apart: a name that only looks different (another
+// case of the letters where names ignore case, a hard link) is the same
+// file, and replacing it would replace the other.
+struct same_file_case {
+    const char* comment;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+void expect_refused_and_nothing_written(const same_file_case& c)
+{
+    SCOPED_TRACE(c.comment);
+    const std::vector<std::string> before = files_here();
+    const std::string menu = file_bytes("menu.bmp");
+    const run_result result = run(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, c.err + "\n" + help_line(c.args.front()));
+    EXPECT_EQ(files_here(), before);
+    EXPECT_EQ(file_bytes("menu.bmp"), menu);
+}
+
+TEST_F(file_identity, a_hard_link_to_an_input_is_that_input)
+{
+    write_file("menu.bmp", make_bmp({.rows = plain_rows(4, 2, {0, 0, 0})}));
+    std::filesystem::create_hard_link("menu.bmp", "link.bmp");
+    const same_file_case cases[] = {
+        {"image onto a link of its input",
+         {"image", "-o", "link.bmp", "menu.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: link.bmp"},
+        {"the preview of a screen onto a link of its layer",
+         {"screen", "--panel", "8x2", "--layer1", "menu.bmp", "--preview", "link.bmp", "-o", "s.c"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: link.bmp"},
+    };
+    for (const same_file_case& c : cases) expect_refused_and_nothing_written(c);
+}
+
+#ifdef _WIN32
+// Windows names ignore case: Menu.bmp is menu.bmp, out/LOGO.c is out/logo.c.
+TEST_F(file_identity, names_that_differ_only_in_case_are_one_file_on_windows)
+{
+    write_file("menu.bmp", make_bmp({.rows = plain_rows(4, 2, {0, 0, 0})}));
+    write_file("LOGO.bmp", file_bytes("menu.bmp"));
+    std::filesystem::create_directory("out");
+    const same_file_case cases[] = {
+        {"the preview onto its layer",
+         {"screen", "--panel", "8x2", "--layer1", "menu.bmp", "--preview", "Menu.bmp", "-o", "s.c"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: Menu.bmp"},
+        {"two pictures, one output",
+         {"image", "-o", "out/", "menu.bmp", "Menu.bmp"},
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: " + in_dir("out/", "Menu.c")},
+        {"two files of the names, two pictures into one directory",
+         {"image", "-o", "out", "logo.bmp", "LOGO.bmp"},
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: " + in_dir("out", "LOGO.c")},
+        {"the preview onto the source",
+         {"image", "-f", "c", "-o", "x.c", "--preview", "X.C", "menu.bmp"},
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: X.C"},
+    };
+    for (const same_file_case& c : cases) expect_refused_and_nothing_written(c);
+}
+#endif
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include "cli/cli_texts.h"
 #include "cli/options.h"
 #include "font/glyph_table.h"
+#include "image/layout/png_writer.h"
 #include "tests/bmp_builder.h"
 #include "tests/cli/cli_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -130,6 +132,29 @@ TEST_F(s1dpack, image_bpp_1_with_a_stride_writes_the_rows_apart)
         run({"image", "--bpp", "4", "--stride", "1", "-f", "bin", "-o", "-", "four.bmp"});
     EXPECT_EQ(narrow.status, 1);
     EXPECT_EQ(narrow.err, "s1dpack: four.bmp: " + std::string(cli_texts::stride_too_small) + "2\n");
+}
+
+// A white column of 1 x 65535 pixels deflates to about a kilobyte; at
+// 2 bits a row is 1 byte, so --stride 65535 would pad it by (65535 - 1) x
+// 65535 = 4294770690 bytes, 4 GiB. It is refused before anything is made.
+TEST_F(s1dpack, a_stride_cannot_make_a_small_png_write_gigabytes)
+{
+    const std::vector<std::uint8_t> png = png_of({1, 65535, std::vector<std::uint8_t>(65535, 255)});
+    ASSERT_LT(png.size(), 2048u);
+    write_file("column.png", std::string(png.begin(), png.end()));
+    for (const char* format : {"bin", "c", "array"}) {
+        SCOPED_TRACE(format);
+        const run_result result =
+            run({"image", "--stride", "65535", "-f", format, "-o", "out.x", "column.png"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+                  "s1dpack: column.png: --stride fuellt das Bild um 4294770690 Bytes auf, hoechstens 65536 "
+                  "(64 KiB)\n");
+        EXPECT_FALSE(std::filesystem::exists("out.x"));
+    }
+    // (2 - 1) x 65535 = 65535 bytes of padding is within the bound.
+    EXPECT_EQ(run({"image", "--stride", "2", "-f", "bin", "-o", "out.bin", "column.png"}).status, 0);
+    EXPECT_EQ(std::filesystem::file_size("out.bin"), 2u * 65535u);
 }
 
 // The built-in font at 1 bit is its own 48-byte glyphs, in decimal, one a line.

@@ -145,4 +145,32 @@ TEST_F(s1dpack, a_batch_side_by_side_reports_in_input_order_and_writes_what_one_
         EXPECT_EQ(file_bytes(in_dir("out", stem + ".h")), file_bytes(in_dir("alone", stem + ".h")));
     }
 }
+// A killed run's temporary file of another target, in each directory the
+// run writes to, is gone after it; one where it writes nothing stays.
+TEST_F(s1dpack, a_run_removes_what_killed_runs_left_where_it_writes)
+{
+    constexpr const char* kLeftover = ".s1d-0123456789abcdef-0.tmp";
+    for (const char* folder : {"out", "shown", "elsewhere"}) {
+        std::filesystem::create_directory(folder);
+        write_file(in_dir(folder, kLeftover), "cut short");
+    }
+    write_file("pic.bmp", make_bmp({.rows = worked_example}));
+    ASSERT_EQ(run({"image", "-f", "c", "-o", "out/pic.c", "--preview", "shown/pic.png", "pic.bmp"}).status,
+              0);
+    EXPECT_FALSE(std::filesystem::exists(in_dir("out", kLeftover)));
+    EXPECT_FALSE(std::filesystem::exists(in_dir("shown", kLeftover)));
+    EXPECT_TRUE(std::filesystem::exists(in_dir("elsewhere", kLeftover)));
+}
+// A manifest lists the files of a set of bare bytes; bytes on standard
+// output are no file of it, and a manifest is a file no other output may be.
+TEST_F(s1dpack, a_manifest_is_made_for_files_only_and_named_apart)
+{
+    write_file("pic.bmp", make_bmp({.rows = worked_example}));
+    const run_result to_stdout = run({"image", "-f", "bin", "-o", "-", "--preview", "p.png", "pic.bmp"});
+    EXPECT_EQ(to_stdout.status, 0);
+    EXPECT_EQ(files_here(), (std::vector<std::string>{"p.png", "pic.bmp"}));
+    const run_result clash = run({"image", "-f", "bin", "-o", "p.bin", "--preview", "p.bin.sum", "pic.bmp"});
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_EQ(clash.err, "s1dpack: zwei Ausgaben waeren dieselbe Datei: p.bin.sum\n" + help_line("image"));
+}
 }  // namespace

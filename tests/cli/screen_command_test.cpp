@@ -3,7 +3,7 @@
 // pair, and the refusals.
 
 #include "cli/cli_texts.h"
-#include "image/picture_reader.h"
+#include "image/formats/picture_reader.h"
 #include "tests/cli/cli_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +49,11 @@ TEST_F(s1dpack, screen_writes_the_layers_placed_top_left_on_the_background)
     // Set bits are dark: 111 then white is 0xe0 0x00; the third row and the
     // right of the panel are the white background.
     EXPECT_TRUE(holds(source,
-                      "const uint8_t weiss_layer1[WEISS_LAYER_BYTES] S1DPACK_STORAGE = {\n"
+                      "const uint8_t weiss_layer1[WEISS_LAYER1_BYTES] S1DPACK_STORAGE = {\n"
                       "  0xe0, 0x00,\n  0xe0, 0x00,\n  0x00, 0x00,\n};\n"))
         << source;
     EXPECT_TRUE(holds(source,
-                      "const uint8_t weiss_layer2[WEISS_LAYER_BYTES] S1DPACK_STORAGE = {\n"
+                      "const uint8_t weiss_layer2[WEISS_LAYER2_BYTES] S1DPACK_STORAGE = {\n"
                       "  0x50, 0x00,\n  0x00, 0x00,\n  0x00, 0x00,\n};\n"))
         << source;
     EXPECT_TRUE(holds(source, "#include \"weiss.h\"\n"));
@@ -61,8 +61,9 @@ TEST_F(s1dpack, screen_writes_the_layers_placed_top_left_on_the_background)
     for (const char* define :
          {"#define WEISS_WIDTH 12u ", "#define WEISS_HEIGHT 3u ", "#define WEISS_BPP 1u\n",
           "#define WEISS_AP 2u ", "#define WEISS_LAYERS 2u\n", "#define WEISS_SAD1 0u ",
-          "#define WEISS_SAD2 6u\n", "#define WEISS_LAYER_BYTES 6u ", "#define WEISS_VRAM_BYTES 12u ",
-          "#define WEISS_INIT_BYTES 41u "}) {
+          "#define WEISS_SAD2 6u\n", "#define WEISS_LAYER1_BYTES 6u ", "#define WEISS_LAYER2_BYTES 6u\n",
+          "#define WEISS_VRAM_BYTES 12u ", "#define WEISS_INIT_BYTES 41u ",
+          "#define WEISS_DISPLAY_ON_BYTES 4u "}) {
         EXPECT_TRUE(holds(header, define)) << define;
     }
     EXPECT_TRUE(holds(header, " * Layer 1: eins.bmp\n * Layer 2: zwei.bmp\n"));
@@ -71,7 +72,7 @@ TEST_F(s1dpack, screen_writes_the_layers_placed_top_left_on_the_background)
     // are set, the padding of the last byte (x 12..15) is not.
     ASSERT_EQ(run(small_screen({"--background", "black", "-n", "dunkel", "-o", "schwarz.c"})).status, 0);
     EXPECT_TRUE(holds(file_bytes("schwarz.c"),
-                      "const uint8_t dunkel_layer1[DUNKEL_LAYER_BYTES] S1DPACK_STORAGE = {\n"
+                      "const uint8_t dunkel_layer1[DUNKEL_LAYER1_BYTES] S1DPACK_STORAGE = {\n"
                       "  0xe0, 0x30,\n  0xe0, 0x30,\n  0xff, 0xf0,\n};\n"))
         << file_bytes("schwarz.c");
 }
@@ -84,24 +85,32 @@ TEST_F(s1dpack, screen_bin_is_the_display_memory_and_the_startup_list)
     EXPECT_EQ(file_bytes("bild.vram"), std::string("\xe0\x00\x00\xe0\x00\x00\x00\x00\x00"
                                                    "\x50\x00\x00\x00\x00\x00\x00\x00\x00",
                                                    18));
-    // C/R 1, TC/R 5, L/F 2, AP 3; SAD2 9, SL 2; OVLAY OR with DM1 DM2;
-    // GRAYSCALE 0; DISP ON blocks 1 and 2.
+    // C/R 1, TC/R 5, L/F 2, AP 3; SAD2 9, SL the 3 lines; OVLAY OR with DM1
+    // DM2; GRAYSCALE 0; DISP OFF with blocks 1 and 2 last. NAME.on: DISP ON
+    // with the same.
     const std::string init(
         "\x40\x08\x30\x87\x07\x01\x05\x02\x03\x00"
-        "\x44\x0a\x00\x00\x02\x09\x00\x02\x00\x00\x00\x00"
-        "\x5d\x02\x07\x87"
-        "\x4c\x00"
+        "\x44\x0a\x00\x00\x03\x09\x00\x03\x00\x00\x00\x00"
         "\x5a\x01\x00"
         "\x5b\x01\x0c"
         "\x60\x01\x00"
-        "\x59\x01\x14"
+        "\x5d\x02\x07\x87"
+        "\x4c\x00"
+        "\x58\x01\x14"
         "\x00",
         41);
     EXPECT_EQ(file_bytes("bild.init"), init);
+    EXPECT_EQ(file_bytes("bild.on"), std::string("\x59\x01\x14\x00", 4));
     EXPECT_FALSE(std::filesystem::exists("bild.h"));
+    // The set's manifest: Python's zlib.crc32 of the 18, the 41 and the 4
+    // bytes above.
+    EXPECT_EQ(file_bytes("bild.vram.sum"),
+              "s1dpack set 1\n"
+              "crc32=0x505015b2 size=18 bild.vram\n"
+              "crc32=0xb623287a size=41 bild.init\n"
+              "crc32=0xb82d2256 size=4 bild.on\n");
 
-    // --tcr goes into P5 as it is: 65 = 0x41 (about 70 Hz on 240 lines at
-    // 10 MHz, see the README), and nothing else changes.
+    // --tcr goes into P5 as it is: 65 = 0x41, and nothing else changes.
     ASSERT_EQ(run(small_screen({"-f", "bin", "--stride", "3", "--tcr", "65", "-o", "tcr.vram"})).status, 0);
     std::string slower = init;
     slower[6] = '\x41';
@@ -236,6 +245,36 @@ TEST_F(s1dpack, screen_refusals)
          "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: eins.bmp\n" + help_line("screen")},
         {"TC/R below C/R + 4", small_screen({"--tcr", "4", "-o", "s.c"}), 2,
          "s1dpack: s.c: TC/R zu klein (mindestens C/R + 4 = 5)\n" + help_line("screen")},
+        // 2000 / 8 = 250 bytes a line: P4 would be F9h, over EFh.
+        {"a line of 250 bytes",
+         {"screen", "--panel", "2000x8", "--layer1", "eins.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: s.c: Zeile zu lang (250 Bytes; hoechstens 240, P4 bis EFh: TM03 S. 22, HFS S. 50)\n" +
+             help_line("screen")},
+        {"AP over 7FFFh", small_screen({"--stride", "32768", "--vram", "65536", "-o", "s.c"}), 2,
+         "s1dpack: s.c: Zeilenabstand zu gross (hoechstens 32767 Bytes, AP bis 7FFFh: HFS S. 51)\n" +
+             help_line("screen")},
+        {"--tcr with --frame-rate",
+         small_screen({"--clock", "10", "--frame-rate", "70", "--tcr", "9", "-o", "s.c"}), 2,
+         "s1dpack: --tcr und --frame-rate schliessen sich aus\n" + help_line("screen")},
+        {"--frame-rate without a clock", small_screen({"--frame-rate", "70", "-o", "s.c"}), 2,
+         "s1dpack: --frame-rate braucht --clock MHZ\n" + help_line("screen")},
+        {"a clock of four decimals", small_screen({"--clock", "10.0001", "-o", "s.c"}), 2,
+         "s1dpack: ungueltiger Takt (MHz, ueber 0 bis 60, bis 3 Nachkommastellen): 10.0001\n" +
+             help_line("screen")},
+        {"a clock over 60 MHz", small_screen({"--clock", "60.001", "-o", "s.c"}), 2,
+         "s1dpack: ungueltiger Takt (MHz, ueber 0 bis 60, bis 3 Nachkommastellen): 60.001\n" +
+             help_line("screen")},
+        {"a divider of 2", small_screen({"--clock", "10", "--clock-div", "2", "-o", "s.c"}), 2,
+         "s1dpack: ungueltiger Taktteiler (erlaubt: 4, 8, 16): 2\n" + help_line("screen")},
+        // 320 x 240 at 10 MHz / 4 reaches 20.0 to 108.5 Hz (screen_layout_test).
+        {"a frame rate out of reach",
+         {"screen", "--panel", "320x240", "--layer1", "eins.bmp", "--clock", "10", "--frame-rate", "120",
+          "-o", "s.c"},
+         2,
+         "s1dpack: s.c: Bildwiederholrate 120.0 Hz nicht erreichbar (bei 10.000 MHz / 4: 20.0 bis 108.5 "
+         "Hz)\n" +
+             help_line("screen")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +284,157 @@ TEST_F(s1dpack, screen_refusals)
         EXPECT_FALSE(std::filesystem::exists("s.c"));
         EXPECT_FALSE(std::filesystem::exists("s.h"));
     }
+}
+
+// The start-up of a 320 x 240 two-layer screen in Epson's order: SYSTEM SET
+// first, SL1 = SL2 = 240 (0xF0), DISP OFF last with blocks 1 and 2 (0x14),
+// and NAME_display_on turning them on.
+TEST_F(s1dpack, screen_starts_with_system_set_and_ends_with_the_display_off)
+{
+    write_layers();
+    ASSERT_EQ(
+        run({"screen", "--panel", "320x240", "--layer1", "eins.bmp", "--layer2", "zwei.bmp", "-o", "epson.c"})
+            .status,
+        0);
+    const std::string source = file_bytes("epson.c");
+    EXPECT_TRUE(holds(source,
+                      "const uint8_t epson_init[EPSON_INIT_BYTES] S1DPACK_STORAGE = {\n"
+                      "  0x40, /* SYSTEM SET */\n"));
+    EXPECT_TRUE(holds(source, "  0xf0, /* SL1 = 240 (every line) */\n"));
+    EXPECT_TRUE(holds(source, "  0xf0, /* SL2 = 240 (every line) */\n"));
+    EXPECT_TRUE(holds(source,
+                      "  0x58, /* DISP OFF: write the layers now */\n"
+                      "  0x01, /* 1 parameter */\n"
+                      "  0x14, /* cursor off, layer 1, 2 (once on) */\n"
+                      "  0x00, /* end of the list */\n"
+                      "};\n"));
+    EXPECT_TRUE(holds(source,
+                      "const uint8_t epson_display_on[EPSON_DISPLAY_ON_BYTES] S1DPACK_STORAGE = {\n"
+                      "  0x59, /* DISP ON */\n"
+                      "  0x01, /* 1 parameter */\n"
+                      "  0x14, /* cursor off, layer 1, 2 on */\n"
+                      "  0x00, /* end of the list */\n"
+                      "};\n"));
+}
+
+// --panel 320x240 --clock 10 --clock-div 4: [C/R] 40, K = [TC/R] + 4 (HFS
+// p.101-102 at one bit, see screen_layout_test), f_FR = 10e6 / (2 x 4 x 240
+// x K). 70 Hz: K 74.4, [TC/R] 70 gives 70.38 Hz: register 69 = 0x45. 60 Hz:
+// register 82 = 0x52 (59.87 Hz); 90 Hz: 53 = 0x35 (89.80 Hz). Divider 8
+// halves the rates: 70 Hz needs K 37.2, below the shortest line's 48, so
+// 10 MHz / 8 reaches at most 10e6 / (3840 x 48) = 54.3 Hz.
+TEST_F(s1dpack, screen_frame_rate_chooses_tcr_and_states_the_rate)
+{
+    write_layers();
+    const struct {
+        const char* rate;
+        const char* p5;
+    } cases[] = {
+        {"70", "  0x45, /* P5: TC/R = 69 (C/R + 30), 70.4 Hz at 10.000 MHz / 4 (HFS p.101) */\n"},
+        {"60", "  0x52, /* P5: TC/R = 82 (C/R + 43), 59.9 Hz at 10.000 MHz / 4 (HFS p.101) */\n"},
+        {"90", "  0x35, /* P5: TC/R = 53 (C/R + 14), 89.8 Hz at 10.000 MHz / 4 (HFS p.101) */\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const run_result result = run({"screen", "--panel", "320x240", "--layer1", "eins.bmp", "--clock",
+                                       "10", "--clock-div", "4", "--frame-rate", c.rate, "-o", "rate.c"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(holds(file_bytes("rate.c"), c.p5)) << file_bytes("rate.c");
+    }
+    const run_result halved = run({"screen", "--panel", "320x240", "--layer1", "eins.bmp", "--clock", "10",
+                                   "--clock-div", "8", "--frame-rate", "70", "-o", "s.c"});
+    EXPECT_EQ(halved.status, 2);
+    EXPECT_EQ(
+        halved.err,
+        "s1dpack: s.c: Bildwiederholrate 70.0 Hz nicht erreichbar (bei 10.000 MHz / 8: 10.0 bis 54.3 Hz)\n" +
+            help_line("screen"));
+}
+
+// Past the largest panel Epson states for a depth, and priority-OR, which
+// the F01 part reserves: converted, with a note each (exit 0).
+TEST_F(s1dpack, screen_notes_what_goes_beyond_the_documents)
+{
+    write_layers();
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"800 x 240 at one bit",
+         {"screen", "--panel", "800x240", "--layer1", "eins.bmp", "-o", "weit.c"},
+         "s1dpack: weit.c: Hinweis: 800 x 240 Pixel bei 1 Bit je Pixel: groesser als das groesste Panel, das "
+         "Epson nennt (640 x 240; HFS S. 8, TM03 S. 1)\n"},
+        {"256 x 128 at four bits",
+         {"screen", "--panel", "256x128", "--bpp", "4", "--levels", "16", "--layer1", "eins.bmp", "-o",
+          "grau.c"},
+         "s1dpack: grau.c: Hinweis: 256 x 128 Pixel bei 4 Bit je Pixel: groesser als das groesste Panel, das "
+         "Epson nennt (240 x 160; HFS S. 8, TM03 S. 1)\n"},
+        {"priority-OR", small_screen({"--overlay", "por", "-o", "por.c"}),
+         "s1dpack: por.c: Hinweis: priority-OR (MX = 3) ist beim S1D13700F01 reserviert (HFS S. 64), nur "
+         "TM03 "
+         "S. 37 beschreibt es\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_TRUE(std::filesystem::exists("weit.h"));
+    EXPECT_TRUE(std::filesystem::exists("grau.h"));
+    EXPECT_TRUE(holds(file_bytes("por.c"), "  0x0f, /* MX = priority-OR, DM1 = DM2 = 1 (graphics), OV = 0"));
+}
+
+// A ramp of grays 85, 95, ..., 235 (16 x 2, mean 160), no white. At one bit
+// the screen cuts at the middle gray by default: 85..125 (pixels 0..4) are
+// dark, 135..235 light; set bits are dark, so each row is 11111000
+// 00000000. The menu's monochrome (--dither none) keeps only white light:
+// all 32 pixels dark, which a note tells, naming the layer.
+TEST_F(s1dpack, screen_at_one_bit_cuts_at_the_middle_gray_and_tells_a_flattened_layer)
+{
+    write_file("rampe.bmp", make_bmp(16, 2, [](std::uint32_t x, std::uint32_t) {
+                   const auto v = static_cast<std::uint8_t>(85 + 10 * x);
+                   return rgb{v, v, v};
+               }));
+    write_file("weiss.bmp", make_bmp(16, 2, [](std::uint32_t, std::uint32_t) { return white; }));
+    const std::string note =
+        " Pixeln auf einer Stufe, obwohl das Bild mehr Helligkeiten hat (die Schwellen des Menues, --dither "
+        "none): --dither nearest oder floyd-steinberg zeigen es\n";
+    struct {
+        const char* name;
+        const char* layer;
+        std::vector<std::string> more;
+        std::string vram;
+        std::string err;
+    } const cases[] = {
+        {"the default", "rampe.bmp", {}, std::string("\xF8\x00\xF8\x00", 4), ""},
+        {"the menu's monochrome",
+         "rampe.bmp",
+         {"--dither", "none"},
+         std::string("\xFF\xFF\xFF\xFF", 4),
+         "s1dpack: rampe.bmp: Hinweis: Ebene 1: 32 von 32" + note},
+        // A plain white layer is flat: nothing to tell.
+        {"white, the menu's monochrome", "weiss.bmp", {"--dither", "none"}, std::string(4, '\0'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"screen", "--panel", "16x2", "--layer1", c.layer};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        args.insert(args.end(), {"-f", "bin", "-o", "s.vram"});
+        const run_result result = run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(file_bytes("s.vram"), c.vram);
+    }
+    // image keeps the menu's monochrome at -l 2 and --bpp 1, with the note;
+    // -l 2 writes the menu's own file, byte for byte.
+    const run_result image = run({"image", "-l", "2", "-o", "rampe.c", "rampe.bmp"});
+    EXPECT_EQ(image.status, 0);
+    EXPECT_EQ(image.err, "s1dpack: rampe.bmp: Hinweis: 32 von 32" + note);
+    EXPECT_EQ(file_bytes("rampe.c"), menu_file_for("rampe.bmp", 0));
+    const run_result one_bit = run({"image", "--bpp", "1", "-f", "bin", "-o", "-", "rampe.bmp"});
+    EXPECT_EQ(one_bit.out, std::string("\xFF\xFF\xFF\xFF", 4));
+    EXPECT_EQ(one_bit.err, image.err);
 }
 
 }  // namespace

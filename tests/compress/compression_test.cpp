@@ -4,8 +4,8 @@
 #include "compress/compression.h"
 
 #include "font/glyph_table.h"
-#include "image/dither.h"
-#include "image/pack.h"
+#include "image/layout/pack.h"
+#include "image/steps/dither.h"
 #include "tests/compress/compress_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "font/font_cells.h"
 #include "font/user_font_writer.h"
 #include "image/convert_job.h"
-#include "image/picture_reader.h"
-#include "image/png_writer.h"
+#include "image/formats/picture_reader.h"
+#include "image/layout/png_writer.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
 

@@ -6,7 +6,7 @@
 #include "font/font_array.h"
 #include "font/font_c_source.h"
 #include "font/glyph_table.h"
-#include "image/c_source.h"
+#include "image/layout/c_source.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

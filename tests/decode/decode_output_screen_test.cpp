@@ -90,16 +90,27 @@ TEST(decode_screen, refuses_what_the_controller_would_not_show)
          {good.header, replaced(good.source, "0x08, /* 8 parameters */", "0x07, /* 8 parameters */")},
          decode_error::bad_startup,
          false},
-        {"block 1 as text",
-         {good.header, replaced(good.source, "0x0c, /* MX = OR", "0x08, /* MX = OR")},
+        {"GRAYSCALE's reserved 3",
+         {good.header, replaced(good.source, "0x00, /* 1 bit a pixel */", "0x03, /* 1 bit a pixel */")},
          decode_error::screen_unshown,
+         false},
+        // SYSTEM SET's P1 0x30 with W/S = 1 (0x08): a two-panel drive.
+        {"two panels",
+         {good.header, replaced(good.source, "0x30, /* P1:", "0x38, /* P1:")},
+         decode_error::screen_unshown,
+         false},
+        {"the display-on list without its end",
+         {replaced(good.header, "SCR_DISPLAY_ON_BYTES 4u", "SCR_DISPLAY_ON_BYTES 3u"),
+          replaced(good.source, "  0x14, /* cursor off, layer 1, 2 on */\n  0x00, /* end of the list */\n",
+                   "  0x14, /* cursor off, layer 1, 2 on */\n")},
+         decode_error::bad_startup,
          false},
         {"a layer a byte short",
          {good.header, replaced(good.source, "  0x90,\n", "")},
          decode_error::wrong_count,
          false},
         {"a layer's size not AP x HEIGHT",
-         {replaced(good.header, "SCR_LAYER_BYTES 2u", "SCR_LAYER_BYTES 3u"), good.source},
+         {replaced(good.header, "SCR_LAYER2_BYTES 2u", "SCR_LAYER2_BYTES 3u"), good.source},
          decode_error::wrong_count,
          true},
         {"no SAD2",
@@ -124,6 +135,54 @@ TEST(decode_screen, refuses_what_the_controller_would_not_show)
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.in_header, c.in_header);
     }
+}
+
+// The display stays off until the second list: the pair's NAME_display_on
+// is what turns it on, so without it (an empty list, just its 0) the panel
+// shows nothing: all level 3.
+TEST(decode_screen, shows_the_screen_once_the_display_on_list_ran)
+{
+    const pair_text good = pair_of(1, 2, composition::or_mix, {0xC0, 0x30, 0x90, 0x00});
+    const pair_text dark_list = {
+        replaced(good.header, "SCR_DISPLAY_ON_BYTES 4u", "SCR_DISPLAY_ON_BYTES 1u"),
+        replaced(
+            good.source,
+            "  0x59, /* DISP ON */\n  0x01, /* 1 parameter */\n  0x14, /* cursor off, layer 1, 2 on */\n",
+            "")};
+    const decoded_output off = decoded(dark_list);
+    ASSERT_EQ(off.error, decode_error::none);
+    EXPECT_EQ(off.levels, std::vector<std::uint16_t>(12, 3));
+}
+
+// A plain layer over 32767 bytes comes in parts of 16384: 8 x 164 at AP 200
+// is 32800 bytes, parts 16384, 16384 and 32. Row y's first byte is 0xFF on
+// odd rows, 0 on even ones, so row 81 (which part 1 cuts at 184 bytes) and
+// row 82 (from 16400, in part 2) show dark and light.
+TEST(decode_screen, reads_a_layer_in_parts)
+{
+    screen_request request;
+    request.width = 8;
+    request.height = 164;
+    request.stride = 200;
+    request.memory_bytes = 65536;
+    const layout_result planned = plan_screen(request);
+    ASSERT_EQ(planned.error, layout_error::none);
+    std::vector<std::uint8_t> memory(32800, 0);
+    for (std::size_t y = 1; y < 164; y += 2) memory[y * 200] = 0xFF;
+    const screen_data screen = make_screen_data(request, planned.layout, memory, compression::none);
+    const screen_c_info info{"big", "big.h", {"a.png"}};
+    const pair_text pair{text_written_by([&](text_writer& out) { put_screen_c_header(out, info, screen); }),
+                         text_written_by([&](text_writer& out) { put_screen_c_source(out, info, screen); })};
+    ASSERT_NE(pair.source.find("big_layer1_part3"), std::string::npos);
+    const decoded_output shown = decoded(pair);
+    ASSERT_EQ(shown.error, decode_error::none);
+    ASSERT_EQ(shown.levels.size(), 8u * 164);
+    for (const std::uint32_t y : {0u, 81u, 82u, 163u})
+        EXPECT_EQ(shown.levels[y * 8], y % 2 == 1 ? 0 : 3) << "row " << y;
+    // A part missing is a count short.
+    const std::size_t part3 = pair.source.find("const uint8_t big_layer1_part3");
+    const pair_text cut{pair.header, pair.source.substr(0, part3)};
+    EXPECT_NE(decoded(cut).error, decode_error::none);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "decode/decode_output.h"
 #include "font/font_array.h"
 #include "font/glyph_table.h"
-#include "image/pack.h"
-#include "image/write_image_array.h"
+#include "image/layout/pack.h"
+#include "image/layout/write_image_array.h"
 #include "tests/image/image_fixtures.h"
 
 #include <algorithm>
@@ -301,10 +301,16 @@ TEST(decode_c_source, reads_the_pair_with_comments_and_either_layout)
     // plane 0 bits 001100 / 011101, padded to a byte with 0 bits.
     const std::vector<std::uint8_t> planes = {0x38, 0xb4, 0x30, 0x74};
     const c_pair plane_pair = c_pair_of(planes, 6, 2, 4, true);
-    const decoded_output from_planes =
-        decode_c_source(plane_pair.source, plane_pair.header, {.planes = true});
-    EXPECT_EQ(from_planes.error, decode_error::none);
-    EXPECT_EQ(from_planes.levels, worked_levels);
+    // The header names the layout (PIC_PLANE_BYTES or PIC_ROW_BYTES), so
+    // either pair is read with or without --layout planes.
+    for (const bool planes_given : {false, true}) {
+        SCOPED_TRACE(planes_given);
+        const decoded_output from_planes =
+            decode_c_source(plane_pair.source, plane_pair.header, {.planes = planes_given});
+        EXPECT_EQ(from_planes.error, decode_error::none);
+        EXPECT_EQ(from_planes.levels, worked_levels);
+        EXPECT_EQ(decode_c_source(pair.source, pair.header, {.planes = planes_given}).levels, worked_levels);
+    }
 }
 
 TEST(decode_c_source, names_the_line_and_file_of_what_is_wrong)

@@ -32,7 +32,7 @@ TEST(bdf_reader, reads_the_glyphs_asked_for_in_that_order)
         EXPECT_EQ(font.font.box.height, 8);
         EXPECT_EQ(font.font.box.x_offset, -1);
         EXPECT_EQ(font.font.box.y_offset, -2);
-        std::vector<expected_glyph> expected = kSmallBdfGlyphs;
+        std::vector<expected_glyph> expected = small_bdf_glyphs();
         if (std::string_view(c.name) == "an unencoded glyph") expected[3].present = false;
         expect_glyphs(font.font, expected);
     }

@@ -154,12 +154,18 @@ inline std::string replaced(std::string_view text, std::string_view from, std::s
     return out;
 }
 
-inline const std::vector<expected_glyph> kSmallBdfGlyphs = {
-    {'A', true, 3, 4, 0, 0, 6, {"333", "3.3", "333", "3.3"}},
-    {0xC4, true, 5, 6, -1, -2, 6, {".3.3.", ".....", ".333.", ".3.3.", ".333.", "33333"}},
-    {'Z', false, 0, 0, 0, 0, 0, {}},
-    {' ', true, 0, 0, 0, 0, 4, {}},
-};
+// A function, not an inline variable: MinGW's linker warns of an inline
+// variable of class type whose COMDAT section one object pads to 16 bytes and
+// another leaves at 12 ("duplicate section ... has different size").
+inline std::vector<expected_glyph> small_bdf_glyphs()
+{
+    return {
+        {'A', true, 3, 4, 0, 0, 6, {"333", "3.3", "333", "3.3"}},
+        {0xC4, true, 5, 6, -1, -2, 6, {".3.3.", ".....", ".333.", ".3.3.", ".333.", "33333"}},
+        {'Z', false, 0, 0, 0, 0, 0, {}},
+        {' ', true, 0, 0, 0, 0, 4, {}},
+    };
+}
 
 inline font_bitmaps small_bdf(const std::vector<std::uint32_t>& wanted)
 {

@@ -4,9 +4,9 @@
 
 #include "image/convert_job.h"
 
-#include "image/load_bmp.h"
-#include "image/picture_reader.h"
-#include "image/png_writer.h"
+#include "image/formats/load_bmp.h"
+#include "image/formats/picture_reader.h"
+#include "image/layout/png_writer.h"
 #include "tests/bmp_builder.h"
 #include "tests/test_support.h"
 
@@ -290,6 +290,56 @@ TEST_F(convert_job_bpp, refuses_a_stride_that_does_not_hold_the_row)
         EXPECT_TRUE(run_convert_job(job, [](const std::vector<output_job>&) {
                         return std::optional<output_failure>{};
                     }).written());
+    }
+}
+
+// A stride places rows in the display memory, so what it adds is bounded
+// by that memory's 64 KiB: (stride - a row's bytes) x lines <= 65536.
+TEST_F(convert_job_bpp, refuses_a_stride_that_pads_a_picture_by_more_than_64_kib)
+{
+    struct {
+        const char* name;
+        std::uint32_t width, height;
+        unsigned bits, levels;
+        bool planes;
+        data_format format;
+        std::uint32_t stride;
+        std::uint64_t padding;  // 0: taken
+    } const cases[] = {
+        // 1 pixel at 2 bits is 1 byte a row: (32769 - 1) x 2 = 65536.
+        {"2 bits, exactly 64 KiB", 1, 2, 2, 4, false, data_format::bin, 32769, 0},
+        {"2 bits, 2 bytes more", 1, 2, 2, 4, false, data_format::bin, 32770, 65538},
+        // The menu's array text is written row by row as the BMP is read.
+        {"array text, read row by row", 1, 2, 2, 4, false, data_format::array_text, 32770, 65538},
+        // 8 pixels at 4 bits in planes: 4 plane rows of 1 byte, each padded;
+        // (16385 - 1) x 4 = 65536, (16386 - 1) x 4 = 65540.
+        {"4 planes, exactly 64 KiB", 8, 1, 4, 16, true, data_format::bin, 16385, 0},
+        {"4 planes, 4 bytes more", 8, 1, 4, 16, true, data_format::bin, 16386, 65540},
+        // 10 pixels at 1 bit are 2 bytes: (65535 - 2) x 3 = 196599.
+        {"1 bit, the widest stride", 10, 3, 1, 2, false, data_format::c_source, 65535, 196599},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("p.bmp", make_bmp(c.width, c.height, [](std::uint32_t, std::uint32_t) { return rgb{}; }));
+        convert_job job;
+        job.input.path = "p.bmp";
+        job.codecs.decode = [](std::vector<std::uint8_t>&& file, std::uint8_t background) {
+            return decode_picture(std::move(file), background);
+        };
+        // Opened as the plain BMP it is, as s1dpack opens it.
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen("p.bmp", "rb"), std::fclose);
+        const bmp_rows rows = open_bmp_rows(file.get(), std::filesystem::file_size("p.bmp"));
+        job.input.plain_bmp = &rows;
+        job.levels = {c.levels, dither_mode::none, true, c.planes, c.bits, c.stride};
+        job.data = {c.format, "out", "out.h", "out", {}};
+        bool written = false;
+        const job_report report = run_convert_job(job, [&](const std::vector<output_job>&) {
+            written = true;
+            return std::optional<output_failure>{};
+        });
+        EXPECT_EQ(report.fault, c.padding == 0 ? input_fault::none : input_fault::stride_padding_too_large);
+        EXPECT_EQ(report.padding, c.padding);
+        EXPECT_EQ(written, c.padding == 0);
     }
 }
 

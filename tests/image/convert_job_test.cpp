@@ -1,7 +1,7 @@
 #include "image/convert_job.h"
 
-#include "image/picture_reader.h"
-#include "image/png_writer.h"
+#include "image/formats/picture_reader.h"
+#include "image/layout/png_writer.h"
 #include "tests/test_support.h"
 
 #include <cstdio>

@@ -3,9 +3,9 @@
 // What the tests of the pictures share: colours and luminance worked out by
 // hand, the texts the menu writes, and PNG files built byte by byte.
 
-#include "image/decoded_picture.h"
-#include "image/load_bmp.h"
-#include "image/luminance.h"
+#include "image/formats/decoded_picture.h"
+#include "image/formats/load_bmp.h"
+#include "image/picture/luminance.h"
 #include "tests/test_support.h"
 
 #include <algorithm>

@@ -313,6 +313,37 @@ TEST_F(replacing_outputs, what_dead_runs_left_beside_the_target_is_removed_by_th
     }
 }
 
+// Leftovers of any target, in the directory swept and nowhere else; names
+// that only look like ours stay.
+TEST_F(replacing_outputs, a_sweep_removes_every_leftover_of_ours_in_its_directory_and_nothing_else)
+{
+    fs::create_directory("gen");
+    const std::vector<std::string> leftovers = {temporary_of("a.c", 0), temporary_of("b.h", 7),
+                                                temporary_of("c.png", 99)};  // the last of 100 tries
+    const std::vector<std::string> foreign = {
+        "notes.tmp",
+        ".s1d-cbf29ce484222325-0.txt",    // another extension
+        ".s1d-CBF29CE484222325-0.tmp",    // upper-case digits
+        ".s1d-cbf29ce48422232-0.tmp",     // 15 digits
+        ".s1d-cbf29ce484222325-01.tmp",   // an index std::to_string never writes
+        ".s1d-cbf29ce484222325-100.tmp",  // past the tries
+        ".s1d-cbf29ce484222325--1.tmp",
+    };
+    for (const std::string& name : leftovers) write_file(fs::path("gen") / name, "cut short");
+    for (const std::string& name : foreign) write_file(fs::path("gen") / name, "someone else's");
+    write_file(temporary_of("here.c", 0), "in another directory");
+    remove_abandoned_temporaries("gen");
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator("gen")) kept.push_back(entry.path().filename().string());
+    std::vector<std::string> expected = foreign;
+    std::sort(kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(files_here(), (std::vector<std::string>{temporary_of("here.c", 0), "gen"}));
+    remove_abandoned_temporaries("");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"gen"});
+}
+
 TEST_F(replacing_outputs, two_writers_of_one_target_at_once_both_complete_and_leave_nothing)
 {
     // The first is still writing while the second writes the same target
@@ -354,6 +385,23 @@ TEST_F(replacing_outputs, a_temporary_file_its_writer_holds_is_never_removed)
     EXPECT_EQ(file_bytes(temporary_of("t.c", 0)), "being written");
     EXPECT_EQ(files_here(), (std::vector<std::string>{temporary_of("t.c", 0), "t.c"}));
     close(held);
+}
+
+TEST_F(replacing_outputs, a_sweep_keeps_a_temporary_file_a_writer_holds)
+{
+    // The lock held here stands for a writer of another target at work in
+    // another process.
+    write_file(temporary_of("a.c", 0), "being written");
+    write_file(temporary_of("b.c", 0), "left by a dead run");
+    const int held = open(temporary_of("a.c", 0).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    remove_abandoned_temporaries("");
+    EXPECT_EQ(files_here(), std::vector<std::string>{temporary_of("a.c", 0)});
+    EXPECT_EQ(file_bytes(temporary_of("a.c", 0)), "being written");
+    close(held);
+    remove_abandoned_temporaries("");
+    EXPECT_EQ(files_here(), std::vector<std::string>{});
 }
 
 TEST_F(replacing_outputs, a_target_is_replaced_wherever_it_could_be_made)

@@ -1,0 +1,16 @@
+#pragma once
+
+// Which file a path names, as the file system decides it: two names of one
+// file (a hard link; on Windows, another case of the same letters) compare
+// equal, so that no output replaces an input or another output under a
+// name that merely looks different.
+
+#include <string>
+
+/// A key equal for two paths exactly when they name the same file.
+/// `resolved` is absolute and normalised, its links resolved (plan.cpp's
+/// file_key). An existing file is known by its identity (POSIX: device and
+/// inode; Windows: volume serial and file index); a file not there yet by
+/// its path, compared as the system compares names (case-insensitively on
+/// Windows).
+std::string file_identity_key(const std::string& resolved);
