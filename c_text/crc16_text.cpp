@@ -14,6 +14,9 @@ void put_crc16_declaration(text_writer& out, std::string_view name)
 
 void put_crc16_definition(text_writer& out, std::string_view name, std::uint16_t crc)
 {
-    // In decimal, which no reader of the byte arrays' hex takes for a byte.
-    out.put("const uint16_t " + std::string(name) + "_crc16 = " + std::to_string(crc) + "u;\n");
+    // In decimal, which no reader of the byte arrays' hex takes for a byte;
+    // stored where the arrays are (AVR flash with the README's options), so
+    // that a pair puts nothing into RAM.
+    out.put("const uint16_t " + std::string(name) + "_crc16 " + std::string(c_fields::storage) + " = " +
+            std::to_string(crc) + "u;\n");
 }

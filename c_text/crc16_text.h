@@ -13,5 +13,6 @@
 /// leaves the header as it was (and what includes it unbuilt).
 void put_crc16_declaration(text_writer& out, std::string_view name);
 
-/// The source's definition of that constant.
+/// The source's definition of that constant, in S1DPACK_STORAGE as the
+/// arrays are (read with pgm_read_word where they lie in AVR flash).
 void put_crc16_definition(text_writer& out, std::string_view name, std::uint16_t crc);

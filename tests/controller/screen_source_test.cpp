@@ -182,8 +182,8 @@ TEST(screen_source, writes_the_list_and_each_layer_a_row_of_ap_bytes_a_line)
                           // CRC-16/CCITT-FALSE of each layer's 9 bytes, by Python's
                           // binascii.crc_hqx(bytes, 0xFFFF): a5 50 00 0f f0 00 ff 30 00
                           // gives 35895 (0x8C37), nine zeros 6258 (0x1872).
-                          "const uint16_t scr_layer1_crc16 = 35895u;\n"
-                          "const uint16_t scr_layer2_crc16 = 6258u;\n");
+                          "const uint16_t scr_layer1_crc16 S1DPACK_STORAGE = 35895u;\n"
+                          "const uint16_t scr_layer2_crc16 S1DPACK_STORAGE = 6258u;\n");
 }
 
 TEST(screen_source, compresses_each_layer_on_its_own)
