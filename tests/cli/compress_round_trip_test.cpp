@@ -207,7 +207,8 @@ TEST_P(compress_round_trip, decodes_to_the_uncompressed_output)
     const std::string plain_file = c.format == "c" ? "plain.c" : screen ? "plain.vram" : "plain.bin";
     std::vector<std::string> plain = c.command;
     plain.insert(plain.begin() + 1, {"-f", c.format, "-n", "plain", "-o", plain_file});
-    ASSERT_EQ(run(plain).status, 0);
+    const run_result plain_run = run(plain);
+    ASSERT_EQ(plain_run.status, 0);
     const std::string plain_text = file_bytes(plain_file);
     ASSERT_FALSE(plain_text.empty());
     for (compression scheme : {compression::lz, compression::rle, compression::lzb, compression::automatic}) {
@@ -218,9 +219,11 @@ TEST_P(compress_round_trip, decodes_to_the_uncompressed_output)
                                            std::string(compression_name(scheme)), "-o", packed_file});
         const run_result result = run(packed);
         ASSERT_EQ(result.status, 0) << name << result.err;
-        // auto never takes a scheme that makes the bytes larger: no note.
+        // auto never takes a scheme that makes the bytes larger: no note
+        // of its own, only what the plain run says of the picture (a
+        // one-bit picture the menu's thresholds flatten).
         if (scheme == compression::automatic) {
-            EXPECT_EQ(result.err, "") << name;
+            EXPECT_EQ(result.err, plain_run.err) << name;
         }
         for (const stream_of& s : streams_of(c, scheme, name, plain_text)) {
             ASSERT_FALSE(s.expected.empty()) << name;
