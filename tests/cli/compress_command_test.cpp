@@ -121,11 +121,13 @@ TEST_F(s1dpack, auto_without_a_smaller_scheme_is_a_plain_stream_that_decode_read
 // A stream of 5 bytes that claims 1 x 32769 pixels at a stride of 65535,
 // 65535 x 32769 = 2147516415 bytes: more than a 32-bit vector can hold
 // (PTRDIFF_MAX 2147483647). It is found short, as damaged, on every
-// platform, never by an allocation of the claimed size.
+// platform, never by an allocation of the claimed size. lzb's 40 bits hold
+// no length near it either: an Elias-gamma length of n takes 2 log2 n + 1
+// bits, so 40 bits code lengths below 2^20.
 TEST_F(s1dpack, a_short_stream_that_claims_gigabytes_is_damaged)
 {
     write_file("bild.lz", std::string("\x90\x0f\x80\x9f\x30"));
-    for (const char* scheme : {"lz", "rle"}) {
+    for (const char* scheme : {"lz", "rle", "lzb"}) {
         SCOPED_TRACE(scheme);
         const run_result result = run({"decode", "--width", "1", "--height", "32769", "--stride", "65535",
                                        "--compress", scheme, "-o", "x.png", "bild.lz"});
