@@ -108,9 +108,9 @@ TEST_F(s1dpack, auto_without_a_smaller_scheme_is_a_plain_stream_that_decode_read
     ASSERT_EQ(made.status, 0);
     EXPECT_EQ(made.err, "");
     const std::string header = file_bytes("a.h");
-    EXPECT_NE(
-        header.find("#define BILD_COMPRESSION 0\n#define BILD_BYTES 4\n#define BILD_COMPRESSED_BYTES 4\n"),
-        std::string::npos)
+    EXPECT_NE(header.find(with_platform_eol(
+                  "#define BILD_COMPRESSION 0\n#define BILD_BYTES 4\n#define BILD_COMPRESSED_BYTES 4\n")),
+              std::string::npos)
         << header;
     EXPECT_NE(file_bytes("a.c").find("0x0f, 0x80, 0x9f, 0x30"), std::string::npos);
     const run_result decoded = run({"decode", "-o", "a.png", "a.c"});
