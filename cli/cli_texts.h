@@ -165,15 +165,24 @@ inline constexpr std::string_view decode_commands_help =
     "statt einer Ausgabe: was das Panel nach diesem Bus-Protokoll zeigt (je Zeile C XX, D XX, R 0, R 1 "
     "oder W N; - liest die Standardeingabe)";
 inline constexpr std::string_view decode_panel_help =
-    "mit --commands: Groesse des Panels in Pixeln, wenn es schmaler oder niedriger ist als das Bild des "
+    "mit --commands oder --capture: Groesse des Panels in Pixeln, wenn es schmaler oder niedriger ist als "
+    "das Bild des "
     "Controllers (dessen Zeilen sind ganze Bytes breit)";
 inline constexpr std::string_view decode_strict_help =
-    "mit --commands: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
+    "mit --commands oder --capture: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
 inline constexpr std::string_view decode_vram_help =
-    "mit --commands: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
-// The help's last lines: the program's help shows one example of each
-// command, each command's help its own examples; all end with the exit
-// status.
+    "mit --commands oder --capture: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
+inline constexpr std::string_view decode_capture_help =
+    "statt einer Ausgabe: was das Panel nach dieser Aufzeichnung eines Logikanalysators zeigt (VCD oder "
+    "sigrok .sr), mit Pruefung des Timings und der Befehlsfolge";
+inline constexpr std::string_view decode_pins_help =
+    "mit --capture: welcher Kanal welcher Pin ist, D0..D7, A0, WR, CS, RD, RES (bei --bus 6800 E und RW "
+    "statt RD und WR); Vorgabe die ueblichen Namen";
+inline constexpr std::string_view decode_bus_help = "mit --capture: der Bus, 8080 (Vorgabe) oder 6800";
+inline constexpr std::string_view decode_clock_help =
+    "mit --capture: Systemtakt des Controllers in MHz; prueft jeden Buszyklus in Ts";
+inline constexpr std::string_view decode_log_out_help =
+    "mit --capture: schreibt das gefundene Bus-Protokoll (C XX, D XX, R 0, R 1, W N)";
 inline constexpr std::string_view footer =
     "Beispiele:\n"
     "  s1dpack image -l 2 -f c logo.bmp        schreibt logo.c und logo.h, schwarz-weiss\n"
@@ -231,6 +240,8 @@ inline constexpr std::string_view decode_footer =
     "  s1dpack decode -o panel.png screen.c    zeigt, was das Panel von screen.c zeigt\n"
     "  s1dpack decode --commands bus.log -o panel.png\n"
     "                                          zeigt, was eine Firmware auf den Bus schrieb\n"
+    "  s1dpack decode --capture bus.vcd --clock 20 -o panel.png\n"
+    "                                          ebenso aus einer Aufzeichnung, mit Timing-Pruefung\n"
     "\n";
 inline constexpr std::string_view screen_footer =
     "Speicher: die Ebenen hintereinander ab Adresse 0, SAD1 = 0, SAD2 = SAD1 + AP x Hoehe, SAD3 = SAD2 + AP "
@@ -358,9 +369,18 @@ inline constexpr std::string_view decode_one_input = "decode nimmt genau eine Ei
 inline constexpr std::string_view decode_needs_output = "decode braucht -o/--output OUT.png";
 inline constexpr std::string_view commands_and_input = "--commands nimmt keine weitere Eingabe: ";
 inline constexpr std::string_view commands_not_with = "--commands geht nicht mit ";
-inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands";
-inline constexpr std::string_view panel_needs_commands = "--panel geht nur mit --commands";
-inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands";
+inline constexpr std::string_view vram_needs_commands = "--vram geht nur mit --commands oder --capture";
+inline constexpr std::string_view panel_needs_commands = "--panel geht nur mit --commands oder --capture";
+inline constexpr std::string_view capture_and_input = "--capture nimmt keine weitere Eingabe: ";
+inline constexpr std::string_view capture_and_commands = "--capture und --commands schliessen sich aus";
+inline constexpr std::string_view capture_not_with = "--capture geht nicht mit ";
+inline constexpr std::string_view capture_options_need_capture =
+    "--pins, --bus, --clock und --log-out gehen nur mit --capture";
+inline constexpr std::string_view bad_bus = "ungueltiger Bus (erlaubt: 8080, 6800): ";
+inline constexpr std::string_view bad_pins =
+    "ungueltige Pins (PIN=KANAL durch Kommas getrennt, jeder Pin einmal; D0..D7, A0, WR, CS, RD, RES, bei "
+    "6800 E und RW): ";
+inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands oder --capture";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";

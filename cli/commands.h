@@ -22,6 +22,8 @@ convert_job picture_job(const std::string& input, const cli_streams& streams);
 bool convert_image(const image_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams);
 bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams);
+/// decode --capture: the capture `plan.input` shown as the panel shows it.
+bool decode_capture(const decode_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_screen(const screen_options& opts, const planned_output& plan, const cli_streams& streams);
 
 /// --names: the include guard, macros, arrays and struct tags the C pair

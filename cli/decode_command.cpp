@@ -405,6 +405,7 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
 bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     try {
+        if (opts.capture) return decode_capture(opts, plan, streams);
         return opts.commands ? decode_bus_log(opts, plan, streams) : decode_input(opts, plan, streams);
     } catch (const std::bad_alloc&) {
         // Whatever was made for this input is gone again.

@@ -71,6 +71,10 @@ struct raw_options {
     std::optional<std::string> clock_div;
     std::optional<std::string> frame_rate;
     std::optional<std::string> commands;
+    std::optional<std::string> capture;
+    std::optional<std::string> pins;
+    std::optional<std::string> bus;
+    std::optional<std::string> log_out;
     std::optional<std::string> text1;
     std::optional<std::string> text_font;
     std::optional<std::string> text_size;
@@ -189,6 +193,14 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
         ->type_name("FILE");
     decode->add_option("--vram", raw.vram, std::string(cli_texts::decode_vram_help))->type_name("BYTES");
     decode->add_option("--panel", raw.panel, std::string(cli_texts::decode_panel_help))->type_name("WxH");
+    decode->add_option("--capture", raw.capture, std::string(cli_texts::decode_capture_help))
+        ->type_name("FILE");
+    decode->add_option("--pins", raw.pins, std::string(cli_texts::decode_pins_help))
+        ->type_name("PIN=KANAL,...");
+    decode->add_option("--bus", raw.bus, std::string(cli_texts::decode_bus_help))->type_name("8080|6800");
+    decode->add_option("--clock", raw.clock, std::string(cli_texts::decode_clock_help))->type_name("MHZ");
+    decode->add_option("--log-out", raw.log_out, std::string(cli_texts::decode_log_out_help))
+        ->type_name("FILE");
     decode->add_flag("--strict", raw.strict, std::string(cli_texts::decode_strict_help));
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
@@ -695,8 +707,86 @@ parsed_command_line checked_decode_commands(const raw_options& raw)
     return checked(std::move(opts), errors);
 }
 
+// "12.5": a positive decimal with up to three digits after the point, in
+// thousandths; nullopt for anything else or above `max_thousandths`.
+std::optional<std::uint32_t> thousandths_of(std::string_view text, std::uint32_t max_thousandths)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    if (whole.empty() || fraction.size() > 3 || (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    const std::optional<std::uint32_t> units = whole_number(whole);
+    std::string digits(fraction);
+    digits.resize(3, '0');
+    const std::optional<std::uint32_t> parts = whole_number(digits);
+    if (!units || !parts || *units > max_thousandths / 1000) return std::nullopt;
+    const std::uint64_t value = std::uint64_t{*units} * 1000 + *parts;
+    if (value == 0 || value > max_thousandths) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+// --clock MHZ with --capture: the controller's system clock, as screen
+// takes it (up to 60 MHz, three places after the point), in kHz.
+check_error check_clock(const raw_options& raw, std::optional<std::uint32_t>& clock_khz)
+{
+    if (!raw.clock) return std::nullopt;
+    clock_khz = thousandths_of(*raw.clock, s1d::kMaxClockKhz);
+    if (!clock_khz) return std::string(cli_texts::bad_clock) + *raw.clock;
+    return std::nullopt;
+}
+
+// --bus and then --pins, whose names depend on the bus.
+check_error check_bus_pins(const raw_options& raw, decode_options& opts)
+{
+    if (raw.bus) {
+        if (*raw.bus == "8080") {
+            opts.bus = bus_mode::i8080;
+        } else if (*raw.bus == "6800") {
+            opts.bus = bus_mode::m6800;
+        } else {
+            return std::string(cli_texts::bad_bus) + *raw.bus;
+        }
+    }
+    if (!raw.pins) return std::nullopt;
+    const std::optional<std::vector<pin_choice>> pins = parse_pin_list(*raw.pins, opts.bus);
+    if (!pins) return std::string(cli_texts::bad_pins) + *raw.pins;
+    opts.pins = *pins;
+    return std::nullopt;
+}
+
+// decode --capture FILE: the capture is the one input; the controller runs
+// its writes as --commands runs a log's.
+parsed_command_line checked_decode_capture(const raw_options& raw)
+{
+    decode_options opts;
+    opts.capture = true;
+    opts.strict = raw.strict;
+    opts.inputs = {*raw.capture};
+    opts.output = raw.output.value_or("");
+    opts.log_out = raw.log_out;
+    const std::optional<std::string_view> output_option = output_option_given(raw);
+    const std::initializer_list<check_error> errors = {
+        raw.inputs.empty() ? std::nullopt
+                           : check_error(std::string(cli_texts::capture_and_input) + raw.inputs.front()),
+        raw.commands ? check_error(cli_texts::capture_and_commands) : std::nullopt,
+        raw.output ? std::nullopt : check_error(cli_texts::decode_needs_output),
+        output_option ? check_error(std::string(cli_texts::capture_not_with) + std::string(*output_option))
+                      : std::nullopt,
+        check_preview_scale(raw, opts.preview_scale),
+        check_vram(raw, opts.memory_bytes),
+        check_log_panel(raw, opts),
+        check_bus_pins(raw, opts),
+        check_clock(raw, opts.clock_khz),
+    };
+    return checked(std::move(opts), errors);
+}
+
 parsed_command_line checked_decode(const raw_options& raw)
 {
+    if (raw.capture) return checked_decode_capture(raw);
+    if (raw.pins || raw.bus || raw.clock || raw.log_out)
+        return usage_error(std::string(cli_texts::capture_options_need_capture), kDecodeCommand);
     if (raw.commands) return checked_decode_commands(raw);
     if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
     if (raw.panel) return usage_error(std::string(cli_texts::panel_needs_commands), kDecodeCommand);
@@ -823,25 +913,6 @@ check_error check_screen_numbers(const raw_options& raw, screen_options& opts)
         opts.stride = stride;
     }
     return std::nullopt;
-}
-
-// "12.5": a positive decimal with up to three digits after the point, in
-// thousandths; nullopt for anything else or above `max_thousandths`.
-std::optional<std::uint32_t> thousandths_of(std::string_view text, std::uint32_t max_thousandths)
-{
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-    if (whole.empty() || fraction.size() > 3 || (point != std::string_view::npos && fraction.empty()))
-        return std::nullopt;
-    const std::optional<std::uint32_t> units = whole_number(whole);
-    std::string digits(fraction);
-    digits.resize(3, '0');
-    const std::optional<std::uint32_t> parts = whole_number(digits);
-    if (!units || !parts || *units > max_thousandths / 1000) return std::nullopt;
-    const std::uint64_t value = std::uint64_t{*units} * 1000 + *parts;
-    if (value == 0 || value > max_thousandths) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
 }
 
 // --clock, --clock-div and --frame-rate; whether the rate can be reached

@@ -5,6 +5,7 @@
 // messages; CLI11 sees only the shape of the command line, and none of its
 // texts reaches the user.
 
+#include "capture/capture_pins.h"
 #include "compress/compression.h"
 #include "controller/commands.h"
 #include "controller/composition.h"
@@ -89,6 +90,13 @@ struct decode_options {
     std::int32_t cell_width = 0;  // a font array's cell; 0: the menu's font
     std::int32_t cell_height = 0;
     compression compress = compression::none;  // of a bin input
+    // --capture FILE: a logic analyser's capture of the bus (VCD or .sr)
+    // instead of a bus log, read with these pins, bus and clock.
+    bool capture = false;
+    bus_mode bus = bus_mode::i8080;
+    std::vector<pin_choice> pins;
+    std::optional<std::uint32_t> clock_khz;  // --clock MHZ: the timing rules in Ts
+    std::optional<std::string> log_out;      // the bus log the capture shows
 };
 
 /// screen: one to three pictures as the layers of a panel's screen, with

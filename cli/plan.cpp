@@ -278,6 +278,8 @@ std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<
     plan.preview = opts.output;
     if (names_directory(plan.preview))
         plan.preview = (fs::path(plan.preview) / (stem_of(plan.input) + ".png")).string();
+    // decode --capture --log-out: the bus log beside the picture.
+    if (opts.log_out) plan.source = *opts.log_out;
     plans.push_back(plan);
     return clash_of(opts.inputs, output_format::array, plans);
 }

@@ -5,7 +5,8 @@ convert/ holds BMP file images around every check of the loader; picture/
 holds BMP and PNG files of every variant the picture readers decode and
 refuse; dialogue/ holds typed sessions; decode/ holds every kind of output
 that s1dpack decode reads, each behind the two bytes that choose its kind;
-unpack/ holds compressed streams and bytes to compress. The directories are
+unpack/ holds compressed streams and bytes to compress; vcd/ and sr/ hold
+captures of the bus. The directories are
 rewritten from scratch, so the committed seeds are exactly what this script
 makes. Run it again after
 editing; the fuzz runs themselves never write here.
@@ -434,6 +435,97 @@ def bus_seeds():
     }
 
 
+CAPTURE_PINS = ["D%d" % i for i in range(8)] + ["A0", "WR#", "CS#", "RD#", "RES#"]
+
+
+def capture_steps(strobe_ns=300, reset=True):
+    """Pin words (bit k: CAPTURE_PINS[k], all high when idle) at times in ns:
+    a reset, then a 16 x 2 screen's start-up, layers and DISP ON, each write
+    with its data 100 ns before the strobe (CS# and WR# low), held 100 ns
+    after; the last write is a read (RD# low) after MREAD."""
+    idle = (1 << 13) - 1
+    writes = [(1, 0x40)] + [(0, p) for p in (0x30, 0x87, 0x07, 0x01, 0x05, 0x01, 0x02, 0x00)]
+    writes += [(1, 0x44)] + [(0, p) for p in (0x00, 0x00, 0x01, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00)]
+    writes += [(1, 0x5B), (0, 0x05), (1, 0x46), (0, 0x00), (0, 0x00), (1, 0x42)]
+    writes += [(0, b) for b in (0xF0, 0x0F, 0x00, 0xFF, 0xFF, 0x00, 0x0F, 0x0F)]
+    writes += [(1, 0x59), (0, 0x14), (1, 0x43)]
+    steps, t = [(0, idle)], 1000
+    if reset:
+        steps += [(t, idle & ~(1 << 12)), (t + 1_500_000, idle)]
+        t += 5_000_000
+    for a0, byte in writes:
+        data = (idle & ~0x1FF) | byte | (a0 << 8)
+        steps += [(t, data), (t + 100, data & ~0x600), (t + 100 + strobe_ns, data), (t + 200 + strobe_ns, data & ~0xFF)]
+        t += 500 + strobe_ns
+    steps += [(t, idle & ~0xC00 & ~0xFF), (t + strobe_ns, idle & ~0xFF)]
+    return steps
+
+
+def vcd_text(steps, vector=False):
+    """A VCD of the steps, in ns: one wire a pin, or the data as an 8-bit vector."""
+    lines = ["$timescale 1 ns $end", "$scope module bus $end"]
+    if vector:
+        lines.append("$var wire 8 ! D [7:0] $end")
+        names = [(k, chr(ord('"') + k - 8), CAPTURE_PINS[k]) for k in range(8, 13)]
+    else:
+        names = [(k, chr(ord('!') + k), CAPTURE_PINS[k]) for k in range(13)]
+    lines += ["$var wire 1 %s %s $end" % (ident, name) for _, ident, name in names]
+    lines += ["$upscope $end", "$enddefinitions $end"]
+    for time, pins in steps:
+        lines.append("#%d" % time)
+        if vector:
+            lines.append("b{:b} !".format(pins & 0xFF))
+        lines += ["%d%s" % (pins >> k & 1, ident) for k, ident, _ in names]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def sr_session(steps, rate_hz, deflate):
+    """A sigrok session of the steps sampled at `rate_hz`, two bytes a sample."""
+    import io
+    import zipfile
+    samples, step, i = bytearray(), 0, 0
+    while i * 1_000_000_000 // rate_hz <= steps[-1][0]:
+        t = i * 1_000_000_000 // rate_hz
+        while step + 1 < len(steps) and steps[step + 1][0] <= t:
+            step += 1
+        samples += struct.pack("<H", steps[step][1])
+        i += 1
+    metadata = "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\ntotal probes=13\n"
+    metadata += "samplerate=%d Hz\ntotal analog=0\n" % rate_hz
+    metadata += "".join("probe%d=%s\n" % (k + 1, name) for k, name in enumerate(CAPTURE_PINS)) + "unitsize=2\n"
+    out = io.BytesIO()
+    method = zipfile.ZIP_DEFLATED if deflate else zipfile.ZIP_STORED
+    with zipfile.ZipFile(out, "w") as archive:
+        for name, data in (("version", b"2"), ("metadata", metadata.encode()),
+                           ("logic-1-1", bytes(samples[:len(samples) // 4 * 2])),
+                           ("logic-1-2", bytes(samples[len(samples) // 4 * 2:]))):
+            info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            archive.writestr(info, data)
+    return out.getvalue()
+
+
+def vcd_seeds():
+    """VCDs of a screen's start-up on its pins: wires and a data vector, a
+    strobe too short for 20 MHz, no reset."""
+    return {
+        "wires.vcd": vcd_text(capture_steps()),
+        "vector.vcd": vcd_text(capture_steps(), vector=True),
+        "short_strobe.vcd": vcd_text(capture_steps(strobe_ns=200, reset=False)),
+    }
+
+
+def sr_seeds():
+    """sigrok sessions of the same, deflated and stored; the reset left out,
+    so that the samples stay few. 100 MHz judges the strobe, 10 and 4 MHz
+    cannot."""
+    return {
+        "deflated.sr": sr_session(capture_steps(reset=False), 100_000_000, True),
+        "stored.sr": sr_session(capture_steps(reset=False), 10_000_000, False),
+        "slow.sr": sr_session(capture_steps(strobe_ns=200, reset=False), 4_000_000, True),
+    }
+
+
 def rewrite(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
     for old in directory.iterdir():
@@ -450,6 +542,8 @@ def main():
     rewrite(HERE / "corpus" / "decode", decode_seeds())
     rewrite(HERE / "corpus" / "unpack", unpack_seeds())
     rewrite(HERE / "corpus" / "bus", bus_seeds())
+    rewrite(HERE / "corpus" / "vcd", vcd_seeds())
+    rewrite(HERE / "corpus" / "sr", sr_seeds())
 
 
 if __name__ == "__main__":

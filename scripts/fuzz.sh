@@ -21,7 +21,7 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 build=$root/build/fuzz
 work=$build/fuzz-work
-targets=(convert dialogue picture bdf ttf decode unpack bus)
+targets=(convert dialogue picture bdf ttf decode unpack bus vcd sr)
 
 # Pictures up to a few thousand pixels reach every branch; larger inputs
 # only slow the runs down. Dialogue inputs need room for a few long lines.
@@ -43,6 +43,12 @@ extra_flags[decode]="-dict=$root/fuzz/decode.dict -rss_limit_mb=512 -malloc_limi
 # Bus logs of a few hundred lines reach every command and the screen.
 max_len[bus]=8192
 extra_flags[bus]="-dict=$root/fuzz/bus.dict"
+# Captures of a few dozen writes reach every rule; a session's entries may
+# state any size, but one inflates at a time and at most 64 MiB of it.
+max_len[vcd]=16384
+extra_flags[vcd]="-dict=$root/fuzz/vcd.dict -malloc_limit_mb=64"
+max_len[sr]=16384
+extra_flags[sr]="-rss_limit_mb=512 -malloc_limit_mb=80"
 
 start_target() {  # target
     local target=$1 dir=$work/$1

@@ -18,12 +18,16 @@ source scripts/debian_packages.sh
 # dependencies. clang-format-14 checks that every C++ file is formatted as
 # .clang-format says. gcc-avr, avr-libc, simavr and libsimavr-dev run the
 # ATmega328P firmware examples in simavr (examples/avr; its harness links
-# libsimavr).
+# libsimavr); sigrok-cli converts and decodes their captures of the bus.
 need_debian_packages test.sh cmake make g++ libgtest-dev libcli11-dev libstb-dev python3 fonts-dejavu-core \
-    file dpkg-dev clang-format-14 gcc-avr avr-libc simavr libsimavr-dev
+    file dpkg-dev clang-format-14 gcc-avr avr-libc simavr libsimavr-dev sigrok-cli
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
+
+# sigrok-cli (with libsigrokdecode4) reads and decodes the captures of the
+# bus as a bench does (tests/sigrok/, tests/capture_avr_test.sh).
+need_debian_packages test.sh sigrok-cli
 
 ran=()
 skipped=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package made by CPack from this build: its name, its control
 # fields and, by dpkg -c, that it puts both programs, their man pages, the
-# README, the bash completion and the CMake package under /usr; the s1dpack
-# inside it and the man pages tell the package's version.
+# README, the bash completion, the CMake package and the sigrok decoder
+# under /usr; the s1dpack inside it and the man pages tell the package's
+# version.
 #
 #   deb_package_test.sh CPACK BUILD_DIR CONFIG SCRATCH_DIR
 set -euo pipefail
@@ -41,6 +42,9 @@ for file in \
     ./usr/share/cmake/s1dconv/s1dconvConfig.cmake \
     ./usr/share/cmake/s1dconv/s1dconvConfigVersion.cmake \
     ./usr/share/cmake/s1dconv/s1dconvTargets.cmake \
+    ./usr/share/libsigrokdecode/decoders/s1d13700/__init__.py \
+    ./usr/share/libsigrokdecode/decoders/s1d13700/pd.py \
+    ./usr/share/libsigrokdecode/decoders/s1d13700/lists.py \
     ./usr/include/s1dpack/unpack.h; do
     grep -qxF "$file" contents || { cat contents; fail "$file is not in the package"; }
 done

@@ -40,10 +40,11 @@ VALUE_OPTIONS = {
     "--crop", "--resize", "--fit", "--rotate", "--flip", "--gamma", "--dither", "--preview-scale",
     "--compress", "--chars", "--missing", "--cell", "--size", "--cgram", "--first-code", "--width",
     "--height", "--panel", "--overlay", "--vram", "--tcr", "--text-size", "--clock", "--clock-div",
-    "--frame-rate",
+    "--frame-rate", "--pins", "--bus", "--log-out",
 } | OUTPUT_OPTIONS
 # Options whose value is a file s1dpack reads.
-INPUT_OPTIONS = {"--layer1", "--layer2", "--layer3", "--text1", "--text-font", "--bdf", "--ttf", "--commands"}
+INPUT_OPTIONS = {"--layer1", "--layer2", "--layer3", "--text1", "--text-font", "--bdf", "--ttf", "--commands",
+                 "--capture"}
 
 
 # --- the examples -----------------------------------------------------------
@@ -188,6 +189,8 @@ def make_input(s1dpack, folder, name, option, words):
             out.write("Menue\n> Start\n  Einstellungen\n")
     elif option == "--commands":
         bus_log(s1dpack, folder, path, option_value(words, "--panel", "320x240"))
+    elif option == "--capture":
+        capture(s1dpack, folder, path, option_value(words, "--pins"))
     elif extension == ".txt":
         run("font", "-o", name)
     elif extension == ".c":
@@ -238,6 +241,45 @@ def bus_log(s1dpack, folder, path, panel):
         out.write("\n".join(lines) + "\n")
 
 
+def capture(s1dpack, folder, path, pins):
+    """A logic analyser's capture of that bus log: a VCD of 1-bit wires at
+    10 ns, RESET# low 1.1 ms and 3.4 ms of wait, then each write as the
+    8080 bus makes it: A0 and the data set with CS# low, WR# low 700 ns
+    after 300 ns, held 100 ns past its rise, 2 us a write (well inside the
+    controller's rules at 10 MHz). A .sr is sigrok-cli's conversion of it."""
+    log = os.path.join(folder, "made-for-capture.log")
+    bus_log(s1dpack, folder, log, "320x240")
+    names = {pin: pin for pin in ["D%d" % bit for bit in range(8)] + ["A0", "WR", "CS", "RD", "RES"]}
+    for pair in (pins.split(",") if pins else []):
+        pin, channel = pair.split("=")
+        names[pin] = channel
+    ids = {pin: chr(33 + index) for index, pin in enumerate(names)}
+    out = ["$timescale 10 ns $end", "$scope module bus $end"]
+    out += ["$var wire 1 %s %s $end" % (ids[pin], names[pin]) for pin in names]
+    out += ["$upscope $end", "$enddefinitions $end", "#0"]
+    out += ["1" + ids[pin] for pin in ("WR", "CS", "RD")] + ["0" + ids["RES"]]
+    out += ["0" + ids[pin] for pin in names if pin.startswith("D") or pin == "A0"]
+    out += ["#110000", "1" + ids["RES"]]
+    at = 450000
+    for line in open(log, encoding="ascii"):
+        kind, value = line.split()
+        byte = int(value, 16)
+        out.append("#%d" % at)
+        out += ["%d%s" % (byte >> bit & 1, ids["D%d" % bit]) for bit in range(8)]
+        out += ["%d%s" % (kind == "C", ids["A0"]), "0" + ids["CS"]]
+        out += ["#%d" % (at + 30), "0" + ids["WR"], "#%d" % (at + 100), "1" + ids["WR"]]
+        out += ["#%d" % (at + 110), "1" + ids["CS"]]
+        at += 200
+    out.append("#%d" % at)
+    vcd = path if path.endswith(".vcd") else path + ".vcd"
+    with open(vcd, "w", encoding="ascii") as text:
+        text.write("\n".join(out) + "\n")
+    if vcd != path:
+        if not shutil.which("sigrok-cli"):
+            raise FileNotFoundError("sigrok-cli")
+        subprocess.run(["sigrok-cli", "-I", "vcd", "-i", vcd, "-o", path], check=True, capture_output=True)
+
+
 def inputs_of(words):
     """(name, option) of each file the command `words` reads: the value of
     an option that reads one, and every argument."""
@@ -275,7 +317,10 @@ def run_example(s1dpack, folder, command):
         os.makedirs(os.path.join(folder, name), exist_ok=True)
     for name, option in inputs_of(words):
         if name != "-" and not os.path.isabs(name) and not os.path.exists(os.path.join(folder, name)):
-            make_input(s1dpack, folder, name, option, ["s1dpack", *words[1:]])
+            try:
+                make_input(s1dpack, folder, name, option, ["s1dpack", *words[1:]])
+            except FileNotFoundError as missing:
+                return "needs %s, which this machine lacks" % missing
         elif os.path.isabs(name) and not os.path.exists(name):
             return "needs %s, which this machine lacks" % name
     # An output folder named with a trailing '/' is the user's to make.

@@ -347,9 +347,9 @@ TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
          "ungueltige Speichergroesse (Bytes, 1 bis 65536): 65537"},
         {{"--commands", "bus.log", "-o", "p.png", "--preview-scale", "17"},
          "ungueltige Vergroesserung (1 bis 16): 17"},
-        {{"-o", "p.png", "--vram", "65536", "bus.log"}, "--vram geht nur mit --commands"},
-        {{"-o", "p.png", "--panel", "16x2", "bus.log"}, "--panel geht nur mit --commands"},
-        {{"-o", "p.png", "--strict", "bus.log"}, "--strict geht nur mit --commands"},
+        {{"-o", "p.png", "--vram", "65536", "bus.log"}, "--vram geht nur mit --commands oder --capture"},
+        {{"-o", "p.png", "--panel", "16x2", "bus.log"}, "--panel geht nur mit --commands oder --capture"},
+        {{"-o", "p.png", "--strict", "bus.log"}, "--strict geht nur mit --commands oder --capture"},
         {{"--commands", "bus.log", "-o", "p.png", "--panel", "0x2"},
          "ungueltige Panelgroesse (WxH, je mindestens 1): 0x2"},
     };

@@ -187,7 +187,7 @@ TEST_F(s1dpack, screen_text1_preview_shows_the_text_and_decode_agrees)
     EXPECT_EQ(file_bytes("zwei_back.png"), file_bytes("zwei.png"));
     EXPECT_TRUE(holds(file_bytes("zwei.h"), "#define ZWEI_CGRAM_ADDRESS 0u "));
     EXPECT_TRUE(holds(file_bytes("zwei.h"), "#define ZWEI_SAD1 48u "));
-    EXPECT_TRUE(holds(file_bytes("zwei.h"), "#define ZWEI_SAD2 54u\n"));
+    EXPECT_TRUE(holds(file_bytes("zwei.h"), with_platform_eol("#define ZWEI_SAD2 54u\n")));
     EXPECT_TRUE(holds(file_bytes("zwei.h"), "#define ZWEI_CGRAM_BYTES 48u "));
 }
 
