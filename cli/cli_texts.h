@@ -19,7 +19,7 @@ inline constexpr std::string_view description =
 inline constexpr std::string_view help_flag = "Zeigt diese Hilfe und endet";
 inline constexpr std::string_view version_flag = "Zeigt die Version und endet";
 inline constexpr std::string_view image_command =
-    "Wandelt Bilder (BMP jeder Art, PNG; erkannt am Inhalt) in C-Daten";
+    "Wandelt Bilder (BMP jeder Art, PNG, GIF; erkannt am Inhalt) in C-Daten";
 inline constexpr std::string_view font_command =
     "Schreibt die eingebaute Schrift (16 x 24 Pixel) als C-Daten";
 inline constexpr std::string_view inputs_help = "Bilddateien; - liest das Bild von der Standardeingabe";
@@ -170,6 +170,10 @@ inline constexpr std::string_view decode_panel_help =
     "Controllers (dessen Zeilen sind ganze Bytes breit)";
 inline constexpr std::string_view decode_strict_help =
     "mit --commands oder --capture: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
+inline constexpr std::string_view decode_frames_help =
+    "mit --commands: schreibt DIR/frame-0001.png usw., sobald die Anzeige an ist: eines nach jeder Folge "
+    "von SCROLL und HDOT SCR (vor dem naechsten anderen Befehl, einer Wartezeit oder einem Reset), dazu den "
+    "Endzustand";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands oder --capture: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
 inline constexpr std::string_view decode_capture_help =
@@ -200,7 +204,8 @@ inline constexpr std::string_view steps_footer =
     "\n";
 inline constexpr std::string_view image_footer =
     "Eingaben (erkannt am Inhalt): BMP mit 1, 2, 4, 8 Bit und Palette, 16, 24, 32 Bit, Bitfelder mit Alpha,\n"
-    "  RLE4/RLE8, OS/2- und Windows-Koepfe; PNG jeder Art (Palette, Transparenz, Interlace, bis 16 Bit).\n"
+    "  RLE4/RLE8, OS/2- und Windows-Koepfe; PNG jeder Art (Palette, Transparenz, Interlace, bis 16 Bit);\n"
+    "  GIF (87a, 89a): sein erstes Bild.\n"
     "  Transparente Pixel kommen auf den Hintergrund (--background). Hoechstens 65535 Pixel je Seite.\n"
     "\n"
     "Layout eines Bytes:\n"
@@ -381,6 +386,8 @@ inline constexpr std::string_view bad_pins =
     "ungueltige Pins (PIN=KANAL durch Kommas getrennt, jeder Pin einmal; D0..D7, A0, WR, CS, RD, RES, bei "
     "6800 E und RW): ";
 inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands oder --capture";
+inline constexpr std::string_view frames_needs_commands = "--frames geht nur mit --commands";
+inline constexpr std::string_view frames_not_directory = "--frames muss ein vorhandenes Verzeichnis sein: ";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
 inline constexpr std::string_view preview_too_large = "Vorschau waere zu gross";

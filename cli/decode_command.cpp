@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "console/std_streams.h"
 #include "controller/controller_texts.h"
+#include "controller/scroll_frames.h"
 #include "controller/software_controller.h"
 #include "decode/decode_output.h"
 #include "image/layout/png_writer.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -305,7 +307,24 @@ struct bus_log_run {
     software_controller controller;
     std::string line;  // the line so far, cut at kKeptLineChars
     bus_failure failure;
+    scroll_watch watch;
+    // Takes a frame of the controller (--frames); false when it could not
+    // be written, which it has reported.
+    std::function<bool(const software_controller&)> take_frame;
+    bool frame_failed = false;
 };
+
+// One line of the log, after the frame it ends, if any; false at a failure.
+bool feed_line(bus_log_run& run, std::string_view text)
+{
+    const bus_line line = parse_bus_line(text);
+    if (run.take_frame && frame_before(run.watch, run.controller, line) && !run.take_frame(run.controller)) {
+        run.frame_failed = true;
+        return false;
+    }
+    run.failure = feed_bus_line(run.controller, line);
+    return run.failure.error == bus_error::none;
+}
 
 // Feeds the complete lines of `piece` to the controller; false at the first
 // failure.
@@ -316,8 +335,7 @@ bool feed_piece(bus_log_run& run, std::string_view piece)
         const std::size_t room = kKeptLineChars - run.line.size();
         run.line.append(piece.substr(0, std::min(end, room)));
         if (end == std::string_view::npos) return true;
-        run.failure = feed_bus_line(run.controller, run.line);
-        if (run.failure.error != bus_error::none) return false;
+        if (!feed_line(run, run.line)) return false;
         run.line.clear();
         piece.remove_prefix(end + 1);
     }
@@ -333,11 +351,44 @@ void run_log(bus_log_run& run, streamed_input& log)
         if (!feed_piece(run, std::string_view(block.data(), got))) return;
     }
     if (log.unreadable) return;
-    if (!run.line.empty()) {
-        run.failure = feed_bus_line(run.controller, run.line);
-        if (run.failure.error != bus_error::none) return;
-    }
+    if (!run.line.empty() && !feed_line(run, run.line)) return;
     run.failure = finish_bus_log(run.controller);
+}
+
+// What the panel shows as a PNG, or the text of why it cannot be made; the
+// notes of the screen go to `notes` when given.
+struct panel_png {
+    std::vector<std::uint8_t> png;
+    std::string failure;
+};
+
+panel_png png_of_panel(const software_controller& controller, const decode_options& opts,
+                       std::vector<std::string>* notes)
+{
+    const screen_result panel = screen_of(controller);
+    if (panel.error != screen_error::none) return {{}, screen_error_text(panel.error)};
+    if (notes != nullptr) *notes = panel.notes;
+    if (opts.panel_width > panel.screen.width || opts.panel_height > panel.screen.height) {
+        return {{},
+                std::string(cli_texts::panel_beyond_lines) + std::to_string(panel.screen.width) + " x " +
+                    std::to_string(panel.screen.height) + " Pixel"};
+    }
+    const screen_levels screen =
+        opts.panel_width == 0 ? panel.screen : top_left_of(panel.screen, opts.panel_width, opts.panel_height);
+    if (!preview_fits(screen.width, screen.height, opts.preview_scale))
+        return {{}, std::string(cli_texts::preview_too_large)};
+    std::vector<std::uint8_t> png = png_of(
+        preview_of(screen.levels, screen.width, screen.height, opts.preview_scale, screen.level_count));
+    if (png.empty()) return {{}, std::string(image_texts::read_out_of_memory)};
+    return {std::move(png), {}};
+}
+
+// DIR/frame-0001.png and onward: the frame's number in four digits or more.
+std::string frame_path(const std::string& directory, std::uint64_t number)
+{
+    std::string digits = std::to_string(number);
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    return (std::filesystem::path(directory) / ("frame-" + digits + ".png")).string();
 }
 
 // The log's notes as they came, and how many were left out; true when
@@ -359,9 +410,21 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
     streamed_input log;
     log.limit = kNoLimit;
     open_input(plan.input, streams.in, log);
-    bus_log_run run{make_controller(opts.memory_bytes), {}, {}};
+    bus_log_run run{make_controller(opts.memory_bytes), {}, {}, {}, {}, false};
+    std::uint64_t frames = 0;
+    // A frame leaves out its screen's notes: the end state's are told once.
+    const auto write_frame = [&](const software_controller& controller) {
+        const panel_png frame = png_of_panel(controller, opts, nullptr);
+        if (!frame.failure.empty()) {
+            report(streams.err, shown, frame.failure);
+            return false;
+        }
+        return write_made({binary_file(frame_path(opts.frames, ++frames), frame.png)}, streams);
+    };
+    if (!opts.frames.empty()) run.take_frame = write_frame;
     if (!log.unreadable) run_log(run, log);
     bool noted = report_log_notes(run.controller, shown, streams.err);
+    if (run.frame_failed) return false;
     if (log.unreadable) {
         report(streams.err, shown, with_reason(cli_texts::unreadable, log.error));
         return false;
@@ -370,34 +433,19 @@ bool decode_bus_log(const decode_options& opts, const planned_output& plan, cons
         report(streams.err, shown, bus_error_text(run.failure));
         return false;
     }
-    const screen_result panel = screen_of(run.controller);
-    if (panel.error != screen_error::none) {
-        report(streams.err, shown, screen_error_text(panel.error));
-        return false;
-    }
-    for (const std::string& note : panel.notes) report_note(streams.err, shown, note);
-    noted = noted || !panel.notes.empty();
-    if (opts.panel_width > panel.screen.width || opts.panel_height > panel.screen.height) {
-        report(streams.err, shown,
-               std::string(cli_texts::panel_beyond_lines) + std::to_string(panel.screen.width) + " x " +
-                   std::to_string(panel.screen.height) + " Pixel");
-        return false;
-    }
-    const screen_levels screen =
-        opts.panel_width == 0 ? panel.screen : top_left_of(panel.screen, opts.panel_width, opts.panel_height);
-    if (!preview_fits(screen.width, screen.height, opts.preview_scale)) {
-        report(streams.err, shown, cli_texts::preview_too_large);
-        return false;
-    }
-    const std::vector<std::uint8_t> png = png_of(
-        preview_of(screen.levels, screen.width, screen.height, opts.preview_scale, screen.level_count));
-    if (png.empty()) {
-        report(streams.err, shown, image_texts::read_out_of_memory);
+    std::vector<std::string> notes;
+    const panel_png end = png_of_panel(run.controller, opts, &notes);
+    for (const std::string& note : notes) report_note(streams.err, shown, note);
+    noted = noted || !notes.empty();
+    if (!end.failure.empty()) {
+        report(streams.err, shown, end.failure);
         return false;
     }
     // --strict: the picture is written all the same, to look at what the
     // notes say.
-    return write_made({binary_file(plan.preview, png)}, streams) && !(opts.strict && noted);
+    std::vector<made_file> made{binary_file(plan.preview, end.png)};
+    if (!opts.frames.empty()) made.push_back(binary_file(frame_path(opts.frames, ++frames), end.png));
+    return write_made(made, streams) && !(opts.strict && noted);
 }
 
 }  // namespace

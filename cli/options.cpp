@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,7 @@ struct raw_options {
     std::optional<std::string> pins;
     std::optional<std::string> bus;
     std::optional<std::string> log_out;
+    std::optional<std::string> frames;
     std::optional<std::string> text1;
     std::optional<std::string> text_font;
     std::optional<std::string> text_size;
@@ -202,6 +204,7 @@ CLI::App* add_decode_command(CLI::App& app, raw_options& raw)
     decode->add_option("--log-out", raw.log_out, std::string(cli_texts::decode_log_out_help))
         ->type_name("FILE");
     decode->add_flag("--strict", raw.strict, std::string(cli_texts::decode_strict_help));
+    decode->add_option("--frames", raw.frames, std::string(cli_texts::decode_frames_help))->type_name("DIR");
     decode->add_option("INPUT", raw.inputs, std::string(cli_texts::decode_input_help))->type_name("");
     return decode;
 }
@@ -685,6 +688,18 @@ check_error check_log_panel(const raw_options& raw, decode_options& opts)
     return std::nullopt;
 }
 
+// --frames DIR: a directory that exists, as for the outputs of several
+// pictures.
+check_error check_frames(const raw_options& raw, std::string& frames)
+{
+    if (!raw.frames) return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_directory(*raw.frames, error))
+        return std::string(cli_texts::frames_not_directory) + *raw.frames;
+    frames = *raw.frames;
+    return std::nullopt;
+}
+
 // decode --commands LOG: the log is the one input.
 parsed_command_line checked_decode_commands(const raw_options& raw)
 {
@@ -703,6 +718,7 @@ parsed_command_line checked_decode_commands(const raw_options& raw)
         check_preview_scale(raw, opts.preview_scale),
         check_vram(raw, opts.memory_bytes),
         check_log_panel(raw, opts),
+        check_frames(raw, opts.frames),
     };
     return checked(std::move(opts), errors);
 }
@@ -791,6 +807,7 @@ parsed_command_line checked_decode(const raw_options& raw)
     if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
     if (raw.panel) return usage_error(std::string(cli_texts::panel_needs_commands), kDecodeCommand);
     if (raw.strict) return usage_error(std::string(cli_texts::strict_needs_commands), kDecodeCommand);
+    if (raw.frames) return usage_error(std::string(cli_texts::frames_needs_commands), kDecodeCommand);
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");

@@ -79,6 +79,7 @@ struct decode_options {
     std::uint32_t panel_width = 0;                          // --commands: the panel, when narrower or lower
     std::uint32_t panel_height = 0;                         //   than what the controller drives; 0: as driven
     bool strict = false;                                    // --strict: a note fails the run (exit 1)
+    std::string frames;                                     // --frames DIR: the scrolling's frames; "": none
     std::string output;
     unsigned preview_scale = 1;
     std::optional<std::uint32_t> width;  // the size of a bin input

@@ -7,6 +7,7 @@
 #include "font/font_texts.h"
 #include "image/convert_bmp.h"
 #include "image/formats/bmp_header.h"
+#include "image/formats/gif_reader.h"
 #include "image/formats/png_header.h"
 #include "image/layout/preview.h"
 #include "image/steps/transform.h"
@@ -184,7 +185,7 @@ std::optional<std::string> stated_size_error(const image_options& opts)
 std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::string& path)
 {
     // Where either format states the size; a shorter file holds no picture.
-    constexpr std::size_t kHeadBytes = std::max(kBmpSizeBytes, kPngSizeBytes);
+    constexpr std::size_t kHeadBytes = std::max({kBmpSizeBytes, kPngSizeBytes, kGifSizeBytes});
     std::vector<std::uint8_t> head(kHeadBytes);
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return std::nullopt;
@@ -199,6 +200,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::st
         return std::pair{size->width, size->height};
     }
     if (const std::optional<png_size> size = peek_png_size(head)) return std::pair{size->width, size->height};
+    if (const std::optional<gif_size> size = peek_gif_size(head)) return std::pair{size->width, size->height};
     return std::nullopt;
 }
 

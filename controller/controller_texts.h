@@ -160,4 +160,16 @@ inline constexpr std::string_view sag_tail = ": das HFS verlangt dann SAG = 0 (S
 // "5 weitere Hinweise nicht gezeigt"
 inline constexpr std::string_view notes_left_out_tail = " weitere Hinweise nicht gezeigt";
 
+// A virtual screen's window (virtual_screen.h), one text per view_error.
+inline constexpr std::string_view view_bad_screen =
+    "virtueller Bildschirm ungueltig (1, 2 oder 4 Bit, 1 bis 3 Ebenen, mindestens so gross wie das Panel)";
+inline constexpr std::string_view view_outside = "Ausschnitt reicht ueber den virtuellen Bildschirm hinaus";
+inline constexpr std::string_view view_not_whole_character =
+    "bei 2 und 4 Bit geht der Ausschnitt waagrecht nur in ganzen Zeichen (x ein Vielfaches von 8)";
+inline constexpr std::string_view view_beyond_addresses = "Startadresse ueber FFFFh";
+// The note on moving across at two and four bits.
+inline constexpr std::string_view gray_across_note =
+    "waagrechtes Rollen bei 2 und 4 Bit in ganzen Zeichen (8 Pixel) nach HFS S. 8 und S. 93; TM03 (S. 1) "
+    "erlaubt bei diesen Tiefen keines";
+
 }  // namespace controller_texts

@@ -366,30 +366,50 @@ bus_failure write_bus(software_controller& controller, bool command, std::uint8_
     return command ? start_command(controller, byte) : take_data(controller, byte);
 }
 
-bus_failure feed_bus_line(software_controller& controller, std::string_view line)
+bus_line parse_bus_line(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) {
-        ++controller.line;
-        return {};
-    }
+    if (line.empty()) return {};
     const bool well_begun = line.size() >= 3 && line[1] == ' ';
     std::uint16_t ms = 0;
-    if (well_begun && line[0] == 'W' && wait_of(line.substr(2), ms)) {
-        ++controller.line;
-        wait(controller, ms);
-        return {};
-    }
-    if (well_begun && line[0] == 'R' && line.size() == 3 && (line[2] == '0' || line[2] == '1')) {
-        ++controller.line;
-        line[2] == '0' ? drive_reset(controller) : release_reset(controller);
-        return {};
-    }
+    if (well_begun && line[0] == 'W' && wait_of(line.substr(2), ms)) return {bus_line::kind::wait, 0, ms};
+    if (well_begun && line[0] == 'R' && line.size() == 3 && (line[2] == '0' || line[2] == '1'))
+        return {line[2] == '0' ? bus_line::kind::reset_low : bus_line::kind::reset_high, 0, 0};
     const int high = line.size() == 4 ? hex_digit(line[2]) : -1;
     const int low = line.size() == 4 ? hex_digit(line[3]) : -1;
     if (line.size() != 4 || !well_begun || (line[0] != 'C' && line[0] != 'D') || high < 0 || low < 0)
-        return {bus_error::malformed_line, ++controller.line};
-    return write_bus(controller, line[0] == 'C', static_cast<std::uint8_t>(high << 4 | low));
+        return {bus_line::kind::malformed, 0, 0};
+    return {line[0] == 'C' ? bus_line::kind::command : bus_line::kind::data,
+            static_cast<std::uint8_t>(high << 4 | low), 0};
+}
+
+bus_failure feed_bus_line(software_controller& controller, const bus_line& line)
+{
+    switch (line.what) {
+        case bus_line::kind::blank:
+            ++controller.line;
+            return {};
+        case bus_line::kind::wait:
+            ++controller.line;
+            wait(controller, line.ms);
+            return {};
+        case bus_line::kind::reset_low:
+        case bus_line::kind::reset_high:
+            ++controller.line;
+            line.what == bus_line::kind::reset_low ? drive_reset(controller) : release_reset(controller);
+            return {};
+        case bus_line::kind::malformed:
+            return {bus_error::malformed_line, ++controller.line};
+        case bus_line::kind::command:
+        case bus_line::kind::data:
+            break;
+    }
+    return write_bus(controller, line.what == bus_line::kind::command, line.byte);
+}
+
+bus_failure feed_bus_line(software_controller& controller, std::string_view line)
+{
+    return feed_bus_line(controller, parse_bus_line(line));
 }
 
 bus_failure finish_bus_log(software_controller& controller)

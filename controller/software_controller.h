@@ -159,6 +159,20 @@ software_controller make_controller(std::uint32_t memory_bytes = 32768);
 /// command byte (`command`, A0 = 1) or a parameter or data byte (A0 = 0).
 bus_failure write_bus(software_controller& controller, bool command, std::uint8_t byte);
 
+/// One line of a log as read, before it is executed.
+struct bus_line {
+    enum class kind { blank, command, data, reset_low, reset_high, wait, malformed };
+    kind what = kind::blank;
+    std::uint8_t byte = 0;  // a command's or a data byte's
+    std::uint16_t ms = 0;   // a wait's
+};
+
+/// What `line` (without its line end; a final CR is allowed) says.
+bus_line parse_bus_line(std::string_view line);
+
+/// Executes one line of the log, as parsed.
+bus_failure feed_bus_line(software_controller& controller, const bus_line& line);
+
 /// Executes one line of the log (without its line end; a final CR is
 /// allowed).
 bus_failure feed_bus_line(software_controller& controller, std::string_view line);

@@ -3,7 +3,7 @@
 
 convert/ holds BMP file images around every check of the loader; picture/
 holds BMP and PNG files of every variant the picture readers decode and
-refuse; dialogue/ holds typed sessions; decode/ holds every kind of output
+refuse; gif/ holds GIFs of every disposal, transparency and refusal; dialogue/ holds typed sessions; decode/ holds every kind of output
 that s1dpack decode reads, each behind the two bytes that choose its kind;
 unpack/ holds compressed streams and bytes to compress; vcd/ and sr/ hold
 captures of the bus. The directories are
@@ -526,6 +526,64 @@ def sr_seeds():
     }
 
 
+def literal_lzw(indices, min_code_bits):
+    """LZW data of literal codes only, a clear code first and again before
+    the table would need wider codes."""
+    clear, width = 1 << min_code_bits, min_code_bits + 1
+    codes, since_clear = [clear], 0
+    for index in indices:
+        if since_clear == clear - 2:
+            codes.append(clear)
+            since_clear = 0
+        codes.append(index)
+        since_clear += 1
+    codes.append(clear + 1)
+    value = sum(code << (width * i) for i, code in enumerate(codes))
+    return value.to_bytes((width * len(codes) + 7) // 8, "little")
+
+
+def sub_blocks(data):
+    return b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255] for i in range(0, len(data), 255)) + b"\0"
+
+
+def gif_image(left, top, width, height, indices, *, disposal=0, transparent=None, delay=10,
+              local=b"", interlaced=False, min_code_bits=2, control=True):
+    out = b""
+    if control:
+        flags = disposal << 2 | (transparent is not None)
+        out += b"\x21\xF9\x04" + struct.pack("<BHB", flags, delay, transparent or 0) + b"\0"
+    flags = (0x40 if interlaced else 0) | ((0x80 | (len(local) // 3).bit_length() - 2) if local else 0)
+    out += b"\x2C" + struct.pack("<HHHHB", left, top, width, height, flags) + local
+    return out + bytes([min_code_bits]) + sub_blocks(literal_lzw(indices, min_code_bits))
+
+
+def gif(width, height, images, palette=bytes([0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255]), extra=b""):
+    flags = 0x80 | (len(palette) // 3).bit_length() - 2 if palette else 0
+    head = b"GIF89a" + struct.pack("<HHBBB", width, height, flags, 0, 0) + palette
+    return head + extra + b"".join(images) + b"\x3B"
+
+
+def gif_seeds():
+    red = gif_image(0, 0, 4, 2, [2] * 8, disposal=1)
+    seeds = {
+        f"disposal_{d}.gif": gif(4, 2, [red, gif_image(1, 1, 2, 1, [1, 1], disposal=d), gif_image(0, 0, 1, 1, [3])])
+        for d in range(8)
+    }
+    seeds["transparent.gif"] = gif(4, 2, [red, gif_image(0, 0, 4, 2, [3, 1, 1, 3, 3, 3, 3, 3], transparent=3)])
+    seeds["interlaced.gif"] = gif(1, 5, [gif_image(0, 0, 1, 5, [0, 1, 2, 3, 0], interlaced=True)])
+    seeds["local_table.gif"] = gif(2, 1, [gif_image(0, 0, 2, 1, [0, 1], local=bytes([0, 0, 255, 255, 0, 0]))])
+    seeds["no_control.gif"] = gif(2, 2, [gif_image(0, 0, 2, 2, [0, 1, 2, 3], control=False)])
+    seeds["past_table.gif"] = gif(4, 1, [gif_image(0, 0, 4, 1, [1, 7, 7, 6], min_code_bits=3, transparent=7)])
+    seeds["looping.gif"] = gif(2, 1, [gif_image(0, 0, 2, 1, [0, 1], delay=0), gif_image(0, 0, 2, 1, [1, 0], delay=1)],
+                               extra=b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0")
+    seeds["outside.gif"] = gif(4, 2, [gif_image(2, 0, 3, 1, [1, 1, 1])])
+    seeds["no_image.gif"] = gif(4, 2, [])
+    seeds["cut.gif"] = gif(4, 2, [red])[:-5]
+    for name in ("noise.gif", "moving.gif"):  # ImageMagick's, tests/data/make_gif_fixtures.sh
+        seeds[name] = (HERE.parent / "tests" / "data" / name).read_bytes()
+    return seeds
+
+
 def rewrite(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
     for old in directory.iterdir():
@@ -538,6 +596,7 @@ def rewrite(directory, seeds):
 def main():
     rewrite(HERE / "corpus" / "convert", convert_seeds())
     rewrite(HERE / "corpus" / "picture", picture_seeds())
+    rewrite(HERE / "corpus" / "gif", gif_seeds())
     rewrite(HERE / "corpus" / "dialogue", dialogue_seeds())
     rewrite(HERE / "corpus" / "decode", decode_seeds())
     rewrite(HERE / "corpus" / "unpack", unpack_seeds())

@@ -21,19 +21,21 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 build=$root/build/fuzz
 work=$build/fuzz-work
-targets=(convert dialogue picture bdf ttf decode unpack bus vcd sr)
+targets=(convert dialogue picture gif bdf ttf decode unpack bus vcd sr)
 
 # Pictures up to a few thousand pixels reach every branch; larger inputs
 # only slow the runs down. Dialogue inputs need room for a few long lines.
 # Fonts of a few glyphs reach every check of their reader. Streams of a few
 # thousand bytes hold every token and window distance.
-declare -A max_len=([convert]=16384 [dialogue]=4096 [picture]=16384 [bdf]=8192 [ttf]=8192 [unpack]=4096)
+declare -A max_len=([convert]=16384 [dialogue]=4096 [picture]=16384 [gif]=16384 [bdf]=8192 [ttf]=8192
+                    [unpack]=4096)
 # The picture readers get less memory than the general limit below, which
 # their flags override: a PNG of a few kilobytes whose data inflate past
 # what its header implies would take far more than its picture, and must be
 # refused first (fuzz_picture also checks its largest block against it).
 declare -A extra_flags=([convert]="" [dialogue]="-dict=$root/fuzz/dialogue.dict"
                         [picture]="-rss_limit_mb=512 -malloc_limit_mb=512"
+                        [gif]="-dict=$root/fuzz/gif.dict -rss_limit_mb=512 -malloc_limit_mb=512"
                         [bdf]="-dict=$root/fuzz/bdf.dict" [ttf]="" [unpack]="")
 # decode keeps no more than its picture (at most 32 MiB of 2-bit levels for
 # the largest one a text can announce) and a block of the text: tighter

@@ -62,3 +62,40 @@ int s1d13700_start(const s1d13700_screen* screen)
     s1d13700_send_list(screen->display_on);
     return S1D13700_OK;
 }
+
+static void send_address(uint16_t address)
+{
+    s1d13700_bus_data((uint8_t)(address & 0xFFu));
+    s1d13700_bus_data((uint8_t)(address >> 8));
+}
+
+int s1d13700_scroll_to(s1d13700_view* view, uint16_t x, uint16_t y)
+{
+    uint32_t across, offset;
+    uint16_t sad[3] = {0u, 0u, 0u};
+    uint8_t i;
+    if (x > view->width - view->panel_width || y > view->height - view->panel_height)
+        return S1D13700_ERR_VIEW;
+    if (view->bits_per_pixel == 1u) {
+        across = x / 8u;
+    } else {
+        if (x % 8u != 0u) return S1D13700_ERR_VIEW;
+        across = (uint32_t)x * view->bits_per_pixel / 8u;
+    }
+    offset = (uint32_t)y * view->ap + across;
+    for (i = 0; i < view->layer_count && i < 3u; ++i) sad[i] = (uint16_t)(view->layer_start[i] + offset);
+    s1d13700_bus_command(S1D13700_SCROLL);
+    send_address(sad[0]);
+    s1d13700_bus_data(view->sl1);
+    send_address(sad[1]);
+    s1d13700_bus_data(view->sl2);
+    send_address(sad[2]);
+    send_address(0u); /* SAD4: two-panel drive only */
+    if (view->bits_per_pixel == 1u) {
+        s1d13700_bus_command(S1D13700_HDOT_SCR);
+        s1d13700_bus_data((uint8_t)(x % 8u));
+    }
+    view->x = x;
+    view->y = y;
+    return S1D13700_OK;
+}

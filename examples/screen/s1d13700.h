@@ -46,6 +46,8 @@ extern "C" {
 #define S1D13700_CSRDIR_RIGHT 0x4Cu /* cursor +1 after each byte */
 #define S1D13700_CSRW 0x46u         /* 2 parameters: cursor address low, high */
 #define S1D13700_MWRITE 0x42u       /* the data bytes follow */
+#define S1D13700_SCROLL 0x44u       /* 10 parameters: SAD1 L H, SL1, SAD2 L H, SL2, SAD3 L H, SAD4 L H */
+#define S1D13700_HDOT_SCR 0x5Au     /* 1 parameter: dots 0..7 */
 
 /* RESET# low at least 1 ms, then at least 3 ms for the oscillator before
  * the first command (HFS Tbl 7-2 p.25; TM03 p.71 asks 200 us low). A
@@ -61,6 +63,7 @@ extern "C" {
 /* What the driver returns: 0, or a negative code. */
 #define S1D13700_OK 0
 #define S1D13700_ERR_SCHEME (-16) /* a compressed layer, and no decoder (or an unknown scheme) */
+#define S1D13700_ERR_VIEW (-17)   /* a window past the virtual screen, or not on a character at 2 or 4 bits */
 
 /* Provided by the firmware. The bus: a command byte (A0 = 1) and a
  * parameter or data byte (A0 = 0), each written once the controller is
@@ -125,6 +128,31 @@ void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count);
  * while they decode. In s1d13700_packed.c. */
 int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
                           unsigned scheme);
+
+/* A virtual screen: layers larger than the panel, `ap` bytes a row, of
+ * which the panel shows the window whose top left is pixel (x, y). Set up
+ * by NAME_VIEW_INIT of the pair, owned by the caller; the driver keeps
+ * where the window is in it. */
+typedef struct s1d13700_view {
+    uint16_t layer_start[3]; /* each layer's address of its pixel (0, 0); unused ones 0 */
+    uint8_t layer_count;     /* 1..3 */
+    uint8_t bits_per_pixel;  /* 1, 2 or 4 */
+    uint16_t ap;             /* bytes a row of the virtual screen */
+    uint16_t width, height;  /* the virtual screen's pixels */
+    uint16_t panel_width, panel_height;
+    uint8_t sl1, sl2; /* SCROLL's SL1 and SL2 as the start-up list sends them */
+    uint16_t x, y;    /* the window now */
+} s1d13700_view;
+
+/* Shows the window at (x, y): one SCROLL with every layer's start address,
+ * start + y x ap + the bytes left of x, and at one bit one HDOT SCR of x mod
+ * 8 dots, which shifts all layers together (HFS p.66; the pair's C/R
+ * fetches the extra byte). At two and four bits x moves in whole characters
+ * of 8 pixels (HFS p.8, p.93, HDOT SCR stays 0, p.69; TM03 allows no
+ * horizontal scrolling there at all). Returns S1D13700_OK, or
+ * S1D13700_ERR_VIEW, sending nothing, for a window past the virtual screen
+ * or an x between characters. */
+int s1d13700_scroll_to(s1d13700_view* view, uint16_t x, uint16_t y);
 
 #ifdef __cplusplus
 }

@@ -13,7 +13,7 @@
 /// readers do not decode; the last two are limits of this tool.
 enum class picture_error {
     none,
-    unknown_format,  // neither a BMP nor a PNG signature
+    unknown_format,  // neither a BMP, a PNG nor a GIF signature
     // Malformed.
     malformed,      // impossible header values, undecodable compressed data
     truncated,      // the palette or the pixel data reach past the end of the file
@@ -29,6 +29,12 @@ enum class picture_error {
     // Limits.
     too_large,  // beyond within_size_limit
     out_of_memory,
+    // Limits of animations (decoded_animation.h).
+    no_frames,             // a GIF without any image
+    too_many_frames,       // more than kMaxFrames
+    delay_too_long,        // a frame's delay over kMaxDelayMs
+    animation_too_large,   // all frames together over kMaxAnimationPixels
+    frame_outside_screen,  // a GIF's image reaching past its logical screen
 };
 
 /// A reader's result: `picture` is empty unless `error` is none.

@@ -2,10 +2,14 @@
 
 #include "image/formats/bmp_header.h"
 #include "image/formats/bmp_reader.h"
+#include "image/formats/decoded_animation.h"
+#include "image/formats/gif_reader.h"
 #include "image/formats/png_reader.h"
 #include "image/picture/image_texts.h"
 
 #include <utility>
+
+static_assert(kMaxFrames == 1000 && kMaxDelayMs == 655350, "the texts of the limits name them");
 
 namespace {
 
@@ -21,6 +25,8 @@ decoded_picture decode_picture(std::span<const std::uint8_t> file, std::uint8_t 
 {
     if (has_bmp_signature(file)) return read_bmp(file, background);
     if (starts_as_png(file)) return read_png(file, background);
+    // A still picture of a GIF is its first frame.
+    if (has_gif_signature(file)) return read_gif_first_frame(file, background);
     return {picture_error::unknown_format, {}};
 }
 
@@ -63,6 +69,16 @@ std::string_view picture_error_text(picture_error error)
             return t::read_too_large;
         case picture_error::out_of_memory:
             return t::read_out_of_memory;
+        case picture_error::no_frames:
+            return t::read_no_frames;
+        case picture_error::too_many_frames:
+            return t::read_too_many_frames;
+        case picture_error::delay_too_long:
+            return t::read_delay_too_long;
+        case picture_error::animation_too_large:
+            return t::read_animation_too_large;
+        case picture_error::frame_outside_screen:
+            return t::read_frame_outside_screen;
     }
     return {};
 }

@@ -69,7 +69,7 @@ inline constexpr std::string_view decode_screen_unshown =
     "Groesse)";
 // s1dpack's picture readers, one text per picture_error: short phrases in
 // plain ASCII, without a line end, printed as "s1dpack: FILE: text".
-inline constexpr std::string_view read_unknown_format = "Dateiformat unbekannt (weder BMP noch PNG)";
+inline constexpr std::string_view read_unknown_format = "Dateiformat unbekannt (weder BMP noch PNG noch GIF)";
 inline constexpr std::string_view read_malformed = "Datei ist beschaedigt oder unvollstaendig";
 inline constexpr std::string_view read_truncated = "Datei endet vor dem Ende der Palette oder der Bilddaten";
 inline constexpr std::string_view read_palette_index = "Farbindex ausserhalb der Palette";
@@ -83,5 +83,14 @@ inline constexpr std::string_view read_embedded_png = "BMP mit eingebettetem PNG
 inline constexpr std::string_view read_huffman = "BMP mit Huffman-1D-Kompression wird nicht unterstuetzt";
 inline constexpr std::string_view read_too_large = "Bild ist zu gross";
 inline constexpr std::string_view read_out_of_memory = "nicht genug Speicher fuer das Bild";
+// The limits of animations (decoded_animation.h).
+inline constexpr std::string_view read_no_frames = "GIF enthaelt kein Bild";
+inline constexpr std::string_view read_too_many_frames = "mehr als 1000 Bilder in der Animation";
+inline constexpr std::string_view read_delay_too_long = "Anzeigedauer eines Bildes ueber 655,35 s";
+inline constexpr std::string_view read_animation_too_large =
+    "Animation ist zu gross (Breite x Hoehe x Bilder ueber 134217728 Pixel)";
+static_assert(kMaxPixels == 134217728, "read_animation_too_large names the limit");
+inline constexpr std::string_view read_frame_outside_screen =
+    "Einzelbild ragt ueber den Bildschirm des GIFs hinaus";
 
 }  // namespace image_texts

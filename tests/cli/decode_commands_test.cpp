@@ -324,6 +324,74 @@ TEST_F(s1dpack, cuts_the_lines_of_a_log_to_the_panel)
     EXPECT_EQ(shown.gray, grays_of({"333300003333"}, 85, 1));
 }
 
+// A 16 x 8 panel at one bit over 16 lines of memory (C/R 1, TC/R 5, L/F
+// 7, AP 2), line n holding one dot at x = n; SCROLL sets SAD1 (8 lines).
+std::vector<std::string> scroll_to(unsigned sad1)
+{
+    const char* digits = "0123456789ABCDEF";
+    return {"C 44", std::string("D ") + digits[sad1 >> 4 & 15] + digits[sad1 & 15],
+            "D 00", "D 08",
+            "D 00", "D 00",
+            "D 08", "D 00",
+            "D 00", "D 00",
+            "D 00"};
+}
+
+std::vector<std::string> diagonal_log()
+{
+    std::vector<std::string> log = {"C 40", "D 30", "D 87", "D 07", "D 01", "D 05", "D 07", "D 02", "D 00"};
+    const std::vector<std::string> start = scroll_to(0);
+    log.insert(log.end(), start.begin(), start.end());
+    log.insert(log.end(), {"C 5B", "D 0C", "C 4C", "C 46", "D 00", "D 00", "C 42"});
+    // Line n: 80h >> n in its first byte (n < 8), else in its second.
+    const char* bytes[] = {"D 80", "D 40", "D 20", "D 10", "D 08", "D 04", "D 02", "D 01"};
+    for (unsigned n = 0; n < 16; ++n) {
+        log.push_back(n < 8 ? bytes[n] : "D 00");
+        log.push_back(n < 8 ? "D 00" : bytes[n - 8]);
+    }
+    log.insert(log.end(), {"C 59", "D 04"});  // DISP ON, SAD1 on
+    return log;
+}
+
+TEST_F(s1dpack, writes_a_frame_after_each_run_of_scrolling_and_the_end_state)
+{
+    // SAD1 = 2, a wait; SAD1 = 4, HDOT SCR 0, SAD1 = 6, CSRDIR; SAD1 = 8.
+    std::vector<std::string> log = diagonal_log();
+    for (const unsigned sad : {2u, 4u, 6u, 8u}) {
+        const std::vector<std::string> scroll = scroll_to(sad);
+        log.insert(log.end(), scroll.begin(), scroll.end());
+        if (sad == 2) log.push_back("W 100");
+        if (sad == 4) log.insert(log.end(), {"C 5A", "D 00"});
+        if (sad == 6) log.push_back("C 4C");
+    }
+    write_file("bus.log", log_of(log));
+    std::filesystem::create_directory("frames");
+    const run_result result =
+        run({"decode", "--commands", "bus.log", "-o", "panel.png", "--frames", "frames"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    // Levels: a dot 0 (black), no dot 3 (white). SAD1 = 2 shows lines 1..8,
+    // SAD1 = 6 lines 3..10, SAD1 = 8 lines 4..11.
+    const std::vector<std::vector<std::string>> frames = {
+        {"3033333333333333", "3303333333333333", "3330333333333333", "3333033333333333", "3333303333333333",
+         "3333330333333333", "3333333033333333", "3333333303333333"},
+        {"3330333333333333", "3333033333333333", "3333303333333333", "3333330333333333", "3333333033333333",
+         "3333333303333333", "3333333330333333", "3333333333033333"},
+        {"3333033333333333", "3333303333333333", "3333330333333333", "3333333033333333", "3333333303333333",
+         "3333333330333333", "3333333333033333", "3333333333303333"},
+    };
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        SCOPED_TRACE(k + 1);
+        const png_pixels shown =
+            pixels_of(file_bytes(in_dir("frames", "frame-000" + std::to_string(k + 1) + ".png")));
+        EXPECT_EQ(shown.width, 16);
+        EXPECT_EQ(shown.height, 8);
+        EXPECT_EQ(shown.gray, grays_of(frames[k], 85, 1));
+    }
+    EXPECT_FALSE(std::filesystem::exists(in_dir("frames", "frame-0004.png")));
+    EXPECT_EQ(file_bytes("panel.png"), file_bytes(in_dir("frames", "frame-0003.png")));
+}
+
 TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
 {
     write_file("bus.log", log_of(xor_screen));
@@ -350,6 +418,9 @@ TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
         {{"-o", "p.png", "--vram", "65536", "bus.log"}, "--vram geht nur mit --commands oder --capture"},
         {{"-o", "p.png", "--panel", "16x2", "bus.log"}, "--panel geht nur mit --commands oder --capture"},
         {{"-o", "p.png", "--strict", "bus.log"}, "--strict geht nur mit --commands oder --capture"},
+        {{"-o", "p.png", "--frames", "frames", "bus.log"}, "--frames geht nur mit --commands"},
+        {{"--commands", "bus.log", "-o", "p.png", "--frames", "nowhere"},
+         "--frames muss ein vorhandenes Verzeichnis sein: nowhere"},
         {{"--commands", "bus.log", "-o", "p.png", "--panel", "0x2"},
          "ungueltige Panelgroesse (WxH, je mindestens 1): 0x2"},
     };

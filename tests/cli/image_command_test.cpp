@@ -1,4 +1,5 @@
 #include "tests/cli/cli_fixtures.h"
+#include "tests/image/formats/gif_builder.h"
 
 #include <filesystem>
 #include <string>
@@ -149,6 +150,14 @@ TEST_F(s1dpack, picture_steps_layouts_and_alpha_as_worked_out_by_hand)
                                       .header_size = 108,
                                       .masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
                                       .pixels = alpha_pixels}));
+    // A GIF's first frame: black, white, the transparent index 2, black
+    // (levels 0 3 ? 0, output values 3 0 ? 3); on white 3 0 0 3 = 0xc3, on
+    // black 3 0 3 3 = 0xcf. Its second frame, all white, is not read.
+    gif_test::image first{.width = 4, .height = 1, .indices = {0, 1, 2, 0}};
+    first.transparent = 2;
+    const gif_test::bytes gif = gif_test::gif(4, 1, {0, 0, 0, 255, 255, 255, 9, 9, 9, 9, 9, 9},
+                                              {first, {.width = 4, .height = 1, .indices = {1, 1, 1, 1}}});
+    write_file("frames.gif", std::string(gif.begin(), gif.end()));
     const struct {
         const char* comment;
         std::vector<std::string> args;
@@ -167,6 +176,8 @@ TEST_F(s1dpack, picture_steps_layouts_and_alpha_as_worked_out_by_hand)
         // Levels 3 1 1 3, output values 0 2 2 0: 0b00101000.
         {"alpha on white", {"alpha.bmp"}, "\x28"},
         {"alpha on black", {"--background", "black", "alpha.bmp"}, "\xff"},
+        {"GIF on white", {"frames.gif"}, "\xc3"},
+        {"GIF on black", {"--background", "black", "frames.gif"}, "\xcf"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"image", "-f", "bin", "-o", "-"};

@@ -1,4 +1,5 @@
 #include "tests/cli/cli_fixtures.h"
+#include "tests/image/formats/gif_builder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,16 @@ TEST_F(s1dpack, a_crop_outside_a_picture_of_known_size_is_a_usage_error)
     const run_result piped = run({"image", "--crop", "2,0,5,2", "-"}, file_bytes("bild.bmp"));
     EXPECT_EQ(piped.status, 1);
     EXPECT_EQ(piped.err, "s1dpack: (Standardeingabe): Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\n");
+    // A GIF states its screen's size, every frame's, as early.
+    const gif_test::bytes gif =
+        gif_test::gif(6, 2, {0, 0, 0, 255, 255, 255},
+                      {{.width = 6, .height = 2, .indices = std::vector<std::uint8_t>(12, 1)}});
+    write_file("bild.gif", std::string(gif.begin(), gif.end()));
+    const run_result from_gif = run({"image", "--crop", "2,0,5,2", "bild.gif"});
+    EXPECT_EQ(from_gif.status, 2);
+    EXPECT_EQ(
+        from_gif.err,
+        "s1dpack: bild.gif: Ausschnitt liegt nicht im Bild (6 x 2 Pixel)\nHilfe: s1dpack image --help\n");
 }
 
 using c_symbols = in_scratch_dir;

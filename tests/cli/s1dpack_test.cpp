@@ -29,7 +29,7 @@ TEST_F(s1dpack, failed_inputs_are_named_and_the_others_written)
               "s1dpack: rle.bmp: Datei ist beschaedigt oder unvollstaendig\n"  // RLE8 on 24 bits
               "s1dpack: pal.bmp: Datei endet vor dem Ende der Palette oder der Bilddaten\n"
               "s1dpack: huge.bmp: Bild ist zu gross\n"
-              "s1dpack: text.bmp: Dateiformat unbekannt (weder BMP noch PNG)\n"
+              "s1dpack: text.bmp: Dateiformat unbekannt (weder BMP noch PNG noch GIF)\n"
               "s1dpack: blocked.c: kann nicht angelegt werden: ist ein Verzeichnis\n");
     EXPECT_EQ(file_bytes("good.c"), menu_file_for("good.bmp", 2));
     for (const char* refused : {"cut.c", "rle.c", "pal.c", "huge.c", "text.c", "missing.c"})
@@ -88,7 +88,7 @@ TEST_F(s1dpack, a_batch_side_by_side_reports_in_input_order_and_writes_what_one_
         {"small", "small", make_bmp({.rows = worked_example}), nullptr},
         {"cut short", "cut", make_bmp({.rows = worked_example, .cut_to = 80}),
          "Datei endet vor dem Ende der Palette oder der Bilddaten"},
-        {"not a picture", "text", "This is a line.\n", "Dateiformat unbekannt (weder BMP noch PNG)"},
+        {"not a picture", "text", "This is a line.\n", "Dateiformat unbekannt (weder BMP noch PNG noch GIF)"},
         {"its header blocked by a directory: neither file written", "blocked",
          make_bmp({.rows = plain_rows(40, 30, {1, 2, 3})}),
          "kann nicht angelegt werden: ist ein Verzeichnis"},
