@@ -44,6 +44,8 @@ inline constexpr std::string_view first_code = "FIRST_CODE";  // a CGRAM font: t
 inline constexpr std::string_view compression = "COMPRESSION";
 inline constexpr std::string_view bytes = "BYTES";
 inline constexpr std::string_view compressed_bytes = "COMPRESSED_BYTES";
+// The CRC-16 of the decoded bytes (s1dpack_crc16_update of s1dpack/unpack.h).
+inline constexpr std::string_view crc16 = "CRC16";
 
 // A screen of layers: its memory map, the start-up list and the layers'
 // arrays, NAME_init and NAME_layer1 .. NAME_layer3 (compressed, each of

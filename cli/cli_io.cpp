@@ -32,6 +32,15 @@ void report_note(std::ostream& err, const std::string& file, std::string_view te
     err << cli_texts::program << ": " << file << ": " << cli_texts::note << text << '\n';
 }
 
+void note_no_smaller(std::ostream& err, const std::string& file, std::size_t stream, std::size_t raw)
+{
+    if (stream < raw) return;
+    report_note(err, file,
+                std::string(cli_texts::no_smaller) + std::to_string(stream) +
+                    std::string(cli_texts::no_smaller_of) + std::to_string(raw) +
+                    std::string(cli_texts::no_smaller_end));
+}
+
 namespace {
 
 std::string_view reason_text(file_error error)

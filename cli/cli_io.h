@@ -35,6 +35,10 @@ void report(std::ostream& err, const std::string& file, std::string_view text);
 /// command has it turns any note into a failure).
 void report_note(std::ostream& err, const std::string& file, std::string_view text);
 
+/// The note that the scheme --compress named made data of `raw` bytes a
+/// stream of `stream` bytes, no fewer; nothing when it is smaller.
+void note_no_smaller(std::ostream& err, const std::string& file, std::size_t stream, std::size_t raw);
+
 /// `text` and, when the system gave one, the reason: "kann nicht angelegt
 /// werden: Verzeichnis nicht gefunden".
 std::string with_reason(std::string_view text, file_error error);

@@ -54,12 +54,18 @@ inline constexpr std::string_view background_help =
     "Hintergrund fuer durchsichtige Pixel und fuer --pad: white (Vorgabe) oder black";
 inline constexpr std::string_view decode_layout_help =
     "die Ausgabe wurde mit --layout planes geschrieben (Bildtext, bin; C sagt es selbst)";
+// Which scheme to take, said once for every --compress.
+#define S1DPACK_SCHEME_ADVICE                                                                         \
+    "; entpackt mit s1dpack/unpack.h. Empfehlung: lzb fuer den wenigsten Flash (Decoder unter 512 "   \
+    "Bytes AVR-Code, 256 Bytes RAM); lz, wenn Decoder klein (256 Bytes) oder schnell sein soll; rle " \
+    "ohne RAM fuer ein Fenster; auto nimmt je Strom das kleinste, auch none, wenn nichts kleiner wird"
 inline constexpr std::string_view compress_help =
-    "none (Vorgabe), lz oder rle: die Bytes komprimiert, mit -f c oder bin; entpackt mit s1dpack/unpack.h";
+    "none (Vorgabe), lzb, lz, rle oder auto: die Bytes komprimiert, mit -f c oder bin" S1DPACK_SCHEME_ADVICE;
 inline constexpr std::string_view font_compress_help =
-    "none (Vorgabe), lz oder rle: alle Glyphen als ein komprimierter Strom, mit -f c; entpackt mit "
-    "s1dpack/unpack.h";
-inline constexpr std::string_view decode_compress_help = "eine bin-Eingabe ist so komprimiert: lz oder rle";
+    "none (Vorgabe), lzb, lz, rle oder auto: alle Glyphen als ein komprimierter Strom, mit -f "
+    "c" S1DPACK_SCHEME_ADVICE;
+inline constexpr std::string_view decode_compress_help =
+    "eine bin-Eingabe ist so komprimiert: lzb, lz, rle oder auto (das erste Byte nennt das Verfahren)";
 inline constexpr std::string_view crop_help = "nur diesen Ausschnitt nehmen (links, oben, Breite, Hoehe)";
 inline constexpr std::string_view resize_help =
     "auf diese Groesse skalieren; Wx oder xH behaelt das Seitenverhaeltnis";
@@ -138,8 +144,9 @@ inline constexpr std::string_view screen_output_help =
 inline constexpr std::string_view screen_name_help = "C-Name fuer -f c (Vorgabe: der Dateiname ohne Endung)";
 inline constexpr std::string_view screen_preview_help = "schreibt auch ein PNG dessen, was das Panel zeigt";
 inline constexpr std::string_view screen_compress_help =
-    "none (Vorgabe), lz oder rle: mit -f c jede Ebene fuer sich, mit -f bin der ganze Speicher; entpackt "
-    "mit s1dpack/unpack.h";
+    "none (Vorgabe), lzb, lz, rle oder auto: mit -f c jede Ebene fuer sich, mit -f bin der ganze "
+    "Speicher" S1DPACK_SCHEME_ADVICE;
+#undef S1DPACK_SCHEME_ADVICE
 inline constexpr std::string_view names_help =
     "schreibt nichts, sondern gibt je Zeile einen Namen aus, den das C-Paar (-f c) definiert: den "
     "Include-Waechter, die Makros, die Arrays (fuer Build-Regeln)";
@@ -395,7 +402,12 @@ inline constexpr std::string_view bad_font_levels =
 inline constexpr std::string_view bad_missing = "ungueltiger Wert fuer --missing (erlaubt: error, blank): ";
 inline constexpr std::string_view bad_cell = "ungueltige Zellgroesse (WxH, je 1 bis 1024): ";
 inline constexpr std::string_view proportional_needs_c = "--proportional geht nur mit -f c";
-inline constexpr std::string_view bad_compress = "ungueltige Kompression (erlaubt: none, lz, rle): ";
+inline constexpr std::string_view bad_compress =
+    "ungueltige Kompression (erlaubt: none, lz, rle, lzb, auto): ";
+// A note: the scheme named by --compress made the data no smaller; then the byte counts.
+inline constexpr std::string_view no_smaller = "komprimiert nicht kleiner als roh (";
+inline constexpr std::string_view no_smaller_of = " Bytes statt ";
+inline constexpr std::string_view no_smaller_end = "); --compress auto nimmt dann die rohen Bytes";
 inline constexpr std::string_view compress_needs_c_or_bin = "--compress geht nur mit -f c oder -f bin";
 inline constexpr std::string_view font_compress_needs_c = "--compress geht nur mit -f c";
 inline constexpr std::string_view compress_not_proportional = "--compress geht nicht mit --proportional";

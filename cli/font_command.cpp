@@ -24,6 +24,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Written, and the note when the scheme --compress names makes `bytes` no
+// smaller.
+bool written_with_note(bool written, const font_options& opts, const planned_output& plan,
+                       std::span<const std::uint8_t> bytes, const cli_streams& streams)
+{
+    if (written && opts.compress != compression::none && opts.compress != compression::automatic)
+        note_no_smaller(streams.err, shown_name(plan.source), compress_bytes(opts.compress, bytes).size(),
+                        bytes.size());
+    return written;
+}
+
 // Larger than any font a display takes; beyond it a file is refused rather
 // than read.
 constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
@@ -66,7 +77,7 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
             streams);
     }
     const std::string header_file = fs::path(plan.header).filename().string();
-    return write_made(
+    const bool written = write_made(
         c_pair_outputs(
             plan.source, plan.header, plan.name,
             [&](text_writer& out) {
@@ -74,6 +85,7 @@ bool convert_builtin_font(const font_options& opts, const planned_output& plan, 
             },
             [&](text_writer& out) { put_font_c_header_bytes(out, plan.name, bytes, bits, opts.compress); }),
         streams);
+    return written_with_note(written, opts, plan, bytes, streams);
 }
 
 // The glyphs as they are, for a font editor: no cells, and a character the
@@ -134,7 +146,7 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
     if (opts.beside_rom) {
         for (unsigned i = 0; i < cells.code_points.size(); ++i) codes.push_back(s1d::mixed_cgram_code(i));
     }
-    return write_made(
+    const bool written = write_made(
         c_pair_outputs(
             plan.source, plan.header, plan.name,
             [&](text_writer& out) {
@@ -144,6 +156,7 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
                 put_cgram_c_header(out, cells, plan.name, opts.first_code, opts.compress, codes);
             }),
         streams);
+    return written_with_note(written, opts, plan, cells.bytes, streams);
 }
 
 }  // namespace
@@ -203,10 +216,11 @@ bool convert_font(const font_options& opts, const planned_output& plan, const cl
         return write_made({text_file(plan.source, [&](text_writer& out) { put_cells_array(out, cells); })},
                           streams);
     }
-    return write_made(
+    const bool written = write_made(
         c_pair_outputs(
             plan.source, plan.header, plan.name,
             [&](text_writer& out) { put_cells_c_source(out, cells, plan.name, header_file, opts.compress); },
             [&](text_writer& out) { put_cells_c_header(out, cells, plan.name, opts.compress); }),
         streams);
+    return written_with_note(written, opts, plan, cells.bytes, streams);
 }

@@ -93,6 +93,8 @@ bool reported(const job_report& report, const planned_output& plan, const cli_st
     switch (report.fault) {
         case input_fault::none:
             if (report.output) ::report(streams.err, report.output->path, report.output->text);
+            if (!report.output && report.no_gain)
+                note_no_smaller(streams.err, input, report.no_gain->stream, report.no_gain->raw);
             if (!report.output && report.collapse)
                 report_note(streams.err, input, collapse_note(*report.collapse));
             return !report.output;

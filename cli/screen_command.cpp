@@ -262,5 +262,17 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
     }
     // Bare bytes cannot say which run made them: a manifest says it.
     if (!plan.manifest.empty()) files = with_manifest(plan.manifest, files);
-    return write_made(files, streams);
+    if (!write_made(files, streams)) return false;
+    if (opts.compress != compression::none && opts.compress != compression::automatic) {
+        if (opts.format == output_format::c) {
+            for (std::size_t i = 0; i < screen.streams.size(); ++i) {
+                const layer_place& place = screen.layout.layers[i];
+                note_no_smaller(streams.err, shown_name(opts.layers[i]), screen.streams[i].size(),
+                                place.bytes);
+            }
+        } else {
+            note_no_smaller(streams.err, shown_name(plan.source), memory_file.size(), screen.memory.size());
+        }
+    }
+    return true;
 }

@@ -239,7 +239,7 @@ function(_s1dpack_image_options fn prefix default_bpp out_var)
             "BACKGROUND;--background;^(white|black)$;not white or black"
             "ROTATE;--rotate;^(90|180|270)$;not 90, 180 or 270"
             "FLIP;--flip;^(h|v)$;not h or v"
-            "COMPRESS;--compress;^(none|lz|rle)$;not none, lz or rle")
+            "COMPRESS;--compress;^(none|lz|rle|lzb|auto)$;not none, lz, rle, lzb or auto")
         list(GET choice 0 keyword)
         list(GET choice 1 option)
         list(GET choice 2 regex)
@@ -366,7 +366,7 @@ endfunction()
 #   CROP X,Y,W,H            RESIZE WxH|Wx|xH       FIT WxH [PAD]
 #   ROTATE 90|180|270       FLIP h|v               NEGATE          GAMMA G (0.1 to 10)
 #   PREVIEW [PREVIEW_SCALE 1..16]: also NAME.png, what the panel shows
-#   COMPRESS none|lz|rle: the bytes as a stream for s1dpack/unpack.h (s1dconv::unpack)
+#   COMPRESS none|lz|rle|lzb|auto: the bytes as a stream for s1dpack/unpack.h (s1dconv::unpack)
 function(s1dpack_add_images target)
     set(fn s1dpack_add_images)
     _s1dpack_keywords()
@@ -410,7 +410,7 @@ endfunction()
 # s1dpack_add_font(<target> [NAME <name>] [FORMAT c]
 #                  [BDF <file> | TTF <file> SIZE <px>] [LEVELS 2|4] [BPP 1|2|4]
 #                  [CHARS <list>...] [MISSING error|blank] [CELL WxH] [CLIP] [PROPORTIONAL]
-#                  [COMPRESS none|lz|rle])
+#                  [COMPRESS none|lz|rle|lzb|auto])
 #
 # `s1dpack font -f c`: NAME.c and NAME.h. Without BDF or TTF the built-in
 # 16 x 24 font (NAME default font_16x24); with one, that font (NAME default:
@@ -480,7 +480,7 @@ function(s1dpack_add_font target)
         list(APPEND options --proportional)
     endif()
     if(DEFINED arg_COMPRESS)
-        _s1dpack_expect(${fn} COMPRESS "${arg_COMPRESS}" "^(none|lz|rle)$" "not none, lz or rle")
+        _s1dpack_expect(${fn} COMPRESS "${arg_COMPRESS}" "^(none|lz|rle|lzb|auto)$" "not none, lz, rle, lzb or auto")
         list(APPEND options --compress "${arg_COMPRESS}")
     endif()
 
@@ -526,7 +526,7 @@ endfunction()
 
 # s1dpack_add_cgram_font(<target> [NAME <name>] [CGRAM 8x8|8x16] [FIRST_CODE <code> | BESIDE_ROM]
 #                        [BDF <file> | TTF <file> SIZE <px>] [CHARS <list>...]
-#                        [MISSING error|blank] [CLIP] [COMPRESS none|lz|rle] [FORMAT c])
+#                        [MISSING error|blank] [CLIP] [COMPRESS none|lz|rle|lzb|auto] [FORMAT c])
 #
 # `s1dpack font --cgram -f c`: characters for the controller's character
 # generator RAM, 8 x 8 (the default) or 8 x 16 pixels at one bit, glyph i
@@ -595,7 +595,7 @@ function(s1dpack_add_cgram_font target)
         list(APPEND options --beside-rom)
     endif()
     if(DEFINED arg_COMPRESS)
-        _s1dpack_expect(${fn} COMPRESS "${arg_COMPRESS}" "^(none|lz|rle)$" "not none, lz or rle")
+        _s1dpack_expect(${fn} COMPRESS "${arg_COMPRESS}" "^(none|lz|rle|lzb|auto)$" "not none, lz, rle, lzb or auto")
         list(APPEND options --compress "${arg_COMPRESS}")
     endif()
     if(DEFINED arg_NAME)
@@ -611,7 +611,7 @@ endfunction()
 #                    [TEXT_FONT builtin|<file.bdf>|<file.ttf>] [TEXT_SIZE <px>] [CGRAM 8x8|8x16]
 #                    [BPP 1|2|4] [OVERLAY or|xor|and|por] [VRAM <bytes>] [TCR <n>] [STRIDE <bytes>]
 #                    [CLOCK <value>] [CLOCK_DIV <value>] [FRAME_RATE <value>]
-#                    [COMPRESS none|lz|rle] [PREVIEW <file.png> [PREVIEW_SCALE 1..16]]
+#                    [COMPRESS none|lz|rle|lzb|auto] [PREVIEW <file.png> [PREVIEW_SCALE 1..16]]
 #                    [picture options])
 #
 # `s1dpack screen -f c`: NAME.c and NAME.h, the controller's start-up list

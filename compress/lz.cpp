@@ -1,5 +1,7 @@
 #include "compress/lz.h"
 
+#include "compress/window_matches.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -34,11 +36,17 @@ constexpr std::size_t kStates = 1 + kRunStates;  // 0: between tokens
 constexpr std::uint32_t kUnreached = std::numeric_limits<std::uint32_t>::max();
 
 // The parse goes through its input in parts of this many bytes, each
-// starting between two tokens, so that its states (about 200 bytes an input
-// byte) stay some 13 MB for a picture of any size; a part's
-// matches reach into the one before it. Each border costs at most a token
-// byte.
-constexpr std::size_t kPartBytes = std::size_t{1} << 16;
+// starting between two tokens, so that its states (192 bytes an input
+// byte) stay some 800 KB for an input of any size, less than the input
+// itself from 1 MiB on; a part's matches reach into the one before it.
+// Each border costs at most a token byte.
+constexpr std::size_t kPartBytes = std::size_t{1} << 12;
+
+// A match this long, the longest a token holds, is taken without weighing
+// its shorter lengths or the ways through the positions it covers: a run
+// of equal bytes then costs time in proportion to its length, not to 255
+// times that. (The corpus grows by 0.01 %; at 64, by 0.2 %.)
+constexpr std::size_t kTakeWhole = kNewMatchMax;
 
 enum class way : std::uint8_t { none, literal, end_of_run, new_match, repeat_match };
 
@@ -57,38 +65,6 @@ struct token {
     bool repeat = false;
     std::uint8_t back = 0;
 };
-
-/// For each position of data[begin, end), the longest match a new distance
-/// gives within it (at most kNewMatchMax) and its nearest distance, which
-/// may reach back before `begin`; indexed from `begin`.
-void longest_matches(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
-                     std::vector<std::uint16_t>& length, std::vector<std::uint16_t>& distance)
-{
-    length.assign(end - begin, 0);
-    distance.assign(end - begin, 0);
-    std::vector<std::uint16_t> run(kWindow + 1, 0);  // match length at distance d from here on
-    for (std::size_t i = end; i-- > begin;) {
-        for (std::size_t d = 1; d <= kWindow; ++d) {
-            if (d <= i && data[i] == data[i - d]) {
-                run[d] = static_cast<std::uint16_t>(std::min<std::size_t>(run[d] + 1u, kNewMatchMax));
-            } else {
-                run[d] = 0;
-            }
-            if (run[d] > length[i - begin]) {
-                length[i - begin] = run[d];
-                distance[i - begin] = static_cast<std::uint16_t>(d);
-            }
-        }
-    }
-}
-
-std::size_t common_length(std::span<const std::uint8_t> data, std::size_t at, std::size_t distance,
-                          std::size_t most)
-{
-    std::size_t length = 0;
-    while (length < most && data[at + length] == data[at + length - distance]) ++length;
-    return length;
-}
 
 /// The states of one position and run state: the cheapest ways found with
 /// up to kSlots different last distances, since a dearer way may repeat a
@@ -122,24 +98,28 @@ void relax(state* group, std::uint32_t cost, std::uint8_t back, way reached_by, 
 /// The states of data[begin, end), indexed from `begin`, starting between
 /// tokens with the last distance back + 1; matches may reach before `begin`.
 /// A state's index at its position is run state * kSlots + slot.
-std::vector<state> parse(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
-                         std::uint8_t first_back)
+std::vector<state> parse(const windowed_input& input, window_matches& matches, std::size_t begin,
+                         std::size_t end, std::uint8_t first_back)
 {
     const std::size_t n = end - begin;
-    std::vector<std::uint16_t> longest;
-    std::vector<std::uint16_t> nearest;
-    longest_matches(data, begin, end, longest, nearest);
     std::vector<state> states((n + 1) * kGroup);
     auto group = [&](std::size_t position, std::size_t s) { return &states[position * kGroup + s * kSlots]; };
     group(0, 0)->cost = 0;
     group(0, 0)->back = first_back;
+    std::vector<window_match> found;
+    std::size_t covered_until = 0;  // positions before it lie inside a match taken whole
     for (std::size_t j = 0; j <= n; ++j) {
+        if (j < covered_until) continue;
         state* const here = &states[j * kGroup];
         for (std::size_t i = kSlots; i < kGroup; ++i) {
             if (here[i].cost != kUnreached)
                 relax(group(j, 0), here[i].cost, here[i].back, way::end_of_run, i, 0);
         }
         if (j == n) break;
+        const std::size_t position = begin + j;
+        matches.advance_to(position);
+        matches.find(std::min(kNewMatchMax, n - j), found);
+        const std::size_t longest = found.empty() ? 0 : found.back().length;
         // A match starts here, after a token byte (state 0) or in the
         // token that holds the literals before it.
         std::uint32_t cheapest = kUnreached;
@@ -152,6 +132,7 @@ std::vector<state> parse(std::span<const std::uint8_t> data, std::size_t begin, 
                 cheapest_from = i;
             }
         }
+        std::size_t whole_until = longest >= kTakeWhole ? j + longest : 0;
         for (std::size_t i = 0; i < kGroup; ++i) {
             if (base[i] == kUnreached) continue;
             // A state before with the same last distance at no higher cost
@@ -162,21 +143,23 @@ std::vector<state> parse(std::span<const std::uint8_t> data, std::size_t begin, 
             }
             if (covered) continue;
             const std::size_t distance = here[i].back + 1u;
-            if (distance > begin + j) continue;
             const std::size_t repeat =
-                common_length(data, begin + j, distance, std::min(kRepeatMatchMax, n - j));
-            for (std::size_t m = 1; m <= repeat; ++m) {
+                input.common_length(position, distance, std::min(kRepeatMatchMax, n - j));
+            const bool whole = repeat >= kTakeWhole;
+            for (std::size_t m = whole ? repeat : 1; m <= repeat; ++m) {
                 relax(group(j + m, 0), base[i] + (m > kRepeatMatchInToken ? 1u : 0u), here[i].back,
                       way::repeat_match, i, m);
             }
+            if (whole) whole_until = std::max(whole_until, j + repeat);
         }
-        if (cheapest != kUnreached) {
-            const auto back = static_cast<std::uint8_t>(nearest[j] - 1u);
-            for (std::size_t m = kNewMatchMin; m <= longest[j]; ++m) {
+        if (cheapest != kUnreached && longest != 0) {
+            const auto back = static_cast<std::uint8_t>(found.back().distance - 1u);
+            for (std::size_t m = longest >= kTakeWhole ? longest : kNewMatchMin; m <= longest; ++m) {
                 relax(group(j + m, 0), cheapest + 1u + (m > kNewMatchInToken ? 1u : 0u), back, way::new_match,
                       cheapest_from, m);
             }
         }
+        covered_until = whole_until;
         // One more literal: the first after a token byte, or the next one
         // of a run (the seventh brings the extension byte).
         for (std::size_t i = 0; i < kGroup; ++i) {
@@ -269,14 +252,18 @@ std::vector<std::uint8_t> compress_lz(std::span<const std::uint8_t> data)
 {
     // The decoder's window starts as 256 zero bytes before the data, which
     // matches may copy, at the last distance 256 before the first match.
-    std::vector<std::uint8_t> padded(kWindow, 0);
-    padded.insert(padded.end(), data.begin(), data.end());
+    const windowed_input input{data};
+    window_matches matches(data);
+    // At most the literals, a token and an extension byte for each 255 of
+    // them, and one more token at each border of a part: reserved at once,
+    // so that the stream never grows by copying into twice its size.
     std::vector<std::uint8_t> out;
+    out.reserve(data.size() + 2 * (data.size() / kLiteralsMax + data.size() / kPartBytes + 2));
     std::uint8_t back = kWindow - 1;
-    for (std::size_t begin = kWindow; begin < padded.size(); begin += kPartBytes) {
-        const std::size_t end = std::min(padded.size(), begin + kPartBytes);
-        const std::vector<state> states = parse(padded, begin, end, back);
-        for (const token& t : tokens_of(states, end - begin)) write_token(padded, begin, t, out);
+    for (std::size_t begin = 0; begin < data.size(); begin += kPartBytes) {
+        const std::size_t end = std::min(data.size(), begin + kPartBytes);
+        const std::vector<state> states = parse(input, matches, begin, end, back);
+        for (const token& t : tokens_of(states, end - begin)) write_token(data, begin, t, out);
         const std::size_t parsed = end - begin;
         back = states[parsed * kGroup + cheapest_slot(states, parsed)].back;
     }

@@ -1,6 +1,7 @@
 #include "compress/rle.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 
@@ -9,46 +10,76 @@ namespace {
 constexpr std::size_t kLiteralsMax = 128;  // 0nnnnnnn: n + 1 literals
 constexpr std::size_t kRunMin = 2;         // 1nnnnnnn b: b, n + 2 times
 constexpr std::size_t kRunMax = 129;
+constexpr std::uint8_t kRunBit = 0x80;
 
-struct choice {
-    std::size_t cost = std::numeric_limits<std::size_t>::max();
-    std::size_t length = 0;
-    bool run = false;
-};
+// The parse goes through its input in parts of this many bytes, keeping a
+// byte for each (the header chosen there), so that it holds less than the
+// input itself from this size on; up to it, the stream is the shortest
+// there is, and each border of a longer input costs at most a header byte.
+constexpr std::size_t kPartBytes = std::size_t{1} << 16;
+
+// The costs of the suffixes from i to i + kRunMax, by position % kRing:
+// all that the choice at i looks at (a power of two, for a cheap modulo).
+constexpr std::size_t kRing = 256;
+static_assert(kRing > kRunMax);
+
+/// The header chosen at each position of data[begin, end), from the end:
+/// exact, since a header's cost depends on nothing before it.
+void choose(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
+            std::vector<std::uint8_t>& chosen)
+{
+    chosen.assign(end - begin, 0);
+    std::array<std::size_t, kRing> cost{};
+    cost[end % kRing] = 0;
+    std::size_t same = 0;  // bytes equal to data[i] from i on, within the part
+    for (std::size_t i = end; i-- > begin;) {
+        same = (i + 1 < end && data[i + 1] == data[i]) ? same + 1 : 1;
+        std::size_t best = std::numeric_limits<std::size_t>::max();
+        std::uint8_t header = 0;
+        // Of equally short streams, the one with the longest run first.
+        for (std::size_t length = std::min(kRunMax, same); length >= kRunMin; --length) {
+            const std::size_t c = 2 + cost[(i + length) % kRing];
+            if (c < best) {
+                best = c;
+                header = static_cast<std::uint8_t>(kRunBit | (length - kRunMin));
+            }
+        }
+        for (std::size_t length = 1; length <= kLiteralsMax && i + length <= end; ++length) {
+            const std::size_t c = 1 + length + cost[(i + length) % kRing];
+            if (c < best) {
+                best = c;
+                header = static_cast<std::uint8_t>(length - 1);
+            }
+        }
+        cost[i % kRing] = best;
+        chosen[i - begin] = header;
+    }
+}
 
 }  // namespace
 
 std::vector<std::uint8_t> compress_rle(std::span<const std::uint8_t> data)
 {
-    const std::size_t n = data.size();
-    // The cheapest encoding of every suffix, from the end: exact, since a
-    // header's cost depends on nothing before it.
-    std::vector<std::size_t> same(n + 1, 0);  // bytes equal to data[i] from i on
-    for (std::size_t i = n; i-- > 0;) same[i] = (i + 1 < n && data[i + 1] == data[i]) ? same[i + 1] + 1 : 1;
-    std::vector<choice> best(n + 1);
-    best[n].cost = 0;
-    for (std::size_t i = n; i-- > 0;) {
-        // Of equally short streams, the one with the longest run first.
-        for (std::size_t length = std::min(kRunMax, same[i]); length >= kRunMin; --length) {
-            const std::size_t cost = 2 + best[i + length].cost;
-            if (cost < best[i].cost) best[i] = {cost, length, true};
-        }
-        for (std::size_t length = 1; length <= kLiteralsMax && i + length <= n; ++length) {
-            const std::size_t cost = 1 + length + best[i + length].cost;
-            if (cost < best[i].cost) best[i] = {cost, length, false};
-        }
-    }
+    // At most a header for each 128 literals: reserved at once, so that
+    // the stream never grows by copying into twice its size.
     std::vector<std::uint8_t> out;
-    out.reserve(best[0].cost);
-    for (std::size_t i = 0; i < n; i += best[i].length) {
-        const choice& c = best[i];
-        if (c.run) {
-            out.push_back(static_cast<std::uint8_t>(0x80u | (c.length - kRunMin)));
-            out.push_back(data[i]);
-        } else {
-            out.push_back(static_cast<std::uint8_t>(c.length - 1));
-            out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
-                       data.begin() + static_cast<std::ptrdiff_t>(i + c.length));
+    out.reserve(data.size() + (data.size() + kLiteralsMax - 1) / kLiteralsMax);
+    std::vector<std::uint8_t> chosen;
+    for (std::size_t begin = 0; begin < data.size(); begin += kPartBytes) {
+        const std::size_t end = std::min(data.size(), begin + kPartBytes);
+        choose(data, begin, end, chosen);
+        for (std::size_t i = begin; i < end;) {
+            const std::uint8_t header = chosen[i - begin];
+            out.push_back(header);
+            if (header & kRunBit) {
+                out.push_back(data[i]);
+                i += (header & 0x7Fu) + kRunMin;
+            } else {
+                const std::size_t length = header + 1u;
+                out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+                           data.begin() + static_cast<std::ptrdiff_t>(i + length));
+                i += length;
+            }
         }
     }
     return out;

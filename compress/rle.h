@@ -7,5 +7,6 @@
 #include <span>
 #include <vector>
 
-/// `data` as an "rle" stream, the shortest there is.
+/// `data` as an "rle" stream: the shortest there is, for inputs up to 64 KiB;
+/// longer ones in parts of 64 KiB, each the shortest.
 std::vector<std::uint8_t> compress_rle(std::span<const std::uint8_t> data);

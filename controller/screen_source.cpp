@@ -2,6 +2,7 @@
 
 #include "c_text/c_fields.h"
 #include "c_text/c_source_text.h"
+#include "c_text/crc16_text.h"
 #include "controller/commands.h"
 
 #include <algorithm>
@@ -38,12 +39,21 @@ std::string array_name(const std::string& name, std::size_t layer)
     return name + std::string(c_fields::layer_array) + std::to_string(layer + 1);
 }
 
+// NAME_LAYER1_COMPRESSION and the like: a field of layer 1.
+std::string layer_macro(const std::string& name, std::size_t layer, std::string_view field)
+{
+    return c_fields::macro_of(macro_prefix(array_name(name, layer)), field);
+}
+
 // NAME_LAYER1_COMPRESSED_BYTES: the size of layer 1's stream.
 std::string stream_bytes_macro(const std::string& name, std::size_t layer)
 {
-    return c_fields::macro_of(macro_prefix(array_name(name, layer)), c_fields::compressed_bytes);
+    return layer_macro(name, layer, c_fields::compressed_bytes);
 }
 
+// By S1DPACK_COMPRESSION_* number.
+constexpr std::string_view scheme_macro_names[] = {"S1DPACK_COMPRESSION_NONE", "S1DPACK_COMPRESSION_LZ",
+                                                   "S1DPACK_COMPRESSION_RLE", "S1DPACK_COMPRESSION_LZB"};
 // A plain layer larger than this is split: avr-gcc refuses objects over
 // 32767 bytes (its size_t halves are signed), and parts of 16 KiB keep the
 // firmware's address arithmetic a shift.
@@ -121,13 +131,18 @@ std::vector<define_line> defines_of(const std::string& name, const screen_data& 
     lines.push_back({macro(c_fields::init_bytes), layout.startup.size(), "the start-up list, display off"});
     lines.push_back(
         {macro(c_fields::display_on_bytes), layout.display_on.size(), "then this list: display on"});
-    if (screen.scheme != compression::none) {
+    if (screen.scheme != compression::none && screen.scheme != compression::automatic) {
+        lines.push_back({macro(c_fields::compression),
+                         static_cast<std::uint64_t>(compression_number(screen.scheme)),
+                         std::string(scheme_macro_names[compression_number(screen.scheme)])});
+    }
+    for (std::size_t i = 0; i < screen.streams.size(); ++i) {
         lines.push_back(
-            {macro(c_fields::compression), static_cast<std::uint64_t>(compression_number(screen.scheme)),
-             screen.scheme == compression::lz ? "S1DPACK_COMPRESSION_LZ" : "S1DPACK_COMPRESSION_RLE"});
-        for (std::size_t i = 0; i < screen.streams.size(); ++i) {
-            lines.push_back(
-                {stream_bytes_macro(name, i), screen.streams[i].size(), i == 0 ? "each layer's stream" : ""});
+            {stream_bytes_macro(name, i), screen.streams[i].size(), i == 0 ? "each layer's stream" : ""});
+        if (screen.scheme == compression::automatic) {
+            const int number = compression_number(screen.stream_schemes[i]);
+            lines.push_back({layer_macro(name, i, c_fields::compression), static_cast<std::uint64_t>(number),
+                             std::string(scheme_macro_names[number])});
         }
     }
     return lines;
@@ -223,7 +238,11 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
                     : "the glyph of code c (M0 = 1, SAG 0), " + cell + " bytes from c x " + cell +
                           ", one byte a row,\nbit 7 leftmost.\n";
     }
-    if (screen.scheme != compression::none) {
+    if (screen.scheme == compression::automatic) {
+        text +=
+            "Each layer one stream in the scheme that makes it smallest (LAYERn_COMPRESSION):\n"
+            "decode it with the s1dpack_unpack_ of that scheme of s1dpack/unpack.h.\n";
+    } else if (screen.scheme != compression::none) {
         text += "Each layer compressed on its own (" + std::string(compression_name(screen.scheme)) +
                 "): decode with s1dpack_unpack_" + std::string(compression_name(screen.scheme)) +
                 " of s1dpack/unpack.h.\n";
@@ -278,11 +297,14 @@ void put_list(text_writer& out, const std::string& declarator, std::span<const s
 screen_data make_screen_data(const screen_request& request, const screen_layout& layout,
                              std::vector<std::uint8_t> memory, compression scheme)
 {
-    screen_data screen{request, layout, std::move(memory), scheme, {}, {}};
+    screen_data screen{request, layout, std::move(memory), scheme, {}, {}, {}};
     if (scheme == compression::none) return screen;
     const std::span<const std::uint8_t> all(screen.memory);
-    for (const layer_place& place : layout.layers)
-        screen.streams.push_back(compress_bytes(scheme, all.subspan(place.start, place.bytes)));
+    for (const layer_place& place : layout.layers) {
+        packed_stream packed = pack_stream(scheme, all.subspan(place.start, place.bytes));
+        screen.streams.push_back(std::move(packed.bytes));
+        screen.stream_schemes.push_back(packed.scheme);
+    }
     return screen;
 }
 
@@ -298,6 +320,8 @@ void put_screen_c_header(text_writer& out, const screen_c_info& info, const scre
             out.put("extern " + declarator + ";\n");
     }
     if (screen.layout.text1) out.put("extern " + cgram_declarator(info) + ";\n");
+    for (std::size_t i = 0; i < screen.layout.layers.size(); ++i)
+        put_crc16_declaration(out, array_name(info.name, i));
     put_header_end(out, info.name);
 }
 
@@ -333,9 +357,18 @@ void put_screen_c_source(text_writer& out, const screen_c_info& info, const scre
         }
     }
     if (screen.layout.text1) put_cgram(out, info, screen);
+    out.put("\n");
+    for (std::size_t i = 0; i < screen.layout.layers.size(); ++i) {
+        const layer_place& place = screen.layout.layers[i];
+        put_crc16_definition(out, array_name(info.name, i),
+                             crc16_of(memory.subspan(place.start, place.bytes)));
+    }
 }
 
 std::vector<std::uint8_t> screen_memory_file(const screen_data& screen)
 {
-    return compress_bytes(screen.scheme, screen.memory);
+    if (screen.scheme != compression::automatic) return compress_bytes(screen.scheme, screen.memory);
+    packed_stream packed = pack_stream(screen.scheme, screen.memory);
+    packed.bytes.insert(packed.bytes.begin(), static_cast<std::uint8_t>(compression_number(packed.scheme)));
+    return packed.bytes;
 }

@@ -63,8 +63,9 @@ struct screen_data {
     screen_request request;
     screen_layout layout;
     std::vector<std::uint8_t> memory;
-    compression scheme = compression::none;
+    compression scheme = compression::none;          // as asked for: automatic chooses per layer
     std::vector<std::vector<std::uint8_t>> streams;  // one per layer, compressed only
+    std::vector<compression> stream_schemes;         // the scheme of each stream
     std::vector<std::uint32_t> text_characters;      // a text layer 1: the code point of each CGRAM glyph
 };
 
@@ -82,5 +83,6 @@ struct screen_c_info {
 void put_screen_c_header(text_writer& out, const screen_c_info& info, const screen_data& screen);
 void put_screen_c_source(text_writer& out, const screen_c_info& info, const screen_data& screen);
 
-/// The bytes of NAME.vram: the display memory, or its one compressed stream.
+/// The bytes of NAME.vram: the display memory, or its one compressed stream
+/// (with automatic, after a byte naming the scheme chosen).
 std::vector<std::uint8_t> screen_memory_file(const screen_data& screen);

@@ -797,6 +797,7 @@ struct c_sizes {
     std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
     std::uint32_t glyph_count = 0, ascent = 0, data_bytes = 0;
     unsigned bits_per_pixel = 2;  // NAME_BPP; a header without it is of 2 bits
+    bool stream = false;          // the bytes as one stream (NAME_COMPRESSION given), in `scheme`
     bool planes = false;          // NAME_PLANE_BYTES instead of NAME_ROW_BYTES
     compression scheme = compression::none;
     std::uint32_t decoded_bytes = 0, compressed_bytes = 0;  // compressed
@@ -820,11 +821,10 @@ std::optional<decoded_levels> compression_sizes(const c_macros& macros, c_sizes&
     const macro_number scheme =
         number_of(macros, c_fields::macro_of(sizes.prefix, c_fields::compression), 0xFF);
     if (scheme.macro == nullptr) return std::nullopt;
-    std::optional<compression> found;
-    for (compression c : {compression::lz, compression::rle}) {
-        if (scheme.value && static_cast<std::uint32_t>(compression_number(c)) == *scheme.value) found = c;
-    }
+    const std::optional<compression> found =
+        scheme.value ? compression_of_number(static_cast<int>(*scheme.value)) : std::nullopt;
     if (!found) return failure(decode_error::bad_number, scheme.macro->line, true);
+    sizes.stream = true;
     sizes.scheme = *found;
     std::uint32_t* targets[] = {&sizes.decoded_bytes, &sizes.compressed_bytes};
     const std::string_view suffixes[] = {c_fields::bytes, c_fields::compressed_bytes};
@@ -1194,7 +1194,7 @@ decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout la
     layout.stride = sizes.row_bytes;
     const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
     std::vector<wanted_array> wanted;
-    if (sizes.scheme != compression::none) {
+    if (sizes.stream) {
         // One stream, of both planes with planes.
         wanted.push_back(wanted_of(sizes.prefix, sizes.compressed_bytes));
         if (auto error = picture_arrays_of(t, wanted)) return *error;
@@ -1235,7 +1235,7 @@ decoded_levels c_cell_font(token_window& t, const c_sizes& sizes)
     const std::size_t glyph_bytes =
         strip_bytes(static_cast<std::int32_t>(sizes.width), static_cast<std::int32_t>(sizes.height),
                     sizes.bits_per_pixel);
-    const bool compressed = sizes.scheme != compression::none;
+    const bool compressed = sizes.stream;
     wanted_array glyphs =
         wanted_of(sizes.prefix, compressed ? sizes.compressed_bytes : glyph_bytes * sizes.glyph_count);
     wanted_array metrics = wanted_of(sizes.prefix + "_GLYPHS", 0);
@@ -1316,10 +1316,11 @@ struct screen_sizes {
     std::uint32_t width = 0, height = 0, bits_per_pixel = 1, layers = 0, init_bytes = 0;
     std::uint32_t display_on_bytes = 0;  // 0: an older pair, whose start-up list turns the display on
     std::array<std::uint32_t, 3> sad{};
+    bool streams = false;                  // each layer one stream (a COMPRESSION given)
+    std::array<compression, 3> schemes{};  // each layer's
     std::array<std::uint32_t, 3> layer_bytes{};
     std::array<std::uint32_t, 3> parts{};  // 1, or a plain layer's parts
     std::uint32_t part_bytes = 0;
-    compression scheme = compression::none;
     std::array<std::uint32_t, 3> stream_bytes{};
     // A text layer 1 (NAME_CGRAM_ADDRESS given): the CGRAM written there.
     bool text1 = false;
@@ -1422,14 +1423,23 @@ std::optional<decoded_levels> screen_sizes_of(const c_macros& macros, const std:
             return failure(decode_error::wrong_count, 0, true);
     }
     if (auto error = layer_sizes_of(macros, ap, sizes)) return error;
+    // NAME_COMPRESSION for every layer, or (auto's) NAME_LAYERn_COMPRESSION for each.
     const c_macro* scheme = macros.find(macro(c_fields::compression));
-    if (scheme == nullptr) return std::nullopt;
-    std::uint32_t number = 0;
-    if (auto error = screen_number(macros, macro(c_fields::compression), 0xFF, number)) return error;
-    for (compression c : {compression::lz, compression::rle}) {
-        if (static_cast<std::uint32_t>(compression_number(c)) == number) sizes.scheme = c;
+    for (std::uint32_t i = 0; i < sizes.layers; ++i) {
+        const std::string own = c_fields::macro_of(
+            prefix + upper(c_fields::layer_array) + std::to_string(i + 1), c_fields::compression);
+        const c_macro* found = macros.find(own);
+        const std::string& named_by = found != nullptr ? own : macro(c_fields::compression);
+        if (found == nullptr) found = scheme;
+        if (found == nullptr) continue;
+        std::uint32_t number = 0;
+        if (auto error = screen_number(macros, named_by, 0xFF, number)) return error;
+        const std::optional<compression> named = compression_of_number(static_cast<int>(number));
+        if (!named) return failure(decode_error::bad_number, found->line, true);
+        sizes.schemes[i] = *named;
+        sizes.streams = true;
     }
-    if (sizes.scheme == compression::none) return failure(decode_error::bad_number, scheme->line, true);
+    if (!sizes.streams) return std::nullopt;
     for (std::uint32_t i = 0; i < sizes.layers; ++i) {
         const std::string stream =
             c_fields::macro_of(layer_macro_prefix(sizes, i), c_fields::compressed_bytes);
@@ -1489,7 +1499,7 @@ decoded_levels shown_screen(const screen_sizes& sizes, std::span<const std::uint
 
 decoded_levels c_screen(token_window& t, const screen_sizes& sizes)
 {
-    const bool compressed = sizes.scheme != compression::none;
+    const bool compressed = sizes.streams;
     std::vector<wanted_array> wanted;
     wanted.push_back(wanted_of(sizes.prefix + upper(c_fields::init_array), sizes.init_bytes));
     if (sizes.display_on_bytes != 0)
@@ -1527,7 +1537,7 @@ decoded_levels c_screen(token_window& t, const screen_sizes& sizes)
             layers.push_back(std::move(bytes));
             continue;
         }
-        auto decoded = decompress_bytes(sizes.scheme, wanted[next++].bytes, sizes.layer_bytes[i]);
+        auto decoded = decompress_bytes(sizes.schemes[i], wanted[next++].bytes, sizes.layer_bytes[i]);
         if (!decoded) return failure(decode_error::damaged_stream, 0);
         layers.push_back(std::move(*decoded));
     }
@@ -1711,7 +1721,8 @@ decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint
     const std::size_t size = byte_rows_of(height, layout) * row_bytes_of(width, layout);
     // One byte more than the picture takes tells a file too long; a stream
     // is at most one header byte in 128 longer than its bytes (rle's worst,
-    // lz's is one in 262), and a few bytes of its first token.
+    // lz's is one in 262, lzb's one in 65 000), a few bytes of its first
+    // token, and auto's leading byte.
     const std::size_t most = scheme == compression::none ? size : size + size / 64 + 16;
     std::vector<std::uint8_t> data;
     reserve_announced(data, most + 1);
@@ -1720,6 +1731,14 @@ decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint
         const std::size_t got = bytes(block.data(), std::min(block.size(), most + 1 - data.size()));
         if (got == 0) break;
         data.insert(data.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    if (scheme == compression::automatic) {
+        // The first byte names the scheme of the stream after it.
+        const std::optional<compression> named =
+            data.empty() ? std::nullopt : compression_of_number(data.front());
+        if (!named) return failure(decode_error::damaged_stream, 0);
+        data.erase(data.begin());
+        scheme = *named;
     }
     if (scheme != compression::none) {
         auto decoded = decompress_bytes(scheme, data, size);

@@ -2,6 +2,7 @@
 
 #include "c_text/c_fields.h"
 #include "c_text/c_source_text.h"
+#include "c_text/crc16_text.h"
 #include "font/glyph_table.h"
 
 #include <vector>
@@ -82,11 +83,13 @@ void put_font_c_header_bytes(text_writer& out, const std::string& name, std::spa
     put_define(out, macro, c_fields::glyph_bytes, bits_per_pixel * kGlyphBytes);
     if (bits_per_pixel != 2) put_define(out, macro, c_fields::bpp, bits_per_pixel);
     if (scheme != compression::none) {
-        put_compression_defines(out, macro, static_cast<unsigned>(compression_number(scheme)), bytes.size(),
-                                compress_bytes(scheme, bytes).size());
+        const packed_stream packed = pack_stream(scheme, bytes);
+        put_compression_defines(out, macro, static_cast<unsigned>(compression_number(packed.scheme)),
+                                bytes.size(), packed.bytes.size());
         out.put("\nextern ");
         put_stream_declarator(out, name);
         out.put(";\n");
+        put_crc16_declaration(out, name);
         put_header_end(out, name);
         return;
     }
@@ -95,6 +98,8 @@ void put_font_c_header_bytes(text_writer& out, const std::string& name, std::spa
     out.put(name);
     out.put(extent_of(name));
     out.put(";\n");
+    // The menu's header (no bytes given) stays as it was.
+    if (!bytes.empty()) put_crc16_declaration(out, name);
     put_header_end(out, name);
 }
 
@@ -115,7 +120,8 @@ void put_font_c_source_bytes(text_writer& out, const std::string& name, const st
 {
     put_source_start(out, comment_of(bits_per_pixel), header_file_name);
     if (scheme != compression::none) {
-        put_stream_definition(out, name, compress_bytes(scheme, bytes));
+        put_stream_definition(out, name, pack_stream(scheme, bytes).bytes);
+        put_crc16_definition(out, name, crc16_of(bytes));
         return;
     }
     out.put("const uint8_t ");
@@ -128,4 +134,8 @@ void put_font_c_source_bytes(text_writer& out, const std::string& name, const st
     for (std::size_t glyph = 0; glyph < bytes.size() / glyph_bytes; ++glyph)
         put_byte_line(out, bytes.subspan(glyph * glyph_bytes, glyph_bytes), "  { ", " },\n");
     out.put("};\n");
+    if (!bytes.empty()) {
+        out.put("\n");
+        put_crc16_definition(out, name, crc16_of(bytes));
+    }
 }

@@ -1,6 +1,7 @@
 #include "font/user_font_writer.h"
 
 #include "c_text/c_fields.h"
+#include "c_text/crc16_text.h"
 #include "c_text/number_text.h"
 #include "font/font_texts.h"
 
@@ -260,18 +261,22 @@ void put_cells_header(text_writer& out, const font_cells& cells, std::string_vie
     put_bpp(out, name, cells.bits_per_pixel);
     if (first_code) put_define(out, name, c_fields::first_code, static_cast<std::int64_t>(*first_code));
     if (scheme != compression::none) {
-        put_define(out, name, c_fields::compression, compression_number(scheme));
+        const packed_stream packed = pack_stream(scheme, cells.bytes);
+        put_define(out, name, c_fields::compression, compression_number(packed.scheme));
         put_define(out, name, c_fields::bytes, static_cast<std::int64_t>(cells.bytes.size()));
-        put_define(out, name, c_fields::compressed_bytes,
-                   static_cast<std::int64_t>(compress_bytes(scheme, cells.bytes).size()));
-        out.put("\n/* All glyphs in one stream, for s1dpack_unpack_" + std::string(compression_name(scheme)) +
-                " of s1dpack/unpack.h. */\nextern const uint8_t " + std::string(name) + "[" +
-                c_fields::macro_of(upper(name), c_fields::compressed_bytes) + "];\n");
+        put_define(out, name, c_fields::compressed_bytes, static_cast<std::int64_t>(packed.bytes.size()));
+        const std::string use = packed.scheme == compression::none
+                                    ? std::string("not compressed: no scheme made it smaller")
+                                    : "for s1dpack_unpack_" + std::string(compression_name(packed.scheme)) +
+                                          " of s1dpack/unpack.h";
+        out.put("\n/* All glyphs in one stream, " + use + ". */\nextern const uint8_t " + std::string(name) +
+                "[" + c_fields::macro_of(upper(name), c_fields::compressed_bytes) + "];\n");
     } else {
         out.put("\nextern const uint8_t " + std::string(name) + "[" + count + "][" +
                 c_fields::macro_of(upper(name), c_fields::glyph_bytes) + "];\n");
     }
     put_char_map_declaration(out, name, cells.code_points.size(), first_code ? kCharCodes : kCharMap);
+    put_crc16_declaration(out, name);
     put_tail(out);
 }
 
@@ -284,7 +289,7 @@ void put_cells_source(text_writer& out, const font_cells& cells, std::string_vie
     out.put("/* " + std::string(name) + ": the glyphs, made by s1dpack; see " + std::string(header_file) +
             ". */\n\n#include \"" + std::string(header_file) + "\"\n\n");
     if (scheme != compression::none) {
-        const std::vector<std::uint8_t> stream = compress_bytes(scheme, cells.bytes);
+        const std::vector<std::uint8_t> stream = pack_stream(scheme, cells.bytes).bytes;
         out.put("const uint8_t " + std::string(name) + "[" +
                 c_fields::macro_of(upper(name), c_fields::compressed_bytes) + "] " +
                 std::string(c_fields::storage) + " = {\n");
@@ -295,6 +300,8 @@ void put_cells_source(text_writer& out, const font_cells& cells, std::string_vie
         }
         out.put("};\n");
         put_char_map(out, name, cells.code_points, table, first_code.value_or(0), codes);
+        out.put("\n");
+        put_crc16_definition(out, name, crc16_of(cells.bytes));
         return;
     }
     out.put("const uint8_t " + std::string(name) + "[" +
@@ -309,6 +316,8 @@ void put_cells_source(text_writer& out, const font_cells& cells, std::string_vie
     if (count == 0) out.put("    {0},\n");
     out.put("};\n");
     put_char_map(out, name, cells.code_points, table, first_code.value_or(0), codes);
+    out.put("\n");
+    put_crc16_definition(out, name, crc16_of(cells.bytes));
 }
 
 }  // namespace

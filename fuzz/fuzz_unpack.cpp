@@ -32,7 +32,7 @@ void put(void* context, std::uint8_t byte)
     s->bytes.push_back(byte);
 }
 
-/// The "lz" decoder's put function gets the window; the sink's address lies
+/// The "lz" and "lzb" decoders' put function gets the window; the sink's address lies
 /// just before it.
 void put_lz(void* window, std::uint8_t byte)
 {
@@ -46,14 +46,25 @@ void put_lz(void* window, std::uint8_t byte)
 int decode(compression scheme, const std::vector<std::uint8_t>& stream, std::size_t out_len, sink& s)
 {
     const std::vector<std::uint8_t> exact(stream);
+    // No stream is a null pointer, as a firmware may pass it.
+    const std::uint8_t* const in = exact.empty() ? nullptr : exact.data();
     sink* const address = &s;
     std::vector<std::uint8_t> block(sizeof address + 256);
     std::memcpy(block.data(), &address, sizeof address);
+    std::uint8_t* const window = block.data() + sizeof address;
     s.limit = out_len;
-    const int status =
-        scheme == compression::lz
-            ? s1dpack_unpack_lz(exact.data(), exact.size(), out_len, block.data() + sizeof address, put_lz)
-            : s1dpack_unpack_rle(exact.data(), exact.size(), out_len, put, &s);
+    int status = S1DPACK_OK;
+    switch (scheme) {
+        case compression::lz:
+            status = s1dpack_unpack_lz(in, exact.size(), out_len, window, put_lz);
+            break;
+        case compression::lzb:
+            status = s1dpack_unpack_lzb(in, exact.size(), out_len, window, put_lz);
+            break;
+        default:
+            status = s1dpack_unpack_rle(in, exact.size(), out_len, put, &s);
+            break;
+    }
     if (status == S1DPACK_OK && s.bytes.size() != out_len) std::abort();
     if (status != S1DPACK_OK && status != S1DPACK_ERR_OVERRUN && status != S1DPACK_ERR_TRUNCATED)
         std::abort();
@@ -65,7 +76,9 @@ int decode(compression scheme, const std::vector<std::uint8_t>& stream, std::siz
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 3) return 0;
-    const compression scheme = (data[0] & 1) != 0 ? compression::rle : compression::lz;
+    const compression scheme = (data[0] & 1) != 0   ? compression::rle
+                               : (data[0] & 4) != 0 ? compression::lzb
+                                                    : compression::lz;
     const std::size_t number = data[1] | static_cast<std::size_t>(data[2]) << 8;
     const std::vector<std::uint8_t> rest(data + 3, data + size);
     if ((data[0] & 2) == 0) {

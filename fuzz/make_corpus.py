@@ -305,9 +305,10 @@ def dialogue_seeds():
 
 
 def unpack_seeds():
-    """fuzz_unpack's inputs: a mode byte (bit 0: rle instead of lz; bit 1:
-    bytes to compress, round-trip and damage, instead of a stream to decode
-    as it is), the decoded length (2 bytes, little-endian), then the rest."""
+    """fuzz_unpack's inputs: a mode byte (bit 0: rle, else bit 2: lzb, else
+    lz; bit 1: bytes to compress, round-trip and damage, instead of a stream
+    to decode as it is), the decoded length (2 bytes, little-endian), then
+    the rest."""
     def seed(mode, length, rest):
         return bytes((mode, length & 0xFF, length >> 8)) + rest
 
@@ -323,12 +324,19 @@ def unpack_seeds():
         "lz_token_without_match": seed(0, 1, bytes((0x30, 0x42))),
         "rle_runs": seed(1, 140, bytes((0xFF, 5, 0x02, 1, 2, 3, 0x85, 9))),
         "rle_cut": seed(1, 40, bytes((0x02, 1))),
+        "lzb_example": seed(4, 16, bytes((0x54, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0xE1, 0x08, 0x99,
+                                          0x80))),
+        "lzb_zeros_before_the_start": seed(4, 6, bytes((0xD8, 0x01))),
+        "lzb_long_gamma": seed(4, 1000, bytes((0x7F, 0xFF, 0xFF))),
         # bytes to round-trip
         "lz_rows": seed(2, 17, rows),
         "lz_gradient": seed(2, 900, gradient),
         "lz_runs": seed(2, 3, bytes(300) + b"\xff" * 5 + bytes(30)),
         "rle_rows": seed(3, 5, rows),
         "rle_gradient": seed(3, 1234, gradient),
+        "lzb_rows": seed(6, 21, rows),
+        "lzb_gradient": seed(6, 777, gradient),
+        "lzb_runs": seed(6, 9, bytes(300) + b"\xff" * 5 + bytes(30)),
     }
 # --- decode: the first byte chooses the kind (0 image text, 1 font text,
 # 2 C source after its header and a NUL, 3 bin; +4 not inverted, +8 planes),

@@ -276,16 +276,29 @@ std::variant<held_picture, job_report> load_held(const convert_job& job)
 }
 
 // The files of the data format asked for, from `bytes`; compressed, from
-// `stream`, which it fills and which must outlive the files.
-void add_data_outputs(const convert_job& job, const held_picture& picture,
-                      const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& stream,
-                      std::vector<output_job>& files)
+// `stream`, which it fills and which must outlive the files. Returns the
+// sizes when a scheme asked for by name made the data no smaller.
+std::optional<stream_sizes> add_data_outputs(const convert_job& job, const held_picture& picture,
+                                             const std::vector<std::uint8_t>& bytes,
+                                             std::vector<std::uint8_t>& stream,
+                                             std::vector<output_job>& files)
 {
     const std::uint32_t width = picture.width;
     const std::uint32_t height = picture.height;
     const bool compressed =
         job.data.scheme != compression::none && job.data.format != data_format::array_text;
-    if (compressed) stream = compress_bytes(job.data.scheme, bytes);
+    compression scheme = compression::none;
+    std::optional<stream_sizes> no_gain;
+    if (compressed) {
+        packed_stream packed = pack_stream(job.data.scheme, bytes);
+        scheme = packed.scheme;
+        stream = std::move(packed.bytes);
+        if (job.data.scheme != compression::automatic && stream.size() >= bytes.size())
+            no_gain = stream_sizes{stream.size(), bytes.size()};
+        // A bin file of `auto` says which scheme it holds in a first byte.
+        if (job.data.scheme == compression::automatic && job.data.format == data_format::bin)
+            stream.insert(stream.begin(), static_cast<std::uint8_t>(compression_number(scheme)));
+    }
     const std::vector<std::uint8_t>& data = compressed ? stream : bytes;
     switch (job.data.format) {
         case data_format::array_text: {
@@ -293,11 +306,11 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
             files.push_back(text_output(job.data.path, [&bytes, width, height, lines](text_writer& out) {
                 put_image_array_lines(out, bytes, side(height), side(width), lines);
             }));
-            return;
+            return no_gain;
         }
         case data_format::bin:
             files.push_back(binary_output(job.data.path, data));
-            return;
+            return no_gain;
         case data_format::c_source:
             break;
     }
@@ -312,7 +325,9 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
     info.planes = job.levels.planes;
     info.bits_per_pixel = job.levels.bits_per_pixel;
     info.stride = job.levels.stride;
-    if (compressed) info.scheme = job.data.scheme;
+    info.raw_stream = compressed;
+    info.scheme = scheme;
+    info.crc16 = crc16_of(bytes);
     if (width <= kPictureTextMaxWidth)
         info.picture = picture_text(picture.cells, width, height, "|", job.levels.levels);
     const std::size_t compressed_bytes = compressed ? stream.size() : 0;
@@ -323,6 +338,7 @@ void add_data_outputs(const convert_job& job, const held_picture& picture,
                  put_image_c_header(out, info, compressed_bytes);
              }))
         files.push_back(std::move(file));
+    return no_gain;
 }
 
 job_report write_whole(const convert_job& job, held_picture& picture, const write_files_fn& write_files)
@@ -334,6 +350,7 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
     std::vector<output_job> files;
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint8_t> stream;
+    std::optional<stream_sizes> no_gain;
     if (job.data.format == data_format::array_text && !levels.planes) {
         // Packed into the text as it is made, like the menu's output.
         files.push_back(text_output(job.data.path, [&picture, &levels](text_writer& out) {
@@ -342,7 +359,7 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
         }));
     } else {
         bytes = panel_layout(picture.cells, picture.width, picture.height, format_of(levels));
-        add_data_outputs(job, picture, bytes, stream, files);
+        no_gain = add_data_outputs(job, picture, bytes, stream, files);
     }
     std::vector<std::uint8_t> png;
     if (job.preview) {
@@ -357,7 +374,9 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
         if (job.data.format == data_format::bin && !job.data.manifest_path.empty())
             files = outputs_with_manifest(job.data.manifest_path, files);
     }
-    return with_collapse(written_report(write_files(files)), census, levels);
+    job_report report = with_collapse(written_report(write_files(files)), census, levels);
+    report.no_gain = no_gain;
+    return report;
 }
 
 job_report write_held(const convert_job& job, convert_way way, const write_files_fn& write_files)

@@ -144,6 +144,12 @@ enum class input_fault {
 };
 
 /// How a job went: written, or what failed first.
+/// The sizes of a compressed stream and of the bytes it holds.
+struct stream_sizes {
+    std::size_t stream = 0;
+    std::size_t raw = 0;
+};
+
 struct job_report {
     input_fault fault = input_fault::none;
     file_error reason = file_error::none;         ///< for input_fault::unreadable, when the system said
@@ -153,6 +159,7 @@ struct job_report {
     std::uint64_t padding = 0;                    ///< for input_fault::stride_padding_too_large: its bytes
     std::optional<one_level_collapse> collapse;   ///< written, but the menu's thresholds flattened it
     std::optional<output_failure> output;         ///< a file that could not be written
+    std::optional<stream_sizes> no_gain;          ///< a scheme named by the job made its data no smaller
     bool written() const { return fault == input_fault::none && !output; }
 };
 

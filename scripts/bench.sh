@@ -17,6 +17,9 @@
 #          + 16 MiB; of 64 MiB of commas beside a header: peak <= 16 MiB
 #   the controller in software on a bus log of 256 fills of its 32 KiB
 #          (8 M lines): peak <= 16 MiB and flat in the log's length
+#   the encoders (lz, rle, lzb) on 1 MiB of zeros, of random bytes and of
+#          picture-like rows: lz takes < 0.2 s for the zeros, and each
+#          encoder's peak of heap (its output included) stays < 2 x the input
 # Then runs the per-step Google Benchmark briefly.
 #
 #   scripts/bench.sh [--runs N] [--no-micro]
@@ -53,6 +56,7 @@ make_bmp=$build/bench/make_bmp
 decode_png=$build/bench/decode_png
 pipeline_bench=$build/bench/pipeline_bench
 bus_log=$build/bench/bus_log
+encoder_bench=$build/bench/encoder_bench
 
 imagemagick=${IMAGEMAGICK:-}
 [ -z "$imagemagick" ] && [ -x /usr/bin/convert ] && imagemagick=/usr/bin/convert
@@ -282,6 +286,11 @@ bus_rss=$(/usr/bin/time -f 'rss %M' "$bus_log" run <"$scratch/bus256.log" 2>&1 |
 bus16_rss=$(/usr/bin/time -f 'rss %M' "$bus_log" run <"$scratch/bus16.log" 2>&1 | awk '/^rss / { print $2 * 1024 }')
 rm -f "$scratch"/bus*.log
 
+# The encoders' time and heap on 1 MiB inputs (bench/encoder_bench.cpp):
+# "SCHEME INPUT seconds peak_bytes stream_bytes" a line.
+encoder_bytes=$((1 << 20))
+encoder_lines=$("$encoder_bench" "$encoder_bytes")
+
 # --- report -------------------------------------------------------------------
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
@@ -384,6 +393,14 @@ echo "bus log: $bus_lines lines in $(ms "$bus_s") ms, $bus_ns ns a line"
 verdict "$(holds "$bus_rss" $((16 << 20)))" "bus log of $bus_lines lines: peak $(mib "$bus_rss") MiB <= 16 MiB"
 verdict "$(holds "$bus_rss" "$(times "$bus16_rss" 1.1)")" \
         "bus log memory flat: 256 fills $(mib "$bus_rss") MiB, 16 fills $(mib "$bus16_rss") MiB"
+
+while read -r scheme input seconds peak stream; do
+    if [ "$scheme" = lz ] && [ "$input" = zeros ]; then
+        verdict "$(holds "$seconds" 0.2)" "lz on 1 MiB of zeros: $(ms "$seconds") ms (< 200)"
+    fi
+    verdict "$(awk -v p="$peak" -v b="$encoder_bytes" 'BEGIN { exit !(p < 2 * b) }' && echo 1 || echo 0)" \
+            "$scheme on 1 MiB of $input: peak $(mib "$peak") MiB < 2 MiB, $(ms "$seconds") ms, stream $stream bytes"
+done <<<"$encoder_lines"
 
 if [ "$micro" = 1 ]; then
     echo

@@ -6,7 +6,10 @@ uncompressed, with each scheme of s1dpack, with lz4 -12 and with gzip -9.
 
     scripts/compression_table.py [BUILD_DIR]     (default build/debug)
 
-Each file is compressed on its own, as a firmware would hold it. Only the
+Each file is compressed on its own, as a firmware would hold it; auto is
+what `--compress auto` writes into a C pair (the smallest of the schemes
+and the raw bytes; a bin file has one byte more), and the script fails
+when it is larger than any scheme on any file. Only the
 compressed data count, without the containers' framing, since s1dpack's
 streams have none either (the sizes live in the C header):
   lz4:  the frame of `lz4 -12 -B7` parsed, and only its blocks' data summed
@@ -22,7 +25,7 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SCHEMES = ["lz", "rle"]
+SCHEMES = ["lz", "rle", "lzb", "auto"]
 
 
 def lz4_block_bytes(data):
@@ -60,6 +63,10 @@ def measure(corpus, compress_file):
             for scheme in SCHEMES:
                 sizes.append(len(subprocess.run([compress_file, scheme], input=data, stdout=subprocess.PIPE,
                                                 check=True).stdout))
+            auto = sizes[1 + SCHEMES.index("auto")]
+            best = min([len(data)] + [sizes[1 + SCHEMES.index(s)] for s in SCHEMES if s != "auto"])
+            if auto > best:
+                sys.exit("%s/%s: auto gives %d bytes, the best scheme %d" % (kind, name, auto, best))
             sizes += [lz4_block_bytes(data), deflate_bytes(data)]
             sums = [a + b for a, b in zip(sums, sizes)]
             mode = modes.setdefault(name.split(".")[-2], [0, [0] * len(sizes)])

@@ -5,7 +5,9 @@
 # -mcpu=cortex-m0 -mthumb). Prints one line per decoder and target, and for
 # the AVR once more with -mcall-prologues, which trades the pushes and pops
 # of the saved registers for calls of libgcc's shared prologue and epilogue
-# (smaller for firmware with many such functions, a little slower).
+# (smaller for firmware with many such functions, a little slower). For the
+# AVR also each function's stack frame (avr-gcc -fstack-usage: the saved
+# registers and locals; the call adds its return address of 2 bytes).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scratch=$(mktemp -d)
@@ -28,8 +30,11 @@ report() {  # target nm object
     done
 }
 if command -v avr-gcc >/dev/null; then
-    avr-gcc -mmcu=atmega328p "${flags[@]}" "$scratch/avr.c" -o "$scratch/avr.o"
+    avr-gcc -mmcu=atmega328p -fstack-usage "${flags[@]}" "$scratch/avr.c" -o "$scratch/avr.o"
     report AVR avr-nm "$scratch/avr.o"
+    while IFS=$'\t' read -r place bytes _; do
+        echo "AVR stack ${place##*:}: $bytes bytes"
+    done <"$scratch/avr.su"
     avr-gcc -mmcu=atmega328p -mcall-prologues "${flags[@]}" "$scratch/avr.c" -o "$scratch/avr-cp.o"
     report "AVR -mcall-prologues" avr-nm "$scratch/avr-cp.o"
 fi

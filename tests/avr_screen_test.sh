@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The ATmega328P firmware of examples/avr in simavr: for a plain screen of
-# two layers, the same compressed (lz) and a text screen (rle), its
+# two layers, the same compressed (lz, and auto: lzb and the like, a scheme
+# for each layer) and a text screen (rle), its
 # Makefile builds the firmware with the screen of `s1dpack screen` in
 # program memory, `simulate` runs it and prints the bus log of its pins,
 # and that log, through `s1dpack decode --strict --commands`, is the very
@@ -56,7 +57,7 @@ print("\n".join(out))
 PY
 
 decoder_symbols() {  # elf
-    avr-nm "$1" | grep -E ' (s1d13700_write_packed|write_lz|write_rle|s1dpack_unpack_[a-z]+)$' || true
+    avr-nm "$1" | grep -E ' (s1d13700_write_packed|write_lzb?|write_rle|s1dpack_unpack_[a-z]+)$' || true
 }
 
 run_case() {  # name s1dpack-screen-options...
@@ -85,6 +86,7 @@ run_case() {  # name s1dpack-screen-options...
 
 run_case plain --layer1 pictures/layer1.bmp --layer2 pictures/layer2.bmp --overlay xor
 run_case lz --layer1 pictures/layer1.bmp --layer2 pictures/layer2.bmp --overlay xor --compress lz
+run_case auto --layer1 pictures/layer1.bmp --layer2 pictures/layer2.bmp --overlay xor --compress auto
 run_case text-rle --text1 text.txt --layer2 pictures/layer2.bmp --compress rle
 
 # Linked without --gc-sections (the Makefile never asks for it).

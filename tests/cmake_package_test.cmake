@@ -86,6 +86,7 @@ s1dpack_add_font(fw BPP 8) => s1dpack_add_font: BPP 8: not 1, 2 or 4
 s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 BPP 4 LEVELS 4) => s1dpack_add_font: LEVELS 4: not 16, the one level count of BPP 4
 s1dpack_add_images(fw IMAGES img/logo.bmp FORMAT bin) => s1dpack_add_images: FORMAT bin: gives no C source to compile (use FORMAT c)
 s1dpack_add_images(fw IMAGES img/logo.bmp DITHER floyd) => s1dpack_add_images: DITHER floyd: not none, nearest, bayer, floyd-steinberg or atkinson
+s1dpack_add_image(fw img/logo.bmp COMPRESS zip) => s1dpack_add_image: COMPRESS zip: not none, lz, rle, lzb or auto
 s1dpack_add_images(fw IMAGES img/logo.bmp LAYOUT planar) => s1dpack_add_images: LAYOUT planar: not packed or planes
 s1dpack_add_images(fw IMAGES img/logo.bmp BACKGROUND gray) => s1dpack_add_images: BACKGROUND gray: not white or black
 s1dpack_add_images(fw IMAGES img/logo.bmp ROTATE 45) => s1dpack_add_images: ROTATE 45: not 90, 180 or 270
@@ -243,6 +244,7 @@ s1dpack_add_font(fw NAME sq BDF fonts/squares.bdf LEVELS 2 CHARS 32 0x41 196 MIS
 s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 32,0x41-0x42 LEVELS 4) => squares_16.c squares_16.h
 s1dpack_add_image(fw img/logo.bmp NAME logo1 BPP 1 LEVELS 2 STRIDE 40) s1dpack_add_image(fw img/logo.bmp NAME logo4 BPP 4 DITHER floyd-steinberg) => logo1.c logo1.h logo4.c logo4.h
 s1dpack_add_font(fw NAME f1 BPP 1) s1dpack_add_font(fw TTF fonts/squares.ttf SIZE 16 CHARS 0x41-0x42 BPP 4 LEVELS 16) => f1.c f1.h squares_16.c squares_16.h
+s1dpack_add_image(fw img/logo.bmp NAME logo_b COMPRESS lzb) s1dpack_add_font(fw NAME fa COMPRESS auto) s1dpack_add_screen(fw sa PANEL 16x8 LAYER1 img/logo.bmp COMPRESS auto) => logo_b.c logo_b.h fa.c fa.h sa.c sa.h
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp LAYER2 img/my-icon.bmp LAYER3 img/logo.bmp OVERLAY xor VRAM 65536 TCR 40 STRIDE 4 COMPRESS lz PREVIEW shown/boot.png PREVIEW_SCALE 2 DITHER floyd-steinberg GAMMA 2.2 NEGATE BACKGROUND black NO_INVERT) => boot.c boot.h ../../shown/boot.png
 s1dpack_add_screen(fw menu PANEL 16x16 TEXT1 text.txt CGRAM 8x16 LAYER2 img/logo.bmp PREVIEW menu.png) s1dpack_add_screen(fw small PANEL 16x8 TEXT1 text.txt TEXT_FONT builtin) s1dpack_add_screen(fw drawn PANEL 16x16 TEXT1 text.txt TEXT_FONT fonts/squares.ttf TEXT_SIZE 8 CGRAM 8x16) => menu.c menu.h ../../menu.png small.c small.h drawn.c drawn.h
 s1dpack_add_cgram_font(fw) s1dpack_add_cgram_font(fw NAME cg16 CGRAM 8x16 FIRST_CODE 32 CHARS 32-90 COMPRESS lz FORMAT c) s1dpack_add_cgram_font(fw BDF fonts/squares.bdf CHARS 32 65 MISSING blank CLIP) s1dpack_add_cgram_font(fw TTF fonts/squares.ttf SIZE 8 CHARS 65-66 CLIP) => cgram_8x8.c cgram_8x8.h cg16.c cg16.h squares.c squares.h squares_8.c squares_8.h

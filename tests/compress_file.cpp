@@ -1,7 +1,9 @@
 // Not a test: compresses standard input to standard output with the scheme
 // named as the argument, for scripts/compression_table.py to measure.
 //
-//     compress_file lz|rle|none < bytes > stream
+//     compress_file lz|lzb|rle|auto|none < bytes > stream
+//
+// (auto: the stream of the scheme it chose, without the byte naming it.)
 
 #include "compress/compression.h"
 
@@ -12,7 +14,7 @@ int main(int argc, char** argv)
 {
     const auto scheme = argc == 2 ? compression_from_name(argv[1]) : std::nullopt;
     if (!scheme) {
-        std::fputs("usage: compress_file lz|rle|none < bytes > stream\n", stderr);
+        std::fputs("usage: compress_file lz|lzb|rle|auto|none < bytes > stream\n", stderr);
         return 2;
     }
     std::vector<std::uint8_t> data;

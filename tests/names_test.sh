@@ -39,6 +39,9 @@ cases=(
     "three|screen --panel 64x16 --layer1 logo.bmp --layer2 logo.bmp --layer3 logo.bmp --compress lz -n three"
     "text|screen --panel 64x16 --text1 menu.txt --layer2 logo.bmp -n text"
     "gray|screen --panel 64x16 --layer1 logo.bmp --bpp 4 --compress rle -n gray"
+    "bits|image -f c --compress lzb -n bits logo.bmp"
+    "chosen|font -f c --bpp 1 --compress auto -n chosen"
+    "each|screen --panel 64x16 --layer1 logo.bmp --layer2 logo.bmp --compress auto -n each"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r name arguments <<<"$case"

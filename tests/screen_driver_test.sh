@@ -84,13 +84,13 @@ python3 -c 'import sys; c = "".join(map(chr, range(32, 123))); sys.stdout.write(
 check_case() {  # bits layers mix width height compression [text-file [s1dpack-options...]]
     local bits=$1 layers=$2 mix=$3 width=$4 height=$5 compression=$6 text=${7:-}
     shift $(($# < 7 ? $# : 7))
-    local name="$bits-$layers-$mix-${width}x$height-$compression${text:+-$(basename "$text" .txt)}$*"
+    local name="$bits-$layers-$mix-${width}x$height-$compression${text:+-$(basename "$text" .txt)}$*${PICTURES:+-$PICTURES}"
     name=${name// /}
     local gray=""
     [ "$bits" = 1 ] || gray=gray
     mkdir "$name"
-    local drawn
-    drawn=$(pictures_for "$width" "$height" "$gray")
+    local drawn=${PICTURES:-}
+    [ -n "$drawn" ] || drawn=$(pictures_for "$width" "$height" "$gray")
     local pictures=() layer=1
     if [ -n "$text" ]; then pictures=(--text1 "$text"); layer=2; fi
     for (( ; layer <= layers; ++layer)); do pictures+=(--layer$layer "$drawn/layer$layer.bmp"); done
@@ -128,6 +128,25 @@ check_case 1 2 or 320 240 none
 check_case 1 2 and 64 16 rle
 check_case 2 1 or 48 8 lz
 check_case 4 1 or 40 8 rle
+check_case 2 1 or 48 8 lzb
+check_case 1 2 xor 64 16 auto
+# auto with a scheme for each layer: layer 1 noise that no scheme makes
+# smaller, so stored as it is (NONE), layer 2 the diagonals, compressed.
+mkdir noise
+cp "$(pictures_for 64 16 "")/layer2.bmp" noise/layer2.bmp
+python3 - noise/layer1.bmp <<'PY'
+import random, struct, sys
+random.seed(7)
+rows = [bytes(random.choice((0, 255)) for _ in range(64)) for _ in range(16)]
+pixels = b"".join(bytes(v for v in row for _ in range(3)) for row in rows)
+info = struct.pack("<IiiHHIIiiII", 40, 64, 16, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+open(sys.argv[1], "wb").write(head + info + pixels)
+PY
+PICTURES=noise check_case 1 2 xor 64 16 auto
+mixed=1-2-xor-64x16-auto-noise/screen.h
+grep -q '#define SCREEN_LAYER1_COMPRESSION 0u' "$mixed" && ! grep -q '#define SCREEN_LAYER2_COMPRESSION 0u' "$mixed" ||
+    { grep COMPRESSION "$mixed"; fail "auto: not the noise plain and the diagonals compressed"; }
 check_case 1 2 xor 61 5 none
 check_case 2 1 or 45 3 none
 # Text: beside a graphics layer (M0 = 0, codes from 80h, the CGRAM at

@@ -137,6 +137,8 @@ CASES = [
          unpacked=18),
     Case('rle c', 'editor.bmp', {'format': 'c', 'compress': 'rle'}, ['-f', 'c', '--compress', 'rle'],
          unpacked=18),
+    Case('lzb c', 'editor.bmp', {'format': 'c', 'compress': 'lzb'}, ['-f', 'c', '--compress', 'lzb'],
+         unpacked=18),
     Case('no-invert c', 'editor.bmp', {'no-invert': True, 'format': 'c'}, ['--no-invert', '-f', 'c']),
     Case('planes c', 'editor.bmp', {'layout': 'planes', 'format': 'c'}, ['--layout', 'planes', '-f', 'c']),
     Case('bad gamma', 'editor.bmp', {'gamma': '99'}, ['--gamma', '99']),
@@ -203,6 +205,9 @@ CASES += [
     # compressed: each layer on its own (12 bytes each), or the whole memory (24 bytes)
     Case('screen, rle c', None, {'screen-panel': '16x6', 'screen-compress': 'rle'},
          SMALL_PANEL + ['-f', 'c', '--compress', 'rle', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP],
+         panel=OR_PANEL, unpacked=24),
+    Case('screen, auto c', None, {'screen-panel': '16x6', 'screen-compress': 'auto'},
+         SMALL_PANEL + ['-f', 'c', '--compress', 'auto', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP],
          panel=OR_PANEL, unpacked=24),
     Case('screen, lz bin', None, {'screen-panel': '16x6', 'screen-compress': 'lz', 'screen-format': 'bin'},
          SMALL_PANEL + ['-f', 'bin', '--compress', 'lz', '-o', 'screen.vram'], tab='screen', layers=[LEFT, TOP],

@@ -33,12 +33,12 @@ void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count)
  * decoder the firmware linked, so that a plain firmware refers to none. */
 static int write_layer(const s1d13700_screen* screen, const s1d13700_layer* layer)
 {
-    if (screen->scheme == 0u && layer->data_bytes == layer->bytes) {
+    if (layer->scheme == 0u && layer->data_bytes == layer->bytes) {
         s1d13700_write(layer->address, layer->data, layer->bytes);
         return S1D13700_OK;
     }
     if (screen->unpack == NULL) return S1D13700_ERR_SCHEME;
-    return screen->unpack(layer->address, layer->data, layer->data_bytes, layer->bytes, screen->scheme);
+    return screen->unpack(layer->address, layer->data, layer->data_bytes, layer->bytes, layer->scheme);
 }
 
 int s1d13700_start(const s1d13700_screen* screen)

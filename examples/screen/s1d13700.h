@@ -85,6 +85,8 @@ typedef struct s1d13700_layer {
     const uint8_t* data; /* NAME_layern */
     size_t data_bytes;   /* NAME_LAYERn_COMPRESSED_BYTES when compressed, else NAME_LAYERn_BYTES */
     size_t bytes;        /* NAME_LAYERn_BYTES: its bytes in the display memory */
+    unsigned scheme;     /* NAME_COMPRESSION, or auto's NAME_LAYERn_COMPRESSION; 0 (S1DPACK_COMPRESSION_NONE)
+                          * for a plain layer */
 } s1d13700_layer;
 
 /* A screen of `s1dpack screen`, filled in by the firmware from the pair's
@@ -94,7 +96,6 @@ typedef struct s1d13700_screen {
     const uint8_t* display_on;    /* NAME_display_on: the display on, once the memory is written */
     const s1d13700_layer* layers; /* every layer (a text layer too), written in this order */
     uint8_t layer_count;          /* NAME_LAYERS */
-    unsigned scheme;              /* NAME_COMPRESSION; 0 (S1DPACK_COMPRESSION_NONE) for a plain pair */
     s1d13700_unpack_fn unpack;    /* s1d13700_write_packed for a compressed pair; NULL for a plain one */
     const uint8_t* cgram;         /* NAME_cgram; NULL without a text layer */
     uint16_t cgram_address;       /* NAME_CGRAM_ADDRESS */
@@ -115,15 +116,16 @@ void s1d13700_send_list(const uint8_t* list);
 /* Writes `count` bytes into the display memory from `address` on. */
 void s1d13700_write(uint16_t address, const uint8_t* bytes, size_t count);
 
-/* Writes a layer stored by `scheme` (NAME_COMPRESSION: S1DPACK_COMPRESSION_NONE,
- * _LZ or _RLE) into the display memory from `address` on: the
- * `stream_bytes` bytes at `stream` (NAME_layern, NAME_LAYERn_COMPRESSED_BYTES)
- * decoded into `count` bytes (NAME_LAYERn_BYTES), each handed straight to
- * MWRITE. Returns S1D13700_OK, or the decoder's negative code for a damaged
- * stream (the memory then holds part of the layer; a plain one of the wrong
- * size writes nothing); an unknown scheme writes nothing and gives
- * S1D13700_ERR_SCHEME. Only lz takes a window: 256 bytes of stack while it
- * decodes. In s1d13700_packed.c. */
+/* Writes a layer stored by `scheme` (NAME_COMPRESSION, or with auto each
+ * layer's NAME_LAYERn_COMPRESSION: S1DPACK_COMPRESSION_NONE, _LZ, _RLE or
+ * _LZB) into the display memory from `address` on: the `stream_bytes` bytes
+ * at `stream` (NAME_layern, NAME_LAYERn_COMPRESSED_BYTES) decoded into
+ * `count` bytes (NAME_LAYERn_BYTES), each handed straight to MWRITE.
+ * Returns S1D13700_OK, or the decoder's negative code for a damaged stream
+ * (the memory then holds part of the layer; a plain one of the wrong size
+ * writes nothing); an unknown scheme writes nothing and gives
+ * S1D13700_ERR_SCHEME. Only lz and lzb take a window: 256 bytes of stack
+ * while they decode. In s1d13700_packed.c. */
 int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count,
                           unsigned scheme);
 

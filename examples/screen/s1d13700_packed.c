@@ -12,9 +12,9 @@
 #endif
 #include "s1dpack/unpack.h"
 
-/* Kept out of line, so that lz's window is on the stack while lz decodes
- * and never in the frame of the dispatch that rle and plain layers pass
- * through. */
+/* Kept out of line, so that the window of lz or lzb is on the stack while
+ * that scheme decodes and never in the frame of the dispatch that rle and
+ * plain layers pass through (nor both windows at once). */
 #if defined(__GNUC__)
 #define S1D13700_OUT_OF_LINE __attribute__((__noinline__))
 #else
@@ -44,13 +44,21 @@ static int write_plain(uint16_t address, const uint8_t* bytes, size_t bytes_give
     return S1DPACK_OK;
 }
 
-/* The only writer with a window: 256 bytes of stack, for this call alone. */
+/* The writers with a window: 256 bytes of stack each, for its call alone. */
 static S1D13700_OUT_OF_LINE int write_lz(uint16_t address, const uint8_t* stream, size_t stream_bytes,
                                          size_t count)
 {
     uint8_t window[256];
     start_write(address);
     return s1dpack_unpack_lz(stream, stream_bytes, count, window, to_bus);
+}
+
+static S1D13700_OUT_OF_LINE int write_lzb(uint16_t address, const uint8_t* stream, size_t stream_bytes,
+                                          size_t count)
+{
+    uint8_t window[256];
+    start_write(address);
+    return s1dpack_unpack_lzb(stream, stream_bytes, count, window, to_bus);
 }
 
 static int write_rle(uint16_t address, const uint8_t* stream, size_t stream_bytes, size_t count)
@@ -69,6 +77,8 @@ int s1d13700_write_packed(uint16_t address, const uint8_t* stream, size_t stream
             return write_lz(address, stream, stream_bytes, count);
         case S1DPACK_COMPRESSION_RLE:
             return write_rle(address, stream, stream_bytes, count);
+        case S1DPACK_COMPRESSION_LZB:
+            return write_lzb(address, stream, stream_bytes, count);
         default:
             return S1D13700_ERR_SCHEME;
     }

@@ -8,25 +8,33 @@
 #ifndef SCREEN_PAIR_H
 #define SCREEN_PAIR_H
 
-#ifdef SCREEN_COMPRESSION
+/* One scheme for every layer (SCREEN_COMPRESSION), or with --compress auto
+ * each layer's own (SCREEN_LAYERn_COMPRESSION, S1DPACK_COMPRESSION_NONE
+ * among them): either way each layer a stream. */
+#if defined(SCREEN_COMPRESSION)
 #define LAYER_DATA_BYTES(n) SCREEN_LAYER##n##_COMPRESSED_BYTES
+#define LAYER_SCHEME(n) SCREEN_COMPRESSION
 #define SCREEN_UNPACK s1d13700_write_packed
-#define SCREEN_SCHEME SCREEN_COMPRESSION
+#elif defined(SCREEN_LAYER1_COMPRESSION)
+#define LAYER_DATA_BYTES(n) SCREEN_LAYER##n##_COMPRESSED_BYTES
+#define LAYER_SCHEME(n) SCREEN_LAYER##n##_COMPRESSION
+#define SCREEN_UNPACK s1d13700_write_packed
 #else
 #define LAYER_DATA_BYTES(n) SCREEN_LAYER##n##_BYTES
+#define LAYER_SCHEME(n) 0u
 #define SCREEN_UNPACK NULL
-#define SCREEN_SCHEME 0u
 #endif
-#define LAYER(n)                                                                     \
-    {                                                                                \
-        SCREEN_SAD##n, screen_layer##n, LAYER_DATA_BYTES(n), SCREEN_LAYER##n##_BYTES \
+#define LAYER(n)                                                                                      \
+    {                                                                                                 \
+        SCREEN_SAD##n, screen_layer##n, LAYER_DATA_BYTES(n), SCREEN_LAYER##n##_BYTES, LAYER_SCHEME(n) \
     }
 /* A plain layer over 32767 bytes (avr-gcc's largest array) comes in parts
  * of SCREEN_LAYER_PART_BYTES, the last shorter; in 32 KiB of display
  * memory only a lone layer 1 can be that large, and in two parts. */
-#define PART(p, bytes)                                                                                    \
-    {                                                                                                     \
-        (uint16_t)(SCREEN_SAD1 + (p - 1u) * SCREEN_LAYER_PART_BYTES), screen_layer1_part##p, bytes, bytes \
+#define PART(p, bytes)                                                                                     \
+    {                                                                                                      \
+        (uint16_t)(SCREEN_SAD1 + (p - 1u) * SCREEN_LAYER_PART_BYTES), screen_layer1_part##p, bytes, bytes, \
+            0u                                                                                             \
     }
 #if defined(SCREEN_LAYER2_PARTS) || defined(SCREEN_LAYER3_PARTS) || \
     (defined(SCREEN_LAYER1_PARTS) && SCREEN_LAYER1_PARTS != 2)
@@ -53,7 +61,6 @@ static const s1d13700_screen screen_of_pair = {
     .display_on = screen_display_on,
     .layers = screen_layers,
     .layer_count = sizeof screen_layers / sizeof screen_layers[0],
-    .scheme = SCREEN_SCHEME,
     .unpack = SCREEN_UNPACK,
 #ifdef SCREEN_CGRAM_BYTES
     .cgram = screen_cgram,

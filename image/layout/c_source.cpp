@@ -2,6 +2,7 @@
 
 #include "c_text/c_fields.h"
 #include "c_text/c_source_text.h"
+#include "c_text/crc16_text.h"
 #include "image/layout/layouts.h"
 #include "image/layout/picture_text.h"
 
@@ -83,13 +84,15 @@ std::string comment_of(const image_c_info& info)
     comment += " gray levels, made by s1dpack.\n";
     comment += layout_note(info);
     comment += ends_note(info);
-    if (info.scheme == compression::none) {
+    if (!info.is_stream()) {
         comment += " One picture row a line.";
+    } else if (info.scheme == compression::none) {
+        comment += "\nOne stream, not compressed: no scheme made it smaller.";
     } else {
         comment += "\nCompressed (";
         comment += compression_name(info.scheme);
-        comment += "): decode with s1dpack_";
-        comment += info.scheme == compression::lz ? "unpack_lz" : "unpack_rle";
+        comment += "): decode with s1dpack_unpack_";
+        comment += compression_name(info.scheme);
         comment += " of s1dpack/unpack.h.";
     }
     if (info.stride != 0 && info.stride != picture_row_bytes(format_of(info), info.width)) {
@@ -191,13 +194,14 @@ void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t 
     put_define(out, macro, info.planes ? c_fields::plane_bytes : c_fields::row_bytes, row_bytes_of(info));
     put_define(out, macro, c_fields::levels, info.levels);
     if (info.bits_per_pixel != kLevelBits) put_define(out, macro, c_fields::bpp, info.bits_per_pixel);
-    if (info.scheme != compression::none) {
+    if (info.is_stream()) {
         const std::size_t decoded = row_bytes_of(info) * line_count(format_of(info), info.height);
         put_compression_defines(out, macro, static_cast<unsigned>(compression_number(info.scheme)), decoded,
                                 compressed_bytes);
         out.put("\nextern ");
         put_stream_declarator(out, info.name);
         out.put(";\n");
+        put_crc16_declaration(out, info.name);
         put_header_end(out, info.name);
         return;
     }
@@ -207,14 +211,16 @@ void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t 
         put_declarator(out, info, array);
         out.put(";\n");
     }
+    put_crc16_declaration(out, info.name);
     put_header_end(out, info.name);
 }
 
 void put_image_c_source(text_writer& out, const image_c_info& info, std::span<const std::uint8_t> bytes)
 {
     put_source_start(out, comment_of(info), info.header_file_name);
-    if (info.scheme != compression::none) {
+    if (info.is_stream()) {
         put_stream_definition(out, info.name, bytes);
+        put_crc16_definition(out, info.name, info.crc16);
         return;
     }
     const std::size_t row_length = row_bytes_of(info);
@@ -231,4 +237,6 @@ void put_image_c_source(text_writer& out, const image_c_info& info, std::span<co
         at += row_length * info.height;
         out.put("};\n");
     }
+    out.put("\n");
+    put_crc16_definition(out, info.name, info.crc16);
 }

@@ -49,7 +49,11 @@ struct image_c_info {
     bool planes = false;   // 1-bit planes instead of packed pixels
     unsigned bits_per_pixel = 2;
     std::uint32_t stride = 0;                // bytes a row; 0: the row's own bytes
-    compression scheme = compression::none;  // of the bytes of the source
+    compression scheme = compression::none;  // of the bytes: a stream unless none
+    bool raw_stream = false;                 // with none: a stream all the same, of the bytes as they are
+    std::uint16_t crc16 = 0;                 // of the bytes, decoded
+
+    bool is_stream() const { return scheme != compression::none || raw_stream; }
 };
 
 /// The header; `compressed_bytes`: the stream's size, when compressed.

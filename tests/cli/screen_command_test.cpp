@@ -154,6 +154,9 @@ TEST_F(s1dpack, screen_preview_shows_the_composition_and_decode_of_the_pair_is_t
         {"and, stride, scale 3", {"--overlay", "and", "--stride", "4"}, "3"},
         {"por, lz", {"--overlay", "por", "--compress", "lz"}, "2"},
         {"or, rle", {"--compress", "rle"}, "1"},
+        {"or, lzb", {"--compress", "lzb"}, "2"},
+        // a scheme for each layer (NAME_LAYERn_COMPRESSION)
+        {"xor, auto", {"--overlay", "xor", "--compress", "auto"}, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,9 +63,12 @@ static FILE serial = FDEV_SETUP_STREAM(serial_put, NULL, _FDEV_SETUP_WRITE);
 
 static int unpack(const uint8_t* stream, size_t length, size_t decoded, s1dpack_put_fn put)
 {
-#if UNPACK_LZ
+#if UNPACK_SCHEME == S1DPACK_COMPRESSION_LZ
     static uint8_t window[256];
     return s1dpack_unpack_lz(stream, length, decoded, window, put);
+#elif UNPACK_SCHEME == S1DPACK_COMPRESSION_LZB
+    static uint8_t window[256];
+    return s1dpack_unpack_lzb(stream, length, decoded, window, put);
 #else
     return s1dpack_unpack_rle(stream, length, decoded, put, NULL);
 #endif

@@ -50,7 +50,7 @@ inline void put_into_lz_sink(void* window, std::uint8_t byte)
     put_into_sink(s, byte);
 }
 
-/// `stream` decoded by the C build of the decoder of `scheme` (lz or rle);
+/// `stream` decoded by the C build of the decoder of `scheme` (lz, lzb or rle);
 /// the stream is copied into a buffer of exactly its size, and the window
 /// ends where its block does, so that a read outside them is caught by the
 /// sanitizers.
@@ -60,9 +60,19 @@ inline decoded decode_in_c(compression scheme, const std::vector<std::uint8_t>& 
     const std::vector<std::uint8_t> exact(stream);
     sink s{&result.bytes, out_len, false};
     lz_window window(&s);
-    result.status = scheme == compression::lz
-                        ? c_unpack_lz(exact.data(), exact.size(), out_len, window.data(), put_into_lz_sink)
-                        : c_unpack_rle(exact.data(), exact.size(), out_len, put_into_sink, &s);
+    // No stream at all is a null pointer, as a firmware may pass it.
+    const std::uint8_t* const in = exact.empty() ? nullptr : exact.data();
+    switch (scheme) {
+        case compression::lz:
+            result.status = c_unpack_lz(in, exact.size(), out_len, window.data(), put_into_lz_sink);
+            break;
+        case compression::lzb:
+            result.status = c_unpack_lzb(in, exact.size(), out_len, window.data(), put_into_lz_sink);
+            break;
+        default:
+            result.status = c_unpack_rle(in, exact.size(), out_len, put_into_sink, &s);
+            break;
+    }
     result.overflowed = s.overflowed;
     return result;
 }

@@ -75,9 +75,10 @@ std::vector<round_trip_case> round_trip_cases()
         {"distance_256", concat({distinct_bytes(256), distinct_bytes(256)})},
         {"distance_257", concat({distinct_bytes(256), {1}, distinct_bytes(256), {1}})},
         {"row_pitch", rows_with_changes()},
-        // The encoder's parts are 64 KiB: a block repeated across the border.
+        // The encoders' parts are 4 KiB (lz) and 8 KiB (lzb): a block
+        // repeated across a border of both.
         {"across_parts",
-         concat({random_bytes(65500, 5), random_bytes(100, 6), random_bytes(100, 6), random_bytes(100, 6)})},
+         concat({random_bytes(8150, 5), random_bytes(100, 6), random_bytes(100, 6), random_bytes(100, 6)})},
         {"builtin_font", glyphs},
         {"picture_nearest", dithered_picture(dither_mode::nearest)},
         {"picture_bayer", dithered_picture(dither_mode::bayer)},
@@ -101,7 +102,8 @@ TEST_P(round_trip, gives_the_original_bytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, round_trip,
-                         testing::Combine(testing::Values(compression::lz, compression::rle),
+                         testing::Combine(testing::Values(compression::lz, compression::rle,
+                                                          compression::lzb),
                                           testing::ValuesIn(round_trip_cases())),
                          [](const auto& tested) {
                              return std::string(compression_name(std::get<0>(tested.param))) + "_" +
@@ -138,6 +140,23 @@ std::vector<damaged_case> damaged_cases()
         {"rle_run_past_the_end", compression::rle, {0x81, 7}, 2, overrun},
         {"rle_literals_past_the_end", compression::rle, {0x01, 1, 2}, 1, overrun},
         {"rle_bytes_after_the_end", compression::rle, {0x00, 5, 9}, 1, overrun},
+        {"lzb_nothing_for_one_byte", compression::lzb, {}, 1, truncated},
+        // 0 0: literals, 1; the byte is missing
+        {"lzb_literal_missing", compression::lzb, {0x00}, 1, truncated},
+        // 1: a match; its distance byte is missing
+        {"lzb_distance_missing", compression::lzb, {0x80}, 4, truncated},
+        // 0 10 10 10 1: literals, a gamma code that goes on past the stream
+        {"lzb_gamma_cut", compression::lzb, {0x55}, 100, truncated},
+        // 0 100: 2 literals for 1 byte
+        {"lzb_literals_past_the_end", compression::lzb, {0x40, 1, 2}, 1, overrun},
+        // 1, distance 1, 10110: 6 bytes for 5
+        {"lzb_match_past_the_end", compression::lzb, {0xD8, 0x01}, 5, overrun},
+        // 0 0: literal 0x42; 0 10 11 0: 5 at the last distance, 6 bytes for 3
+        {"lzb_repeat_past_the_end", compression::lzb, {0x16, 0x42}, 3, overrun},
+        // 0 then 1s: 3, 7, .. 511, and one more 1 would take it past 1000
+        {"lzb_gamma_past_the_end", compression::lzb, {0x7F, 0xFF, 0xFF}, 1000, overrun},
+        {"lzb_bytes_after_the_end", compression::lzb, {0x00, 0x42, 0x00}, 1, overrun},
+        {"lzb_stream_for_nothing", compression::lzb, {0x00, 0x42}, 0, overrun},
     };
 }
 
@@ -207,10 +226,67 @@ TEST_P(lz_decoding, gives_the_bytes_worked_out)
 INSTANTIATE_TEST_SUITE_P(cases, lz_decoding, testing::ValuesIn(decoding_cases()),
                          [](const auto& tested) { return tested.param.name; });
 
+// The "lzb" streams of unpack.h's comment, decoded by hand from its format.
+std::vector<decoding_case> lzb_decoding_cases()
+{
+    return {
+        {"the_example_of_the_format",
+         {0x54, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0xE1, 0x08, 0x99, 0x80},
+         {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x11, 0x22, 0x33, 0x44, 0x99, 0x66, 0x77, 0x88}},
+        // 1: a match at distance 1, 10110: 5 + 1 bytes, all before the start
+        {"match_before_the_start_copies_zeros", {0xD8, 0x01}, repeated(6, 0)},
+        // 0 0: literal 0x42; 0 10110: 5 at the first last distance, 1
+        {"first_repeat_at_distance_1", {0x16, 0x42}, repeated(6, 0x42)},
+        // 0 0: literal 0x42; 1, distance byte 0 (256), 0: 2 bytes from
+        // before the start, zeros; the 4 bits in one bit byte
+        {"distance_byte_0_is_256", {0x20, 0x42, 0x00}, {0x42, 0, 0}},
+    };
+}
+
+class lzb_decoding : public testing::TestWithParam<decoding_case> {};
+
+TEST_P(lzb_decoding, gives_the_bytes_worked_out)
+{
+    const decoding_case& c = GetParam();
+    const decoded in_c = decode_in_c(compression::lzb, c.stream, c.bytes.size());
+    EXPECT_EQ(in_c.status, 0);
+    EXPECT_EQ(in_c.bytes, c.bytes);
+    EXPECT_EQ(decompress_bytes(compression::lzb, c.stream, c.bytes.size()), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, lzb_decoding, testing::ValuesIn(lzb_decoding_cases()),
+                         [](const auto& tested) { return tested.param.name; });
+
+TEST(decoders, take_a_null_stream_for_nothing)
+{
+    // In C, adding even 0 to a null pointer is undefined (the sanitizer
+    // build reports it); a firmware may pass no stream for no bytes.
+    for (compression scheme : {compression::lz, compression::rle, compression::lzb}) {
+        EXPECT_EQ(decode_in_c(scheme, {}, 0).status, 0) << compression_name(scheme);
+        EXPECT_EQ(decode_in_c(scheme, {}, 3).status, -1) << compression_name(scheme);
+    }
+}
+
+TEST(crc16, is_ccitt_false)
+{
+    // The check values of CRC-16/CCITT-FALSE (poly 0x1021, init 0xFFFF, no
+    // reflection, no final XOR) from the CRC catalogue: "123456789" gives
+    // 0x29B1; Python's binascii.crc_hqx(b"A", 0xFFFF) gives 0xB915, and
+    // nothing leaves the initial value.
+    const std::string check = "123456789";
+    const std::vector<std::uint8_t> digits(check.begin(), check.end());
+    std::uint16_t crc = 0xFFFF;
+    for (std::uint8_t byte : digits) crc = c_crc16_update(crc, byte);
+    EXPECT_EQ(crc, 0x29B1);
+    EXPECT_EQ(crc16_of(digits), 0x29B1);
+    EXPECT_EQ(crc16_of(std::vector<std::uint8_t>{0x41}), 0xB915);
+    EXPECT_EQ(crc16_of({}), 0xFFFF);
+}
+
 TEST(damaged, every_cut_of_a_stream_is_truncated_and_every_addition_an_overrun)
 {
     const std::vector<std::uint8_t> glyphs(glyph_table.begin(), glyph_table.end());
-    for (compression scheme : {compression::lz, compression::rle}) {
+    for (compression scheme : {compression::lz, compression::rle, compression::lzb}) {
         const std::vector<std::uint8_t> stream = compress_bytes(scheme, glyphs);
         for (std::size_t cut = 0; cut < stream.size(); ++cut) {
             const std::vector<std::uint8_t> part(stream.begin(),
@@ -224,15 +300,66 @@ TEST(damaged, every_cut_of_a_stream_is_truncated_and_every_addition_an_overrun)
 
 TEST(compression_names, are_the_command_line_words)
 {
-    for (compression scheme : {compression::none, compression::lz, compression::rle}) {
+    for (compression scheme :
+         {compression::none, compression::lz, compression::rle, compression::lzb, compression::automatic}) {
         EXPECT_EQ(compression_from_name(compression_name(scheme)), scheme);
     }
     EXPECT_EQ(compression_name(compression::lz), "lz");
     EXPECT_EQ(compression_name(compression::rle), "rle");
+    EXPECT_EQ(compression_name(compression::lzb), "lzb");
+    EXPECT_EQ(compression_name(compression::automatic), "auto");
     EXPECT_EQ(compression_from_name("LZ"), std::nullopt);
     EXPECT_EQ(compression_number(compression::none), 0);
     EXPECT_EQ(compression_number(compression::lz), 1);
     EXPECT_EQ(compression_number(compression::rle), 2);
+    EXPECT_EQ(compression_number(compression::lzb), 3);
+    EXPECT_EQ(compression_of_number(3), compression::lzb);
+    EXPECT_EQ(compression_of_number(4), std::nullopt);
 }
+
+struct auto_case {
+    std::string name;
+    std::vector<std::uint8_t> data;
+    compression chosen;
+};
+
+// Which scheme is smallest, by the formats of unpack.h.
+std::vector<auto_case> auto_cases()
+{
+    return {
+        // nothing is smaller than no bytes
+        {"empty", {}, compression::none},
+        // rle 2 bytes, lz (token, literal) 2, lzb (bit byte, literal) 2:
+        // never chosen when no smaller
+        {"one_byte", {0x42}, compression::none},
+        // rle 0x83 0x00 (2), lz 0x15 (a repeat of 5 zeros, 1), lzb 1
+        // match + distance + gamma (2): lz
+        {"five_zeros", repeated(5, 0), compression::lz},
+        // lzb: 1, distance 1, the 21 bits of gamma(1999): 4 bytes; lz
+        // takes 2 bytes for each 255 (16), rle 2 for each 129 (32)
+        {"2000_zeros", repeated(2000, 0), compression::lzb},
+        // of equal sizes, the faster decoder: 8 literals and 4 + 3 bytes at
+        // distance 8 are 13 bytes both in lz and in lzb (unpack.h's
+        // examples); rle takes 17
+        {"the_example_of_the_formats",
+         {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x11, 0x22, 0x33, 0x44, 0x99, 0x66, 0x77, 0x88},
+         compression::lz},
+        // incompressible: raw
+        {"random", random_bytes(300, 11), compression::none},
+    };
+}
+
+class automatic : public testing::TestWithParam<auto_case> {};
+
+TEST_P(automatic, takes_the_smallest_or_the_bytes_as_they_are)
+{
+    const auto_case& c = GetParam();
+    const packed_stream packed = pack_stream(compression::automatic, c.data);
+    EXPECT_EQ(packed.scheme, c.chosen);
+    EXPECT_EQ(decompress_bytes(packed.scheme, packed.bytes, c.data.size()), c.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, automatic, testing::ValuesIn(auto_cases()),
+                         [](const auto& tested) { return tested.param.name; });
 
 }  // namespace

@@ -66,9 +66,10 @@ std::vector<size_case> size_cases()
         {"270_zeros", repeated(270, 0), 4},
         // 255 + 255 + 14 in 5 bytes is too few; three extensions, 6 bytes
         {"541_zeros", repeated(541, 0), 6},
-        // 236 x 255 >= 60000 in two bytes each (235 of them and six tokens
-        // of 14 take 476), within one of the encoder's 64 KiB parts
-        {"60000_zeros", repeated(60000, 0), 472},
+        // the encoder's parts of 4096 bytes each end on a token: 14 parts
+        // of 17 x 255 >= 4096 (16 x 255 + 14 falls 2 short), 34 bytes each,
+        // then 2656 in 11 x 255 (10 x 255 + 14 falls short), 22: 498
+        {"60000_zeros", repeated(60000, 0), 498},
         // 8 literals (token, extension), match 4 at distance 8 (distance
         // byte); the changed byte as a literal, then 3 at the same distance
         // again without a distance byte: 11 + 2

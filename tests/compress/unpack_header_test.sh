@@ -2,7 +2,10 @@
 # include/s1dpack/unpack.h compiled as firmware compiles it: as C99 and as
 # C++ by the host's compilers and, where installed, by the Cortex-M and AVR
 # cross compilers, every warning an error; the AVR reads through
-# pgm_read_byte. Compilers that are missing are named and left out.
+# pgm_read_byte. Compilers that are missing are named and left out. Then,
+# where clang is installed, every decoder as C under its undefined-behaviour
+# sanitizer with a null stream of no bytes, as a firmware may pass it (in C,
+# adding even 0 to a null pointer is undefined; clang reports it, GCC not).
 #
 #   unpack_header_test.sh SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
@@ -26,6 +29,7 @@ int unpack_both(const uint8_t* stream, size_t length, size_t decoded, uint8_t* w
 int unpack_both(const uint8_t* stream, size_t length, size_t decoded, uint8_t* window, uint8_t* sum)
 {
     return s1dpack_unpack_lz(stream, length, decoded, window, put) +
+           s1dpack_unpack_lzb(stream, length, decoded, window, put) +
            s1dpack_unpack_rle(stream, length, decoded, put, sum);
 }
 C
@@ -51,3 +55,35 @@ check arm-none-eabi-g++ use.cpp -std=c++11 -mcpu=cortex-m0 -mthumb
 check avr-gcc use.c -std=c99 -mmcu=atmega328p
 check avr-g++ use.cpp -std=c++11 -mmcu=atmega328p
 [ "$compiled" -gt 0 ]
+
+cat >"$scratch/null.c" <<'C'
+#include "s1dpack/unpack.h"
+
+static void put(void* context, uint8_t byte)
+{
+    (void)context;
+    (void)byte;
+}
+
+int main(void)
+{
+    uint8_t window[256];
+    /* Nothing from nothing is S1DPACK_OK, one byte from nothing truncated. */
+    return s1dpack_unpack_lz(NULL, 0, 0, window, put) != S1DPACK_OK ||
+           s1dpack_unpack_lzb(NULL, 0, 0, window, put) != S1DPACK_OK ||
+           s1dpack_unpack_rle(NULL, 0, 0, put, NULL) != S1DPACK_OK ||
+           s1dpack_unpack_lz(NULL, 0, 1, window, put) != S1DPACK_ERR_TRUNCATED ||
+           s1dpack_unpack_lzb(NULL, 0, 1, window, put) != S1DPACK_ERR_TRUNCATED ||
+           s1dpack_unpack_rle(NULL, 0, 1, put, NULL) != S1DPACK_ERR_TRUNCATED;
+}
+C
+sanitizing=""
+for compiler in clang clang-14; do command -v "$compiler" >/dev/null && sanitizing=$compiler && break; done
+if [ -z "$sanitizing" ]; then
+    echo "not installed: clang (the null streams under the sanitizer are left out)"
+    exit 0
+fi
+"$sanitizing" -std=c99 -g -fsanitize=undefined -fno-sanitize-recover=all "${warnings[@]}" -I"$source/include" \
+    "$scratch/null.c" -o "$scratch/null"
+"$scratch/null" || { echo "FAIL: a decoder given a null stream"; exit 1; }
+echo "ok: $sanitizing -fsanitize=undefined, null streams"

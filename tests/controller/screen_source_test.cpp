@@ -153,7 +153,11 @@ TEST(screen_source, writes_the_header_of_the_memory_map)
                           "extern const uint8_t scr_init[SCR_INIT_BYTES];\n"
                           "extern const uint8_t scr_display_on[SCR_DISPLAY_ON_BYTES];\n"
                           "extern const uint8_t scr_layer1[SCR_LAYER1_BYTES];\n"
-                          "extern const uint8_t scr_layer2[SCR_LAYER2_BYTES];\n" +
+                          "extern const uint8_t scr_layer2[SCR_LAYER2_BYTES];\n"
+                          "extern const uint16_t scr_layer1_crc16;\n"
+                          "#define SCR_LAYER1_CRC16 scr_layer1_crc16\n"
+                          "extern const uint16_t scr_layer2_crc16;\n"
+                          "#define SCR_LAYER2_CRC16 scr_layer2_crc16\n" +
                           kHeaderEnd);
 }
 
@@ -173,7 +177,13 @@ TEST(screen_source, writes_the_list_and_each_layer_a_row_of_ap_bytes_a_line)
                           "  0x00, 0x00, 0x00,\n"
                           "  0x00, 0x00, 0x00,\n"
                           "  0x00, 0x00, 0x00,\n"
-                          "};\n");
+                          "};\n"
+                          "\n"
+                          // CRC-16/CCITT-FALSE of each layer's 9 bytes, by Python's
+                          // binascii.crc_hqx(bytes, 0xFFFF): a5 50 00 0f f0 00 ff 30 00
+                          // gives 35895 (0x8C37), nine zeros 6258 (0x1872).
+                          "const uint16_t scr_layer1_crc16 S1DPACK_STORAGE = 35895u;\n"
+                          "const uint16_t scr_layer2_crc16 S1DPACK_STORAGE = 6258u;\n");
 }
 
 TEST(screen_source, compresses_each_layer_on_its_own)
