@@ -1,0 +1,92 @@
+#include "cli/option_parsing.h"
+
+#include "cli/cli_texts.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+namespace option_parsing {
+
+namespace {
+
+// "array", "c" and "bin" for a picture.
+check_error check_format(const raw_options& raw, output_format& format)
+{
+    constexpr std::array<std::pair<std::string_view, output_format>, 3> names = {{
+        {"array", output_format::array},
+        {"c", output_format::c},
+        {"bin", output_format::bin},
+    }};
+    return check_choice(names, raw.format, cli_texts::bad_image_format, format);
+}
+
+}  // namespace
+
+CLI::App* add_image_command(CLI::App& app, raw_options& raw)
+{
+    CLI::App* image = app.add_subcommand(std::string(kImageCommand), std::string(cli_texts::image_command));
+    image->add_option("-l,--levels", raw.levels, std::string(cli_texts::levels_help))->type_name("N");
+    image->add_option("--bpp", raw.bpp, std::string(cli_texts::bpp_help))->type_name("1|2|4");
+    image->add_option("--stride", raw.stride, std::string(cli_texts::stride_help))->type_name("BYTES");
+    image->add_option("-f,--format", raw.format, std::string(cli_texts::image_format_help))->type_name("F");
+    image->add_option("-o,--output", raw.output, std::string(cli_texts::image_output_help))
+        ->type_name("PATH");
+    image->add_option("-n,--name", raw.name, std::string(cli_texts::image_name_help))->type_name("NAME");
+    image->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
+    image->add_option("--layout", raw.layout, std::string(cli_texts::layout_help))
+        ->type_name("packed|planes");
+    image->add_option("--background", raw.background, std::string(cli_texts::background_help))
+        ->type_name("white|black");
+    image->add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
+    image->add_option("--resize", raw.resize, std::string(cli_texts::resize_help))->type_name("WxH");
+    image->add_option("--fit", raw.fit, std::string(cli_texts::fit_help))->type_name("WxH");
+    image->add_flag("--pad", raw.pad, std::string(cli_texts::pad_help));
+    image->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
+    image->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
+    image->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
+    image->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
+    image->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
+    image->add_option("--preview", raw.preview, std::string(cli_texts::preview_help))->type_name("PATH.png");
+    image->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
+        ->type_name("N");
+    image->add_option("--compress", raw.compress, std::string(cli_texts::compress_help))->type_name("SCHEME");
+    image->add_flag("--names", raw.names, std::string(cli_texts::names_help));
+    image->add_option("INPUT", raw.inputs, std::string(cli_texts::inputs_help))->type_name("");
+    return image;
+}
+
+parsed_command_line checked_image(const raw_options& raw)
+{
+    image_options opts;
+    opts.names = raw.names;
+    opts.inputs = raw.inputs;
+    opts.output = raw.output;
+    opts.name = raw.name;
+    opts.invert = !raw.no_invert;
+    opts.negate = raw.negate;
+    opts.preview = raw.preview;
+    // A braced list is evaluated in its order.
+    const std::initializer_list<check_error> errors = {
+        check_bpp(raw, opts.bits_per_pixel),
+        check_levels(raw, opts.bits_per_pixel, opts.levels),
+        check_stride(raw, opts.stride),
+        check_format(raw, opts.format),
+        check_has_input(raw),
+        check_layout(raw, opts.planes),
+        check_background(raw, opts.background),
+        check_gamma(raw, opts.gamma_hundredths),
+        check_dither(raw, opts.dither),
+        check_preview_scale(raw, opts.preview_scale),
+        check_transforms(raw, opts.transforms),
+        check_compress(raw, raw.format == "c" || raw.format == "bin", cli_texts::compress_needs_c_or_bin,
+                       opts.compress),
+    };
+    opts.transforms.background = {opts.background, opts.background, opts.background};
+    return checked(std::move(opts), errors);
+}
+
+}  // namespace option_parsing
