@@ -75,10 +75,12 @@ convert_job job_for(const image_options& opts, const planned_output& plan, const
     convert_job job = picture_job(plan.input, streams);
     if (bmp) job.input.plain_bmp = &bmp->rows;
     job.codecs.encode_png = png_of;
-    job.background = opts.background;
-    job.picture_steps = opts.transforms;
-    job.luminance = {opts.negate, opts.gamma_hundredths};
-    job.levels = {opts.levels, opts.dither, opts.invert, opts.planes, opts.bits_per_pixel, opts.stride};
+    const picture_options& picture = opts.picture;
+    job.background = picture.background;
+    job.picture_steps = picture.transforms;
+    job.luminance = {picture.negate, picture.gamma_hundredths};
+    job.levels = {picture.levels, picture.dither,         picture.invert,
+                  opts.planes,    picture.bits_per_pixel, opts.stride};
     job.data = {data_format_of(opts.format), plan.source,  plan.header, plan.name,
                 made_from(plan.input),       opts.compress};
     if (!plan.preview.empty()) job.preview = preview_output{plan.preview, opts.preview_scale};

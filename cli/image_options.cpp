@@ -39,17 +39,7 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw)
     image->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
     image->add_option("--layout", raw.layout, std::string(cli_texts::layout_help))
         ->type_name("packed|planes");
-    image->add_option("--background", raw.background, std::string(cli_texts::background_help))
-        ->type_name("white|black");
-    image->add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
-    image->add_option("--resize", raw.resize, std::string(cli_texts::resize_help))->type_name("WxH");
-    image->add_option("--fit", raw.fit, std::string(cli_texts::fit_help))->type_name("WxH");
-    image->add_flag("--pad", raw.pad, std::string(cli_texts::pad_help));
-    image->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
-    image->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
-    image->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
-    image->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
-    image->add_option("--dither", raw.dither, std::string(cli_texts::dither_help))->type_name("MODE");
+    add_picture_options(*image, raw, cli_texts::dither_help);
     image->add_option("--preview", raw.preview, std::string(cli_texts::preview_help))->type_name("PATH.png");
     image->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
         ->type_name("N");
@@ -66,26 +56,20 @@ parsed_command_line checked_image(const raw_options& raw)
     opts.inputs = raw.inputs;
     opts.output = raw.output;
     opts.name = raw.name;
-    opts.invert = !raw.no_invert;
-    opts.negate = raw.negate;
     opts.preview = raw.preview;
     // A braced list is evaluated in its order.
     const std::initializer_list<check_error> errors = {
-        check_bpp(raw, opts.bits_per_pixel),
-        check_levels(raw, opts.bits_per_pixel, opts.levels),
+        check_bpp(raw, opts.picture.bits_per_pixel),
+        check_levels(raw, opts.picture.bits_per_pixel, opts.picture.levels),
         check_stride(raw, opts.stride),
         check_format(raw, opts.format),
         check_has_input(raw),
         check_layout(raw, opts.planes),
-        check_background(raw, opts.background),
-        check_gamma(raw, opts.gamma_hundredths),
-        check_dither(raw, opts.dither),
         check_preview_scale(raw, opts.preview_scale),
-        check_transforms(raw, opts.transforms),
+        check_picture_options(raw, opts.picture),
         check_compress(raw, raw.format == "c" || raw.format == "bin", cli_texts::compress_needs_c_or_bin,
                        opts.compress),
     };
-    opts.transforms.background = {opts.background, opts.background, opts.background};
     return checked(std::move(opts), errors);
 }
 

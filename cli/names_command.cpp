@@ -123,10 +123,10 @@ void print_c_names(const image_options& opts, const planned_output& plan, const 
     info.header_file_name = header_file_of(plan);
     info.width = 1;
     info.height = 1;
-    info.levels = opts.levels;
-    info.inverted = opts.invert;
+    info.levels = opts.picture.levels;
+    info.inverted = opts.picture.invert;
     info.planes = opts.planes;
-    info.bits_per_pixel = opts.bits_per_pixel;
+    info.bits_per_pixel = opts.picture.bits_per_pixel;
     info.stride = opts.stride;
     info.scheme = opts.compress;
     const bool compressed = opts.compress != compression::none;

@@ -131,6 +131,13 @@ check_error check_preview_scale(const raw_options& raw, unsigned& preview_scale)
 check_error check_cell(const raw_options& raw, std::int32_t& width, std::int32_t& height);
 check_error check_missing(const raw_options& raw, bool& missing_blank);
 
+// The picture steps of `picture_options`, for every command that converts
+// pictures: declared (with the command's own help for --dither) and checked
+// in one place. The levels and bits a pixel are checked by each command, in
+// its own order, into the same struct.
+void add_picture_options(CLI::App& command, raw_options& raw, std::string_view dither_help);
+check_error check_picture_options(const raw_options& raw, picture_options& picture);
+
 // Each command's options declared in CLI11 (image_options.cpp and its
 // siblings), and its strings checked into its options.
 CLI::App* add_image_command(CLI::App& app, raw_options& raw);

@@ -239,6 +239,38 @@ check_error check_missing(const raw_options& raw, bool& missing_blank)
     return std::nullopt;
 }
 
+void add_picture_options(CLI::App& command, raw_options& raw, std::string_view dither_help)
+{
+    command.add_option("--background", raw.background, std::string(cli_texts::background_help))
+        ->type_name("white|black");
+    command.add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
+    command.add_option("--resize", raw.resize, std::string(cli_texts::resize_help))->type_name("WxH");
+    command.add_option("--fit", raw.fit, std::string(cli_texts::fit_help))->type_name("WxH");
+    command.add_flag("--pad", raw.pad, std::string(cli_texts::pad_help));
+    command.add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
+    command.add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
+    command.add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
+    command.add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
+    command.add_option("--dither", raw.dither, std::string(dither_help))->type_name("MODE");
+}
+
+check_error check_picture_options(const raw_options& raw, picture_options& picture)
+{
+    picture.invert = !raw.no_invert;
+    picture.negate = raw.negate;
+    const std::initializer_list<check_error> errors = {
+        check_background(raw, picture.background),
+        check_gamma(raw, picture.gamma_hundredths),
+        check_dither(raw, picture.dither),
+        check_transforms(raw, picture.transforms),
+    };
+    picture.transforms.background = {picture.background, picture.background, picture.background};
+    for (const check_error& error : errors) {
+        if (error) return error;
+    }
+    return std::nullopt;
+}
+
 // The options, or the first usage error of `errors` (in the order the
 // command line is checked in; each check reads only its own options).
 parsed_command_line checked(command_options opts, std::initializer_list<check_error> errors)

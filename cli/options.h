@@ -25,22 +25,38 @@ enum class output_format { array, c, bin };
 /// A font's outputs: bdf writes the glyphs for a font editor.
 enum class font_format { array, c, bdf };
 
+/// The steps a picture takes to the panel's levels, the same for every
+/// command that converts pictures (image, and each layer of a screen):
+/// declared and checked once (cli/option_parsing.h).
+struct picture_options {
+    unsigned bits_per_pixel = 2;    // 1, 2 or 4
+    unsigned levels = 4;            // 2, 3 or 4; 2 at 1 bit a pixel, 16 at 4
+    bool invert = true;             // set bit pairs are dark, as the menu writes them
+    std::uint8_t background = 255;  // what transparent pixels are put onto: white or black
+    transform_steps transforms;     // crop, resize or fit, rotate, flip; padded with the background
+    bool negate = false;            // 255 - Y before the levels
+    std::uint32_t gamma_hundredths = kGammaNeutralHundredths;
+    dither_mode dither = dither_mode::none;
+};
+
+/// The picture steps at 1 bit a pixel, with its 2 levels.
+inline picture_options one_bit_picture()
+{
+    picture_options picture;
+    picture.bits_per_pixel = 1;
+    picture.levels = 2;
+    return picture;
+}
+
 /// image: pictures into the panel's data.
 struct image_options {
     std::vector<std::string> inputs;  // the pictures, "-" for standard input
-    unsigned levels = 4;              // 2, 3 or 4; 2 at --bpp 1, 16 at --bpp 4
-    unsigned bits_per_pixel = 2;      // 1, 2 or 4
+    picture_options picture;          // 2 bits a pixel, 4 levels
     std::uint32_t stride = 0;         // bytes a row; 0: the row's own bytes
     output_format format = output_format::array;
-    std::optional<std::string> output;  // "-" for standard output
-    std::optional<std::string> name;    // the C symbol
-    bool invert = true;                 // set bit pairs are dark, as the menu writes them
-    bool planes = false;                // two 1-bit planes instead of packed 2-bit pixels
-    std::uint8_t background = 255;      // what transparent pixels are put onto: white or black
-    transform_steps transforms;         // crop, resize or fit, rotate, flip; padded with the background
-    bool negate = false;                // 255 - Y before the levels
-    std::uint32_t gamma_hundredths = kGammaNeutralHundredths;
-    dither_mode dither = dither_mode::none;
+    std::optional<std::string> output;   // "-" for standard output
+    std::optional<std::string> name;     // the C symbol
+    bool planes = false;                 // two 1-bit planes instead of packed 2-bit pixels
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
     unsigned preview_scale = 1;
     compression compress = compression::none;  // -f c and bin: the bytes compressed
@@ -109,12 +125,11 @@ struct screen_options {
         layers;          // --layer1 .. --layer3, "-" for standard input; with text1 the text first
     bool text1 = false;  // layer 1 is text from the UTF-8 file layers[0] (--text1)
     enum class text_font { builtin, bdf, ttf } font_kind = text_font::builtin;
-    std::string text_font_file;          // --text-font FILE.bdf|FILE.ttf
-    std::int32_t text_size = 0;          // --text-size: the TrueType font's pixel height
-    std::uint32_t text_cell_height = 8;  // --cgram 8x8 or 8x16
-    bool missing_blank = false;          // --missing blank: a character the font lacks shows empty
-    unsigned bits_per_pixel = 1;         // the controller's mode after reset
-    unsigned levels = 2;
+    std::string text_font_file;                   // --text-font FILE.bdf|FILE.ttf
+    std::int32_t text_size = 0;                   // --text-size: the TrueType font's pixel height
+    std::uint32_t text_cell_height = 8;           // --cgram 8x8 or 8x16
+    bool missing_blank = false;                   // --missing blank: a character the font lacks shows empty
+    picture_options picture = one_bit_picture();  // the controller's mode after reset
     composition mix = composition::or_mix;
     std::uint32_t memory_bytes = 32768;
     std::optional<unsigned> tcr;
@@ -125,12 +140,6 @@ struct screen_options {
     output_format format = output_format::c;  // c or bin
     std::optional<std::string> output;
     std::optional<std::string> name;
-    bool invert = true;
-    std::uint8_t background = 255;
-    transform_steps transforms;
-    bool negate = false;
-    std::uint32_t gamma_hundredths = kGammaNeutralHundredths;
-    dither_mode dither = dither_mode::none;
     std::optional<std::string> preview;
     unsigned preview_scale = 1;
     compression compress = compression::none;

@@ -164,12 +164,13 @@ planned_output plan_for_image(const image_options& opts, const std::string& inpu
 // is left to its reader, which says so.
 std::optional<std::string> stated_size_error(const image_options& opts)
 {
-    if (!opts.transforms.crop && !opts.transforms.resize && !opts.preview) return std::nullopt;
+    if (!opts.picture.transforms.crop && !opts.picture.transforms.resize && !opts.preview)
+        return std::nullopt;
     for (const std::string& input : opts.inputs) {
         if (is_stdio(input)) continue;
         const auto size = stated_size(input);
         if (!size || !within_size_limit(size->first, size->second)) continue;
-        const transform_check check = check_transforms(opts.transforms, size->first, size->second);
+        const transform_check check = check_transforms(opts.picture.transforms, size->first, size->second);
         if (check.error == transform_error::crop_outside || check.error == transform_error::too_large)
             return input + ": " + transform_error_text(check);
         if (check.error == transform_error::none && opts.preview &&
@@ -291,7 +292,7 @@ screen_request screen_request_of(const screen_options& opts)
     screen_request request;
     request.width = opts.width;
     request.height = opts.height;
-    request.bits_per_pixel = opts.bits_per_pixel;
+    request.bits_per_pixel = opts.picture.bits_per_pixel;
     request.layer_count = static_cast<unsigned>(opts.layers.size());
     request.mix = opts.mix;
     request.stride = opts.stride;

@@ -33,11 +33,12 @@ namespace {
 convert_job layer_job(const screen_options& opts, const std::string& input, const cli_streams& streams)
 {
     convert_job job = picture_job(input, streams);
-    job.background = opts.background;
-    job.picture_steps = opts.transforms;
-    job.luminance = {opts.negate, opts.gamma_hundredths};
+    const picture_options& picture = opts.picture;
+    job.background = picture.background;
+    job.picture_steps = picture.transforms;
+    job.luminance = {picture.negate, picture.gamma_hundredths};
     // The rows as they are: the layout places them AP apart.
-    job.levels = {opts.levels, opts.dither, opts.invert, false, opts.bits_per_pixel, 0};
+    job.levels = {picture.levels, picture.dither, picture.invert, false, picture.bits_per_pixel, 0};
     return job;
 }
 
@@ -72,7 +73,7 @@ bool layers_fit_as_stated(const screen_options& opts, const cli_streams& streams
         if (is_stdio(input)) continue;
         const auto size = stated_size(input);
         if (!size || !within_size_limit(size->first, size->second)) continue;
-        const transform_check check = check_transforms(opts.transforms, size->first, size->second);
+        const transform_check check = check_transforms(opts.picture.transforms, size->first, size->second);
         if (check.error != transform_error::none) continue;
         const auto width = static_cast<std::uint32_t>(check.size.width);
         const auto height = static_cast<std::uint32_t>(check.size.height);

@@ -194,24 +194,14 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
         ->type_name("PATH");
     screen->add_option("-n,--name", raw.name, std::string(cli_texts::screen_name_help))->type_name("NAME");
     screen->add_flag("--no-invert", raw.no_invert, std::string(cli_texts::no_invert_help));
-    screen->add_option("--background", raw.background, std::string(cli_texts::background_help))
-        ->type_name("white|black");
-    screen->add_option("--crop", raw.crop, std::string(cli_texts::crop_help))->type_name("X,Y,W,H");
-    screen->add_option("--resize", raw.resize, std::string(cli_texts::resize_help))->type_name("WxH");
-    screen->add_option("--fit", raw.fit, std::string(cli_texts::fit_help))->type_name("WxH");
-    screen->add_flag("--pad", raw.pad, std::string(cli_texts::pad_help));
-    screen->add_option("--rotate", raw.rotate, std::string(cli_texts::rotate_help))->type_name("90|180|270");
-    screen->add_option("--flip", raw.flip, std::string(cli_texts::flip_help))->type_name("h|v");
-    screen->add_flag("--negate", raw.negate, std::string(cli_texts::negate_help));
-    screen->add_flag("--names", raw.names, std::string(cli_texts::names_help));
-    screen->add_option("--gamma", raw.gamma, std::string(cli_texts::gamma_help))->type_name("G");
-    screen->add_option("--dither", raw.dither, std::string(cli_texts::screen_dither_help))->type_name("MODE");
+    add_picture_options(*screen, raw, cli_texts::screen_dither_help);
     screen->add_option("--preview", raw.preview, std::string(cli_texts::screen_preview_help))
         ->type_name("PATH.png");
     screen->add_option("--preview-scale", raw.preview_scale, std::string(cli_texts::preview_scale_help))
         ->type_name("N");
     screen->add_option("--compress", raw.compress, std::string(cli_texts::screen_compress_help))
         ->type_name("SCHEME");
+    screen->add_flag("--names", raw.names, std::string(cli_texts::names_help));
     return screen;
 }
 
@@ -221,33 +211,27 @@ parsed_command_line checked_screen(const raw_options& raw)
     opts.names = raw.names;
     opts.output = raw.output;
     opts.name = raw.name;
-    opts.invert = !raw.no_invert;
-    opts.negate = raw.negate;
     opts.preview = raw.preview;
     const std::initializer_list<check_error> errors = {
         check_panel(raw, opts),
         check_layers(raw, opts.layers),
         check_text_layer(raw, opts),
-        check_bpp(raw, opts.bits_per_pixel),
-        check_levels(raw, opts.bits_per_pixel, opts.levels),
+        check_bpp(raw, opts.picture.bits_per_pixel),
+        check_levels(raw, opts.picture.bits_per_pixel, opts.picture.levels),
         check_overlay(raw, opts.mix),
         check_screen_numbers(raw, opts),
         check_clock(raw, opts),
         check_screen_format(raw, opts.format),
         raw.output ? std::nullopt : check_error(cli_texts::screen_needs_output),
-        check_background(raw, opts.background),
-        check_gamma(raw, opts.gamma_hundredths),
-        check_dither(raw, opts.dither),
         check_preview_scale(raw, opts.preview_scale),
-        check_transforms(raw, opts.transforms),
+        check_picture_options(raw, opts.picture),
         check_compress(raw, true, {}, opts.compress),
     };
     // Two levels by the menu's thresholds keep only white light, so an
     // ordinary picture's layer would be all dark; a screen cuts at the
     // middle gray instead, which keeps lines and text sharp (a dither is the
     // user's choice for a photo).
-    if (!raw.dither && opts.levels == 2) opts.dither = dither_mode::nearest;
-    opts.transforms.background = {opts.background, opts.background, opts.background};
+    if (!raw.dither && opts.picture.levels == 2) opts.picture.dither = dither_mode::nearest;
     return checked(std::move(opts), errors);
 }
 

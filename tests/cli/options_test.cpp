@@ -251,8 +251,8 @@ TEST(image_options, pad_with_the_background_given_before_or_after_the_fit)
         ASSERT_TRUE(line.run);
         const auto* image = std::get_if<image_options>(&*line.run);
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->background, 0);
-        EXPECT_EQ(image->transforms.background, (std::array<std::uint8_t, 3>{0, 0, 0}));
+        EXPECT_EQ(image->picture.background, 0);
+        EXPECT_EQ(image->picture.transforms.background, (std::array<std::uint8_t, 3>{0, 0, 0}));
     }
 }
 
