@@ -40,9 +40,13 @@ include("${CMAKE_CURRENT_LIST_DIR}/s1dconvTargets.cmake")
 # not variables of the folder that found the package: the functions may be
 # called in any folder.
 macro(_s1dpack_keywords)
-    set(_S1DPACK_IMAGE_FLAGS NO_INVERT PAD NEGATE PREVIEW)
-    set(_S1DPACK_IMAGE_VALUES LEVELS BPP STRIDE FORMAT DITHER LAYOUT BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA
-        PREVIEW_SCALE COMPRESS)
+    # The picture's steps, which every command that converts pictures takes
+    # (s1dpack's add_picture_options; the page's PICTURE_OPTIONS in
+    # web/app.js lists the same, checked by tests/picture_options_test.py).
+    set(_S1DPACK_PICTURE_FLAGS PAD NEGATE)
+    set(_S1DPACK_PICTURE_VALUES BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA DITHER)
+    set(_S1DPACK_IMAGE_FLAGS ${_S1DPACK_PICTURE_FLAGS} NO_INVERT PREVIEW)
+    set(_S1DPACK_IMAGE_VALUES ${_S1DPACK_PICTURE_VALUES} LEVELS BPP STRIDE FORMAT LAYOUT PREVIEW_SCALE COMPRESS)
     set(_S1DPACK_FONT_FLAGS CLIP PROPORTIONAL)
     set(_S1DPACK_FONT_VALUES NAME FORMAT BDF TTF SIZE LEVELS BPP MISSING CELL COMPRESS)
     set(_S1DPACK_FONT_LISTS CHARS)
@@ -631,10 +635,9 @@ endfunction()
 function(s1dpack_add_screen target name)
     set(fn s1dpack_add_screen)
     _s1dpack_keywords()
-    set(flags NO_INVERT PAD NEGATE)
-    set(values PANEL LAYER1 LAYER2 LAYER3 TEXT1 TEXT_FONT TEXT_SIZE CGRAM BPP LEVELS OVERLAY VRAM TCR STRIDE
-        CLOCK CLOCK_DIV FRAME_RATE FORMAT DITHER BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA PREVIEW
-        PREVIEW_SCALE COMPRESS)
+    set(flags ${_S1DPACK_PICTURE_FLAGS} NO_INVERT)
+    set(values ${_S1DPACK_PICTURE_VALUES} PANEL LAYER1 LAYER2 LAYER3 TEXT1 TEXT_FONT TEXT_SIZE CGRAM BPP LEVELS
+        OVERLAY VRAM TCR STRIDE CLOCK CLOCK_DIV FRAME_RATE FORMAT PREVIEW PREVIEW_SCALE COMPRESS)
     if(name IN_LIST flags OR name IN_LIST values OR name STREQUAL "NAME")
         message(FATAL_ERROR "${fn}: the name comes before the options, not ${name}")
     endif()
