@@ -124,10 +124,7 @@ void print_c_names(const image_options& opts, const planned_output& plan, const 
     info.width = 1;
     info.height = 1;
     info.levels = opts.picture.levels;
-    info.inverted = opts.picture.invert;
-    info.planes = opts.planes;
-    info.bits_per_pixel = opts.picture.bits_per_pixel;
-    info.stride = opts.stride;
+    info.format = {opts.picture.bits_per_pixel, opts.planes, opts.picture.invert, opts.stride};
     info.scheme = opts.compress;
     const bool compressed = opts.compress != compression::none;
     print_header_names(

@@ -105,16 +105,11 @@ std::uint16_t side(std::uint32_t length)
     return static_cast<std::uint16_t>(length);
 }
 
-panel_format format_of(const level_steps& levels)
-{
-    return {levels.bits_per_pixel, levels.planes, levels.invert, levels.stride};
-}
-
 // Nullopt when the stride holds a row of `width` pixels and pads a picture
 // of `height` rows by no more than kMaxStridePadding.
 std::optional<job_report> stride_refused(const level_steps& levels, std::uint32_t width, std::uint32_t height)
 {
-    const panel_format format = format_of(levels);
+    const panel_format format = levels.format;
     job_report report;
     if (!stride_fits(format, width)) {
         report = failed(input_fault::stride_too_small);
@@ -163,7 +158,7 @@ job_report stream_thresholds(const convert_job& job, const bmp_rows& rows, const
             read_whole =
                 put_image_array_of_rows(
                     out, side(rows.layout.height), side(rows.layout.width), job.levels.levels,
-                    format_of(job.levels),
+                    job.levels.format,
                     [&](std::uint32_t first, std::uint32_t count, std::vector<std::uint8_t>& scratch) {
                         const std::uint8_t* luminance = read_luminance_rows(rows, first, count, scratch);
                         if (luminance != nullptr)
@@ -225,7 +220,7 @@ job_report stream_dithered(const convert_job& job, const bmp_rows& rows, const w
     const output_job made{job.data.path, true, [&](std::FILE* file) {
                               text_writer out(file);
                               read_whole =
-                                  put_array_while_dithering(out, format_of(levels), cells, width, height,
+                                  put_array_while_dithering(out, levels.format, cells, width, height,
                                                             [&](const rows_done_fn& rows_done) {
                                                                 return dither_levels_as_filled(
                                                                     cells, width, height, levels.levels,
@@ -302,7 +297,7 @@ std::optional<stream_sizes> add_data_outputs(const convert_job& job, const held_
     const std::vector<std::uint8_t>& data = compressed ? stream : bytes;
     switch (job.data.format) {
         case data_format::array_text: {
-            const std::size_t lines = line_count(format_of(job.levels), height);
+            const std::size_t lines = line_count(job.levels.format, height);
             files.push_back(text_output(job.data.path, [&bytes, width, height, lines](text_writer& out) {
                 put_image_array_lines(out, bytes, side(height), side(width), lines);
             }));
@@ -321,10 +316,7 @@ std::optional<stream_sizes> add_data_outputs(const convert_job& job, const held_
     info.width = width;
     info.height = height;
     info.levels = job.levels.levels;
-    info.inverted = job.levels.invert;
-    info.planes = job.levels.planes;
-    info.bits_per_pixel = job.levels.bits_per_pixel;
-    info.stride = job.levels.stride;
+    info.format = job.levels.format;
     info.raw_stream = compressed;
     info.scheme = scheme;
     info.crc16 = crc16_of(bytes);
@@ -351,14 +343,14 @@ job_report write_whole(const convert_job& job, held_picture& picture, const writ
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint8_t> stream;
     std::optional<stream_sizes> no_gain;
-    if (job.data.format == data_format::array_text && !levels.planes) {
+    if (job.data.format == data_format::array_text && !levels.format.planes) {
         // Packed into the text as it is made, like the menu's output.
         files.push_back(text_output(job.data.path, [&picture, &levels](text_writer& out) {
             put_image_array_of_levels(out, picture.cells, side(picture.height), side(picture.width),
-                                      format_of(levels));
+                                      levels.format);
         }));
     } else {
-        bytes = panel_layout(picture.cells, picture.width, picture.height, format_of(levels));
+        bytes = panel_layout(picture.cells, picture.width, picture.height, levels.format);
         no_gain = add_data_outputs(job, picture, bytes, stream, files);
     }
     std::vector<std::uint8_t> png;
@@ -415,8 +407,8 @@ job_report write_held(const convert_job& job, convert_way way, const write_files
                                      job.data.path,
                                      [&](text_writer& out) {
                                          put_array_while_dithering(
-                                             out, format_of(levels), picture.cells, picture.width,
-                                             picture.height, [&](const rows_done_fn& rows_done) {
+                                             out, levels.format, picture.cells, picture.width, picture.height,
+                                             [&](const rows_done_fn& rows_done) {
                                                  dither_levels(picture.cells, picture.width, picture.height,
                                                                levels.levels, levels.dither, rows_done);
                                                  return true;
@@ -474,16 +466,16 @@ held_rows panel_rows_of(const convert_job& job, std::optional<canvas_size> canva
     rows.report = with_collapse(rows.report, census, levels);
     rows.width = picture.width;
     rows.height = picture.height;
-    rows.bytes = panel_layout(picture.cells, picture.width, picture.height, format_of(levels));
+    rows.bytes = panel_layout(picture.cells, picture.width, picture.height, levels.format);
     return rows;
 }
 
 convert_way way_through(const convert_job& job, bool plain_bmp_file)
 {
     const bool one_array_text =
-        job.data.format == data_format::array_text && !job.levels.planes && !job.preview.has_value();
+        job.data.format == data_format::array_text && !job.levels.format.planes && !job.preview.has_value();
     if (!one_array_text) return convert_way::held_whole;
-    const bool menus_levels = job.levels.dither == dither_mode::none && job.levels.invert;
+    const bool menus_levels = job.levels.dither == dither_mode::none && job.levels.format.invert;
     // The rows read from the file are the plain luminance: negate and gamma
     // are applied by the threads that read them for dithering.
     if (plain_bmp_file && !has_picture_steps(job.picture_steps))
@@ -492,7 +484,7 @@ convert_way way_through(const convert_job& job, bool plain_bmp_file)
     // The held luminance is written by the menu's own packing, of 2 bits a
     // pixel and no stride; other modes take the levels of dither mode none.
     const bool menus_bytes =
-        menus_levels && job.levels.bits_per_pixel == kLevelBits && job.levels.stride == 0;
+        menus_levels && job.levels.format.bits_per_pixel == kLevelBits && job.levels.format.stride == 0;
     return menus_bytes ? convert_way::held_thresholds : convert_way::held_dithered;
 }
 

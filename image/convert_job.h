@@ -10,6 +10,7 @@
 #include "compress/compression.h"
 #include "image/formats/decoded_picture.h"
 #include "image/formats/load_bmp.h"
+#include "image/layout/layouts.h"
 #include "image/layout/preview.h"
 #include "image/steps/dither.h"
 #include "image/steps/gamma.h"
@@ -61,10 +62,7 @@ struct luminance_steps {
 struct level_steps {
     unsigned levels = 4;  ///< 2, 3 or 4; 2 at 1 bit a pixel, 16 at 4
     dither_mode dither = dither_mode::none;
-    bool invert = true;           ///< set bits are dark, as the menu writes them
-    bool planes = false;          ///< 1-bit planes instead of packed pixels
-    unsigned bits_per_pixel = 2;  ///< 1, 2 or 4 (image/layout/layouts.h)
-    std::uint32_t stride = 0;     ///< bytes a row; 0: the row's own bytes
+    panel_format format;  ///< bits a pixel, planes, invert, stride (image/layout/layouts.h)
 };
 
 enum class data_format { array_text, c_source, bin };

@@ -20,25 +20,20 @@ constexpr std::uint64_t kReservedAround = 64 * 1024;
 
 // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a chain
 // of + on string literals.
-panel_format format_of(const image_c_info& info)
-{
-    return {info.bits_per_pixel, info.planes, info.inverted, info.stride};
-}
-
 // How the bytes hold the pixels, for the comment.
 std::string layout_note(const image_c_info& info)
 {
-    switch (info.bits_per_pixel) {
+    switch (info.format.bits_per_pixel) {
         case 1:
             return "1 bit a pixel, 8 pixels a byte, the first pixel in bit 7;\n";
         case 4:
-            if (info.planes) {
+            if (info.format.planes) {
                 return "Four planes of 1 bit a pixel, 8 pixels a byte, the first in bit 7: plane3\n"
                        "holds the highest bit and plane0 the lowest of each pixel's 4-bit value;\n";
             }
             return "4 bits a pixel, 2 pixels a byte, the first pixel in the high bits (7..4);\n";
         default:
-            if (info.planes) {
+            if (info.format.planes) {
                 return "Two planes of 1 bit a pixel, 8 pixels a byte, the first in bit 7: plane1 holds\n"
                        "the high bit and plane0 the low bit of each pixel's 2-bit value;\n";
             }
@@ -49,17 +44,17 @@ std::string layout_note(const image_c_info& info)
 // The darkest and brightest codes, as the comment names them.
 std::string ends_note(const image_c_info& info)
 {
-    const std::string all_set(info.bits_per_pixel, '1');
-    const std::string none_set(info.bits_per_pixel, '0');
-    return info.inverted ? all_set + " is the darkest level, " + none_set + " the brightest."
-                         : none_set + " is the darkest level, " + all_set + " the brightest.";
+    const std::string all_set(info.format.bits_per_pixel, '1');
+    const std::string none_set(info.format.bits_per_pixel, '0');
+    return info.format.invert ? all_set + " is the darkest level, " + none_set + " the brightest."
+                              : none_set + " is the darkest level, " + all_set + " the brightest.";
 }
 
 // The characters of the picture in the comment, brightest first.
 std::string picture_key(const image_c_info& info)
 {
-    if (info.bits_per_pixel == 1) return "' ' '#'";
-    if (info.bits_per_pixel != 4) return "' ' '.' '+' '#'";
+    if (info.format.bits_per_pixel == 1) return "' ' '#'";
+    if (info.format.bits_per_pixel != 4) return "' ' '.' '+' '#'";
     std::string key;
     for (const char c : kSixteenLevelChars) {
         if (!key.empty()) key += ' ';
@@ -95,9 +90,9 @@ std::string comment_of(const image_c_info& info)
         comment += compression_name(info.scheme);
         comment += " of s1dpack/unpack.h.";
     }
-    if (info.stride != 0 && info.stride != picture_row_bytes(format_of(info), info.width)) {
+    if (info.format.stride != 0 && info.format.stride != picture_row_bytes(info.format, info.width)) {
         comment += "\nEach row takes ";
-        comment += std::to_string(info.stride);
+        comment += std::to_string(info.format.stride);
         comment += " bytes; those after the picture's hold the brightest level.";
     }
     if (!info.picture.empty()) {
@@ -119,9 +114,9 @@ struct c_array {
 std::vector<c_array> arrays_of(const image_c_info& info)
 {
     const std::string macro = macro_prefix(info.name);
-    if (!info.planes) return {{info.name, c_fields::macro_of(macro, c_fields::row_bytes)}};
+    if (!info.format.planes) return {{info.name, c_fields::macro_of(macro, c_fields::row_bytes)}};
     std::vector<c_array> arrays;
-    for (unsigned plane = info.bits_per_pixel; plane-- > 0;)
+    for (unsigned plane = info.format.bits_per_pixel; plane-- > 0;)
         arrays.push_back({info.name + std::string(c_fields::plane_array) + std::to_string(plane),
                           c_fields::macro_of(macro, c_fields::plane_bytes)});
     return arrays;
@@ -140,7 +135,7 @@ void put_declarator(text_writer& out, const image_c_info& info, const c_array& a
 
 std::size_t row_bytes_of(const image_c_info& info)
 {
-    return line_bytes(format_of(info), info.width);
+    return line_bytes(info.format, info.width);
 }
 
 // Lines are formatted on a few cores (kTextMakers) in blocks of about
@@ -191,11 +186,13 @@ void put_image_c_header(text_writer& out, const image_c_info& info, std::size_t 
     put_header_start(out, info.name, comment_of(without_picture));
     put_define(out, macro, c_fields::width, info.width);
     put_define(out, macro, c_fields::height, info.height);
-    put_define(out, macro, info.planes ? c_fields::plane_bytes : c_fields::row_bytes, row_bytes_of(info));
+    put_define(out, macro, info.format.planes ? c_fields::plane_bytes : c_fields::row_bytes,
+               row_bytes_of(info));
     put_define(out, macro, c_fields::levels, info.levels);
-    if (info.bits_per_pixel != kLevelBits) put_define(out, macro, c_fields::bpp, info.bits_per_pixel);
+    if (info.format.bits_per_pixel != kLevelBits)
+        put_define(out, macro, c_fields::bpp, info.format.bits_per_pixel);
     if (info.is_stream()) {
-        const std::size_t decoded = row_bytes_of(info) * line_count(format_of(info), info.height);
+        const std::size_t decoded = row_bytes_of(info) * line_count(info.format, info.height);
         put_compression_defines(out, macro, static_cast<unsigned>(compression_number(info.scheme)), decoded,
                                 compressed_bytes);
         out.put("\nextern ");

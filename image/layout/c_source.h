@@ -30,6 +30,7 @@
 //   extern const uint8_t logo[LOGO_COMPRESSED_BYTES];
 
 #include "compress/compression.h"
+#include "image/layout/layouts.h"
 #include "system/output_file.h"
 
 #include <cstdint>
@@ -44,11 +45,8 @@ struct image_c_info {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     unsigned levels = 4;
-    bool inverted = true;  // set bit pairs are dark (the menu's sense)
-    std::string picture;   // the picture in characters for the comment, or empty
-    bool planes = false;   // 1-bit planes instead of packed pixels
-    unsigned bits_per_pixel = 2;
-    std::uint32_t stride = 0;                // bytes a row; 0: the row's own bytes
+    panel_format format;                     // bits a pixel, planes, invert, stride
+    std::string picture;                     // the picture in characters for the comment, or empty
     compression scheme = compression::none;  // of the bytes: a stream unless none
     bool raw_stream = false;                 // with none: a stream all the same, of the bytes as they are
     std::uint16_t crc16 = 0;                 // of the bytes, decoded

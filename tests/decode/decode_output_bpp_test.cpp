@@ -75,7 +75,7 @@ TEST_F(decode_bpp, reads_back_the_preview_of_every_pixel_mode_layout_stride_and_
                                          ", stride " + std::to_string(stride) + ", format " +
                                          std::to_string(static_cast<int>(format)));
                             const level_steps levels{
-                                m.levels, dither_mode::floyd_steinberg, invert, planes, m.bits, stride};
+                                m.levels, dither_mode::floyd_steinberg, {m.bits, planes, invert, stride}};
                             std::map<std::string, std::string> files = run_job(levels, format);
                             const decode_layout layout{invert, planes, m.bits, stride};
                             decoded_levels read;

@@ -39,7 +39,7 @@ image_c_info bild(compression scheme, bool planes = false)
     info.width = 6;
     info.height = 2;
     info.levels = 4;
-    info.planes = planes;
+    info.format.planes = planes;
     info.scheme = scheme;
     return info;
 }

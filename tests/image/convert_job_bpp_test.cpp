@@ -203,8 +203,8 @@ TEST_F(convert_job_bpp, writes_every_layout_of_every_pixel_mode_as_worked_out_by
             for (const std::uint32_t stride : {std::uint32_t{0}, mode.stride}) {
                 SCOPED_TRACE(std::to_string(mode.bits) + " bits, " + (layout.planes ? "planes" : "packed") +
                              (layout.invert ? ", inverted" : "") + ", stride " + std::to_string(stride));
-                const level_steps levels{mode.levels,   dither_mode::none, layout.invert,
-                                         layout.planes, mode.bits,         stride};
+                const level_steps levels{
+                    mode.levels, dither_mode::none, {mode.bits, layout.planes, layout.invert, stride}};
                 const std::vector<bytes> lines =
                     stride == 0 ? layout.lines : padded(layout.lines, stride, layout.invert);
 
@@ -251,7 +251,7 @@ TEST_F(convert_job_bpp, writes_every_layout_of_every_pixel_mode_as_worked_out_by
             }
         }
         // The preview shows the levels' shades, whatever the layout.
-        const std::string png = run_job({mode.levels, dither_mode::none, true, false, mode.bits, 0},
+        const std::string png = run_job({mode.levels, dither_mode::none, {mode.bits, false, true, 0}},
                                         data_format::bin, true)["out.png"];
         const decoded_picture shown = decode_picture(std::vector<std::uint8_t>(png.begin(), png.end()), 255);
         ASSERT_EQ(shown.error, picture_error::none);
@@ -279,14 +279,14 @@ TEST_F(convert_job_bpp, refuses_a_stride_that_does_not_hold_the_row)
         job.codecs.decode = [](std::vector<std::uint8_t>&& file, std::uint8_t background) {
             return decode_picture(std::move(file), background);
         };
-        job.levels = {c.levels, dither_mode::none, true, c.planes, c.bits, c.stride};
+        job.levels = {c.levels, dither_mode::none, {c.bits, c.planes, true, c.stride}};
         job.data = {data_format::bin, "out", {}, {}, {}};
         const job_report report = run_convert_job(
             job, [](const std::vector<output_job>&) { return std::optional<output_failure>{}; });
         EXPECT_EQ(report.fault, input_fault::stride_too_small);
         EXPECT_EQ(report.row_bytes, c.row_bytes);
         // Exactly the row's bytes is no padding at all.
-        job.levels.stride = c.row_bytes;
+        job.levels.format.stride = c.row_bytes;
         EXPECT_TRUE(run_convert_job(job, [](const std::vector<output_job>&) {
                         return std::optional<output_failure>{};
                     }).written());
@@ -330,7 +330,7 @@ TEST_F(convert_job_bpp, refuses_a_stride_that_pads_a_picture_by_more_than_64_kib
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen("p.bmp", "rb"), std::fclose);
         const bmp_rows rows = open_bmp_rows(file.get(), std::filesystem::file_size("p.bmp"));
         job.input.plain_bmp = &rows;
-        job.levels = {c.levels, dither_mode::none, true, c.planes, c.bits, c.stride};
+        job.levels = {c.levels, dither_mode::none, {c.bits, c.planes, true, c.stride}};
         job.data = {c.format, "out", "out.h", "out", {}};
         bool written = false;
         const job_report report = run_convert_job(job, [&](const std::vector<output_job>&) {
@@ -371,7 +371,7 @@ TEST_F(convert_job_bpp, dithers_sixteen_levels_to_the_same_bytes_everywhere)
         job.codecs.decode = [](std::vector<std::uint8_t>&& file, std::uint8_t background) {
             return decode_picture(std::move(file), background);
         };
-        job.levels = {16, c.dither, true, false, 4, 0};
+        job.levels = {16, c.dither, {4, false, true, 0}};
         job.data = {data_format::bin, "out", {}, {}, {}};
         std::string written;
         const job_report report = run_convert_job(job, [&](const std::vector<output_job>& files) {

@@ -87,10 +87,10 @@ TEST(way_through, streams_a_plain_bmp_file_to_one_array_text_and_holds_the_pictu
         SCOPED_TRACE(c.comment);
         convert_job job;
         job.data.format = c.format;
-        job.levels.planes = c.planes;
+        job.levels.format.planes = c.planes;
         if (c.preview) job.preview = preview_output{"p.png", 1};
         job.levels.dither = c.dither;
-        job.levels.invert = c.invert;
+        job.levels.format.invert = c.invert;
         job.luminance.negate = c.negate;
         if (c.crop) job.picture_steps.crop = crop_rect{0, 0, 1, 1};
         EXPECT_EQ(way_through(job, c.plain_bmp_file), c.expected);
@@ -128,7 +128,7 @@ TEST_F(convert_job_files, every_way_writes_the_same_array_text)
         std::set<convert_way> ways;
         const auto run = [&](convert_job job, bool preview) {
             job.codecs = stb_codecs();
-            job.levels = {3, dither, true, false};
+            job.levels = {3, dither, {}};
             job.luminance.negate = negate;
             job.data.path = "out.c";
             if (preview) job.preview = preview_output{"out.png", 1};
@@ -200,7 +200,7 @@ TEST_F(convert_job_files, holds_the_rows_that_bin_writes)
         convert_job job;
         job.input.path = "g.bmp";
         job.codecs = stb_codecs();
-        job.levels = {c.levels, c.dither, true, false, c.bits};
+        job.levels = {c.levels, c.dither, {c.bits, false, true, 0}};
         job.luminance.negate = c.negate;
         job.data = {data_format::bin, "g.bin", {}, {}, {}};
         collected_files files;
