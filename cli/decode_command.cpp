@@ -161,18 +161,19 @@ bool mismatched_pair(const c_pair_scan& source, const c_pair_scan& header)
 decoded_levels decoded(const decode_options& opts, std::optional<output_kind> kind, const text_reader& text,
                        const text_reader& header)
 {
-    const decode_layout layout{opts.invert, opts.planes, opts.bits_per_pixel, opts.stride};
+    const decode_layout layout{opts.layout.invert, opts.layout.planes, opts.layout.bits_per_pixel,
+                               opts.layout.stride};
     if (!kind) return read_bin(text, *opts.width, *opts.height, layout, opts.compress);
     switch (*kind) {
         case output_kind::image_text:
             return read_image_text(text, layout);
         case output_kind::font_text:
             if (opts.cell_width != 0) {
-                return read_font_text(text,
-                                      {static_cast<std::uint32_t>(opts.cell_width),
-                                       static_cast<std::uint32_t>(opts.cell_height), opts.bits_per_pixel});
+                return read_font_text(
+                    text, {static_cast<std::uint32_t>(opts.cell_width),
+                           static_cast<std::uint32_t>(opts.cell_height), opts.layout.bits_per_pixel});
             }
-            return read_font_text(text, {16, 24, opts.bits_per_pixel});
+            return read_font_text(text, {16, 24, opts.layout.bits_per_pixel});
         case output_kind::c_source:
             return read_c_source(text, header, layout);
         case output_kind::unknown:

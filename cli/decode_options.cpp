@@ -210,16 +210,16 @@ parsed_command_line checked_decode(const raw_options& raw)
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");
-    opts.invert = !raw.no_invert;
+    opts.layout.invert = !raw.no_invert;
     const std::initializer_list<check_error> errors = {
         check_has_input(raw),
         raw.inputs.size() > 1 ? check_error(cli_texts::decode_one_input) : std::nullopt,
         raw.output ? std::nullopt : check_error(cli_texts::decode_needs_output),
         raw.width.has_value() != raw.height.has_value() ? check_error(cli_texts::decode_needs_both_sizes)
                                                         : std::nullopt,
-        check_layout(raw, opts.planes),
-        check_bpp(raw, opts.bits_per_pixel),
-        check_stride(raw, opts.stride),
+        check_layout(raw, opts.layout.planes),
+        check_bpp(raw, opts.layout.bits_per_pixel),
+        check_stride(raw, opts.layout.stride),
         check_preview_scale(raw, opts.preview_scale),
         check_dimensions(raw, opts.width, opts.height),
         check_cell(raw, opts.cell_width, opts.cell_height),

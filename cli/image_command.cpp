@@ -79,8 +79,7 @@ convert_job job_for(const image_options& opts, const planned_output& plan, const
     job.background = picture.background;
     job.picture_steps = picture.transforms;
     job.luminance = {picture.negate, picture.gamma_hundredths};
-    job.levels = {
-        picture.levels, picture.dither, {picture.bits_per_pixel, opts.planes, picture.invert, opts.stride}};
+    job.levels = {picture.levels, picture.dither, picture.format};
     job.data = {data_format_of(opts.format), plan.source,  plan.header, plan.name,
                 made_from(plan.input),       opts.compress};
     if (!plan.preview.empty()) job.preview = preview_output{plan.preview, opts.preview_scale};

@@ -59,12 +59,12 @@ parsed_command_line checked_image(const raw_options& raw)
     opts.preview = raw.preview;
     // A braced list is evaluated in its order.
     const std::initializer_list<check_error> errors = {
-        check_bpp(raw, opts.picture.bits_per_pixel),
-        check_levels(raw, opts.picture.bits_per_pixel, opts.picture.levels),
-        check_stride(raw, opts.stride),
+        check_bpp(raw, opts.picture.format.bits_per_pixel),
+        check_levels(raw, opts.picture.format.bits_per_pixel, opts.picture.levels),
+        check_stride(raw, opts.picture.format.stride),
         check_format(raw, opts.format),
         check_has_input(raw),
-        check_layout(raw, opts.planes),
+        check_layout(raw, opts.picture.format.planes),
         check_preview_scale(raw, opts.preview_scale),
         check_picture_options(raw, opts.picture),
         check_compress(raw, raw.format == "c" || raw.format == "bin", cli_texts::compress_needs_c_or_bin,

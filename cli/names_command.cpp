@@ -124,7 +124,7 @@ void print_c_names(const image_options& opts, const planned_output& plan, const 
     info.width = 1;
     info.height = 1;
     info.levels = opts.picture.levels;
-    info.format = {opts.picture.bits_per_pixel, opts.planes, opts.picture.invert, opts.stride};
+    info.format = opts.picture.format;
     info.scheme = opts.compress;
     const bool compressed = opts.compress != compression::none;
     print_header_names(

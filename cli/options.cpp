@@ -256,7 +256,7 @@ void add_picture_options(CLI::App& command, raw_options& raw, std::string_view d
 
 check_error check_picture_options(const raw_options& raw, picture_options& picture)
 {
-    picture.invert = !raw.no_invert;
+    picture.format.invert = !raw.no_invert;
     picture.negate = raw.negate;
     const std::initializer_list<check_error> errors = {
         check_background(raw, picture.background),

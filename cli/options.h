@@ -9,6 +9,7 @@
 #include "compress/compression.h"
 #include "controller/commands.h"
 #include "controller/composition.h"
+#include "image/layout/layouts.h"
 #include "image/steps/dither.h"
 #include "image/steps/gamma.h"
 #include "image/steps/transform.h"
@@ -29,9 +30,11 @@ enum class font_format { array, c, bdf };
 /// command that converts pictures (image, and each layer of a screen):
 /// declared and checked once (cli/option_parsing.h).
 struct picture_options {
-    unsigned bits_per_pixel = 2;    // 1, 2 or 4
-    unsigned levels = 4;            // 2, 3 or 4; 2 at 1 bit a pixel, 16 at 4
-    bool invert = true;             // set bit pairs are dark, as the menu writes them
+    unsigned levels = 4;  // 2, 3 or 4; 2 at 1 bit a pixel, 16 at 4
+    // Bits a pixel (1, 2 or 4), planes, invert (set bits dark, as the menu
+    // writes them) and the stride (0: the row's own bytes). A screen lays
+    // out its layers itself: it takes only the bits a pixel and invert.
+    panel_format format;
     std::uint8_t background = 255;  // what transparent pixels are put onto: white or black
     transform_steps transforms;     // crop, resize or fit, rotate, flip; padded with the background
     bool negate = false;            // 255 - Y before the levels
@@ -43,7 +46,7 @@ struct picture_options {
 inline picture_options one_bit_picture()
 {
     picture_options picture;
-    picture.bits_per_pixel = 1;
+    picture.format.bits_per_pixel = 1;
     picture.levels = 2;
     return picture;
 }
@@ -51,12 +54,10 @@ inline picture_options one_bit_picture()
 /// image: pictures into the panel's data.
 struct image_options {
     std::vector<std::string> inputs;  // the pictures, "-" for standard input
-    picture_options picture;          // 2 bits a pixel, 4 levels
-    std::uint32_t stride = 0;         // bytes a row; 0: the row's own bytes
+    picture_options picture;          // 2 bits a pixel, 4 levels, packed, no stride
     output_format format = output_format::array;
     std::optional<std::string> output;   // "-" for standard output
     std::optional<std::string> name;     // the C symbol
-    bool planes = false;                 // two 1-bit planes instead of packed 2-bit pixels
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
     unsigned preview_scale = 1;
     compression compress = compression::none;  // -f c and bin: the bytes compressed
@@ -100,10 +101,7 @@ struct decode_options {
     unsigned preview_scale = 1;
     std::optional<std::uint32_t> width;  // the size of a bin input
     std::optional<std::uint32_t> height;
-    bool invert = true;
-    bool planes = false;
-    unsigned bits_per_pixel = 2;
-    std::uint32_t stride = 0;
+    panel_format layout;          // of the input
     std::int32_t cell_width = 0;  // a font array's cell; 0: the menu's font
     std::int32_t cell_height = 0;
     compression compress = compression::none;  // of a bin input

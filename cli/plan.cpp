@@ -292,7 +292,7 @@ screen_request screen_request_of(const screen_options& opts)
     screen_request request;
     request.width = opts.width;
     request.height = opts.height;
-    request.bits_per_pixel = opts.picture.bits_per_pixel;
+    request.bits_per_pixel = opts.picture.format.bits_per_pixel;
     request.layer_count = static_cast<unsigned>(opts.layers.size());
     request.mix = opts.mix;
     request.stride = opts.stride;

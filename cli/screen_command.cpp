@@ -38,7 +38,7 @@ convert_job layer_job(const screen_options& opts, const std::string& input, cons
     job.picture_steps = picture.transforms;
     job.luminance = {picture.negate, picture.gamma_hundredths};
     // The rows as they are: the layout places them AP apart.
-    job.levels = {picture.levels, picture.dither, {picture.bits_per_pixel, false, picture.invert, 0}};
+    job.levels = {picture.levels, picture.dither, picture.format};
     return job;
 }
 

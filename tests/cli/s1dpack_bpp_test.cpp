@@ -60,9 +60,9 @@ TEST(bpp_options, take_the_levels_each_pixel_mode_holds)
         }
         ASSERT_TRUE(line.run);
         const auto& image = std::get<image_options>(*line.run);
-        EXPECT_EQ(image.picture.bits_per_pixel, c.bits);
+        EXPECT_EQ(image.picture.format.bits_per_pixel, c.bits);
         EXPECT_EQ(image.picture.levels, c.levels);
-        EXPECT_EQ(image.stride, c.stride);
+        EXPECT_EQ(image.picture.format.stride, c.stride);
     }
 }
 
