@@ -54,19 +54,6 @@ std::optional<opened_bmp> open_plain_bmp(const std::string& input)
     return bmp;
 }
 
-data_format data_format_of(output_format format)
-{
-    switch (format) {
-        case output_format::c:
-            return data_format::c_source;
-        case output_format::bin:
-            return data_format::bin;
-        case output_format::array:
-            break;
-    }
-    return data_format::array_text;
-}
-
 // The conversion the options and the planned names ask for; `bmp` is the
 // input opened as a plain BMP, if it is one.
 convert_job job_for(const image_options& opts, const planned_output& plan, const cli_streams& streams,
@@ -80,8 +67,7 @@ convert_job job_for(const image_options& opts, const planned_output& plan, const
     job.picture_steps = picture.transforms;
     job.luminance = {picture.negate, picture.gamma_hundredths};
     job.levels = {picture.levels, picture.dither, picture.format};
-    job.data = {data_format_of(opts.format), plan.source,  plan.header, plan.name,
-                made_from(plan.input),       opts.compress};
+    job.data = {opts.format, plan.source, plan.header, plan.name, made_from(plan.input), opts.compress};
     if (!plan.preview.empty()) job.preview = preview_output{plan.preview, opts.preview_scale};
     job.data.manifest_path = plan.manifest;
     return job;

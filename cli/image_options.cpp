@@ -14,14 +14,9 @@ namespace option_parsing {
 namespace {
 
 // "array", "c" and "bin" for a picture.
-check_error check_format(const raw_options& raw, output_format& format)
+check_error check_format(const raw_options& raw, data_format& format)
 {
-    constexpr std::array<std::pair<std::string_view, output_format>, 3> names = {{
-        {"array", output_format::array},
-        {"c", output_format::c},
-        {"bin", output_format::bin},
-    }};
-    return check_choice(names, raw.format, cli_texts::bad_image_format, format);
+    return check_choice(data_format_names, raw.format, cli_texts::bad_image_format, format);
 }
 
 }  // namespace

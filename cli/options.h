@@ -9,6 +9,7 @@
 #include "compress/compression.h"
 #include "controller/commands.h"
 #include "controller/composition.h"
+#include "image/convert_job.h"
 #include "image/layout/layouts.h"
 #include "image/steps/dither.h"
 #include "image/steps/gamma.h"
@@ -20,8 +21,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-enum class output_format { array, c, bin };
 
 /// A font's outputs: bdf writes the glyphs for a font editor.
 enum class font_format { array, c, bdf };
@@ -55,7 +54,7 @@ inline picture_options one_bit_picture()
 struct image_options {
     std::vector<std::string> inputs;  // the pictures, "-" for standard input
     picture_options picture;          // 2 bits a pixel, 4 levels, packed, no stride
-    output_format format = output_format::array;
+    data_format format = data_format::array_text;
     std::optional<std::string> output;   // "-" for standard output
     std::optional<std::string> name;     // the C symbol
     std::optional<std::string> preview;  // a PNG of what the panel shows; a directory for several
@@ -135,7 +134,7 @@ struct screen_options {
     unsigned clock_divisor = 4;              // --clock-div
     std::optional<double> frame_rate;        // --frame-rate HZ
     std::optional<std::uint32_t> stride;
-    output_format format = output_format::c;  // c or bin
+    data_format format = data_format::c_source;  // c or bin
     std::optional<std::string> output;
     std::optional<std::string> name;
     std::optional<std::string> preview;

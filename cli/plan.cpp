@@ -36,9 +36,9 @@ std::string beside(const std::string& input, std::string_view extension)
     return name;
 }
 
-std::string extension_of(output_format format)
+std::string extension_of(data_format format)
 {
-    return format == output_format::bin ? "bin" : "c";
+    return format == data_format::bin ? "bin" : "c";
 }
 
 std::string stem_of(const std::string& input)
@@ -88,7 +88,7 @@ bool is_special_file(const std::string& path)
 // Two outputs of the same file, or an output that is one of the files
 // read, `read`; and C data (a source and its header) on standard output
 // or on a special file.
-std::optional<std::string> clash_of(const std::vector<std::string>& read, output_format format,
+std::optional<std::string> clash_of(const std::vector<std::string>& read, data_format format,
                                     const std::vector<planned_output>& plans)
 {
     std::map<std::string, std::string> directory_keys;
@@ -101,7 +101,7 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, output
     }
     std::set<std::string> outputs;
     for (const planned_output& plan : plans) {
-        if (is_stdio(plan.source) && format == output_format::c)
+        if (is_stdio(plan.source) && format == data_format::c_source)
             return std::string(cli_texts::stdout_needs_array);
         if (!plan.header.empty() && !is_includable(fs::path(plan.header).filename().string()))
             return std::string(cli_texts::header_not_includable) + plan.header;
@@ -146,11 +146,11 @@ planned_output plan_for_image(const image_options& opts, const std::string& inpu
     planned_output plan;
     plan.input = input;
     plan.source = placed(opts.output, several, input, extension_of(opts.format));
-    if (opts.format == output_format::c && !is_stdio(plan.source)) plan.header = header_name_for(plan.source);
+    if (opts.format == data_format::c_source && !is_stdio(plan.source))
+        plan.header = header_name_for(plan.source);
     if (opts.preview) plan.preview = placed(opts.preview, several, is_stdio(input) ? "stdin" : input, "png");
     // Bytes and their preview, both files: a set that bare bytes cannot vouch for.
-    if (opts.format == output_format::bin && opts.preview && !is_stdio(plan.source) &&
-        !is_stdio(plan.preview))
+    if (opts.format == data_format::bin && opts.preview && !is_stdio(plan.source) && !is_stdio(plan.preview))
         plan.manifest = manifest_path_for(plan.source);
     // A picture from standard input is named after its output, the one name
     // the user gave it.
@@ -219,7 +219,7 @@ std::optional<std::string> plan_outputs(const image_options& opts, std::vector<p
         return std::string(cli_texts::stdin_twice);
     // A picture from standard input with -f c and no -o would go to standard
     // output, which a C pair cannot; the user typed no "-o -" to be told of.
-    if (opts.format == output_format::c && !opts.output &&
+    if (opts.format == data_format::c_source && !opts.output &&
         std::count(opts.inputs.begin(), opts.inputs.end(), std::string(kStdio)) > 0)
         return std::string(cli_texts::stdin_c_needs_output);
     for (const std::string& input : opts.inputs) plans.push_back(plan_for_image(opts, input));
@@ -271,7 +271,7 @@ std::optional<std::string> plan_outputs(const font_options& opts, std::vector<pl
     for (const std::optional<std::string>& font : {opts.bdf, opts.ttf}) {
         if (font) fonts.push_back(*font);
     }
-    return clash_of(fonts, c_format ? output_format::c : output_format::array, plans);
+    return clash_of(fonts, c_format ? data_format::c_source : data_format::array_text, plans);
 }
 
 std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<planned_output>& plans)
@@ -284,7 +284,7 @@ std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<
     // decode --capture --log-out: the bus log beside the picture.
     if (opts.log_out) plan.source = *opts.log_out;
     plans.push_back(plan);
-    return clash_of(opts.inputs, output_format::array, plans);
+    return clash_of(opts.inputs, data_format::array_text, plans);
 }
 
 screen_request screen_request_of(const screen_options& opts)
@@ -313,9 +313,9 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
     if (is_stdio(plan.source)) return std::string(cli_texts::screen_no_stdout);
     if (names_directory(plan.source))
         plan.source = (fs::path(plan.source) /
-                       (stem_of(plan.input) + (opts.format == output_format::bin ? ".vram" : ".c")))
+                       (stem_of(plan.input) + (opts.format == data_format::bin ? ".vram" : ".c")))
                           .string();
-    if (opts.format == output_format::c) {
+    if (opts.format == data_format::c_source) {
         plan.header = header_name_for(plan.source);
     } else {
         plan.init = fs::path(plan.source).replace_extension("init").string();

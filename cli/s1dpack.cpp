@@ -221,7 +221,7 @@ bool names_asked(const decode_options&)
 
 bool writes_c_pair(const image_options& opts)
 {
-    return opts.format == output_format::c;
+    return opts.format == data_format::c_source;
 }
 bool writes_c_pair(const font_options& opts)
 {
@@ -229,7 +229,7 @@ bool writes_c_pair(const font_options& opts)
 }
 bool writes_c_pair(const screen_options& opts)
 {
-    return opts.format == output_format::c;
+    return opts.format == data_format::c_source;
 }
 
 // The names of every planned pair, or nothing and a usage error.

@@ -232,7 +232,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
     std::vector<std::uint8_t> memory_file;
     std::vector<std::uint8_t> init_file;
     std::vector<std::uint8_t> display_on_file;
-    if (opts.format == output_format::c) {
+    if (opts.format == data_format::c_source) {
         screen_c_info info;
         info.name = plan.name;
         info.header_file_name = fs::path(plan.header).filename().string();
@@ -265,7 +265,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
     if (!plan.manifest.empty()) files = with_manifest(plan.manifest, files);
     if (!write_made(files, streams)) return false;
     if (opts.compress != compression::none && opts.compress != compression::automatic) {
-        if (opts.format == output_format::c) {
+        if (opts.format == data_format::c_source) {
             for (std::size_t i = 0; i < screen.streams.size(); ++i) {
                 const layer_place& place = screen.layout.layers[i];
                 note_no_smaller(streams.err, shown_name(opts.layers[i]), screen.streams[i].size(),

@@ -145,13 +145,13 @@ check_error check_clock(const raw_options& raw, screen_options& opts)
 }
 
 // "c" and "bin" for a screen.
-check_error check_screen_format(const raw_options& raw, output_format& format)
+check_error check_screen_format(const raw_options& raw, data_format& format)
 {
-    constexpr std::array<std::pair<std::string_view, output_format>, 2> names = {{
-        {"c", output_format::c},
-        {"bin", output_format::bin},
-    }};
-    return check_choice(names, raw.screen_format, cli_texts::bad_screen_format, format);
+    const check_error error =
+        check_choice(data_format_names, raw.screen_format, cli_texts::bad_screen_format, format);
+    if (!error && format == data_format::array_text)
+        return std::string(cli_texts::bad_screen_format) + raw.screen_format;
+    return error;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "system/file_error.h"
 #include "system/output_file.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -26,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// Luminance already loaded, one byte a pixel (the menu's picture).
@@ -66,6 +68,13 @@ struct level_steps {
 };
 
 enum class data_format { array_text, c_source, bin };
+
+/// Each format's name, as the programs take it (s1dpack's -f).
+inline constexpr std::array<std::pair<std::string_view, data_format>, 3> data_format_names = {{
+    {"array", data_format::array_text},
+    {"c", data_format::c_source},
+    {"bin", data_format::bin},
+}};
 
 /// The panel's data: the array text, a C source with its header, or the
 /// bare bytes, under names the program has chosen.
