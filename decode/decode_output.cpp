@@ -1,3 +1,5 @@
+// The kind of an output told from its text, and each kind read whole.
+
 #include "decode/decode_output.h"
 
 #include "c_text/c_fields.h"

@@ -1,3 +1,6 @@
+// The picture read back: its levels one a pixel, its preview, and the text
+// of each error.
+
 #include "decode/decoded_levels.h"
 
 #include "decode/decode_texts.h"
