@@ -8,14 +8,14 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
+#include "cli/panel_png.h"
 #include "controller/controller_texts.h"
+#include "controller/scroll_frames.h"
 #include "controller/software_controller.h"
-#include "image/layout/png_writer.h"
-#include "image/layout/preview.h"
-#include "image/picture/image_texts.h"
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,11 +39,21 @@ struct capture_run {
     bool keep_log = false;
     std::string log;
     std::uint64_t last_time = 0;
+    // --frames: the scrolling watched as decode --commands watches it, and
+    // what takes a frame (false when it could not be written, reported).
+    scroll_watch watch;
+    std::function<bool(const software_controller&)> take_frame;
+    bool frame_failed = false;
 };
 
-bool run_line(capture_run& run, const std::string& line, std::uint64_t time_ps)
+bool run_line(capture_run& run, const std::string& text, std::uint64_t time_ps)
 {
-    if (run.keep_log) run.log += line + "\n";
+    if (run.keep_log) run.log += text + "\n";
+    const bus_line line = parse_bus_line(text);
+    if (run.take_frame && frame_before(run.watch, run.controller, line) && !run.take_frame(run.controller)) {
+        run.frame_failed = true;
+        return false;
+    }
     run.failure = feed_bus_line(run.controller, line);
     run.failure_time = time_ps;
     return run.failure.error == bus_error::none;
@@ -88,37 +98,22 @@ bool report_controller_notes(const software_controller& controller, const std::s
     return noted;
 }
 
-// What the panel shows, as a PNG beside the log; false when reported.
+// What the panel shows, as a PNG beside the log (and as the last frame
+// with --frames); false when reported.
 bool write_panel(const decode_options& opts, const planned_output& plan, const cli_streams& streams,
-                 const capture_run& run, bool noted)
+                 const capture_run& run, bool noted, std::uint64_t frames)
 {
     const std::string shown = shown_name(plan.input);
-    const screen_result panel = screen_of(run.controller);
-    if (panel.error != screen_error::none) {
-        report(streams.err, shown, screen_error_text(panel.error));
+    std::vector<std::string> notes;
+    const panel_png end = png_of_panel(run.controller, opts, &notes);
+    for (const std::string& note : notes) report_note(streams.err, shown, note);
+    noted = noted || !notes.empty();
+    if (!end.failure.empty()) {
+        report(streams.err, shown, end.failure);
         return false;
     }
-    for (const std::string& note : panel.notes) report_note(streams.err, shown, note);
-    noted = noted || !panel.notes.empty();
-    if (opts.panel_width > panel.screen.width || opts.panel_height > panel.screen.height) {
-        report(streams.err, shown,
-               std::string(cli_texts::panel_beyond_lines) + std::to_string(panel.screen.width) + " x " +
-                   std::to_string(panel.screen.height) + " Pixel");
-        return false;
-    }
-    const screen_levels screen =
-        opts.panel_width == 0 ? panel.screen : top_left_of(panel.screen, opts.panel_width, opts.panel_height);
-    if (!preview_fits(screen.width, screen.height, opts.preview_scale)) {
-        report(streams.err, shown, cli_texts::preview_too_large);
-        return false;
-    }
-    const std::vector<std::uint8_t> png = png_of(
-        preview_of(screen.levels, screen.width, screen.height, opts.preview_scale, screen.level_count));
-    if (png.empty()) {
-        report(streams.err, shown, image_texts::read_out_of_memory);
-        return false;
-    }
-    std::vector<made_file> files{binary_file(plan.preview, png)};
+    std::vector<made_file> files{binary_file(plan.preview, end.png)};
+    if (!opts.frames.empty()) files.push_back(binary_file(frame_path(opts.frames, frames + 1), end.png));
     if (run.keep_log) files.push_back(text_file(plan.source, [&run](text_writer& out) { out.put(run.log); }));
     // --strict: the files are written all the same, to look at what the
     // notes say.
@@ -135,7 +130,20 @@ bool decode_capture(const decode_options& opts, const planned_output& plan, cons
         report(streams.err, shown, with_reason(cli_texts::unreadable, file.error));
         return false;
     }
-    capture_run run{make_controller(opts.memory_bytes), {}, 0, opts.log_out.has_value(), {}, 0};
+    capture_run run{
+        make_controller(opts.memory_bytes), {}, 0, opts.log_out.has_value(), {}, 0, {}, {}, false};
+    std::uint64_t frames = 0;
+    // A frame leaves out its screen's notes: the end state's are told once.
+    if (!opts.frames.empty()) {
+        run.take_frame = [&](const software_controller& controller) {
+            const panel_png frame = png_of_panel(controller, opts, nullptr);
+            if (!frame.failure.empty()) {
+                report(streams.err, shown, frame.failure);
+                return false;
+            }
+            return write_made({binary_file(frame_path(opts.frames, ++frames), frame.png)}, streams);
+        };
+    }
     const capture_request request{opts.bus, opts.pins, opts.clock_khz};
     const capture_result result =
         read_capture(file.bytes, request, [&run](const bus_event& event) { return take_event(run, event); });
@@ -149,11 +157,12 @@ bool decode_capture(const decode_options& opts, const planned_output& plan, cons
     }
     const std::vector<std::string> notes = finding_notes(result.findings, opts.bus, result.resolution_ps);
     for (const std::string& note : notes) report_note(streams.err, shown, note);
+    if (run.frame_failed) return false;
     if (run.failure.error == bus_error::none) run.failure = finish_bus_log(run.controller);
     const bool noted = report_controller_notes(run.controller, shown, streams.err) || !notes.empty();
     if (run.failure.error != bus_error::none) {
         report(streams.err, shown, moment_text(run.failure_time) + ": " + bus_error_text(run.failure));
         return false;
     }
-    return write_panel(opts, plan, streams, run, noted);
+    return write_panel(opts, plan, streams, run, noted, frames);
 }

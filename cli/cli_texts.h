@@ -171,7 +171,8 @@ inline constexpr std::string_view decode_panel_help =
 inline constexpr std::string_view decode_strict_help =
     "mit --commands oder --capture: jeder Hinweis beendet mit Status 1 (das PNG wird trotzdem geschrieben)";
 inline constexpr std::string_view decode_frames_help =
-    "mit --commands: schreibt DIR/frame-0001.png usw., sobald die Anzeige an ist: eines nach jeder Folge "
+    "mit --commands oder --capture: schreibt DIR/frame-0001.png usw., sobald die Anzeige an ist: eines nach "
+    "jeder Folge "
     "von SCROLL und HDOT SCR (vor dem naechsten anderen Befehl, einer Wartezeit oder einem Reset), dazu den "
     "Endzustand";
 inline constexpr std::string_view decode_vram_help =
@@ -386,7 +387,7 @@ inline constexpr std::string_view bad_pins =
     "ungueltige Pins (PIN=KANAL durch Kommas getrennt, jeder Pin einmal; D0..D7, A0, WR, CS, RD, RES, bei "
     "6800 E und RW): ";
 inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands oder --capture";
-inline constexpr std::string_view frames_needs_commands = "--frames geht nur mit --commands";
+inline constexpr std::string_view frames_needs_commands = "--frames geht nur mit --commands oder --capture";
 inline constexpr std::string_view frames_not_directory = "--frames muss ein vorhandenes Verzeichnis sein: ";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";

@@ -152,6 +152,7 @@ parsed_command_line checked_decode_capture(const raw_options& raw)
         check_preview_scale(raw, opts.preview_scale),
         check_vram(raw, opts.memory_bytes),
         check_log_panel(raw, opts),
+        check_frames(raw, opts.frames),
         check_bus_pins(raw, opts),
         check_clock(raw, opts.clock_khz),
     };

@@ -27,39 +27,24 @@
 // are set bits), the level itself otherwise. In the text kinds a packed row,
 // or a plane row, is one line.
 
+// Each kind has its reader (image_text_reader.h, font_text_reader.h,
+// c_source_reader.h, bin_reader.h), which reads the text as it comes; the
+// functions here read a text held whole.
+
 #include "compress/compression.h"
-#include "image/layout/preview.h"
+#include "decode/bin_reader.h"
+#include "decode/c_source_reader.h"
+#include "decode/decoded_levels.h"
+#include "decode/font_text_reader.h"
+#include "decode/image_text_reader.h"
+#include "decode/text_reader.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum class decode_error {
-    none,
-    unexpected_text,   // a line or token that this kind of file does not have there
-    bad_number,        // a value that is not a byte in the file's notation
-    wrong_count,       // a row or array with too few or too many values
-    truncated,         // the file ends before the picture does
-    missing_size,      // the header lacks the width, height or row length
-    missing_data,      // the source holds no array of the header's name
-    size_unsupported,  // width or height beyond the tool's size limit
-    wrong_size,        // bin: not the number of bytes the size asks for
-    damaged_stream,    // compressed bytes that do not decode to the picture's
-    bad_startup,       // a screen's start-up list that does not end, or that the controller refuses
-    screen_unshown,    // a screen the controller in software does not show (controller/software_controller.h)
-};
-
-/// How the bytes of an output were laid out when it was written.
-struct decode_layout {
-    bool invert = true;           // set bits are dark, as the menu writes them
-    bool planes = false;          // 1-bit planes instead of packed pixels
-    unsigned bits_per_pixel = 2;  // 1, 2 or 4; a C header's NAME_BPP says it itself
-    std::uint32_t stride = 0;     // bytes a row; 0: the row's own bytes (C: NAME_ROW_BYTES)
-};
 
 /// A picture read back, or the reason it could not be.
 struct decoded_output {
@@ -111,68 +96,3 @@ decoded_output decode_c_source(std::string_view source, std::string_view header,
 /// Reads bin bytes of a width x height picture, compressed with `scheme`.
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
                           decode_layout layout, compression scheme = compression::none);
-
-// --- reading piece by piece -------------------------------------------------
-//
-// The functions above read a text held whole; those below read it as it
-// comes, keeping only the picture (a quarter of a byte a pixel) and a block
-// of the text, so that an output of any size is read in the memory of its
-// picture. The size a text announces is checked against the size limit
-// before anything of that size is made.
-
-/// Where a decoder's text comes from: puts up to `size` bytes at `into` and
-/// returns how many; 0 at the end.
-using text_reader = std::function<std::size_t(char* into, std::size_t size)>;
-
-/// A reader of text held in memory, which must outlive it.
-text_reader reader_of(std::string_view text);
-
-/// A picture read back in 2-bit levels (3 = brightest), four pixels a byte,
-/// the first in bits 7..6, each row ceil(width / 4) bytes; or, read from 4
-/// bits a pixel, in 4-bit levels (15 = brightest), two pixels a byte, each
-/// row ceil(width / 2) bytes. One bit a pixel is read as the levels 0 and 3.
-struct decoded_levels {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    unsigned level_count = 0;          // as the C header states it; 0 where the file does not say
-    unsigned bits = 2;                 // of each level kept: 2, or 4 for sixteen levels
-    std::vector<std::uint8_t> packed;  // height rows of packed_row_bytes(width, bits) bytes
-    decode_error error = decode_error::none;
-    std::size_t line = 0;    // 1-based line of the error; 0 when it is not on a line
-    bool in_header = false;  // C source: the error is in the header
-};
-
-/// A font's glyph cell where its text does not say (the array text).
-struct font_cell {
-    std::uint32_t width = 16;
-    std::uint32_t height = 24;
-    unsigned bits_per_pixel = 2;  // of the glyph bytes (s1dpack font --bpp)
-};
-
-decoded_levels read_image_text(const text_reader& text, decode_layout layout);
-
-/// The font array text as decode_font_text draws it.
-decoded_levels read_font_text(const text_reader& text, font_cell cell);
-
-/// The C source of either writer, with its header: a picture (as
-/// decode_c_source) or a font, which is drawn as decode_font_text draws its
-/// glyphs, with the cell its header gives (NAME_GLYPH_WIDTH x
-/// NAME_GLYPH_HEIGHT); a proportional font (NAME_LINE_HEIGHT and a metrics
-/// table NAME_glyphs) gets cells as wide as its widest glyph and a line high,
-/// each glyph placed on the baseline by its metrics, the rest of the cell
-/// level 3.
-decoded_levels read_c_source(const text_reader& source, const text_reader& header, decode_layout layout);
-
-/// Bin bytes of a width x height picture, compressed with `scheme`.
-decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint32_t height,
-                        decode_layout layout, compression scheme = compression::none);
-
-/// The levels one a pixel, as decoded_output holds them.
-std::vector<std::uint16_t> unpacked_levels(const decoded_levels& picture);
-
-/// The preview of a picture read back, as preview_of draws it from its
-/// levels. The size must fit (preview_fits).
-gray_picture preview_of_levels(const decoded_levels& picture, unsigned scale);
-
-/// The German text of `error`.
-std::string_view decode_error_text(decode_error error);

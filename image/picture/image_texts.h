@@ -53,20 +53,6 @@ inline constexpr std::string_view size_separator = " x ";
 inline constexpr std::string_view resize_empty =
     "Skalieren braucht ein Bild und eine Zielgroesse von mindestens 1 x 1 Pixel";
 
-// Reading an output back (decode_output), one text per decode_error.
-inline constexpr std::string_view decode_unexpected_text = "unerwarteter Text";
-inline constexpr std::string_view decode_bad_number = "ungueltiger Bytewert";
-inline constexpr std::string_view decode_wrong_count = "falsche Anzahl von Werten";
-inline constexpr std::string_view decode_truncated = "Datei endet vorzeitig";
-inline constexpr std::string_view decode_missing_size = "Angabe von Breite oder Hoehe fehlt";
-inline constexpr std::string_view decode_missing_data = "Bilddaten fehlen";
-inline constexpr std::string_view decode_size_unsupported = "Bildgroesse wird nicht unterstuetzt";
-inline constexpr std::string_view decode_wrong_size = "Dateigroesse passt nicht zu Breite und Hoehe";
-inline constexpr std::string_view decode_damaged_stream = "komprimierte Daten beschaedigt";
-inline constexpr std::string_view decode_bad_startup = "Startbefehle des Bildschirms fehlerhaft";
-inline constexpr std::string_view decode_screen_unshown =
-    "der Controller zeigt diesen Bildschirm nicht (Textebene, Graustufen mehrerer Ebenen oder falsche "
-    "Groesse)";
 // s1dpack's picture readers, one text per picture_error: short phrases in
 // plain ASCII, without a line end, printed as "s1dpack: FILE: text".
 inline constexpr std::string_view read_unknown_format = "Dateiformat unbekannt (weder BMP noch PNG noch GIF)";

@@ -7,6 +7,7 @@
 #include "tests/cli/cli_fixtures.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,41 @@ TEST_F(s1dpack, a_capture_shows_what_the_panel_shows_in_each_format)
         EXPECT_EQ(grays_of_png(file_bytes("panel.png")), kShownGrays);
         EXPECT_EQ(file_bytes("found.log"), with_platform_eol(expected_log));
     }
+}
+
+// --frames as decode --commands writes them: the screen, then SAD1 moved
+// to 2 (a run of scrolling ended by OVLAY), then the end state. The log
+// the capture gives, run by decode --commands, gives the same frames.
+TEST_F(s1dpack, a_capture_writes_the_frames_its_scrolling_shows)
+{
+    std::vector<bus_write> writes = kScreen;
+    for (const auto& part :
+         {command(0x44, {0x02, 0x00, 0x01, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}), command(0x5B, {0x05})})
+        writes.insert(writes.end(), part.begin(), part.end());
+    write_file("scroll.vcd",
+               vcd_of(steps_of_writes(writes, {100 * kNs, 300 * kNs, 100 * kNs, 200 * kNs}), 1000));
+    std::filesystem::create_directory("from_capture");
+    std::filesystem::create_directory("from_log");
+    const run_result captured = run({"decode", "--capture", "scroll.vcd", "-o", "a.png", "--log-out",
+                                     "found.log", "--frames", "from_capture"});
+    ASSERT_EQ(captured.status, 0) << captured.err;
+    const run_result logged =
+        run({"decode", "--commands", "found.log", "-o", "b.png", "--frames", "from_log"});
+    ASSERT_EQ(logged.status, 0) << logged.err;
+    for (const char* frame : {"frame-0001.png", "frame-0002.png"}) {
+        SCOPED_TRACE(frame);
+        const std::string shown = file_bytes((std::filesystem::path("from_capture") / frame).string());
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(shown, file_bytes((std::filesystem::path("from_log") / frame).string()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("from_capture") / "frame-0003.png"));
+    EXPECT_EQ(file_bytes("a.png"),
+              file_bytes((std::filesystem::path("from_capture") / "frame-0002.png").string()));
+    // SAD1 = 2 shows layer 1's second row on the first line: 00 FF, XOR
+    // layer 2's FF 00 there, every pixel set.
+    EXPECT_EQ(
+        grays_of_png(file_bytes((std::filesystem::path("from_capture") / "frame-0001.png").string())).front(),
+        0);
 }
 
 TEST_F(s1dpack, a_capture_too_fast_for_the_clock_is_reported_and_still_shown)

@@ -418,7 +418,7 @@ TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
         {{"-o", "p.png", "--vram", "65536", "bus.log"}, "--vram geht nur mit --commands oder --capture"},
         {{"-o", "p.png", "--panel", "16x2", "bus.log"}, "--panel geht nur mit --commands oder --capture"},
         {{"-o", "p.png", "--strict", "bus.log"}, "--strict geht nur mit --commands oder --capture"},
-        {{"-o", "p.png", "--frames", "frames", "bus.log"}, "--frames geht nur mit --commands"},
+        {{"-o", "p.png", "--frames", "frames", "bus.log"}, "--frames geht nur mit --commands oder --capture"},
         {{"--commands", "bus.log", "-o", "p.png", "--frames", "nowhere"},
          "--frames muss ein vorhandenes Verzeichnis sein: nowhere"},
         {{"--commands", "bus.log", "-o", "p.png", "--panel", "0x2"},
