@@ -64,8 +64,8 @@ TEST(sr_reader, a_session_gives_back_the_steps_at_its_sample_times)
 TEST(sr_reader, sample_times_at_a_rate_that_does_not_divide_a_second)
 {
     // 3 Hz: sample 4 is at 4/3 s = 1333333333333.33 ps, cut to the ps.
-    std::vector<std::uint8_t> samples;
-    for (const int s : {0, 0, 0, 0, 1}) samples.insert(samples.end(), {static_cast<std::uint8_t>(s), 0});
+    // Five samples of two bytes each, the low byte first: 0, 0, 0, 0, 1.
+    const std::vector<std::uint8_t> samples{0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
     const std::vector<std::uint8_t> archive =
         zip_of({{"metadata", bytes_of(sr_metadata("3 Hz")), false}, {"logic-1-1", samples, false}});
     const replayed out = replay(archive);
