@@ -408,8 +408,11 @@ bool has_gif_signature(std::span<const std::uint8_t> head)
     constexpr std::array<std::uint8_t, kSignatureBytes> kGif87a{'G', 'I', 'F', '8', '7', 'a'};
     constexpr std::array<std::uint8_t, kSignatureBytes> kGif89a{'G', 'I', 'F', '8', '9', 'a'};
     if (head.size() < kSignatureBytes) return false;
+    // std::equal, not std::ranges::equal: the libc++ of Debian's Emscripten
+    // has no ranges algorithms yet.
     const auto start = head.first(kSignatureBytes);
-    return std::ranges::equal(start, kGif87a) || std::ranges::equal(start, kGif89a);
+    return std::equal(start.begin(), start.end(), kGif87a.begin()) ||
+           std::equal(start.begin(), start.end(), kGif89a.begin());
 }
 
 std::optional<gif_size> peek_gif_size(std::span<const std::uint8_t> head)
