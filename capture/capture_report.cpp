@@ -140,7 +140,8 @@ std::string finding_text(const rule_finding& finding, bus_mode bus)
                 duration_text(finding.limit) + std::string(comma) +
                 duration_text(finding.limit - finding.measured) + std::string(too_short);
     }
-    return text + std::string(open) + std::string(source_of(finding.rule, bus)) + std::string(close);
+    return text + std::string(source_open) + std::string(source_of(finding.rule, bus)) +
+           std::string(source_close);
 }
 
 std::vector<std::string> finding_notes(const capture_findings& findings, bus_mode bus,

@@ -55,8 +55,8 @@ inline constexpr std::string_view read_access = "Lesen";
 inline constexpr std::string_view reset_pin = "RESET#";
 inline constexpr std::string_view required = ", verlangt ";
 inline constexpr std::string_view too_short = " zu kurz";
-inline constexpr std::string_view open = " (";
-inline constexpr std::string_view close = ")";
+inline constexpr std::string_view source_open = " (";
+inline constexpr std::string_view source_close = ")";
 // "17 weitere Verstoesse (nur die ersten 20 gezeigt)"
 inline constexpr std::string_view more_tail = " weitere Verstoesse (nur die ersten 20 gezeigt)";
 // "Strobe aktiv (>= 5 Ts): 12 Messungen bei einer Aufloesung von 41.667 ns nicht zu beurteilen (Abtastrate zu

@@ -196,7 +196,7 @@ CASES += [
                                    'screen-name': 'logo'},
          SMALL_PANEL + ['--overlay', 'xor', '-f', 'bin', '-n', 'logo', '-o', 'logo.vram'], tab='screen',
          layers=[LEFT, TOP], drop=True, panel=XOR_PANEL, memory_map=SMALL_MAP,
-         downloads=['logo.init', 'logo.on', 'logo.vram', 'preview.png']),
+         downloads=['logo.init', 'logo.on', 'logo.vram', 'logo.vram.sum', 'preview.png']),
     # rows 4 bytes apart: each layer 4 x 6 = 24 bytes
     Case('screen, and, three layers', None, {'screen-panel': '16x6', 'screen-overlay': 'and', 'screen-stride': '4'},
          SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '--stride', '4', '-o', 'screen.c'], tab='screen',
@@ -211,7 +211,8 @@ CASES += [
          panel=OR_PANEL, unpacked=24),
     Case('screen, lz bin', None, {'screen-panel': '16x6', 'screen-compress': 'lz', 'screen-format': 'bin'},
          SMALL_PANEL + ['-f', 'bin', '--compress', 'lz', '-o', 'screen.vram'], tab='screen', layers=[LEFT, TOP],
-         panel=OR_PANEL, memory_map=SMALL_MAP, downloads=['preview.png', 'screen.init', 'screen.on', 'screen.vram'],
+         panel=OR_PANEL, memory_map=SMALL_MAP,
+         downloads=['preview.png', 'screen.init', 'screen.on', 'screen.vram', 'screen.vram.sum'],
          unpacked=24),
     # 320 x 240 at one bit: 40 bytes a row, 9600 a layer, two of them in 16384 bytes
     Case('screen does not fit', None, {'screen-vram': '16384'},

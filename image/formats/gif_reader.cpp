@@ -15,7 +15,6 @@ constexpr std::size_t kScreenEnd = 13;       // signature and screen descriptor
 constexpr std::size_t kImageFieldBytes = 9;  // left, top, width, height, flags
 constexpr std::uint8_t kExtension = 0x21;
 constexpr std::uint8_t kImage = 0x2C;
-constexpr std::uint8_t kTrailer = 0x3B;
 constexpr std::uint8_t kGraphicControl = 0xF9;
 constexpr std::uint8_t kHasColourTable = 0x80;  // in the screen's and an image's flags
 constexpr std::uint8_t kInterlaced = 0x40;      // an image's flags
@@ -123,7 +122,7 @@ picture_error walk_gif(std::span<const std::uint8_t> file, gif_screen& screen, O
             if (!skip_sub_blocks(file, at)) return picture_error::truncated;
             continue;
         }
-        if (introducer != kImage) return picture_error::none;  // the trailer, or taken as one
+        if (introducer != kImage) return picture_error::none;  // the trailer (3Bh), or taken as one
         if (file.size() - at < kImageFieldBytes) return picture_error::truncated;
         gif_image image;
         image.left = u16_at(file, at);
@@ -409,9 +408,9 @@ bool has_gif_signature(std::span<const std::uint8_t> head)
     constexpr std::array<std::uint8_t, kSignatureBytes> kGif87a{'G', 'I', 'F', '8', '7', 'a'};
     constexpr std::array<std::uint8_t, kSignatureBytes> kGif89a{'G', 'I', 'F', '8', '9', 'a'};
     if (head.size() < kSignatureBytes) return false;
+    // std::equal, not std::ranges::equal: the libc++ of Debian's Emscripten
+    // has no ranges algorithms yet.
     const auto start = head.first(kSignatureBytes);
-    // std::equal, not std::ranges::equal: the WebAssembly build's libc++
-    // has no ranges algorithms.
     return std::equal(start.begin(), start.end(), kGif87a.begin()) ||
            std::equal(start.begin(), start.end(), kGif89a.begin());
 }

@@ -93,9 +93,13 @@ std::string vcd_of(const std::vector<pin_step>& steps, std::uint64_t timescale_p
         text += "#" + std::to_string(steps[i].time_ps / timescale_ps) + "\n";
         if (i == 0) text += "$dumpvars\n";
         for (std::size_t k = 0; k < std::size(kBuilderChannels); ++k) {
+            // Whether pin k changed, from the two words' difference: GCC 12
+            // for 32-bit MinGW, from -O1 on, compiled the comparison of the
+            // pin's two levels as bools as if only the old level counted,
+            // so that a pin rising was left out of the capture.
             const bool level = (steps[i].pins >> k & 1) != 0;
-            if (i == 0 || level != ((shown >> k & 1) != 0))
-                text += std::string(level ? "1" : "0") + static_cast<char>('!' + k) + "\n";
+            const bool changed = ((steps[i].pins ^ shown) >> k & 1) != 0;
+            if (i == 0 || changed) text += std::string(level ? "1" : "0") + static_cast<char>('!' + k) + "\n";
         }
         if (i == 0) text += "$end\n";
         shown = steps[i].pins;

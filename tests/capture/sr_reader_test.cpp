@@ -64,8 +64,8 @@ TEST(sr_reader, a_session_gives_back_the_steps_at_its_sample_times)
 TEST(sr_reader, sample_times_at_a_rate_that_does_not_divide_a_second)
 {
     // 3 Hz: sample 4 is at 4/3 s = 1333333333333.33 ps, cut to the ps.
-    std::vector<std::uint8_t> samples;
-    for (const int s : {0, 0, 0, 0, 1}) samples.insert(samples.end(), {static_cast<std::uint8_t>(s), 0});
+    // Five samples of two bytes each, the low byte first: 0, 0, 0, 0, 1.
+    const std::vector<std::uint8_t> samples{0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
     const std::vector<std::uint8_t> archive =
         zip_of({{"metadata", bytes_of(sr_metadata("3 Hz")), false}, {"logic-1-1", samples, false}});
     const replayed out = replay(archive);
@@ -104,13 +104,22 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t keep)
     return bytes;
 }
 
+// Where the central directory begins: the end record's offset of it, four
+// bytes, the low byte first, from six bytes before the archive's end.
+std::size_t directory_offset(const std::vector<std::uint8_t>& archive)
+{
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < 4; ++i) offset |= std::size_t{archive[archive.size() - 6 + i]} << (8 * i);
+    return offset;
+}
+
 // A zip whose one entry of `samples`, deflated, states `size` bytes inflated.
 std::vector<std::uint8_t> stating_size(std::uint32_t size, std::vector<std::uint8_t> samples = {0, 0})
 {
     std::vector<std::uint8_t> archive = with_samples(sr_metadata("1 MHz"), {{"logic-1-1", samples, true}});
     // The last central record's inflated size: 24 bytes into it; it is
     // the second record, 46 + 8 bytes ("metadata") after the first.
-    const std::size_t directory = archive[archive.size() - 6] | archive[archive.size() - 5] << 8;
+    const std::size_t directory = directory_offset(archive);
     const std::size_t field = directory + 46 + 8 + 24;
     for (unsigned i = 0; i < 4; ++i) archive[field + i] = static_cast<std::uint8_t>(size >> (8 * i));
     return archive;
@@ -171,7 +180,7 @@ TEST(sr_reader, a_corrupt_deflate_stream_and_zip64_are_refused)
 {
     std::vector<std::uint8_t> archive = sr_of(kSteps, 10'000'000, true, 100000);
     // The last entry's data ends just before the central directory: break its end.
-    const std::size_t directory = archive[archive.size() - 6] | archive[archive.size() - 5] << 8;
+    const std::size_t directory = directory_offset(archive);
     for (std::size_t i = directory - 8; i < directory; ++i) archive[i] = 0xFF;
     EXPECT_EQ(error_of(archive), capture_error::zip_inflate);
     // ZIP64: the end record's directory offset 0xFFFFFFFF.
@@ -205,7 +214,7 @@ TEST(sr_reader, the_whole_session_may_not_inflate_past_4_gib)
     ASSERT_EQ(directory.error, capture_error::none);
     // Each central record of "logic-1-N" (9 or 10 characters) states its
     // inflated size 24 bytes into it.
-    const std::size_t first = archive[archive.size() - 6] | archive[archive.size() - 5] << 8;
+    const std::size_t first = directory_offset(archive);
     std::size_t at = first + 46 + 8;  // past "metadata"'s record
     for (int k = 1; k <= 65; ++k) {
         const std::size_t name = k < 10 ? 9 : 10;

@@ -130,29 +130,17 @@ TEST(decode_bpp_bytes, shows_sixteen_levels_in_their_shades)
 // sheet as at 2 bits, and a font in cells at 4 bits its sixteen levels.
 TEST(decode_bpp_fonts, draws_the_built_in_font_of_every_pixel_mode_as_its_two_bit_sheet)
 {
-    const auto written = [](const std::function<void(text_writer&)>& put) {
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
-        text_writer writer(out.get());
-        put(writer);
-        EXPECT_TRUE(writer.finish());
-        std::rewind(out.get());
-        std::string text;
-        char block[4096];
-        for (std::size_t got; (got = std::fread(block, 1, sizeof block, out.get())) > 0;)
-            text.append(block, got);
-        return text;
-    };
     std::vector<std::string> sheets;
     for (const unsigned bits : {1u, 2u, 4u}) {
         SCOPED_TRACE(bits);
         const std::vector<std::uint8_t> glyphs = builtin_glyph_bytes(bits);
         const std::string array =
-            written([&](text_writer& out) { put_font_array_bytes(out, glyphs, 48 * bits); });
+            text_written_by([&](text_writer& out) { put_font_array_bytes(out, glyphs, 48 * bits); });
         const decoded_levels from_text = read_font_text(reader_of(array), {16, 24, bits});
         ASSERT_EQ(from_text.error, decode_error::none);
-        const std::string header = written(
+        const std::string header = text_written_by(
             [&](text_writer& out) { put_font_c_header_bytes(out, "f", glyphs, bits, compression::none); });
-        const std::string source = written([&](text_writer& out) {
+        const std::string source = text_written_by([&](text_writer& out) {
             put_font_c_source_bytes(out, "f", "f.h", glyphs, bits, compression::none);
         });
         const decoded_levels from_c = read_c_source(reader_of(source), reader_of(header), {});

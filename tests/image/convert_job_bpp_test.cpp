@@ -375,12 +375,7 @@ TEST_F(convert_job_bpp, dithers_sixteen_levels_to_the_same_bytes_everywhere)
         job.data = {data_format::bin, "out", {}, {}, {}};
         std::string written;
         const job_report report = run_convert_job(job, [&](const std::vector<output_job>& files) {
-            const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
-            EXPECT_TRUE(out && files.at(0).write(out.get()));
-            std::rewind(out.get());
-            char block[256];
-            for (std::size_t got; (got = std::fread(block, 1, sizeof block, out.get())) > 0;)
-                written.append(block, got);
+            written = bytes_written_by(files.at(0).write);
             return std::optional<output_failure>{};
         });
         ASSERT_TRUE(report.written());

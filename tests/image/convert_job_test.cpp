@@ -25,14 +25,12 @@ struct collected_files {
         return [this](const std::vector<output_job>& files) -> std::optional<output_failure> {
             if (fail_with) return fail_with;
             for (const output_job& file : files) {
-                const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
-                if (!out || !file.write(out.get())) return output_failure{file.path, "failed"};
-                std::rewind(out.get());
-                std::string text;
-                char block[4096];
-                for (std::size_t got; (got = std::fread(block, 1, sizeof block, out.get())) > 0;)
-                    text.append(block, got);
-                bytes[file.path] = text;
+                bool wrote = false;
+                bytes[file.path] = bytes_written_by([&](std::FILE* out) {
+                    wrote = file.write(out);
+                    return true;
+                });
+                if (!wrote) return output_failure{file.path, "failed"};
             }
             return std::nullopt;
         };

@@ -41,7 +41,8 @@ std::vector<chunk> chunks_of(const bytes& png)
         const std::uint32_t length = u32_at(png, at);
         const auto data = png.begin() + static_cast<std::ptrdiff_t>(at + 8);
         chunks.push_back({std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4), data),
-                          bytes(data, data + length), u32_at(png, at + 8 + length)});
+                          bytes(data, data + static_cast<std::ptrdiff_t>(length)),
+                          u32_at(png, at + 8 + length)});
         EXPECT_EQ(chunks.back().crc, crc32_bitwise(png, at + 4, at + 8 + length)) << chunks.back().type;
         at += 12 + length;
     }
