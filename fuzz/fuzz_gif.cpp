@@ -12,7 +12,7 @@
 //   the frames' list or the LZW table, whatever the file claims elsewhere
 //   (seen through the sanitizer's allocation hook).
 //
-// Inputs whose frames could hold more than 32 Mi pixels (the screen's
+// Inputs whose frames could hold more than 1 Mi pixels (the screen's
 // pixels times the 2Ch bytes, each of which may open an image) are passed
 // over: a few header bytes can announce 128 Mi, and holding that would only
 // slow the runs down and reach the memory limit (the limits themselves are
@@ -33,7 +33,11 @@
 
 namespace {
 
-constexpr std::uint64_t kMostPixelsHeld = std::uint64_t{1} << 25;
+// Each input is decoded four times; a screen of 8452 x 1273 pixels took
+// longer than libFuzzer's 10 s under the sanitizers on two cores shared by
+// every target. Larger screens run the same code longer, so 1 Mi pixels
+// (screen x frames) is where the runs stop being worth their time.
+constexpr std::uint64_t kMostPixelsHeld = std::uint64_t{1} << 20;
 
 [[noreturn]] void fail(const char* what)
 {
