@@ -44,7 +44,7 @@ image_c_info bild(compression scheme, bool planes = false)
     return info;
 }
 
-// The README's 6 x 2 picture: two packed bytes a row.
+// The 6 x 2 picture of the menu's guide (docs/menu.md): two packed bytes a row.
 const std::vector<std::uint8_t> bild_bytes{0x0F, 0x80, 0x9F, 0x30};
 
 TEST(compressed_c_pair, names_the_scheme_and_both_sizes)
