@@ -7,7 +7,7 @@
 // read it.
 //
 // Sources, cited by document and printed page beside each fact:
-//   HFS   Epson, S1D13700F01 Hardware Functional Specification, X42A-A-002-04,
+//   HFS   Epson's hardware manual of the S1D13700F01, document X42A-A-002-04,
 //         rev 4.03 (2005): the part sold today, and the primary source.
 //   TM03  Epson, S1D13700 Technical Manual MF1542-01 (2003), for the older
 //         F00A part.

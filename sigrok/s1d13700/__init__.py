@@ -30,7 +30,7 @@ start-up's first command has.
 a capture never reaches this decoder, nor does an MWRITE run end before
 the next command: its length is shown then.
 
-Datasheet: Epson S1D13700F01 Hardware Functional Specification,
+Datasheet: Epson's hardware manual of the S1D13700F01, document
 X42A-A-002-04, rev 4.03 (2005): the commands Tbl 11-1 p.70, SYSTEM SET
 p.45-51, SCROLL p.55-58, CSRFORM p.61, CSRDIR p.62, OVLAY p.63-64, DISP
 ON/OFF p.53-54, the bus p.20-21 and Tbl 14-1 p.100.
