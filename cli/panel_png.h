@@ -4,7 +4,7 @@
 // decode --commands and decode --capture write, and the names of the
 // frames of --frames.
 
-#include "cli/options.h"
+#include "cli/options/options.h"
 #include "controller/software_controller.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // before anything is read or written, so that two inputs can never write the
 // same file and no output can replace an input.
 
-#include "cli/options.h"
+#include "cli/options/options.h"
 #include "controller/screen_layout.h"
 
 #include <cstdint>

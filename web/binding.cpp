@@ -2,7 +2,7 @@
 // if typed in the current folder of Emscripten's in-memory file system, where
 // the page has put the input files and finds the outputs afterwards.
 
-#include "cli/options.h"
+#include "cli/options/options.h"
 #include "cli/plan.h"
 #include "cli/s1dpack.h"
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 #include "cli/cli_texts.h"
-#include "cli/options.h"
+#include "cli/options/options.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // font and decode carry them through to the bytes.
 
 #include "cli/cli_texts.h"
-#include "cli/options.h"
+#include "cli/options/options.h"
 #include "font/glyph_table.h"
 #include "image/layout/png_writer.h"
 #include "tests/bmp_builder.h"

@@ -9,7 +9,7 @@
 #include "c_text/c_pair.h"
 #include "c_text/c_source_text.h"
 #include "cli/cli_io.h"
-#include "cli/commands.h"
+#include "cli/commands/commands.h"
 #include "controller/screen_layout.h"
 #include "controller/screen_source.h"
 #include "font/cgram.h"

@@ -1,6 +1,6 @@
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
-#include "cli/commands.h"
+#include "cli/commands/commands.h"
 #include "console/std_streams.h"
 #include "image/convert_job.h"
 #include "image/formats/bmp_header.h"

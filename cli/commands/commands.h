@@ -3,7 +3,7 @@
 // The four commands of s1dpack, each for one planned conversion; each
 // reports its own failures and says whether everything was written.
 
-#include "cli/options.h"
+#include "cli/options/options.h"
 #include "cli/plan.h"
 #include "cli/s1dpack.h"
 #include "font/font_glyphs.h"

@@ -1,7 +1,7 @@
-#include "cli/options.h"
+#include "cli/options/options.h"
 
 #include "cli/cli_texts.h"
-#include "cli/option_parsing.h"
+#include "cli/options/option_parsing.h"
 #include "image/layout/layouts.h"
 #include "image/layout/preview.h"
 #include "image/picture/picture.h"

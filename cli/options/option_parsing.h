@@ -3,9 +3,9 @@
 // What the files of s1dpack's command line share: the strings CLI11 reads
 // the arguments into, the checks that more than one command makes, and each
 // command's declaration and check (one file a command). Only cli/'s option
-// files include it; the programs see cli/options.h.
+// files include it; the programs see cli/options/options.h.
 
-#include "cli/options.h"
+#include "cli/options/options.h"
 
 #include <algorithm>
 #include <array>

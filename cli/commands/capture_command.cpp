@@ -7,7 +7,7 @@
 #include "capture/read_capture.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
-#include "cli/commands.h"
+#include "cli/commands/commands.h"
 #include "cli/panel_png.h"
 #include "controller/controller_texts.h"
 #include "controller/scroll_frames.h"

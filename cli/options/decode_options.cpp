@@ -1,4 +1,4 @@
-#include "cli/option_parsing.h"
+#include "cli/options/option_parsing.h"
 
 #include "cli/cli_texts.h"
 #include "controller/commands.h"

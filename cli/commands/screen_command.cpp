@@ -1,7 +1,7 @@
 #include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
-#include "cli/commands.h"
+#include "cli/commands/commands.h"
 #include "cli/plan.h"
 #include "controller/commands.h"
 #include "controller/screen_layout.h"

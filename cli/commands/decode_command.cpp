@@ -1,7 +1,7 @@
 #include "c_text/c_pair.h"
 #include "cli/cli_io.h"
 #include "cli/cli_texts.h"
-#include "cli/commands.h"
+#include "cli/commands/commands.h"
 #include "cli/panel_png.h"
 #include "console/std_streams.h"
 #include "controller/controller_texts.h"

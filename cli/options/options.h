@@ -27,7 +27,7 @@ enum class font_format { array, c, bdf };
 
 /// The steps a picture takes to the panel's levels, the same for every
 /// command that converts pictures (image, and each layer of a screen):
-/// declared and checked once (cli/option_parsing.h).
+/// declared and checked once (cli/options/option_parsing.h).
 struct picture_options {
     unsigned levels = 4;  // 2, 3 or 4; 2 at 1 bit a pixel, 16 at 4
     // Bits a pixel (1, 2 or 4), planes, invert (set bits dark, as the menu
