@@ -72,6 +72,15 @@ inline constexpr std::string_view part_array = "_part";  // then the part's numb
 inline constexpr std::string_view cgram_address = "CGRAM_ADDRESS";
 inline constexpr std::string_view cgram_bytes = "CGRAM_BYTES";
 inline constexpr std::string_view cgram_array = "_cgram";
+// A virtual screen: its pixels, the view at start, SCROLL's SL1 and SL2, and
+// the initializer of the driver's s1d13700_view.
+inline constexpr std::string_view virtual_width = "VIRTUAL_WIDTH";
+inline constexpr std::string_view virtual_height = "VIRTUAL_HEIGHT";
+inline constexpr std::string_view view_x = "VIEW_X";
+inline constexpr std::string_view view_y = "VIEW_Y";
+inline constexpr std::string_view sl1 = "SL1";
+inline constexpr std::string_view sl2 = "SL2";
+inline constexpr std::string_view view_init = "VIEW_INIT";
 
 /// "LAYER2_BYTES": the field of layer `layer` (0 for the first).
 inline std::string layer_bytes_field(std::size_t layer)

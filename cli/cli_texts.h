@@ -131,6 +131,10 @@ inline constexpr std::string_view frame_rate_help =
     "Zeilen x K, K = TC/R - C/R + E (1 Bit), + C + 2 (2 Bit), + 2C + 4 (4 Bit)";
 inline constexpr std::string_view screen_stride_help =
     "Bytes von einer Zeile einer Ebene zur naechsten (AP); Vorgabe: die Bytes einer Zeile";
+inline constexpr std::string_view virtual_help =
+    "virtueller Bildschirm in Pixeln, groesser als das Panel, das einen Ausschnitt zeigt (z. B. 640x240)";
+inline constexpr std::string_view view_help =
+    "Ausschnitt beim Start: linke obere Ecke X,Y auf dem virtuellen Bildschirm (Vorgabe 0,0)";
 inline constexpr std::string_view screen_dither_help =
     "none (die Schwellen des Menues; Vorgabe bei 3, 4 und 16 Stufen), nearest (Vorgabe bei 2 Stufen: "
     "Schnitt beim mittleren Grau), bayer, floyd-steinberg, atkinson";
@@ -367,8 +371,29 @@ inline constexpr std::string_view bad_screen_format = "ungueltiges Format (erlau
 inline constexpr std::string_view screen_needs_output = "screen braucht -o/--output NAME.c oder NAME.vram";
 inline constexpr std::string_view screen_no_stdout =
     "screen schreibt zwei Dateien, nicht auf die Standardausgabe";
+inline constexpr std::string_view bad_virtual_size =
+    "ungueltiger virtueller Bildschirm (WxH, je 1 bis 65535): ";
+// "virtueller Bildschirm kleiner als das Panel (300 x 240 Pixel, Panel 320 x 240 Pixel)"
+inline constexpr std::string_view virtual_below_panel_head = "virtueller Bildschirm kleiner als das Panel (";
+inline constexpr std::string_view virtual_not_with_text = "--virtual geht nicht mit --text1";
+inline constexpr std::string_view virtual_not_with_stride =
+    "--virtual und --stride schliessen sich aus (der Zeilenabstand ist die Zeile des virtuellen Bildschirms)";
+inline constexpr std::string_view view_needs_virtual = "--view geht nur mit --virtual WxH";
+inline constexpr std::string_view bad_view = "ungueltiger Ausschnitt (X,Y, ganze Zahlen ab 0): ";
+// "--view 400,0: der Ausschnitt reicht ueber den virtuellen Bildschirm hinaus (x bis 320, y bis 0)"
+inline constexpr std::string_view view_outside_middle =
+    ": der Ausschnitt reicht ueber den virtuellen Bildschirm hinaus (x bis ";
+inline constexpr std::string_view view_outside_y = ", y bis ";
+// "--view 4,0: bei 2 und 4 Bit je Pixel geht der Ausschnitt waagrecht nur in ganzen Zeichen (x ein
+// Vielfaches von 8, HFS S. 8, S. 93)"
+inline constexpr std::string_view view_between_characters =
+    ": bei 2 und 4 Bit je Pixel geht der Ausschnitt waagrecht nur in ganzen Zeichen (x ein Vielfaches von "
+    "8; HFS S. 8, S. 93)";
 inline constexpr std::string_view layer_label = "Ebene ";  // then the layer's number and ": "
 inline constexpr std::string_view larger_than_panel_head = "Bild groesser als das Panel (";
+// "Bild groesser als der virtuelle Bildschirm (700 x 240 Pixel, virtueller Bildschirm 640 x 240 Pixel)"
+inline constexpr std::string_view larger_than_virtual_head = "Bild groesser als der virtuelle Bildschirm (";
+inline constexpr std::string_view virtual_head = " Pixel, virtueller Bildschirm ";
 inline constexpr std::string_view panel_head = " Pixel, Panel ";
 inline constexpr std::string_view pixels_tail = " Pixel)";
 inline constexpr std::string_view decode_one_input = "decode nimmt genau eine Eingabe";

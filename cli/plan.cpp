@@ -300,6 +300,7 @@ screen_request screen_request_of(const screen_options& opts)
     request.tcr = opts.tcr;
     if (opts.clock_khz) request.clock = clock_request{*opts.clock_khz, opts.clock_divisor};
     request.frame_rate = opts.frame_rate;
+    request.virtual_size = opts.virtual_size;
     // The text's characters are known once it is read; until then none.
     if (opts.text1) request.text1 = text_request{opts.text_cell_height, 0, opts.text_cell_height == 8};
     return request;

@@ -28,6 +28,40 @@ bool text_fits(const text_request& text)
     return text.characters <= s1d::kCharacterCodes;
 }
 
+// At one bit a pixel a virtual screen wider than the panel moves by pixels.
+bool pixel_scrolling(const screen_request& request)
+{
+    return request.virtual_size && request.bits_per_pixel == 1 && request.virtual_size->width > request.width;
+}
+
+virtual_screen virtual_of(const screen_request& request, std::span<const std::uint32_t> starts)
+{
+    const virtual_request& size = *request.virtual_size;
+    return {request.width, request.height, size.width, size.height, request.bits_per_pixel, starts};
+}
+
+// C/R + 1: the bytes the controller fetches a line.
+std::uint32_t fetched_bytes(const screen_request& request)
+{
+    if (!request.virtual_size) return packed_row_bytes(request.width, request.bits_per_pixel);
+    return fetched_row_bytes(virtual_of(request, {}), pixel_scrolling(request));
+}
+
+// AP: the virtual row's bytes, as asked, or the line's.
+std::uint32_t stride_of(const screen_request& request)
+{
+    if (request.virtual_size) return virtual_row_bytes(virtual_of(request, {}));
+    return request.stride.value_or(packed_row_bytes(request.width, request.bits_per_pixel));
+}
+
+bool virtual_fits(const screen_request& request)
+{
+    if (!request.virtual_size) return true;
+    const virtual_request& size = *request.virtual_size;
+    return size.width >= request.width && size.height >= request.height && size.width <= kMaxVirtualSide &&
+           size.height <= kMaxVirtualSide && !request.text1 && !request.stride;
+}
+
 layout_error check_request(const screen_request& request)
 {
     if (request.width == 0 || request.height == 0 || request.height > kMaxScreenLines)
@@ -41,10 +75,11 @@ layout_error check_request(const screen_request& request)
     if (request.text1 && request.bits_per_pixel != 1) return layout_error::text_depth;
     if (request.text1 && !text_fits(*request.text1)) return layout_error::bad_text;
     if (request.text1 && request.layer_count > 2) return layout_error::text_with_two;
-    const std::uint32_t row = packed_row_bytes(request.width, request.bits_per_pixel);
+    if (!virtual_fits(request)) return layout_error::bad_virtual;
+    const std::uint32_t row = fetched_bytes(request);
     if (row > s1d::kMaxLineBytes) return layout_error::row_too_long;
     if (request.stride && *request.stride < row) return layout_error::stride_too_small;
-    if (request.stride && *request.stride > s1d::kMaxAp) return layout_error::stride_too_large;
+    if (stride_of(request) > s1d::kMaxAp) return layout_error::stride_too_large;
     if (request.tcr && *request.tcr < row - 1 + s1d::kMinTcrAboveCr) return layout_error::tcr_too_small;
     if (request.tcr && *request.tcr > kMaxTcr) return layout_error::tcr_too_large;
     return layout_error::none;
@@ -155,20 +190,26 @@ void write_startup(const screen_request& request, screen_layout& layout)
              "P2: WF = 1 (two-frame AC drive), FX = 7 (cells 8 wide)");
     const std::uint32_t fy = layout.text1 ? layout.cell_height - 1 : kCellHeightMinusOne;
     list.add(fy, "P3: FY = " + decimal(fy) + " (cells " + decimal(fy + 1) + " high)");
-    list.add(cr, "P4: C/R = " + decimal(cr) + " (" + decimal(layout.row_bytes) + " bytes a line)");
+    list.add(cr, "P4: C/R = " + decimal(cr) + " (" + decimal(layout.row_bytes) + " bytes a line" +
+                     (pixel_scrolling(request) ? ", one more than shown: HDOT SCR, HFS p.66)" : ")"));
     list.add(layout.tcr, tcr_comment(layout, request, cr));
     list.add(lines, "P6: L/F = " + decimal(lines) + " (" + decimal(request.height) + " lines)");
     list.address(layout.stride, "P7, P8: AP");
 
     list.command(s1d::kScroll, s1d::kScrollParameters, "SCROLL");
-    const auto start = [&](unsigned layer) {
-        return layer < layout.layers.size() ? layout.layers[layer].start : 0;
+    // Each layer's start, on a virtual screen the view's.
+    const auto start = [&](unsigned layer) -> std::uint32_t {
+        return layer < layout.layers.size() ? layout.view.sad[layer] : 0;
     };
     // The line count, not lines - 1: both documents' examples (commands.h).
     const std::uint32_t block_lines = std::min(request.height, s1d::kMaxScrollLines);
     const std::string sl =
         decimal(block_lines) + (block_lines == request.height ? " (every line)" : " (FFh)");
-    list.address(start(0), "SAD1");
+    const std::string at_view = request.virtual_size
+                                    ? " at the view " + decimal(request.virtual_size->view_x) + "," +
+                                          decimal(request.virtual_size->view_y)
+                                    : "";
+    list.address(start(0), "SAD1" + at_view);
     list.add(block_lines, "SL1 = " + sl);
     list.address(start(1), "SAD2");
     list.add(block_lines, "SL2 = " + sl);
@@ -185,7 +226,9 @@ void write_startup(const screen_request& request, screen_layout& layout)
     }
 
     list.command(s1d::kHdotScroll, 1, "HDOT SCR");
-    list.add(0, "no dot scroll");
+    list.add(layout.view.hdot, layout.view.hdot == 0
+                                   ? std::string("no dot scroll")
+                                   : decimal(layout.view.hdot) + " dots: x mod 8 of the view");
     list.command(s1d::kOverlay, 1, "OVLAY");
     const composition mix = written_mix(request);
     list.add(
@@ -232,6 +275,8 @@ void add_notes(const screen_request& request, screen_layout& layout)
         layout.notes.emplace_back(continues_last_line(request, layout) ? t::lines_256_continued
                                                                        : t::lines_256);
     if (written_mix(request) == composition::priority_or) layout.notes.emplace_back(t::priority_or);
+    if (request.virtual_size && moves_across_in_gray(virtual_of(request, {})))
+        layout.notes.emplace_back(t::gray_across_note);
 }
 
 // TC/R: as asked, for the frame rate asked, or the smallest allowed; false
@@ -260,7 +305,7 @@ bool choose_tcr(const screen_request& request, layout_result& result)
 // after the layers (M0 = 0) or before them from 0 (M0 = 1).
 void place_layers(const screen_request& request, screen_layout& layout)
 {
-    const std::uint32_t layer_bytes = layout.stride * request.height;  // below 2^24
+    const std::uint32_t layer_bytes = layout.stride * layout.layer_height;  // below 2^31
     std::uint32_t glyphs = 0;
     if (request.text1) {
         layout.text1 = true;
@@ -275,14 +320,50 @@ void place_layers(const screen_request& request, screen_layout& layout)
     }
     for (unsigned i = 0; i < request.layer_count; ++i) {
         const std::uint32_t bytes = i == 0 && layout.text1 ? layout.stride * layout.text_rows : layer_bytes;
-        layout.layers.push_back({layout.total_bytes, bytes});
+        // Two layers of 2^31 bytes at the most: the starts fit 32 bits.
+        layout.layers.push_back({static_cast<std::uint32_t>(layout.total_bytes), bytes});
         layout.total_bytes += bytes;
     }
     if (layout.mixed_cgram && glyphs > 0) {
-        layout.cgram_start = std::max(layout.total_bytes, kFirstMixedGlyph);
+        layout.cgram_start = std::max(static_cast<std::uint32_t>(layout.total_bytes), kFirstMixedGlyph);
         layout.sag = layout.cgram_start - kFirstMixedGlyph;
         layout.total_bytes = layout.cgram_start + layout.cgram_bytes;
     }
+}
+
+// SCROLL's start addresses: the layers' own, or on a virtual screen the
+// window's at the view; false when the view cannot be shown (the reason in
+// `result`).
+bool place_view(const screen_request& request, layout_result& result)
+{
+    screen_layout& layout = result.layout;
+    std::vector<std::uint32_t> starts;
+    for (const layer_place& place : layout.layers) starts.push_back(place.start);
+    if (!request.virtual_size) {
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            layout.view.sad[i] = static_cast<std::uint16_t>(starts[i]);
+        return true;
+    }
+    layout.view =
+        view_at(virtual_of(request, starts), request.virtual_size->view_x, request.virtual_size->view_y);
+    if (layout.view.error == view_error::none) return true;
+    result.error = layout_error::view_refused;
+    result.view = layout.view.error;
+    return false;
+}
+
+// The width x height pixels of `screen` from (x, y) on, which it holds.
+screen_levels window_of(const screen_levels& screen, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                        std::uint32_t height)
+{
+    screen_levels window{width, height, screen.level_count, {}};
+    window.levels.reserve(std::size_t{width} * height);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const auto first =
+            screen.levels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y + row} * screen.width + x);
+        window.levels.insert(window.levels.end(), first, first + width);
+    }
+    return window;
 }
 
 }  // namespace
@@ -293,8 +374,10 @@ layout_result plan_screen(const screen_request& request)
     result.error = check_request(request);
     if (result.error != layout_error::none) return result;
     screen_layout& layout = result.layout;
-    layout.row_bytes = packed_row_bytes(request.width, request.bits_per_pixel);
-    layout.stride = request.stride.value_or(layout.row_bytes);
+    layout.row_bytes = fetched_bytes(request);
+    layout.stride = stride_of(request);
+    layout.layer_row_bytes = request.virtual_size ? layout.stride : layout.row_bytes;
+    layout.layer_height = request.virtual_size ? request.virtual_size->height : request.height;
     if (!choose_tcr(request, result)) {
         result.error = layout_error::rate_unreachable;
         return result;
@@ -304,6 +387,7 @@ layout_result plan_screen(const screen_request& request)
         result.error = layout_error::does_not_fit;
         return result;
     }
+    if (!place_view(request, result)) return result;
     write_startup(request, layout);
     add_notes(request, layout);
     return result;
@@ -342,15 +426,16 @@ std::vector<std::uint8_t> display_memory(const screen_layout& layout,
                                          std::span<const std::span<const std::uint8_t>> layers,
                                          std::span<const std::uint8_t> cgram)
 {
-    std::vector<std::uint8_t> memory(layout.total_bytes, 0);
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(layout.total_bytes), 0);
+    const std::uint32_t row_bytes = layout.layer_row_bytes;
     for (std::size_t i = 0; i < layout.layers.size() && i < layers.size(); ++i) {
         const std::span<const std::uint8_t> rows = layers[i];
         std::uint8_t* place = memory.data() + layout.layers[i].start;
         const std::size_t row_count =
-            std::min<std::size_t>(rows.size() / layout.row_bytes, layout.layers[i].bytes / layout.stride);
+            std::min<std::size_t>(rows.size() / row_bytes, layout.layers[i].bytes / layout.stride);
         for (std::size_t row = 0; row < row_count; ++row) {
-            const auto first = rows.begin() + static_cast<std::ptrdiff_t>(row * layout.row_bytes);
-            std::copy_n(first, layout.row_bytes, place + row * layout.stride);
+            const auto first = rows.begin() + static_cast<std::ptrdiff_t>(row * row_bytes);
+            std::copy_n(first, row_bytes, place + row * layout.stride);
         }
     }
     std::copy_n(cgram.begin(), std::min<std::size_t>(cgram.size(), layout.cgram_bytes),
@@ -373,14 +458,19 @@ screen_levels screen_of_memory(const screen_layout& layout, const screen_request
         text = draw_text(block, request.width, request.height);
         layers[0] = {text, packed_row_bytes(request.width, 1)};
     }
-    return compose_layers(layers, request.width, request.height, request.bits_per_pixel,
-                          written_mix(request));
+    if (!request.virtual_size)
+        return compose_layers(layers, request.width, request.height, request.bits_per_pixel,
+                              written_mix(request));
+    const virtual_request& size = *request.virtual_size;
+    const screen_levels whole =
+        compose_layers(layers, size.width, size.height, request.bits_per_pixel, written_mix(request));
+    return window_of(whole, size.view_x, size.view_y, request.width, request.height);
 }
 
 std::string layout_error_text(const layout_result& result, const screen_request& request)
 {
     namespace t = controller_texts;
-    const std::uint32_t row = packed_row_bytes(request.width, request.bits_per_pixel);
+    const std::uint32_t row = fetched_bytes(request);
     switch (result.error) {
         case layout_error::none:
             return {};
@@ -417,6 +507,13 @@ std::string layout_error_text(const layout_result& result, const screen_request&
                    std::string(t::rate_middle) + clock_text(request.clock.value_or(clock_request{})) +
                    std::string(t::rate_range) + fixed(result.lowest_rate, 1) + std::string(t::rate_to) +
                    fixed(result.highest_rate, 1) + std::string(t::rate_tail);
+        case layout_error::bad_virtual:
+            return std::string(t::bad_virtual);
+        case layout_error::view_refused:
+            return std::string(t::view_head) +
+                   decimal(request.virtual_size ? request.virtual_size->view_x : 0) + "," +
+                   decimal(request.virtual_size ? request.virtual_size->view_y : 0) + std::string(t::colon) +
+                   std::string(view_error_text(result.view));
         case layout_error::does_not_fit:
             break;
     }

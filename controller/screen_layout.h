@@ -39,8 +39,20 @@
 //   glyphs of codes 0 .. n - 1 from address 0 and the layers after them:
 //     CGRAM address = SAG = 0,  SAD1 = n x cell height
 // CGRAM ADR sets SAG and OVLAY's DM1 = 0 makes block 1 text.
+//
+// A virtual screen (virtual_screen.h): the graphics layers are laid out
+// larger than the panel, which shows a window of them. Each layer is then
+// AP = the virtual row's bytes a row and the virtual height rows long,
+// one after another as above; SCROLL's start addresses and HDOT SCR put the
+// window at the view asked for, SL1 and SL2 still the panel's lines. At one
+// bit a pixel with a virtual screen wider than the panel the window can
+// move by single pixels, and the controller fetches one byte more than the
+// panel shows for that: C/R = the visible bytes + 1 (HFS p.66). At two and
+// four bits the window moves across in whole characters of 8 pixels (a
+// note: TM03 allows none). Text layers are not laid out virtually.
 
 #include "controller/composition.h"
+#include "controller/virtual_screen.h"
 
 #include <cstdint>
 #include <optional>
@@ -68,6 +80,19 @@ struct clock_request {
     unsigned divisor = 4;
 };
 
+/// The virtual screen a panel shows a window of: its pixels, at least the
+/// panel's and at most 65535 a side (the driver's view holds them in 16
+/// bits), and the window's top left at start.
+struct virtual_request {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t view_x = 0;
+    std::uint32_t view_y = 0;
+};
+
+/// The largest side of a virtual screen.
+inline constexpr std::uint32_t kMaxVirtualSide = 65535;
+
 struct screen_request {
     std::uint32_t width = 0;   // pixels
     std::uint32_t height = 0;  // lines
@@ -78,8 +103,9 @@ struct screen_request {
     std::uint32_t memory_bytes = 32768;
     std::optional<unsigned> tcr;  // TC/R's register value; the smallest allowed when not given
     std::optional<clock_request> clock;
-    std::optional<double> frame_rate;   // Hz, with a clock: TC/R chosen for it (frame_rate.h)
-    std::optional<text_request> text1;  // layer 1 as text instead of graphics
+    std::optional<double> frame_rate;             // Hz, with a clock: TC/R chosen for it (frame_rate.h)
+    std::optional<text_request> text1;            // layer 1 as text instead of graphics
+    std::optional<virtual_request> virtual_size;  // the layers larger than the panel; no stride then
 };
 
 enum class layout_error {
@@ -99,6 +125,8 @@ enum class layout_error {
     text_with_two,     // a text layer and two graphics layers
     rate_unreachable,  // no TC/R gives the frame rate
     does_not_fit,
+    bad_virtual,   // smaller than the panel, a side over 65535, with a text layer or a stride
+    view_refused,  // the view outside the virtual screen, or between characters at 2 and 4 bits
 };
 
 struct layer_place {
@@ -113,12 +141,14 @@ struct startup_byte {
 };
 
 struct screen_layout {
-    std::uint32_t row_bytes = 0;  // C/R + 1
-    std::uint32_t stride = 0;     // AP
+    std::uint32_t row_bytes = 0;        // C/R + 1
+    std::uint32_t stride = 0;           // AP
+    std::uint32_t layer_row_bytes = 0;  // a row of a layer's picture: row_bytes, or AP on a virtual screen
+    std::uint32_t layer_height = 0;     // a graphics layer's rows: the lines, or the virtual height
     unsigned tcr = 0;
     std::optional<double> frame_rate;  // Hz, when the clock is known
     std::vector<layer_place> layers;
-    std::uint32_t total_bytes = 0;         // the layers and the CGRAM
+    std::uint64_t total_bytes = 0;         // the layers and the CGRAM (three virtual layers pass 2^32)
     std::vector<startup_byte> startup;     // ends with DISP OFF
     std::vector<startup_byte> display_on;  // DISP ON, after the memory is written
     // With a text layer 1: its text rows and the CGRAM.
@@ -129,6 +159,9 @@ struct screen_layout {
     std::uint32_t cgram_start = 0;  // where the CGRAM block is written (code 80h's glyph with M0 = 0)
     std::uint32_t cgram_bytes = 0;
     std::uint32_t sag = 0;
+    // SCROLL's start addresses and HDOT SCR's dots: each layer's start, or
+    // on a virtual screen the window's at the view.
+    view_registers view;
     // What holds but is worth a word: the German texts of each note.
     std::vector<std::string> notes;
 };
@@ -138,6 +171,7 @@ struct layout_result {
     screen_layout layout;  // with does_not_fit: the layers and the total, no start-up list
     // With rate_unreachable: the frame rates the shortest and the longest line give.
     double lowest_rate = 0, highest_rate = 0;
+    view_error view = view_error::none;  // with view_refused
 };
 
 /// The memory map and the start-up list of `request`, or why it cannot be.
@@ -159,7 +193,7 @@ std::uint32_t cgram_code_of_slot(const screen_layout& layout, std::uint32_t slot
 std::vector<std::uint8_t> cgram_block(const screen_layout& layout, std::span<const std::uint8_t> glyphs);
 
 /// The display memory of a planned screen, layout.total_bytes from address
-/// 0: layer i's rows (`layers[i]`, height rows of layout.row_bytes packed
+/// 0: layer i's rows (`layers[i]`, layer_height rows of layer_row_bytes packed
 /// bytes each, the codes as the controller shows them) at SAD_i + y x AP,
 /// the bytes between a row's end and the next row 0 (clear). There must be
 /// a layer for each place of the layout, each of its full size. A text
@@ -170,6 +204,7 @@ std::vector<std::uint8_t> display_memory(const screen_layout& layout,
                                          std::span<const std::uint8_t> cgram = {});
 
 /// What the panel shows of `memory` (as display_memory makes it) by the
-/// start-up list of `layout`: the layers composed as the controller does.
+/// start-up list of `layout`: the layers composed as the controller does,
+/// of a virtual screen the window at the view.
 screen_levels screen_of_memory(const screen_layout& layout, const screen_request& request,
                                std::span<const std::uint8_t> memory);

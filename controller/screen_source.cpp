@@ -109,9 +109,11 @@ std::vector<define_line> defines_of(const std::string& name, const screen_data& 
     for (std::size_t i = 0; i < layout.layers.size(); ++i) {
         const bool text = i == 0 && layout.text1;
         lines.push_back({layer_bytes_macro(name, i), layout.layers[i].bytes,
-                         text                            ? "the text layer: AP x its text rows"
-                         : i == (layout.text1 ? 1u : 0u) ? "a graphics layer: AP x HEIGHT"
-                                                         : ""});
+                         text ? "the text layer: AP x its text rows"
+                         : i == (layout.text1 ? 1u : 0u)
+                             ? (request.virtual_size ? "a graphics layer: AP x VIRTUAL_HEIGHT"
+                                                     : "a graphics layer: AP x HEIGHT")
+                             : ""});
     }
     if (any_split(screen)) {
         lines.push_back(
@@ -126,6 +128,18 @@ std::vector<define_line> defines_of(const std::string& name, const screen_data& 
                              (layout.mixed_cgram ? " goes: code 0x80's glyph, SAG + 0x400"
                                                  : " goes: SAG, code 0's glyph")});
         lines.push_back({macro(c_fields::cgram_bytes), layout.cgram_bytes, "the CGRAM's glyphs"});
+    }
+    if (request.virtual_size) {
+        const virtual_request& size = *request.virtual_size;
+        lines.push_back(
+            {macro(c_fields::virtual_width), size.width, "the virtual screen's pixels; WIDTH x HEIGHT show"});
+        lines.push_back({macro(c_fields::virtual_height), size.height, "lines, each layer's rows"});
+        lines.push_back({macro(c_fields::view_x), size.view_x, "the window's top left at start"});
+        lines.push_back({macro(c_fields::view_y), size.view_y, ""});
+        const std::uint32_t lines_shown = std::min(request.height, s1d::kMaxScrollLines);
+        lines.push_back(
+            {macro(c_fields::sl1), lines_shown, "SCROLL's SL1 and SL2, as the start-up list sends them"});
+        lines.push_back({macro(c_fields::sl2), lines_shown, ""});
     }
     lines.push_back({macro(c_fields::vram_bytes), layout.total_bytes, "display memory used, from address 0"});
     lines.push_back({macro(c_fields::init_bytes), layout.startup.size(), "the start-up list, display off"});
@@ -146,6 +160,28 @@ std::vector<define_line> defines_of(const std::string& name, const screen_data& 
         }
     }
     return lines;
+}
+
+// NAME_VIEW_INIT: the driver's s1d13700_view (examples/screen/s1d13700.h)
+// field by field, the window at the view.
+void put_view_init(text_writer& out, const std::string& name, const screen_data& screen)
+{
+    const std::string prefix = macro_prefix(name);
+    const auto macro = [&](std::string_view field) { return c_fields::macro_of(prefix, field); };
+    std::string starts;
+    for (std::size_t i = 0; i < 3; ++i) {
+        starts += i == 0 ? "" : ", ";
+        starts += i < screen.layout.layers.size() ? macro(c_fields::sad[i]) : "0u";
+    }
+    out.put(
+        "/* The driver's s1d13700_view of this screen, for s1d13700_scroll_to:\n"
+        " * static s1d13700_view view = " +
+        macro(c_fields::view_init) + "; */\n");
+    out.put("#define " + macro(c_fields::view_init) + " \\\n    {{" + starts + "}, " +
+            macro(c_fields::layers) + ", " + macro(c_fields::bpp) + ", " + macro(c_fields::ap) + ", " +
+            macro(c_fields::virtual_width) + ", " + macro(c_fields::virtual_height) + ", \\\n     " +
+            macro(c_fields::width) + ", " + macro(c_fields::height) + ", " + macro(c_fields::sl1) + ", " +
+            macro(c_fields::sl2) + ", " + macro(c_fields::view_x) + ", " + macro(c_fields::view_y) + "}\n");
 }
 
 void put_defines(text_writer& out, const std::vector<define_line>& lines)
@@ -222,6 +258,13 @@ std::string comment_of(const screen_c_info& info, const screen_data& screen)
             prefix + "_LAYERn_BYTES each)";
     text += screen.layout.text1 ? " and the CGRAM,\n" : ",\n";
     text += "then send " + on + " in the same form.\n";
+    if (request.virtual_size) {
+        const virtual_request& size = *request.virtual_size;
+        text += "The layers are a virtual screen of " + std::to_string(size.width) + " x " +
+                std::to_string(size.height) + " pixels, of which the panel shows the\nwindow at " +
+                std::to_string(size.view_x) + "," + std::to_string(size.view_y) +
+                " (VIEW_X, VIEW_Y); s1d13700_scroll_to with " + prefix + "_VIEW_INIT moves it.\n";
+    }
     if (any_split(screen)) {
         text += "A layer over 32767 bytes comes in parts of " + prefix +
                 "_LAYER_PART_BYTES (the last shorter),\npart p + 1 written from SAD + p x " + prefix +
@@ -312,6 +355,7 @@ void put_screen_c_header(text_writer& out, const screen_c_info& info, const scre
 {
     put_header_start(out, info.name, comment_of(info, screen));
     put_defines(out, defines_of(info.name, screen));
+    if (screen.request.virtual_size) put_view_init(out, info.name, screen);
     out.put("\nextern " + list_declarator(info, c_fields::init_array, c_fields::init_bytes) + ";\n");
     out.put("extern " + list_declarator(info, c_fields::display_on_array, c_fields::display_on_bytes) +
             ";\n");

@@ -40,11 +40,17 @@ std::string layer_macro_prefix(const screen_sizes& sizes, std::uint32_t layer)
     return sizes.prefix + upper(c_fields::layer_array) + std::to_string(layer + 1);
 }
 
-// Each layer's bytes: a graphics layer's AP x HEIGHT, a text layer's any;
-// and a plain layer's parts, where it has them.
+// Each layer's bytes: a graphics layer's AP x HEIGHT (x VIRTUAL_HEIGHT on
+// a virtual screen), a text layer's any; and a plain layer's parts, where
+// it has them.
 std::optional<decoded_levels> layer_sizes_of(const c_macros& macros, std::uint32_t ap, screen_sizes& sizes)
 {
     const auto macro = [&](std::string_view field) { return c_fields::macro_of(sizes.prefix, field); };
+    std::uint32_t rows = sizes.height;
+    if (macros.find(macro(c_fields::virtual_height)) != nullptr) {
+        if (auto error = screen_number(macros, macro(c_fields::virtual_height), s1d::kAddressSpace, rows))
+            return error;
+    }
     for (std::uint32_t i = 0; i < sizes.layers; ++i) {
         if (auto error = screen_number(macros, macro(c_fields::sad[i]), s1d::kAddressSpace, sizes.sad[i]))
             return error;
@@ -52,7 +58,7 @@ std::optional<decoded_levels> layer_sizes_of(const c_macros& macros, std::uint32
                                        sizes.layer_bytes[i]))
             return error;
         const bool text = i == 0 && sizes.text1;
-        if ((!text && sizes.layer_bytes[i] != std::uint64_t{ap} * sizes.height) ||
+        if ((!text && sizes.layer_bytes[i] != std::uint64_t{ap} * rows) ||
             sizes.sad[i] + sizes.layer_bytes[i] > s1d::kAddressSpace)
             return failure(decode_error::wrong_count, 0, true);
         sizes.parts[i] = 1;

@@ -101,8 +101,8 @@ void print_screen_names(const screen_options& opts, const planned_output& plan, 
     const screen_layout& layout = planned.layout;
     std::vector<std::vector<std::uint8_t>> layers;
     for (std::size_t i = 0; i < layout.layers.size(); ++i) {
-        const std::size_t rows = layout.text1 && i == 0 ? layout.text_rows : opts.height;
-        layers.emplace_back(static_cast<std::size_t>(layout.row_bytes) * rows);
+        const std::size_t rows = layout.text1 && i == 0 ? layout.text_rows : layout.layer_height;
+        layers.emplace_back(static_cast<std::size_t>(layout.layer_row_bytes) * rows);
     }
     const std::vector<std::span<const std::uint8_t>> spans(layers.begin(), layers.end());
     const std::vector<std::uint8_t> cgram(layout.cgram_bytes);

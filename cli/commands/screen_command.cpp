@@ -53,21 +53,37 @@ std::string size_text(std::uint32_t width, std::uint32_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// "Ebene 1: Bild groesser als das Panel (W x H Pixel, Panel W x H Pixel)".
-std::string larger_than_panel_text(const screen_options& opts, std::size_t layer, std::uint32_t width,
-                                   std::uint32_t height)
+// The size a layer's picture is put on, and refused beyond: the panel, or
+// the virtual screen the panel shows a window of.
+canvas_size layer_canvas(const screen_request& request)
 {
-    return layer_text(layer, std::string(cli_texts::larger_than_panel_head) + size_text(width, height) +
-                                 std::string(cli_texts::panel_head) + size_text(opts.width, opts.height) +
-                                 std::string(cli_texts::pixels_tail));
+    if (request.virtual_size) return {request.virtual_size->width, request.virtual_size->height};
+    return {request.width, request.height};
 }
 
-// A graphics layer whose header already states a picture larger than the
-// panel, after the picture steps, is refused before any layer is decoded
+// "Ebene 1: Bild groesser als das Panel (W x H Pixel, Panel W x H Pixel)",
+// or "... als der virtuelle Bildschirm (W x H Pixel, virtueller Bildschirm
+// W x H Pixel)".
+std::string larger_than_canvas_text(const screen_request& request, std::size_t layer, std::uint32_t width,
+                                    std::uint32_t height)
+{
+    namespace t = cli_texts;
+    const canvas_size canvas = layer_canvas(request);
+    const bool on_virtual = request.virtual_size.has_value();
+    return layer_text(
+        layer, std::string(on_virtual ? t::larger_than_virtual_head : t::larger_than_panel_head) +
+                   size_text(width, height) + std::string(on_virtual ? t::virtual_head : t::panel_head) +
+                   size_text(canvas.width, canvas.height) + std::string(t::pixels_tail));
+}
+
+// A graphics layer whose header already states a picture larger than its
+// canvas, after the picture steps, is refused before any layer is decoded
 // (a 65535 x 1500 layer would take half a gigabyte first); true when none
 // is. A header that says nothing is left to the reader.
-bool layers_fit_as_stated(const screen_options& opts, const cli_streams& streams)
+bool layers_fit_as_stated(const screen_options& opts, const screen_request& request,
+                          const cli_streams& streams)
 {
+    const canvas_size canvas = layer_canvas(request);
     for (std::size_t i = opts.text1 ? 1 : 0; i < opts.layers.size(); ++i) {
         const std::string& input = opts.layers[i];
         if (is_stdio(input)) continue;
@@ -77,26 +93,28 @@ bool layers_fit_as_stated(const screen_options& opts, const cli_streams& streams
         if (check.error != transform_error::none) continue;
         const auto width = static_cast<std::uint32_t>(check.size.width);
         const auto height = static_cast<std::uint32_t>(check.size.height);
-        if (width > opts.width || height > opts.height) {
-            report(streams.err, shown_name(input), larger_than_panel_text(opts, i, width, height));
+        if (width > canvas.width || height > canvas.height) {
+            report(streams.err, shown_name(input), larger_than_canvas_text(request, i, width, height));
             return false;
         }
     }
     return true;
 }
 
-// Every graphics layer's rows, full panel size, or nullopt when one failed
-// (reported). A text layer 1 is left empty here.
+// Every graphics layer's rows, its canvas's full size, or nullopt when one
+// failed (reported). A text layer 1 is left empty here.
 std::optional<std::vector<std::vector<std::uint8_t>>> layer_rows(const screen_options& opts,
+                                                                 const screen_request& request,
                                                                  const cli_streams& streams)
 {
     std::vector<std::vector<std::uint8_t>> layers;
     if (opts.text1) layers.emplace_back();
     for (std::size_t i = layers.size(); i < opts.layers.size(); ++i) {
         const std::string& input = opts.layers[i];
-        held_rows rows = panel_rows_of(layer_job(opts, input, streams), canvas_size{opts.width, opts.height});
+        held_rows rows = panel_rows_of(layer_job(opts, input, streams), layer_canvas(request));
         if (rows.report.fault == input_fault::larger_than_canvas) {
-            report(streams.err, shown_name(input), larger_than_panel_text(opts, i, rows.width, rows.height));
+            report(streams.err, shown_name(input),
+                   larger_than_canvas_text(request, i, rows.width, rows.height));
             return std::nullopt;
         }
         if (rows.report.fault != input_fault::none) {
@@ -203,7 +221,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
 {
     screen_request request = screen_request_of(opts);
     layout_result planned = plan_screen(request);  // refused already when it cannot be
-    if (!layers_fit_as_stated(opts, streams)) return false;
+    if (!layers_fit_as_stated(opts, request, streams)) return false;
     std::optional<text_layer> text;
     if (opts.text1) {
         text = text_layer_of(opts, planned.layout, streams);
@@ -217,7 +235,7 @@ bool convert_screen(const screen_options& opts, const planned_output& plan, cons
             return false;
         }
     }
-    std::optional<std::vector<std::vector<std::uint8_t>>> layers = layer_rows(opts, streams);
+    std::optional<std::vector<std::vector<std::uint8_t>>> layers = layer_rows(opts, request, streams);
     if (!layers) return false;
     if (text) (*layers)[0] = text->codes;
     for (const std::string& note : planned.layout.notes) report_note(streams.err, plan.source, note);

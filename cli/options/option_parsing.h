@@ -81,6 +81,8 @@ struct raw_options {
     std::optional<std::string> text1;
     std::optional<std::string> text_font;
     std::optional<std::string> text_size;
+    std::optional<std::string> virtual_size;
+    std::optional<std::string> view;
 };
 
 // A usage error's text, or nullopt when the option is well.

@@ -9,6 +9,7 @@
 #include "compress/compression.h"
 #include "controller/commands.h"
 #include "controller/composition.h"
+#include "controller/screen_layout.h"
 #include "image/convert_job.h"
 #include "image/layout/layouts.h"
 #include "image/steps/dither.h"
@@ -134,7 +135,8 @@ struct screen_options {
     unsigned clock_divisor = 4;              // --clock-div
     std::optional<double> frame_rate;        // --frame-rate HZ
     std::optional<std::uint32_t> stride;
-    data_format format = data_format::c_source;  // c or bin
+    std::optional<virtual_request> virtual_size;  // --virtual WxH with --view X,Y
+    data_format format = data_format::c_source;   // c or bin
     std::optional<std::string> output;
     std::optional<std::string> name;
     std::optional<std::string> preview;

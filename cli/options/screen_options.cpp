@@ -2,6 +2,7 @@
 
 #include "cli/cli_texts.h"
 #include "controller/commands.h"
+#include "controller/virtual_screen.h"
 
 #include <CLI/CLI.hpp>
 
@@ -144,6 +145,70 @@ check_error check_clock(const raw_options& raw, screen_options& opts)
     return std::nullopt;
 }
 
+// "X,Y", two whole numbers.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> point_of(std::string_view text)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const std::optional<std::uint32_t> x = whole_number(text.substr(0, comma));
+    const std::optional<std::uint32_t> y = whole_number(text.substr(comma + 1));
+    if (!x || !y) return std::nullopt;
+    return std::pair{*x, *y};
+}
+
+std::string pixels_text(std::uint32_t width, std::uint32_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " Pixel";
+}
+
+// The window at the view must lie on the virtual screen, and at two and
+// four bits on a character (virtual_screen.h).
+check_error check_view_position(const raw_options& raw, const screen_options& opts, unsigned bits)
+{
+    const virtual_request& size = *opts.virtual_size;
+    const std::uint32_t starts[] = {0};
+    const virtual_screen screen{opts.width, opts.height, size.width, size.height, bits, starts};
+    const std::string given = "--view " + raw.view.value_or("0,0");
+    switch (view_at(screen, size.view_x, size.view_y).error) {
+        case view_error::outside:
+            return given + std::string(cli_texts::view_outside_middle) +
+                   std::to_string(size.width - opts.width) + std::string(cli_texts::view_outside_y) +
+                   std::to_string(size.height - opts.height) + ")";
+        case view_error::not_whole_character:
+            return given + std::string(cli_texts::view_between_characters);
+        default:
+            return std::nullopt;
+    }
+}
+
+// --virtual WxH, at least the panel, and --view X,Y on it; checked after
+// the panel and the depth.
+check_error check_virtual(const raw_options& raw, screen_options& opts)
+{
+    if (!raw.virtual_size) {
+        if (raw.view) return std::string(cli_texts::view_needs_virtual);
+        return std::nullopt;
+    }
+    const std::optional<resize_step> size = size_of(*raw.virtual_size, resize_mode::exact, false);
+    if (!size || size->width > kMaxVirtualSide || size->height > kMaxVirtualSide)
+        return std::string(cli_texts::bad_virtual_size) + *raw.virtual_size;
+    if (raw.text1) return std::string(cli_texts::virtual_not_with_text);
+    if (raw.stride) return std::string(cli_texts::virtual_not_with_stride);
+    if (opts.width == 0) return std::nullopt;  // no panel: said already
+    if (size->width < opts.width || size->height < opts.height)
+        return std::string(cli_texts::virtual_below_panel_head) + pixels_text(size->width, size->height) +
+               ", Panel " + pixels_text(opts.width, opts.height) + ")";
+    virtual_request request{size->width, size->height, 0, 0};
+    if (raw.view) {
+        const auto point = point_of(*raw.view);
+        if (!point) return std::string(cli_texts::bad_view) + *raw.view;
+        request.view_x = point->first;
+        request.view_y = point->second;
+    }
+    opts.virtual_size = request;
+    return check_view_position(raw, opts, opts.picture.format.bits_per_pixel);
+}
+
 // "c" and "bin" for a screen.
 check_error check_screen_format(const raw_options& raw, data_format& format)
 {
@@ -187,6 +252,8 @@ CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
         ->type_name("HZ");
     screen->add_option("--stride", raw.stride, std::string(cli_texts::screen_stride_help))
         ->type_name("BYTES");
+    screen->add_option("--virtual", raw.virtual_size, std::string(cli_texts::virtual_help))->type_name("WxH");
+    screen->add_option("--view", raw.view, std::string(cli_texts::view_help))->type_name("X,Y");
     screen->add_option("-l,--levels", raw.levels, std::string(cli_texts::screen_levels_help))->type_name("N");
     screen->add_option("-f,--format", raw.screen_format, std::string(cli_texts::screen_format_help))
         ->type_name("F");
@@ -221,6 +288,7 @@ parsed_command_line checked_screen(const raw_options& raw)
         check_overlay(raw, opts.mix),
         check_screen_numbers(raw, opts),
         check_clock(raw, opts),
+        check_virtual(raw, opts),
         check_screen_format(raw, opts.format),
         raw.output ? std::nullopt : check_error(cli_texts::screen_needs_output),
         check_preview_scale(raw, opts.preview_scale),
