@@ -173,6 +173,79 @@ log=1-1-or-64x16-none/bus.log
     fail "the log's reset and commands are not on the lines worked out"
 [ "$(wc -l <"$log")" = 171 ] || fail "the log is not 171 lines long"
 
+# Virtual screens: the host program scrolls the window through positions
+# given on its command line, and decode --frames shows one picture for
+# each. Every picture equals the window cut from the source picture at that
+# position, cut here (pattern.py) and made a panel of its own by a plain
+# screen; at one bit a virtual 640 x 240 screen at every pixel offset
+# x = 1..15 (HDOT SCR 1..7 over two bytes) and 319, one of 333 x 250
+# across and down, at two bits a 480 x 240 one in whole characters of 8
+# pixels. The log of the start alone
+# shows the preview of the view given.
+cat >pattern.py <<'PY'
+# pattern.py FILE.bmp WIDTH HEIGHT LEVELS [X Y W H]: the source picture, or
+# its window of W x H from (X, Y); no period of 8 across, none of 3 down.
+import struct, sys
+path, width, height, levels = sys.argv[1], *map(int, sys.argv[2:5])
+x0, y0, w, h = map(int, sys.argv[5:9]) if len(sys.argv) > 5 else (0, 0, width, height)
+gray = (0, 255) if levels == 2 else (0, 85, 170, 255)
+def level(x, y):
+    return gray[(x * 7 + y * 3 + (x // 5) * (y // 7)) % 11 % len(gray)]
+rows = []
+for y in range(y0 + h - 1, y0 - 1, -1):
+    row = b"".join(bytes((level(x, y),) * 3) for x in range(x0, x0 + w))
+    rows.append(row + b"\0" * (-len(row) % 4))
+pixels = b"".join(rows)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+open(path, "wb").write(head + info + pixels)
+PY
+check_virtual() {  # bits levels virtual-WxH view positions...
+    local bits=$1 levels=$2 size=$3 view=$4
+    shift 4
+    local name="virtual-$bits-$size" width=${size%x*} height=${size#*x}
+    mkdir "$name" "$name/frames"
+    python3 pattern.py "$name/source.bmp" "$width" "$height" "$levels"
+    "$s1dpack" screen --panel 320x240 --virtual "$size" --view "$view" --layer1 "$name/source.bmp" \
+        --bpp "$bits" -n screen -o "$name/screen.c" --preview "$name/preview.png" 2>"$name/screen.err" ||
+        { cat "$name/screen.err"; fail "$name: s1dpack screen"; }
+    "$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -I"$name" -o "$name/host" "$example/host.c" \
+        "${driver[@]}" "$name/screen.c" || fail "$name: the host program does not build"
+    # The start alone: the window at the view, as the preview shows it.
+    "./$name/host" >"$name/start.log" || fail "$name: the host program failed"
+    "$s1dpack" decode --strict --commands "$name/start.log" --panel 320x240 -o "$name/start.png" ||
+        fail "$name: the start's log is refused"
+    cmp -s "$name/preview.png" "$name/start.png" || fail "$name: the start's log is not the preview"
+    "./$name/host" "$@" >"$name/bus.log" || fail "$name: the host program failed to scroll"
+    "$s1dpack" decode --strict --commands "$name/bus.log" --panel 320x240 --frames "$name/frames" \
+        -o "$name/end.png" || fail "$name: the log is refused"
+    # A picture for each position, and the end state (the last one again).
+    [ "$(ls "$name/frames" | wc -l)" = $(($# + 1)) ] || fail "$name: not $(($# + 1)) pictures"
+    local k=0 position
+    for position in "$@" "${@: -1}"; do
+        k=$((k + 1))
+        local frame
+        frame=$(printf '%s/frames/frame-%04d.png' "$name" $k)
+        python3 pattern.py "$name/window.bmp" "$width" "$height" "$levels" ${position/,/ } 320 240
+        "$s1dpack" screen --panel 320x240 --layer1 "$name/window.bmp" --bpp "$bits" -o "$name/window.c" \
+            --preview "$name/window.png" || fail "$name: the window at $position"
+        cmp -s "$frame" "$name/window.png" || fail "$name: picture $k is not the window at $position"
+    done
+    echo "ok: $name, the window at $view and at $*"
+}
+check_virtual 1 2 640x240 13,0 $(seq -f '%g,0' 1 15) 319,0
+check_virtual 1 2 333x250 3,5 0,10 13,9 7,0
+grep -q '#define SCREEN_VIEW_INIT' virtual-1-640x240/screen.h || fail "the virtual pair has no SCREEN_VIEW_INIT"
+check_virtual 2 4 480x240 24,0 $(seq -f '%g,0' 8 8 160) 40,0 40,0 8,0
+grep -q '^s1dpack: virtual-2-480x240/screen.c: Hinweis: waagrechtes Rollen bei 2 und 4 Bit' \
+    virtual-2-480x240/screen.err || { cat virtual-2-480x240/screen.err; fail "2 bits: no note on TM03"; }
+# Between two characters at 2 bits the driver sends nothing and says so.
+status=0
+virtual-2-480x240/host 4,0 >between.log 2>between.err || status=$?
+[ "$status" = 1 ] && grep -q 'host: the window cannot be at 4,0' between.err ||
+    fail "2 bits: x = 4 (half a character) was not refused"
+echo "ok: 2 bits, x between characters refused"
+
 # A driver built to wait too little: the host notes both waits, in the log
 # as W 0 and W 2 (RESET# low >= 1 ms, then >= 3 ms).
 mkdir short

@@ -11,13 +11,23 @@
  * (RESET# low at least 1 ms, then at least 3 ms before the first command,
  * HFS Tbl 7-2 p.25). The screen is the pair `s1dpack screen -n screen`
  * wrote, screen.c and screen.h: one to three layers, text or graphics,
- * compressed or not, and the CGRAM of a text layer. */
+ * compressed or not, and the CGRAM of a text layer.
+ *
+ * A virtual screen (s1dpack screen --virtual WxH) is scrolled after the
+ * start to each position given on the command line, X,Y:
+ *
+ *     host 1,0 2,0 3,0 > bus.log
+ *     s1dpack decode --commands bus.log --panel 320x240 --frames frames/ -o end.png
+ *
+ * each position held for HOLD_MS (a "W" line), as a firmware shows it
+ * for a while: decode --frames writes one picture for each. */
 
 #include "s1d13700.h"
 #include "screen.h"
 #include "screen_pair.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 /* The one panel this program drives, as the wires would show it: where the
  * reset stands and how long the firmware has waited since it last moved. */
@@ -80,9 +90,57 @@ void s1d13700_delay_ms(uint16_t ms)
     printf("W %u\n", (unsigned)ms);
 }
 
-int main(void)
+/* How long each position of the window is shown. */
+#define HOLD_MS 100u
+
+/* "X,Y" into two numbers of 0..65535; 0 when it is not that. */
+static int position_of(const char* text, uint16_t* x, uint16_t* y)
+{
+    char* end;
+    unsigned long first, second;
+    if (*text < '0' || *text > '9') return 0;
+    first = strtoul(text, &end, 10);
+    if (*end != ',' || end[1] < '0' || end[1] > '9') return 0;
+    second = strtoul(end + 1, &end, 10);
+    if (*end != '\0' || first > 65535ul || second > 65535ul) return 0;
+    *x = (uint16_t)first;
+    *y = (uint16_t)second;
+    return 1;
+}
+
+/* The window moved to each position of `positions` in turn. */
+static int scroll_through(int count, char** positions)
+{
+#ifdef SCREEN_VIEW_INIT
+    static s1d13700_view view = SCREEN_VIEW_INIT;
+    int i;
+    for (i = 0; i < count; ++i) {
+        uint16_t x, y;
+        if (!position_of(positions[i], &x, &y)) {
+            fprintf(stderr, "host: not a position X,Y: %s\n", positions[i]);
+            return 1;
+        }
+        if (s1d13700_scroll_to(&view, x, y) != S1D13700_OK) {
+            fprintf(stderr, "host: the window cannot be at %s\n", positions[i]);
+            return 1;
+        }
+        s1d13700_delay_ms(HOLD_MS);
+    }
+    return 0;
+#else
+    (void)positions;
+    if (count == 0) return 0;
+    fprintf(stderr, "host: the screen is no virtual screen (s1dpack screen --virtual): it does not scroll\n");
+    return 1;
+#endif
+}
+
+int main(int argc, char** argv)
 {
     int status = s1d13700_start(&screen_of_pair);
-    if (status != S1D13700_OK) fprintf(stderr, "host: a layer did not decode (%d)\n", status);
-    return status == S1D13700_OK ? 0 : 1;
+    if (status != S1D13700_OK) {
+        fprintf(stderr, "host: a layer did not decode (%d)\n", status);
+        return 1;
+    }
+    return scroll_through(argc - 1, argv + 1);
 }
