@@ -42,8 +42,8 @@ inline constexpr std::string_view rate_tail = " Hz)";
 inline constexpr std::string_view bad_virtual =
     "virtueller Bildschirm nicht moeglich (mindestens so gross wie das Panel, hoechstens 65535 x 65535 "
     "Pixel, nur Grafikebenen, ohne eigenen Zeilenabstand)";
-// "Ausschnitt 400,0: Ausschnitt reicht ueber den virtuellen Bildschirm hinaus"
-inline constexpr std::string_view view_head = "Ausschnitt ";
+// "bei 400,0: Ausschnitt reicht ueber den virtuellen Bildschirm hinaus"
+inline constexpr std::string_view view_head = "bei ";
 // --- notes of the screen layout, after "Hinweis: " ---
 // "800 x 240 Pixel bei 1 Bit je Pixel: groesser als das groesste Panel, das
 // Epson nennt (640 x 240; HFS S. 8, TM03 S. 1)"

@@ -437,4 +437,159 @@ TEST_F(s1dpack, screen_at_one_bit_cuts_at_the_middle_gray_and_tells_a_flattened_
     EXPECT_EQ(one_bit.err, image.err);
 }
 
+// A virtual screen of 24 x 2 pixels on a 16 x 2 panel. Row 0 dark at x =
+// 5, 6, 13, 20; row 1 at every x divisible by 3. Rows of 3 bytes, D7 the
+// leftmost pixel: row 0 00000110 00000100 00001000 = 06 04 08, row 1
+// 10010010 01001001 00100100 = 92 49 24.
+void write_wide()
+{
+    write_file("breit.bmp", make_bmp(24, 2, [](std::uint32_t x, std::uint32_t y) {
+                   const bool dark = y == 0 ? x == 5 || x == 6 || x == 13 || x == 20 : x % 3 == 0;
+                   return dark ? black : white;
+               }));
+}
+
+std::vector<std::string> wide_screen(std::vector<std::string> more)
+{
+    std::vector<std::string> args = {"screen", "--panel",  "16x2",     "--virtual",
+                                     "24x2",   "--layer1", "breit.bmp"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST_F(s1dpack, screen_virtual_lays_the_layer_out_and_shows_the_window_at_the_view)
+{
+    write_wide();
+    const run_result made =
+        run(wide_screen({"--view", "5,0", "-f", "bin", "--preview", "p.png", "-o", "v.vram"}));
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    EXPECT_EQ(file_bytes("v.vram"), std::string("\x06\x04\x08\x92\x49\x24", 6));
+    // 16 pixels shown are 2 bytes; one more fetched for HDOT SCR: C/R 2,
+    // TC/R 2 + 4 = 6, L/F 1, AP 3. SCROLL: SAD1 = 0 x 3 + 5 / 8 = 0, SL 2;
+    // HDOT SCR 5 mod 8 = 5.
+    const std::string init(
+        "\x40\x08\x30\x87\x07\x02\x06\x01\x03\x00"
+        "\x44\x0a\x00\x00\x02\x00\x00\x02\x00\x00\x00\x00"
+        "\x5a\x01\x05"
+        "\x5b\x01\x0c"
+        "\x60\x01\x00"
+        "\x5d\x02\x07\x87"
+        "\x4c\x00"
+        "\x58\x01\x04"
+        "\x00",
+        41);
+    EXPECT_EQ(file_bytes("v.init"), init);
+    // The window x = 5..20: row 0 dark at 0, 1, 8, 15; row 1 at 1, 4, 7, 10, 13.
+    std::vector<std::uint8_t> expected(32, 255);
+    for (const int dark : {0, 1, 8, 15, 16 + 1, 16 + 4, 16 + 7, 16 + 10, 16 + 13})
+        expected[static_cast<std::size_t>(dark)] = 0;
+    EXPECT_EQ(grays_of(file_bytes("p.png")), expected);
+
+    // At 8: SAD1 = 1, the byte left of the window, and HDOT SCR 0.
+    ASSERT_EQ(run(wide_screen({"--view", "8,0", "-f", "bin", "-o", "acht.vram"})).status, 0);
+    std::string at_eight = init;
+    at_eight[12] = '\x01';
+    at_eight[24] = '\x00';
+    EXPECT_EQ(file_bytes("acht.init"), at_eight);
+
+    // The pair: the sizes, the view and the driver's view; decode shows the
+    // window as the preview does.
+    ASSERT_EQ(run(wide_screen({"--view", "5,0", "-n", "v", "-o", "v.c"})).status, 0);
+    const std::string header = file_bytes("v.h");
+    for (const char* define :
+         {"#define V_WIDTH 16u ", "#define V_AP 3u ", "#define V_LAYER1_BYTES 6u ",
+          "#define V_VIRTUAL_WIDTH 24u ", "#define V_VIRTUAL_HEIGHT 2u ", "#define V_VIEW_X 5u ",
+          "#define V_VIEW_Y 0u\n", "#define V_SL1 2u ", "#define V_SL2 2u\n",
+          "#define V_VIEW_INIT \\\n    {{V_SAD1, 0u, 0u}, V_LAYERS, V_BPP, V_AP, V_VIRTUAL_WIDTH, "
+          "V_VIRTUAL_HEIGHT, "
+          "\\\n     V_WIDTH, V_HEIGHT, V_SL1, V_SL2, V_VIEW_X, V_VIEW_Y}\n"}) {
+        EXPECT_TRUE(holds(header, define)) << define;
+    }
+    const run_result decoded = run({"decode", "-o", "d.png", "v.c"});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(file_bytes("d.png"), file_bytes("p.png"));
+}
+
+TEST_F(s1dpack, screen_virtual_refusals)
+{
+    write_wide();
+    write_layers();
+    write_file("gross.bmp", make_bmp(25, 2, [](std::uint32_t, std::uint32_t) { return black; }));
+    const std::string help = help_line("screen");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"a view without a virtual screen",
+         {"screen", "--panel", "16x2", "--view", "1,0", "--layer1", "breit.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: --view geht nur mit --virtual WxH\n" + help},
+        {"smaller than the panel",
+         {"screen", "--panel", "16x2", "--virtual", "15x2", "--layer1", "eins.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: virtueller Bildschirm kleiner als das Panel (15 x 2 Pixel, Panel 16 x 2 Pixel)\n" + help},
+        {"a side over 65535",
+         {"screen", "--panel", "16x2", "--virtual", "65536x2", "--layer1", "breit.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: ungueltiger virtueller Bildschirm (WxH, je 1 bis 65535): 65536x2\n" + help},
+        {"the window past the right", wide_screen({"--view", "9,0", "-o", "s.c"}), 2,
+         "s1dpack: --view 9,0: der Ausschnitt reicht ueber den virtuellen Bildschirm hinaus (x bis 8, y bis "
+         "0)\n" +
+             help},
+        {"the window past the bottom", wide_screen({"--view", "0,1", "-o", "s.c"}), 2,
+         "s1dpack: --view 0,1: der Ausschnitt reicht ueber den virtuellen Bildschirm hinaus (x bis 8, y bis "
+         "0)\n" +
+             help},
+        {"not X,Y", wide_screen({"--view", "5", "-o", "s.c"}), 2,
+         "s1dpack: ungueltiger Ausschnitt (X,Y, ganze Zahlen ab 0): 5\n" + help},
+        {"half a character at two bits",
+         {"screen", "--panel", "16x2", "--virtual", "32x2", "--bpp", "2", "--view", "4,0", "--layer1",
+          "breit.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: --view 4,0: bei 2 und 4 Bit je Pixel geht der Ausschnitt waagrecht nur in ganzen Zeichen "
+         "(x "
+         "ein Vielfaches von 8; HFS S. 8, S. 93)\n" +
+             help},
+        {"with a stride", wide_screen({"--stride", "4", "-o", "s.c"}), 2,
+         "s1dpack: --virtual und --stride schliessen sich aus (der Zeilenabstand ist die Zeile des "
+         "virtuellen "
+         "Bildschirms)\n" +
+             help},
+        {"with text",
+         {"screen", "--panel", "16x8", "--virtual", "24x8", "--text1", "t.txt", "-o", "s.c"},
+         2,
+         "s1dpack: --virtual geht nicht mit --text1\n" + help},
+        // 640 x 240 at one bit: AP 80, 80 x 240 = 19200 bytes a layer.
+        {"three layers over the memory",
+         {"screen", "--panel", "320x240", "--virtual", "640x240", "--layer1", "eins.bmp", "--layer2",
+          "eins.bmp", "--layer3", "eins.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: s.c: passt nicht in den Anzeigespeicher (Ebene 1: 19200 Bytes, Ebene 2: 19200 Bytes, "
+         "Ebene 3: "
+         "19200 Bytes, zusammen 57600 Bytes, Speicher 32768 Bytes)\n" +
+             help},
+        // 1920 pixels are 240 bytes, and one more for HDOT SCR.
+        {"the fetched line over 240 bytes",
+         {"screen", "--panel", "1920x2", "--virtual", "1928x2", "--layer1", "eins.bmp", "-o", "s.c"},
+         2,
+         "s1dpack: s.c: Zeile zu lang (241 Bytes; hoechstens 240, P4 bis EFh: TM03 S. 22, HFS S. 50)\n" +
+             help},
+        {"a layer larger than the virtual screen",
+         {"screen", "--panel", "16x2", "--virtual", "24x2", "--layer1", "gross.bmp", "-o", "s.c"},
+         1,
+         "s1dpack: gross.bmp: Ebene 1: Bild groesser als der virtuelle Bildschirm (25 x 2 Pixel, virtueller "
+         "Bildschirm 24 x 2 Pixel)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(std::filesystem::exists("s.c"));
+    }
+}
+
 }  // namespace

@@ -529,4 +529,118 @@ TEST(display_memory, draws_text_beside_the_rom_from_codes_80h_and_e0h)
     EXPECT_EQ(drawn_row(screen, 1), "########.........#.#.#.#........");
 }
 
+screen_request on_virtual(screen_request request, std::uint32_t width, std::uint32_t height, std::uint32_t x,
+                          std::uint32_t y)
+{
+    request.virtual_size = virtual_request{width, height, x, y};
+    return request;
+}
+
+// Virtual screens, worked out as above with AP = the virtual row's bytes,
+// each layer AP x the virtual height, SAD = start + y x AP + the bytes left
+// of x, and at one bit HDOT SCR = x mod 8 with C/R one byte longer than
+// the panel's line when the screen is wider than the panel (HFS p.66).
+TEST(plan_screen, writes_the_startup_list_of_a_virtual_screen)
+{
+    const struct {
+        const char* name;
+        screen_request request;
+        bytes expected;
+        std::uint32_t layer_bytes;
+        std::size_t notes;
+    } cases[] = {
+        // 320 x 240 of 512 x 240 at 13,0, two layers: 41 bytes a line (C/R
+        // 0x28, TC/R 0x2C), AP 64 = 0x40, layers of 64 x 240 = 15360 = 0x3C00;
+        // SAD1 = 13 / 8 = 1, SAD2 = 0x3C01, HDOT SCR 13 mod 8 = 5.
+        {"1 bit across",
+         on_virtual(panel(320, 240, 1, 2), 512, 240, 13, 0),
+         {0x40, 8,    0x30, 0x87, 0x07, 0x28, 0x2C, 0xEF, 0x40, 0x00, 0x44, 10,   0x01, 0x00,
+          0xF0, 0x01, 0x3C, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x5A, 1,    0x05, 0x5B, 1,    0x0C,
+          0x60, 1,    0x00, 0x5D, 2,    0x07, 0x87, 0x4C, 0,    0x58, 1,    0x14, 0x00},
+         15360,
+         0},
+        // Only taller, 320 x 400 at 0,100: no dot scrolling, 40 bytes a line
+        // (C/R 0x27, TC/R 0x2B), AP 40 = 0x28; SAD1 = 100 x 40 = 4000 = 0x0FA0.
+        {"1 bit down",
+         on_virtual(panel(320, 240, 1, 1), 320, 400, 0, 100),
+         {0x40, 8,    0x30, 0x87, 0x07, 0x27, 0x2B, 0xEF, 0x28, 0x00, 0x44, 10,   0xA0, 0x0F,
+          0xF0, 0x00, 0x00, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x5A, 1,    0x00, 0x5B, 1,    0x0C,
+          0x60, 1,    0x00, 0x5D, 2,    0x07, 0x87, 0x4C, 0,    0x58, 1,    0x04, 0x00},
+         16000,
+         0},
+        // Two bits, 480 x 240 at 24,0: 80 bytes a line (C/R 0x4F, TC/R 0x53),
+        // AP 120 = 0x78, 28800 bytes; SAD1 = 24 x 2 / 8 = 6, HDOT SCR 0; the
+        // note that TM03 allows no scrolling across.
+        {"2 bits across",
+         on_virtual(panel(320, 240, 2, 1), 480, 240, 24, 0),
+         {0x40, 8,    0x30, 0x87, 0x07, 0x4F, 0x53, 0xEF, 0x78, 0x00, 0x44, 10,   0x06, 0x00,
+          0xF0, 0x00, 0x00, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x5A, 1,    0x00, 0x5B, 1,    0x0C,
+          0x60, 1,    0x01, 0x5D, 2,    0x07, 0x87, 0x4C, 0,    0x58, 1,    0x04, 0x00},
+         28800,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const layout_result result = plan_screen(c.request);
+        ASSERT_EQ(result.error, layout_error::none);
+        EXPECT_EQ(startup_values(result.layout.startup), c.expected);
+        for (const layer_place& place : result.layout.layers) EXPECT_EQ(place.bytes, c.layer_bytes);
+        EXPECT_EQ(result.layout.total_bytes, std::uint64_t{c.layer_bytes} * result.layout.layers.size());
+        EXPECT_EQ(result.layout.notes.size(), c.notes);
+    }
+}
+
+// Layer rows of the virtual width (3 bytes: 24 pixels) AP apart, and the
+// window at (5, 1) of 16 x 1: pixels 5..20 of row 1.
+TEST(display_memory, shows_the_window_of_a_virtual_screen)
+{
+    const screen_request request = on_virtual(panel(16, 1, 1, 1), 24, 2, 5, 1);
+    const layout_result result = plan_screen(request);
+    ASSERT_EQ(result.error, layout_error::none);
+    // Row 1: 0x81 0x00 0x21 sets pixels 0, 7, 18 and 23.
+    const bytes rows = {0x00, 0x00, 0x00, 0x81, 0x00, 0x21};
+    const std::span<const std::uint8_t> layer(rows);
+    const bytes memory = display_memory(result.layout, std::span(&layer, 1));
+    EXPECT_EQ(memory, rows);
+    const screen_levels shown = screen_of_memory(result.layout, request, memory);
+    ASSERT_EQ(shown.width, 16u);
+    ASSERT_EQ(shown.height, 1u);
+    // 7 and 18 lie in the window, at 2 and 13; a set bit shows as level 0.
+    std::vector<std::uint16_t> expected(16, 3);
+    expected[2] = expected[13] = 0;
+    EXPECT_EQ(shown.levels, expected);
+}
+
+TEST(plan_screen, refuses_a_virtual_screen_or_view_it_cannot_show)
+{
+    screen_request with_text = on_virtual(panel(64, 16, 1, 1), 128, 16, 0, 0);
+    with_text.text1 = text_request{};
+    const refusal_case cases[] = {
+        {"narrower than the panel", on_virtual(panel(320, 240, 1, 1), 319, 240, 0, 0),
+         layout_error::bad_virtual,
+         "virtueller Bildschirm nicht moeglich (mindestens so gross wie das Panel, hoechstens 65535 x 65535 "
+         "Pixel, nur Grafikebenen, ohne eigenen Zeilenabstand)"},
+        {"a text layer", with_text, layout_error::bad_virtual,
+         "virtueller Bildschirm nicht moeglich (mindestens so gross wie das Panel, hoechstens 65535 x 65535 "
+         "Pixel, nur Grafikebenen, ohne eigenen Zeilenabstand)"},
+        {"the view past the right", on_virtual(panel(320, 240, 1, 1), 640, 240, 321, 0),
+         layout_error::view_refused, "bei 321,0: Ausschnitt reicht ueber den virtuellen Bildschirm hinaus"},
+        {"half a character at four bits", on_virtual(panel(64, 16, 4, 1), 128, 16, 12, 0),
+         layout_error::view_refused,
+         "bei 12,0: bei 2 und 4 Bit geht der Ausschnitt waagrecht nur in ganzen Zeichen (x ein Vielfaches "
+         "von "
+         "8)"},
+        // 65535 pixels at four bits are 32768 bytes a row.
+        {"AP over 7FFFh", on_virtual(panel(64, 1, 4, 1), 65535, 1, 0, 0), layout_error::stride_too_large,
+         "Zeilenabstand zu gross (hoechstens 32767 Bytes, AP bis 7FFFh: HFS S. 51)"},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const layout_result result = plan_screen(c.request);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(layout_error_text(result, c.request), c.text);
+        EXPECT_TRUE(result.layout.startup.empty());
+    }
+}
+
 }  // namespace
