@@ -256,7 +256,8 @@ inline constexpr std::string_view decode_footer =
 inline constexpr std::string_view screen_footer =
     "Speicher: die Ebenen hintereinander ab Adresse 0, SAD1 = 0, SAD2 = SAD1 + AP x Hoehe, SAD3 = SAD2 + AP "
     "x "
-    "Hoehe.\n"
+    "Hoehe\n"
+    "  (mit --virtual: AP und Hoehe die des virtuellen Bildschirms).\n"
     "  NAME_init: je Befehl sein Byte, die Anzahl seiner Parameter, die Parameter; ein 0-Byte am Ende.\n"
     "\n"
     "Beispiele:\n"
@@ -266,6 +267,9 @@ inline constexpr std::string_view screen_footer =
     "                                          eine Ebene mit 4 Graustufen, 19200 Bytes\n"
     "  s1dpack screen --panel 320x240 --text1 menue.txt --layer2 zeiger.png --preview panel.png -o screen.c\n"
     "                                          Text aus dem CGRAM ueber einer Grafik-Ebene\n"
+    "  s1dpack screen --panel 320x240 --virtual 640x240 --view 8,0 --layer1 breit.png -o breit.c\n"
+    "                                          ein virtueller Bildschirm, 19200 Bytes; das Panel zeigt den\n"
+    "                                          Ausschnitt ab x = 8, s1d13700_scroll_to verschiebt ihn\n"
     "\n";
 inline constexpr std::string_view usage_label = "Aufruf";
 inline constexpr std::string_view options_label = "OPTIONEN";

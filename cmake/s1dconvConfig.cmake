@@ -615,6 +615,7 @@ endfunction()
 #                    [TEXT_FONT builtin|<file.bdf>|<file.ttf>] [TEXT_SIZE <px>] [CGRAM 8x8|8x16]
 #                    [BPP 1|2|4] [OVERLAY or|xor|and|por] [VRAM <bytes>] [TCR <n>] [STRIDE <bytes>]
 #                    [CLOCK <value>] [CLOCK_DIV <value>] [FRAME_RATE <value>]
+#                    [VIRTUAL WxH [VIEW X,Y]]
 #                    [COMPRESS none|lz|rle|lzb|auto] [PREVIEW <file.png> [PREVIEW_SCALE 1..16]]
 #                    [picture options])
 #
@@ -626,7 +627,10 @@ endfunction()
 # font TEXT_FONT (the built-in one halved unless given; TEXT_SIZE with a
 # TrueType font), in cells of CGRAM (8x8 unless given). CLOCK, CLOCK_DIV and
 # FRAME_RATE go to s1dpack's --clock, --clock-div and --frame-rate as they
-# are. PREVIEW also writes what the panel shows, a path from the current
+# are. VIRTUAL lays the layers out on a virtual screen of W x H pixels,
+# of which the panel shows the window at VIEW (0,0 unless given), moved by
+# the driver's s1d13700_scroll_to. PREVIEW also writes what the panel shows,
+# a path from the current
 # binary folder. The picture options of s1dpack_add_images (LEVELS, DITHER,
 # GAMMA, NEGATE, BACKGROUND, NO_INVERT, CROP, RESIZE, FIT, PAD, ROTATE,
 # FLIP) apply to every layer. Whether the screen can be (its lines, its
@@ -637,7 +641,7 @@ function(s1dpack_add_screen target name)
     _s1dpack_keywords()
     set(flags ${_S1DPACK_PICTURE_FLAGS} NO_INVERT)
     set(values ${_S1DPACK_PICTURE_VALUES} PANEL LAYER1 LAYER2 LAYER3 TEXT1 TEXT_FONT TEXT_SIZE CGRAM BPP LEVELS
-        OVERLAY VRAM TCR STRIDE CLOCK CLOCK_DIV FRAME_RATE FORMAT PREVIEW PREVIEW_SCALE COMPRESS)
+        OVERLAY VRAM TCR STRIDE CLOCK CLOCK_DIV FRAME_RATE VIRTUAL VIEW FORMAT PREVIEW PREVIEW_SCALE COMPRESS)
     if(name IN_LIST flags OR name IN_LIST values OR name STREQUAL "NAME")
         message(FATAL_ERROR "${fn}: the name comes before the options, not ${name}")
     endif()
@@ -716,6 +720,19 @@ function(s1dpack_add_screen target name)
     if(DEFINED arg_TCR)
         _s1dpack_expect_number(${fn} TCR "${arg_TCR}" 0 255)
         list(APPEND options --tcr "${arg_TCR}")
+    endif()
+    # The virtual screen and the window's start; whether the window lies on
+    # it is s1dpack's to say.
+    if(DEFINED arg_VIRTUAL)
+        _s1dpack_expect_size(${fn} VIRTUAL "${arg_VIRTUAL}" ${_S1DPACK_MAX_SIDE} FALSE)
+        list(APPEND options --virtual "${arg_VIRTUAL}")
+    endif()
+    if(DEFINED arg_VIEW)
+        if(NOT DEFINED arg_VIRTUAL)
+            message(FATAL_ERROR "${fn}: VIEW: only with VIRTUAL, a virtual screen")
+        endif()
+        _s1dpack_expect(${fn} VIEW "${arg_VIEW}" "^[0-9]+,[0-9]+$" "not of the form X,Y (whole numbers)")
+        list(APPEND options --view "${arg_VIEW}")
     endif()
     # The controller's clock and frame rate, in the forms s1dpack takes.
     foreach(passed "CLOCK;--clock" "CLOCK_DIV;--clock-div" "FRAME_RATE;--frame-rate")

@@ -76,7 +76,7 @@ check s1dpack font --bdf pics/ : pics/logo.bmp pics/logo.png pics/other.txt
 check s1dpack font '' :
 check s1dpack decode -- : --output --width --height --cell --layout --no-invert --version ! --bdf --resize
 check s1dpack decode --layout p : packed planes
-check s1dpack screen -- : --panel --layer1 --layer2 --layer3 --bpp --overlay --vram --tcr --stride --format \
+check s1dpack screen -- : --panel --layer1 --layer2 --layer3 --bpp --overlay --vram --tcr --stride --virtual --view --format \
     --output --name --dither --preview --preview-scale --compress ! --layout --bdf --width
 check s1dpack screen --overlay '' : or xor and por ! white
 check s1dpack screen --layer2 pics/lo : pics/logo.bmp pics/logo.png ! pics/other.txt

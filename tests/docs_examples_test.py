@@ -41,7 +41,7 @@ VALUE_OPTIONS = {
     "--crop", "--resize", "--fit", "--rotate", "--flip", "--gamma", "--dither", "--preview-scale",
     "--compress", "--chars", "--missing", "--cell", "--size", "--cgram", "--first-code", "--width",
     "--height", "--panel", "--overlay", "--vram", "--tcr", "--text-size", "--clock", "--clock-div",
-    "--frame-rate", "--pins", "--bus", "--log-out",
+    "--frame-rate", "--pins", "--bus", "--log-out", "--virtual", "--view",
 } | OUTPUT_OPTIONS
 # Options whose value is a file s1dpack reads.
 INPUT_OPTIONS = {"--layer1", "--layer2", "--layer3", "--text1", "--text-font", "--bdf", "--ttf", "--commands",

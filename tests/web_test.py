@@ -185,6 +185,9 @@ OR_PANEL = ['########........'] * 2 + ['####............'] * 2 + ['.............
 XOR_PANEL = ['....####........'] * 2 + ['####............'] * 2 + ['................'] * 2
 # AND of the first two, OR the third: black where LEFT and TOP both are, and the last row.
 AND_PANEL = ['####............'] * 2 + ['................'] * 3 + ['################']
+# On a virtual screen of 24 x 6 the window from x = 3: of the OR above, the
+# columns 3..18.
+VIRTUAL_PANEL = ['#####...........'] * 2 + ['#...............'] * 2 + ['................'] * 2
 
 CASES += [
     Case('screen, or', None, {'screen-panel': '16x6'}, SMALL_PANEL + ['-o', 'screen.c'], tab='screen',
@@ -202,6 +205,10 @@ CASES += [
          SMALL_PANEL + ['--layer3', BOTTOM, '--overlay', 'and', '--stride', '4', '-o', 'screen.c'], tab='screen',
          layers=[LEFT, TOP, BOTTOM], panel=AND_PANEL,
          memory_map=([['1', '0', '24'], ['2', '24', '24'], ['3', '48', '24']], '72 von 32768')),
+    # a virtual screen: rows of 24 pixels, AP 3, each layer 3 x 6 = 18 bytes
+    Case('screen, virtual', None, {'screen-panel': '16x6', 'screen-virtual': '24x6', 'screen-view': '3,0'},
+         SMALL_PANEL + ['--virtual', '24x6', '--view', '3,0', '-o', 'screen.c'], tab='screen',
+         layers=[LEFT, TOP], panel=VIRTUAL_PANEL, memory_map=([['1', '0', '18'], ['2', '18', '18']], '36 von 32768')),
     # compressed: each layer on its own (12 bytes each), or the whole memory (24 bytes)
     Case('screen, rle c', None, {'screen-panel': '16x6', 'screen-compress': 'rle'},
          SMALL_PANEL + ['-f', 'c', '--compress', 'rle', '-o', 'screen.c'], tab='screen', layers=[LEFT, TOP],

@@ -67,6 +67,8 @@ const SCREEN_OPTIONS = [
   {id: 'screen-clock-div', flag: '--clock-div'},
   {id: 'screen-frame-rate', flag: '--frame-rate'},
   {id: 'screen-stride', flag: '--stride'},
+  {id: 'screen-virtual', flag: '--virtual'},
+  {id: 'screen-view', flag: '--view'},
   {id: 'screen-levels', flag: '--levels', when: ['screen-bpp', '2']},
   ...with_prefix('screen-', PICTURE_OPTIONS),
   {id: 'screen-no-invert', flag: '--no-invert'},
