@@ -42,6 +42,7 @@ cases=(
     "bits|image -f c --compress lzb -n bits logo.bmp"
     "chosen|font -f c --bpp 1 --compress auto -n chosen"
     "each|screen --panel 64x16 --layer1 logo.bmp --layer2 logo.bmp --compress auto -n each"
+    "wide|screen --panel 64x16 --virtual 128x32 --view 3,2 --layer1 logo.bmp --layer2 logo.bmp -n wide"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r name arguments <<<"$case"
