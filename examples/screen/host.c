@@ -90,6 +90,7 @@ void s1d13700_delay_ms(uint16_t ms)
     printf("W %u\n", (unsigned)ms);
 }
 
+#ifdef SCREEN_VIEW_INIT
 /* How long each position of the window is shown. */
 #define HOLD_MS 100u
 
@@ -111,7 +112,6 @@ static int position_of(const char* text, uint16_t* x, uint16_t* y)
 /* The window moved to each position of `positions` in turn. */
 static int scroll_through(int count, char** positions)
 {
-#ifdef SCREEN_VIEW_INIT
     static s1d13700_view view = SCREEN_VIEW_INIT;
     int i;
     for (i = 0; i < count; ++i) {
@@ -127,13 +127,17 @@ static int scroll_through(int count, char** positions)
         s1d13700_delay_ms(HOLD_MS);
     }
     return 0;
+}
 #else
+/* A screen of the panel's size has no window to move. */
+static int scroll_through(int count, char** positions)
+{
     (void)positions;
     if (count == 0) return 0;
     fprintf(stderr, "host: the screen is no virtual screen (s1dpack screen --virtual): it does not scroll\n");
     return 1;
-#endif
 }
+#endif
 
 int main(int argc, char** argv)
 {
