@@ -11,7 +11,7 @@
 panel_png png_of_panel(const software_controller& controller, const decode_options& opts,
                        std::vector<std::string>* notes)
 {
-    const screen_result panel = screen_of(controller);
+    const screen_result panel = screen_of(controller, {opts.panel_width, opts.panel_height});
     if (panel.error != screen_error::none) return {{}, screen_error_text(panel.error)};
     if (notes != nullptr) *notes = panel.notes;
     if (opts.panel_width > panel.screen.width || opts.panel_height > panel.screen.height) {

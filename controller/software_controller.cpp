@@ -486,6 +486,8 @@ struct screen_build {
     std::uint32_t row_bytes = 0;  // C/R + 1, at every depth
     std::uint32_t width = 0;      // the pixels of a fetched line
     std::uint32_t height = 0;
+    std::uint32_t visible_width = 0;  // pixels of a line the panel shows, HDOT's dots included
+    std::uint32_t visible_lines = 0;
     // The addresses layers 1..3 show, and the CGRAM's glyph bytes they draw.
     std::array<std::vector<bool>, 4> shown;
     std::array<std::uint64_t, s1d::kCharacterCodes> rom_cells{};  // text cells of each ROM code
@@ -495,23 +497,33 @@ struct screen_build {
 constexpr unsigned kCgramShown = 3;
 
 // The byte at `address` as the panel reads it (0 beyond the memory),
-// remembered as shown by layer `which` (or the CGRAM).
-std::uint8_t read_shown(screen_build& b, unsigned which, std::uint64_t address)
+// remembered as shown by layer `which` (or the CGRAM) when `visible`.
+std::uint8_t read_shown(screen_build& b, unsigned which, std::uint64_t address, bool visible = true)
 {
     if (address >= s1d::kAddressSpace) return 0;
     const auto at = static_cast<std::size_t>(address);
-    if (b.shown[which].empty()) b.shown[which].assign(s1d::kAddressSpace, false);
-    b.shown[which][at] = true;
+    if (visible) {
+        if (b.shown[which].empty()) b.shown[which].assign(s1d::kAddressSpace, false);
+        b.shown[which][at] = true;
+    }
     return at < b.c.memory.size() ? b.c.memory[at] : 0;
+}
+
+// Whether pixels from `x` on, of line `y`, reach the panel's window.
+bool visible_at(const screen_build& b, std::uint64_t x, std::uint32_t y)
+{
+    return x < b.visible_width && y < b.visible_lines;
 }
 
 void put_graphics(screen_build& b, unsigned layer, const block_part& part, std::vector<std::uint8_t>& out)
 {
     const std::uint32_t ap = b.c.registers.ap;
+    const std::uint32_t pixels_a_byte = b.width / b.row_bytes;
     for (std::uint32_t y = 0; y < part.lines; ++y) {
         for (std::uint32_t i = 0; i < b.row_bytes; ++i) {
             out[std::size_t{part.first + y} * b.row_bytes + i] =
-                read_shown(b, layer, std::uint64_t{part.start} + std::uint64_t{y} * ap + i);
+                read_shown(b, layer, std::uint64_t{part.start} + std::uint64_t{y} * ap + i,
+                           visible_at(b, std::uint64_t{i} * pixels_a_byte, part.first + y));
         }
     }
 }
@@ -540,7 +552,8 @@ void put_text(screen_build& b, unsigned layer, const block_part& part, std::vect
     for (std::uint32_t row = 0; row < rows; ++row) {
         for (std::uint32_t column = 0; column < columns; ++column) {
             const std::uint8_t code =
-                read_shown(b, layer, std::uint64_t{part.start} + std::uint64_t{row} * r.ap + column);
+                read_shown(b, layer, std::uint64_t{part.start} + std::uint64_t{row} * r.ap + column,
+                           visible_at(b, std::uint64_t{column} * cell_width, part.first + row * cell_height));
             codes[std::size_t{row} * columns + column] = code;
             used[code] = true;
             if (!from_cgram(r.p1, code) && code >= kFirstRomGlyph) ++b.rom_cells[code];
@@ -632,7 +645,7 @@ std::string dark_note(const controller_registers& r)
 
 }  // namespace
 
-screen_result screen_of(const software_controller& controller)
+screen_result screen_of(const software_controller& controller, panel_window panel)
 {
     const controller_registers& r = controller.registers;
     screen_result result;
@@ -640,7 +653,11 @@ screen_result screen_of(const software_controller& controller)
     if ((r.grayscale & 0x03) == 3) return {screen_error::bad_grayscale, {}, {}};
     if ((r.p1 & s1d::kP1DualPanel) != 0) return {screen_error::two_panels, {}, {}};
     const unsigned bits = bits_of_grayscale(r.grayscale & 0x03);
-    screen_build build{controller, r.cr + 1u, (r.cr + 1u) * 8 / bits, r.lf + 1u, {}, {}};
+    screen_build build{controller, r.cr + 1u, (r.cr + 1u) * 8 / bits, r.lf + 1u, 0, 0, {}, {}};
+    const unsigned dots = r.hdot & kHdotMask;
+    const unsigned shifted = bits == 1 ? dots : 0;  // HDOT SCR is applied at one bit only
+    build.visible_width = panel.width == 0 ? build.width : std::min(build.width, panel.width + shifted);
+    build.visible_lines = panel.height == 0 ? build.height : std::min(build.height, panel.height);
     const bool lit = r.display_on && !r.power_save;
     const auto parts = parts_of(r, build.height);
     std::array<bool, 3> layer_on{};
@@ -670,7 +687,6 @@ screen_result screen_of(const software_controller& controller)
     if (bits != 1 && !layer_on[0]) layers[0] = layer_on[1] ? layers[1] : layers[2];
     result.screen =
         compose_layers(layers, build.width, build.height, bits, static_cast<composition>(r.overlay & 0x03));
-    const unsigned dots = r.hdot & kHdotMask;
     if (dots != 0 && bits != 1) {
         result.notes.push_back(std::string(t::hdot_head) + std::to_string(dots) +
                                std::string(t::hdot_gray_tail));

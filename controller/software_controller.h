@@ -191,8 +191,19 @@ struct screen_result {
     std::vector<std::string> notes;  // what the picture leaves out, or why it shows nothing
 };
 
-/// What the panel shows of the controller's memory by its registers.
-screen_result screen_of(const software_controller& controller);
+/// The part of the controller's lines a panel shows, from the top left;
+/// 0 for all of a side.
+struct panel_window {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// What the panel shows of the controller's memory by its registers. With
+/// `panel`, bytes fetched beyond it (the extra byte of a line that may be
+/// dot-scrolled, at HDOT SCR 0) are not counted as shown, so a window at
+/// the right edge of a virtual screen is not noted as showing unwritten
+/// memory; the picture itself stays the whole line.
+screen_result screen_of(const software_controller& controller, panel_window panel = {});
 
 /// "Zeile N: text" of a failure, and of a note.
 std::string bus_error_text(const bus_failure& failure);

@@ -178,10 +178,11 @@ log=1-1-or-64x16-none/bus.log
 # each. Every picture equals the window cut from the source picture at that
 # position, cut here (pattern.py) and made a panel of its own by a plain
 # screen; at one bit a virtual 640 x 240 screen at every pixel offset
-# x = 1..15 (HDOT SCR 1..7 over two bytes) and 319, one of 333 x 250
-# across and down, at two bits a 480 x 240 one in whole characters of 8
-# pixels. The log of the start alone
-# shows the preview of the view given.
+# x = 1..15 (HDOT SCR 1..7 over two bytes) and 320, the right edge, where
+# the byte fetched for dot-scrolling lies past the screen and is not
+# shown; one of 333 x 250 across and down, at two bits a 480 x 240 one in
+# whole characters of 8 pixels. The log of the start alone shows the
+# preview of the view given.
 cat >pattern.py <<'PY'
 # pattern.py FILE.bmp WIDTH HEIGHT LEVELS [X Y W H]: the source picture, or
 # its window of W x H from (X, Y); no period of 8 across, none of 3 down.
@@ -233,7 +234,7 @@ check_virtual() {  # bits levels virtual-WxH view positions...
     done
     echo "ok: $name, the window at $view and at $*"
 }
-check_virtual 1 2 640x240 13,0 $(seq -f '%g,0' 1 15) 319,0
+check_virtual 1 2 640x240 13,0 $(seq -f '%g,0' 1 15) 320,0
 check_virtual 1 2 333x250 3,5 0,10 13,9 7,0
 grep -q '#define SCREEN_VIEW_INIT' virtual-1-640x240/screen.h || fail "the virtual pair has no SCREEN_VIEW_INIT"
 check_virtual 2 4 480x240 24,0 $(seq -f '%g,0' 8 8 160) 40,0 40,0 8,0
