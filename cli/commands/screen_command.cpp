@@ -9,6 +9,7 @@
 #include "controller/text_codes.h"
 #include "font/cgram.h"
 #include "image/convert_job.h"
+#include "image/formats/stated_size.h"
 #include "image/layout/png_writer.h"
 #include "image/layout/preview.h"
 #include "image/picture/picture.h"
