@@ -42,7 +42,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/s1dconvTargets.cmake")
 macro(_s1dpack_keywords)
     # The picture's steps, which every command that converts pictures takes
     # (s1dpack's add_picture_options; the page's PICTURE_OPTIONS in
-    # web/app.js lists the same, checked by tests/picture_options_test.py).
+    # web/app.js lists the same, checked by tests/packages/picture_options_test.py).
     set(_S1DPACK_PICTURE_FLAGS PAD NEGATE)
     set(_S1DPACK_PICTURE_VALUES BACKGROUND CROP RESIZE FIT ROTATE FLIP GAMMA DITHER)
     set(_S1DPACK_IMAGE_FLAGS ${_S1DPACK_PICTURE_FLAGS} NO_INVERT PREVIEW)
