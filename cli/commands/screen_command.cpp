@@ -172,12 +172,10 @@ bool reported(const screen_report& report, const screen_options& opts, const pla
 
 bool convert_screen(const screen_options& opts, const planned_output& plan, const cli_streams& streams)
 {
-    // Kept here: the report's text is a view of it, read after the call.
-    std::optional<made_failure> failure;
     const screen_report report =
         run_screen_job(job_for(opts, plan, streams),
                        [&](const std::vector<output_job>& files) -> std::optional<output_failure> {
-                           failure = write_made_unreported(files, streams);
+                           const std::optional<made_failure> failure = write_made_unreported(files, streams);
                            if (!failure) return std::nullopt;
                            return output_failure{failure->path, failure->text};
                        });
