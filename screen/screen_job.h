@@ -129,7 +129,7 @@ struct screen_report {
     canvas_size canvas;                   ///< layer_larger_than_canvas
     job_report picture;                   ///< layer_picture
     whole_input unread;                   ///< text_unread, font_unread: why (its bytes empty)
-    text_codes codes;                     ///< text_codes, glyph_missing
+    text_codes codes;                     ///< text_codes
     text_grid grid;                       ///< text_codes
     std::string refusal;                  ///< font_refused: the reader's text
     std::uint32_t code_point = 0;         ///< glyph_missing, glyph_cells
