@@ -37,10 +37,5 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
 /// The screen `opts` asks for, as the controller's layout takes it.
 screen_request screen_request_of(const screen_options& opts);
 
-/// A picture's size as its header states it (a BMP's, with any header, or a
-/// PNG's IHDR), without decoding it; nullopt when the file is no regular
-/// file or the header says nothing usable, and the reader then decides.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> stated_size(const std::string& path);
-
 /// "bild.c" -> "bild.h": the header beside its source.
 std::string header_name_for(const std::string& source);

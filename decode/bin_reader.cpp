@@ -11,10 +11,10 @@
 #include <vector>
 
 decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint32_t height,
-                        decode_layout layout, compression scheme)
+                        panel_format layout, compression scheme)
 {
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, 0);
-    if (!stride_fits(format_of(layout), width)) return failure(decode_error::wrong_size, 0);
+    if (!stride_fits(layout, width)) return failure(decode_error::wrong_size, 0);
     const std::size_t size = byte_rows_of(height, layout) * row_bytes_of(width, layout);
     // One byte more than the picture takes tells a file too long; a stream
     // is at most one header byte in 128 longer than its bytes (rle's worst,

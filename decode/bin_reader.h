@@ -12,4 +12,4 @@
 
 /// Bin bytes of a width x height picture, compressed with `scheme`.
 decoded_levels read_bin(const text_reader& bytes, std::uint32_t width, std::uint32_t height,
-                        decode_layout layout, compression scheme = compression::none);
+                        panel_format layout, compression scheme = compression::none);

@@ -29,11 +29,14 @@ namespace {
 struct c_sizes {
     enum class kind { picture, cell_font, proportional_font } what = kind::picture;
     std::string prefix;  // NAME in upper case
-    std::uint32_t width = 0, height = 0, row_bytes = 0, level_count = 0;
+    std::uint32_t width = 0, height = 0, level_count = 0;
     std::uint32_t glyph_count = 0, ascent = 0, data_bytes = 0;
-    unsigned bits_per_pixel = 2;  // NAME_BPP; a header without it is of 2 bits
-    bool stream = false;          // the bytes as one stream (NAME_COMPRESSION given), in `scheme`
-    bool planes = false;          // NAME_PLANE_BYTES instead of NAME_ROW_BYTES
+    // NAME_BPP (a header without it is of 2 bits); for a picture also
+    // planes (NAME_PLANE_BYTES instead of NAME_ROW_BYTES) and the stride,
+    // the bytes of either. Whether set bits are dark the header leaves to
+    // --layout, copied into `format` with the sizes.
+    panel_format format;
+    bool stream = false;  // the bytes as one stream (NAME_COMPRESSION given), in `scheme`
     compression scheme = compression::none;
     std::uint32_t decoded_bytes = 0, compressed_bytes = 0;  // compressed
 };
@@ -45,7 +48,7 @@ std::optional<decoded_levels> bpp_of(const c_macros& macros, const std::string& 
     if (bpp == nullptr) return std::nullopt;
     const auto value = decimal(bpp->value, 4);
     if (!value || !valid_bits_per_pixel(*value)) return failure(decode_error::bad_number, bpp->line, true);
-    sizes.bits_per_pixel = *value;
+    sizes.format.bits_per_pixel = *value;
     return std::nullopt;
 }
 
@@ -87,7 +90,7 @@ std::optional<decoded_levels> decompressed(const c_sizes& sizes, std::size_t siz
 // NAME_ROW_BYTES of packed rows, or NAME_PLANE_BYTES of planes: the header
 // says which layout it is, so --layout is no more than which to look for
 // first.
-std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layout layout, c_sizes& sizes)
+std::optional<decoded_levels> picture_sizes(const c_macros& macros, panel_format layout, c_sizes& sizes)
 {
     for (const std::string& name : macros.widths) {
         const std::string prefix = name.substr(0, name.size() - 6);
@@ -100,8 +103,9 @@ std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layou
             if (row_bytes != nullptr) break;
         }
         if (height == nullptr || row_bytes == nullptr) continue;
-        sizes.planes = layout.planes;
-        std::uint32_t* targets[] = {&sizes.width, &sizes.height, &sizes.row_bytes};
+        sizes.format.planes = layout.planes;
+        sizes.format.invert = layout.invert;
+        std::uint32_t* targets[] = {&sizes.width, &sizes.height, &sizes.format.stride};
         const c_macro* sources[] = {macros.find(name), height, row_bytes};
         for (std::size_t k = 0; k < 3; ++k) {
             const auto value = decimal(sources[k]->value, 0xFFFFFFFFu);
@@ -111,15 +115,13 @@ std::optional<decoded_levels> picture_sizes(const c_macros& macros, decode_layou
         if (auto error = bpp_of(macros, prefix, sizes)) return error;
         if (const c_macro* levels = macros.find(c_fields::macro_of(prefix, c_fields::levels))) {
             const auto value = decimal(levels->value, kSixteenLevels);
-            if (!value || !level_count_fits(*value, sizes.bits_per_pixel))
+            if (!value || !level_count_fits(*value, sizes.format.bits_per_pixel))
                 return failure(decode_error::bad_number, levels->line, true);
             sizes.level_count = *value;
         }
         // A row takes its own bytes or more: the stride.
-        decode_layout own = layout;
-        own.bits_per_pixel = sizes.bits_per_pixel;
-        if (sizes.row_bytes < picture_row_bytes(format_of(own), sizes.width) ||
-            sizes.row_bytes > kMaxStride) {
+        if (sizes.format.stride < picture_row_bytes(sizes.format, sizes.width) ||
+            sizes.format.stride > kMaxStride) {
             return failure(decode_error::wrong_count, row_bytes->line, true);
         }
         sizes.prefix = prefix;
@@ -163,9 +165,9 @@ bool font_sizes(const c_macros& macros, c_sizes& sizes, std::optional<decoded_le
             if (!error && (!glyph_side_allowed(sizes.width) || !glyph_side_allowed(sizes.height)))
                 error = failure(decode_error::size_unsupported, 0, true);
             if (!error) error = bpp_of(macros, prefix, sizes);
-            if (!error &&
-                glyph_bytes != strip_bytes(static_cast<std::int32_t>(sizes.width),
-                                           static_cast<std::int32_t>(sizes.height), sizes.bits_per_pixel))
+            if (!error && glyph_bytes != strip_bytes(static_cast<std::int32_t>(sizes.width),
+                                                     static_cast<std::int32_t>(sizes.height),
+                                                     sizes.format.bits_per_pixel))
                 error = failure(decode_error::wrong_count,
                                 macros.find(c_fields::macro_of(prefix, c_fields::glyph_bytes))->line, true);
         } else if (c_fields::is_macro_of(name, c_fields::line_height)) {
@@ -207,14 +209,12 @@ bool font_sizes(const c_macros& macros, c_sizes& sizes, std::optional<decoded_le
     return false;
 }
 
-decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout layout)
+decoded_levels c_picture(token_window& t, const c_sizes& sizes)
 {
     if (!within_size_limit(sizes.width, sizes.height))
         return failure(decode_error::size_unsupported, 0, true);
-    layout.bits_per_pixel = sizes.bits_per_pixel;
-    layout.planes = sizes.planes;
-    layout.stride = sizes.row_bytes;
-    const std::size_t plane_size = std::size_t{sizes.height} * sizes.row_bytes;
+    const panel_format& layout = sizes.format;
+    const std::size_t plane_size = std::size_t{sizes.height} * sizes.format.stride;
     std::vector<wanted_array> wanted;
     if (sizes.stream) {
         // One stream, of both planes with planes.
@@ -222,8 +222,7 @@ decoded_levels c_picture(token_window& t, const c_sizes& sizes, decode_layout la
         if (auto error = picture_arrays_of(t, wanted)) return *error;
         if (auto error = check_count(wanted[0])) return *error;
         std::vector<std::uint8_t> bytes = std::move(wanted[0].bytes);
-        if (auto error = decompressed(sizes, plane_size * plane_count(format_of(layout)), bytes))
-            return *error;
+        if (auto error = decompressed(sizes, plane_size * plane_count(layout), bytes)) return *error;
         decoded_levels picture = picture_of(std::move(bytes), sizes.width, sizes.height, layout);
         picture.level_count = sizes.level_count;
         return picture;
@@ -256,7 +255,7 @@ decoded_levels c_cell_font(token_window& t, const c_sizes& sizes)
         return failure(decode_error::size_unsupported, 0, true);
     const std::size_t glyph_bytes =
         strip_bytes(static_cast<std::int32_t>(sizes.width), static_cast<std::int32_t>(sizes.height),
-                    sizes.bits_per_pixel);
+                    sizes.format.bits_per_pixel);
     const bool compressed = sizes.stream;
     wanted_array glyphs =
         wanted_of(sizes.prefix, compressed ? sizes.compressed_bytes : glyph_bytes * sizes.glyph_count);
@@ -267,7 +266,8 @@ decoded_levels c_cell_font(token_window& t, const c_sizes& sizes)
     if (compressed) {
         if (auto error = decompressed(sizes, glyph_bytes * sizes.glyph_count, glyphs.bytes)) return *error;
     }
-    return cell_sheet(glyphs.bytes, sizes.glyph_count, sizes.width, sizes.height, sizes.bits_per_pixel);
+    return cell_sheet(glyphs.bytes, sizes.glyph_count, sizes.width, sizes.height,
+                      sizes.format.bits_per_pixel);
 }
 
 // One glyph of a proportional font, as its metrics table gives it.
@@ -296,12 +296,13 @@ decoded_levels c_proportional_font(token_window& t, const c_sizes& sizes)
     for (std::size_t i = 0; i < sizes.glyph_count; ++i) {
         const std::int64_t* v = values.data() + 6 * i;
         const placed_glyph g{v[0], v[1], v[2], v[3], v[4], v[5]};
-        const bool in_data = g.width >= 0 && g.height >= 0 && g.byte_offset >= 0 &&
-                             g.width <= kMaxGlyphSide && g.height <= kMaxGlyphSide &&
-                             static_cast<std::uint64_t>(g.byte_offset) +
-                                     strip_bytes(static_cast<std::int32_t>(g.width),
-                                                 static_cast<std::int32_t>(g.height), sizes.bits_per_pixel) <=
-                                 sizes.data_bytes;
+        const bool in_data =
+            g.width >= 0 && g.height >= 0 && g.byte_offset >= 0 && g.width <= kMaxGlyphSide &&
+            g.height <= kMaxGlyphSide &&
+            static_cast<std::uint64_t>(g.byte_offset) + strip_bytes(static_cast<std::int32_t>(g.width),
+                                                                    static_cast<std::int32_t>(g.height),
+                                                                    sizes.format.bits_per_pixel) <=
+                sizes.data_bytes;
         if (!in_data) return failure(decode_error::bad_number, metrics.closing_line);
         left = std::min(left, g.x_offset);
         right = std::max({right, g.x_offset + g.width, g.advance});
@@ -312,7 +313,7 @@ decoded_levels c_proportional_font(token_window& t, const c_sizes& sizes)
         !sheet_fits(sizes.glyph_count, static_cast<std::uint32_t>(cell_width), sizes.height))
         return failure(decode_error::size_unsupported, 0);
     const auto width = static_cast<std::uint32_t>(cell_width);
-    decoded_levels sheet = empty_sheet(sizes.glyph_count, width, sizes.height, sizes.bits_per_pixel);
+    decoded_levels sheet = empty_sheet(sizes.glyph_count, width, sizes.height, sizes.format.bits_per_pixel);
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const placed_glyph& g = placed[i];
         const std::size_t cell_left = i % kFontGridColumns * (width + kFontGridGap);
@@ -324,14 +325,14 @@ decoded_levels c_proportional_font(token_window& t, const c_sizes& sizes)
         draw_glyph(sheet, i, width, sizes.height, glyphs.bytes.data() + g.byte_offset,
                    static_cast<std::uint32_t>(g.width), static_cast<std::uint32_t>(g.height),
                    g.x_offset - left, std::int64_t{sizes.ascent} - g.y_offset - g.height,
-                   sizes.bits_per_pixel);
+                   sizes.format.bits_per_pixel);
     }
     return sheet;
 }
 
 }  // namespace
 
-decoded_levels read_c_source(const text_reader& source, const text_reader& header, decode_layout layout)
+decoded_levels read_c_source(const text_reader& source, const text_reader& header, panel_format layout)
 {
     c_macros macros;
     if (auto error = macros_of(header, macros)) return *error;
@@ -362,7 +363,7 @@ decoded_levels read_c_source(const text_reader& source, const text_reader& heade
     decoded_levels picture;
     switch (sizes.what) {
         case c_sizes::kind::picture:
-            picture = c_picture(tokens, sizes, layout);
+            picture = c_picture(tokens, sizes);
             break;
         case c_sizes::kind::cell_font:
             picture = c_cell_font(tokens, sizes);

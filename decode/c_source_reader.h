@@ -16,4 +16,4 @@
 /// table NAME_glyphs) gets cells as wide as its widest glyph and a line high,
 /// each glyph placed on the baseline by its metrics, the rest of the cell
 /// level 3.
-decoded_levels read_c_source(const text_reader& source, const text_reader& header, decode_layout layout);
+decoded_levels read_c_source(const text_reader& source, const text_reader& header, panel_format layout);

@@ -66,7 +66,7 @@ output_kind output_kind_scan::kind() const
     return c_mark ? output_kind::c_source : output_kind::unknown;
 }
 
-decoded_output decode_image_text(std::string_view text, decode_layout layout)
+decoded_output decode_image_text(std::string_view text, panel_format layout)
 {
     return unpacked(read_image_text(reader_of(text), layout));
 }
@@ -76,13 +76,13 @@ decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width
     return unpacked(read_font_text(reader_of(text), {glyph_width, glyph_height}));
 }
 
-decoded_output decode_c_source(std::string_view source, std::string_view header, decode_layout layout)
+decoded_output decode_c_source(std::string_view source, std::string_view header, panel_format layout)
 {
     return unpacked(read_c_source(reader_of(source), reader_of(header), layout));
 }
 
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                          decode_layout layout, compression scheme)
+                          panel_format layout, compression scheme)
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return unpacked(read_bin(reader_of(text), width, height, layout, scheme));

@@ -77,7 +77,7 @@ struct output_kind_scan {
 };
 
 /// Reads the menu's image array text (line ends LF or CR LF).
-decoded_output decode_image_text(std::string_view text, decode_layout layout);
+decoded_output decode_image_text(std::string_view text, panel_format layout);
 
 /// Reads a font array text, the menu's (91 glyphs of 16 x 24) or s1dpack's
 /// for a font of glyph_width x glyph_height cells: the glyphs in a grid of 16
@@ -91,8 +91,8 @@ decoded_output decode_font_text(std::string_view text, std::uint32_t glyph_width
 /// (planes, arrays NAME_plane1 and NAME_plane0) of its header; with
 /// NAME_COMPRESSION, the one array NAME of NAME_COMPRESSED_BYTES bytes
 /// decoded into NAME_BYTES.
-decoded_output decode_c_source(std::string_view source, std::string_view header, decode_layout layout);
+decoded_output decode_c_source(std::string_view source, std::string_view header, panel_format layout);
 
 /// Reads bin bytes of a width x height picture, compressed with `scheme`.
 decoded_output decode_bin(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                          decode_layout layout, compression scheme = compression::none);
+                          panel_format layout, compression scheme = compression::none);

@@ -2,9 +2,12 @@
 
 // A picture read back from an output: its levels as the reader keeps them
 // (packed, 2 or 4 bits a level), or the reason the output could not be
-// read (decode_error, with its line); and the layout the output's bytes
-// were written in.
+// read (decode_error, with its line). How an output's bytes were laid out
+// when it was written is the writer's panel_format (image/layout/layouts.h);
+// a C header states its own bits a pixel (NAME_BPP), planes and stride
+// (NAME_ROW_BYTES or NAME_PLANE_BYTES).
 
+#include "image/layout/layouts.h"
 #include "image/layout/preview.h"
 
 #include <cstddef>
@@ -25,14 +28,6 @@ enum class decode_error {
     damaged_stream,    // compressed bytes that do not decode to the picture's
     bad_startup,       // a screen's start-up list that does not end, or that the controller refuses
     screen_unshown,    // a screen the controller in software does not show (controller/software_controller.h)
-};
-
-/// How the bytes of an output were laid out when it was written.
-struct decode_layout {
-    bool invert = true;           // set bits are dark, as the menu writes them
-    bool planes = false;          // 1-bit planes instead of packed pixels
-    unsigned bits_per_pixel = 2;  // 1, 2 or 4; a C header's NAME_BPP says it itself
-    std::uint32_t stride = 0;     // bytes a row; 0: the row's own bytes (C: NAME_ROW_BYTES)
 };
 
 /// A picture read back in 2-bit levels (3 = brightest), four pixels a byte,

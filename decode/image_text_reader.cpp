@@ -63,7 +63,7 @@ std::string_view image_text_mark()
     return {};
 }
 
-decoded_levels read_image_text(const text_reader& text, decode_layout layout)
+decoded_levels read_image_text(const text_reader& text, panel_format layout)
 {
     // The file's head, line by line: the fixed lines, the height's and the
     // width's, then the fixed lines before the rows.
@@ -86,7 +86,7 @@ decoded_levels read_image_text(const text_reader& text, decode_layout layout)
     const std::uint32_t width = size[1];
     if (!within_size_limit(width, height)) return failure(decode_error::size_unsupported, lines.number);
     // A stride that cannot hold the row was not the one the text was written with.
-    if (!stride_fits(format_of(layout), width)) return failure(decode_error::wrong_count, lines.number);
+    if (!stride_fits(layout, width)) return failure(decode_error::wrong_count, lines.number);
     if (auto error = expect_lines(lines, data_head)) return *error;
     std::vector<std::uint8_t> bytes;
     if (auto error =

@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-decoded_levels read_image_text(const text_reader& text, decode_layout layout);
+decoded_levels read_image_text(const text_reader& text, panel_format layout);
 
 // What the image array file's first line of text starts with.
 std::string_view image_text_mark();

@@ -9,19 +9,14 @@ std::size_t packed_bytes_of(std::uint32_t width, unsigned bits)
     return packed_row_bytes(width, bits);
 }
 
-panel_format format_of(decode_layout layout)
+std::size_t row_bytes_of(std::uint32_t width, panel_format layout)
 {
-    return {layout.bits_per_pixel, layout.planes, layout.invert, layout.stride};
+    return line_bytes(layout, width);
 }
 
-std::size_t row_bytes_of(std::uint32_t width, decode_layout layout)
+std::size_t byte_rows_of(std::uint32_t height, panel_format layout)
 {
-    return line_bytes(format_of(layout), width);
-}
-
-std::size_t byte_rows_of(std::uint32_t height, decode_layout layout)
-{
-    return line_count(format_of(layout), height);
+    return line_count(layout, height);
 }
 
 unsigned kept_bits_of(unsigned bits_per_pixel)
@@ -56,7 +51,7 @@ unsigned code_at(const std::uint8_t* line, std::size_t x, unsigned bits)
 }
 
 decoded_levels picture_of(std::vector<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                          decode_layout layout)
+                          panel_format layout)
 {
     decoded_levels picture;
     picture.width = width;
@@ -73,7 +68,7 @@ decoded_levels picture_of(std::vector<std::uint8_t> bytes, std::uint32_t width, 
         picture.packed = std::move(bytes);
         return picture;
     }
-    const unsigned planes = plane_count(format_of(layout));
+    const unsigned planes = plane_count(layout);
     const unsigned code_bits = layout.planes ? 1 : bits;
     const std::size_t plane_size = line_length * height;
     picture.packed.assign(packed_bytes_of(width, picture.bits) * height, 0);

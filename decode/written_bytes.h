@@ -15,13 +15,11 @@
 // The picture's rows as it keeps them: its levels at `bits` bits a pixel.
 std::size_t packed_bytes_of(std::uint32_t width, unsigned bits);
 
-panel_format format_of(decode_layout layout);
-
 // The bytes of a line of the output: a row, or a plane row, with its stride.
-std::size_t row_bytes_of(std::uint32_t width, decode_layout layout);
+std::size_t row_bytes_of(std::uint32_t width, panel_format layout);
 
 // Rows of bytes in the file: each plane has a row per picture row.
-std::size_t byte_rows_of(std::uint32_t height, decode_layout layout);
+std::size_t byte_rows_of(std::uint32_t height, panel_format layout);
 
 // Bits a pixel of the levels kept: four for sixteen levels, else two (the
 // two levels of one bit are 0 and 3).
@@ -38,7 +36,7 @@ unsigned code_at(const std::uint8_t* line, std::size_t x, unsigned bits);
 // The picture of the bytes as written: packed rows, or the planes, highest
 // bit first, each row `line_bytes` long (its stride).
 decoded_levels picture_of(std::vector<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
-                          decode_layout layout);
+                          panel_format layout);
 
 unsigned level_at(const decoded_levels& picture, std::size_t x, std::size_t y);
 

@@ -42,7 +42,7 @@ text_reader pieces_of(std::string_view text)
 
 decoded_levels decoded(unsigned selector, unsigned size, std::string_view text, bool in_pieces)
 {
-    const decode_layout layout{(selector & 4u) == 0, (selector & 8u) != 0};
+    const panel_format layout{.planes = (selector & 8u) != 0, .invert = (selector & 4u) == 0};
     const auto read = [&](std::string_view part) { return in_pieces ? pieces_of(part) : reader_of(part); };
     switch (selector & 3u) {
         case 0:

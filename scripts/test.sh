@@ -26,7 +26,7 @@ werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 
 # sigrok-cli (with libsigrokdecode4) reads and decodes the captures of the
-# bus as a bench does (tests/sigrok/, tests/capture_avr_test.sh).
+# bus as a bench does (tests/sigrok/, tests/firmware/capture_avr_test.sh).
 need_debian_packages test.sh sigrok-cli
 
 ran=()

@@ -32,12 +32,6 @@ void print_c_names(const image_options& opts, const planned_output& plan, const 
 void print_c_names(const font_options& opts, const planned_output& plan, const cli_streams& streams);
 void print_c_names(const screen_options& opts, const planned_output& plan, const cli_streams& streams);
 
-/// The glyphs of `wanted` from the font file at `path` at one bit a pixel:
-/// BDF, or TrueType at `ttf_size` pixels; or the message that refuses it.
-std::variant<font_bitmaps, std::string> one_bit_font_glyphs(const std::string& path, bool bdf,
-                                                            std::int32_t ttf_size,
-                                                            const std::vector<std::uint32_t>& wanted);
-
 /// What failed of a picture's conversion, for "s1dpack: FILE: text", when
 /// the picture itself failed (not its files, preview or canvas).
 std::string picture_fault_text(const job_report& report);

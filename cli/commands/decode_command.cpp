@@ -162,8 +162,7 @@ bool mismatched_pair(const c_pair_scan& source, const c_pair_scan& header)
 decoded_levels decoded(const decode_options& opts, std::optional<output_kind> kind, const text_reader& text,
                        const text_reader& header)
 {
-    const decode_layout layout{opts.layout.invert, opts.layout.planes, opts.layout.bits_per_pixel,
-                               opts.layout.stride};
+    const panel_format& layout = opts.layout;
     if (!kind) return read_bin(text, *opts.width, *opts.height, layout, opts.compress);
     switch (*kind) {
         case output_kind::image_text:

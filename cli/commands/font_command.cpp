@@ -3,15 +3,14 @@
 #include "cli/cli_texts.h"
 #include "cli/commands/commands.h"
 #include "controller/commands.h"
-#include "font/bdf_reader.h"
 #include "font/bdf_writer.h"
 #include "font/cgram.h"
 #include "font/char_list.h"
 #include "font/font_array.h"
 #include "font/font_c_source.h"
 #include "font/font_cells.h"
+#include "font/font_file.h"
 #include "font/glyph_table.h"
-#include "font/ttf_reader.h"
 #include "font/user_font_writer.h"
 
 #include <cstdio>
@@ -35,10 +34,6 @@ bool written_with_note(bool written, const font_options& opts, const planned_out
     return written;
 }
 
-// Larger than any font a display takes; beyond it a file is refused rather
-// than read.
-constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
-
 // The glyphs of the user's font, or the message that refuses it.
 std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, const std::string& path,
                                                     const std::vector<std::uint32_t>& wanted)
@@ -48,16 +43,9 @@ std::variant<font_bitmaps, std::string> user_glyphs(const font_options& opts, co
     if (is_stdio(path)) return std::string(cli_texts::unreadable);
     const whole_input file = read_whole_input(path, nullptr, kMaxFontFileBytes);
     if (file.result != whole_input::outcome::read) return unread_text(file, kMaxFontFileBytes);
-    if (opts.bdf) {
-        bdf_font font = read_bdf(file.bytes, wanted);
-        if (font.error != bdf_error::none) return bdf_message(font);
-        // BDF ink is level 3, the ink of sixteen levels 15.
-        if (opts.bits_per_pixel == 4) widen_to_sixteen_levels(font.font);
-        return std::move(font.font);
-    }
-    ttf_font font = read_ttf(file.bytes, wanted, opts.size, static_cast<int>(opts.levels));
-    if (font.error != ttf_error::none) return ttf_message(font);
-    return std::move(font.font);
+    const font_file_request request{opts.bdf ? font_file_kind::bdf : font_file_kind::ttf, opts.size,
+                                    opts.levels, opts.bits_per_pixel};
+    return font_file_glyphs(file.bytes, request, wanted);
 }
 
 bool convert_builtin_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
@@ -160,18 +148,6 @@ bool convert_cgram_font(const font_options& opts, const planned_output& plan, co
 }
 
 }  // namespace
-
-std::variant<font_bitmaps, std::string> one_bit_font_glyphs(const std::string& path, bool bdf,
-                                                            std::int32_t ttf_size,
-                                                            const std::vector<std::uint32_t>& wanted)
-{
-    font_options opts;
-    (bdf ? opts.bdf : opts.ttf) = path;
-    opts.size = ttf_size;
-    opts.bits_per_pixel = 1;
-    opts.levels = 2;
-    return user_glyphs(opts, path, wanted);
-}
 
 bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams)
 {

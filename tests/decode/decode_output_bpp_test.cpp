@@ -77,7 +77,7 @@ TEST_F(decode_bpp, reads_back_the_preview_of_every_pixel_mode_layout_stride_and_
                             const level_steps levels{
                                 m.levels, dither_mode::floyd_steinberg, {m.bits, planes, invert, stride}};
                             std::map<std::string, std::string> files = run_job(levels, format);
-                            const decode_layout layout{invert, planes, m.bits, stride};
+                            const panel_format layout{m.bits, planes, invert, stride};
                             decoded_levels read;
                             if (format == data_format::array_text) {
                                 read = read_image_text(reader_of(files["out"]), layout);
@@ -86,7 +86,7 @@ TEST_F(decode_bpp, reads_back_the_preview_of_every_pixel_mode_layout_stride_and_
                             } else {
                                 // The C pair says its pixel mode and stride itself.
                                 read = read_c_source(reader_of(files["out"]), reader_of(files["out.h"]),
-                                                     {invert, planes, 2, 0});
+                                                     {2, planes, invert, 0});
                                 EXPECT_EQ(read.level_count, m.levels);
                             }
                             ASSERT_EQ(read.error, decode_error::none) << read.line;
@@ -103,13 +103,13 @@ TEST(decode_bpp_bytes, refuses_a_stride_below_the_row_and_a_bin_of_another_size)
 {
     // Nine pixels: 2 bytes at 1 bit, 5 at 4.
     const std::string two_rows_of_two(4, '\0');
-    EXPECT_EQ(read_bin(reader_of(two_rows_of_two), 9, 2, {true, false, 1, 0}).error, decode_error::none);
-    EXPECT_EQ(read_bin(reader_of(two_rows_of_two), 9, 2, {true, false, 4, 0}).error,
+    EXPECT_EQ(read_bin(reader_of(two_rows_of_two), 9, 2, {1, false, true, 0}).error, decode_error::none);
+    EXPECT_EQ(read_bin(reader_of(two_rows_of_two), 9, 2, {4, false, true, 0}).error,
               decode_error::wrong_size);
-    EXPECT_EQ(read_bin(reader_of(two_rows_of_two), 9, 2, {true, false, 4, 2}).error,
+    EXPECT_EQ(read_bin(reader_of(two_rows_of_two), 9, 2, {4, false, true, 2}).error,
               decode_error::wrong_size);
     // A stride of 2 at 1 bit is the row itself.
-    EXPECT_EQ(read_bin(reader_of(two_rows_of_two), 9, 2, {true, false, 1, 2}).error, decode_error::none);
+    EXPECT_EQ(read_bin(reader_of(two_rows_of_two), 9, 2, {1, false, true, 2}).error, decode_error::none);
 }
 
 TEST(decode_bpp_bytes, shows_sixteen_levels_in_their_shades)
@@ -117,11 +117,11 @@ TEST(decode_bpp_bytes, shows_sixteen_levels_in_their_shades)
     // 0x0F 0x7F inverted: levels 15, 0, 8, 0 (the last pixel the row's fill);
     // shades 255, 0, 136.
     const std::string bin("\x0F\x7F", 2);
-    const decoded_levels read = read_bin(reader_of(bin), 3, 1, {true, false, 4, 0});
+    const decoded_levels read = read_bin(reader_of(bin), 3, 1, {4, false, true, 0});
     ASSERT_EQ(read.error, decode_error::none);
     EXPECT_EQ(preview_of_levels(read, 1).gray, (std::vector<std::uint8_t>{255, 0, 136}));
     // At 1 bit: 0b01100000 inverted is bright, dark, dark: 255, 0, 0.
-    const decoded_levels one = read_bin(reader_of(std::string("\x60", 1)), 3, 1, {true, false, 1, 0});
+    const decoded_levels one = read_bin(reader_of(std::string("\x60", 1)), 3, 1, {1, false, true, 0});
     ASSERT_EQ(one.error, decode_error::none);
     EXPECT_EQ(preview_of_levels(one, 1).gray, (std::vector<std::uint8_t>{255, 0, 0}));
 }

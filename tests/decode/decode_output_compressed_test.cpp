@@ -78,7 +78,7 @@ TEST(compressed_c_pair, decodes_to_the_picture_of_its_bytes)
         for (bool planes : {false, true}) {
             const auto& bytes = planes ? planes_bytes : bild_bytes;
             const c_pair pair = compressed_pair(bild(scheme, planes), bytes);
-            const decode_layout layout{true, planes};
+            const panel_format layout{.planes = planes, .invert = true};
             const decoded_output from_c = decode_c_source(pair.source, pair.header, layout);
             ASSERT_EQ(from_c.error, decode_error::none) << compression_name(scheme) << planes;
             EXPECT_EQ(from_c.levels, decode_bin(bytes, 6, 2, layout).levels);

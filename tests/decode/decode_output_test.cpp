@@ -368,7 +368,7 @@ TEST(decode_bin, reads_packed_bytes_and_planes_of_the_given_size)
     EXPECT_EQ(decode_bin(std::vector<std::uint8_t>{0xC0, 0x80}, 3, 1, {.planes = true}).levels,
               (std::vector<std::uint16_t>{0, 1, 3}));
     EXPECT_EQ(
-        decode_bin(std::vector<std::uint8_t>{0x20, 0x60}, 3, 1, {.invert = false, .planes = true}).levels,
+        decode_bin(std::vector<std::uint8_t>{0x20, 0x60}, 3, 1, {.planes = true, .invert = false}).levels,
         (std::vector<std::uint16_t>{0, 1, 3}));
     EXPECT_EQ(decode_bin(packed, 6, 1, {}).error, decode_error::wrong_size);
     EXPECT_EQ(decode_bin(packed, 6, 3, {}).error, decode_error::wrong_size);
@@ -387,7 +387,7 @@ TEST(decode_output, round_trips_odd_widths_every_level_count_and_layout)
                                      std::to_string(level_count) + " levels, invert " +
                                      std::to_string(invert) + ", planes " + std::to_string(planes));
                         const std::vector<std::uint16_t> levels = test_levels(width, height, level_count);
-                        const decode_layout layout{invert, planes};
+                        const panel_format layout{.planes = planes, .invert = invert};
                         const std::vector<std::uint8_t> bytes =
                             planes ? plane_bytes(levels, width, height, invert)
                                    : packed_bytes(levels, width, height, invert);
