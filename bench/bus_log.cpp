@@ -9,8 +9,8 @@
 // The log is read a line at a time, so the peak memory stays that of the
 // program and its 32 KiB, however long the log is.
 
-#include "controller/screen_layout.h"
 #include "controller/software_controller.h"
+#include "screen/screen_layout.h"
 
 #include <cstdint>
 #include <cstdio>

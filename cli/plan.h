@@ -5,7 +5,7 @@
 // same file and no output can replace an input.
 
 #include "cli/options/options.h"
-#include "controller/screen_layout.h"
+#include "screen/screen_layout.h"
 
 #include <cstdint>
 #include <optional>

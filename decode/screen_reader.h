@@ -1,6 +1,6 @@
 #pragma once
 
-// A screen's C pair (controller/screen_source.h): its header's NAME_LAYERS
+// A screen's C pair (screen/screen_source.h): its header's NAME_LAYERS
 // beside NAME_AP and the sizes of its start-up lists, layers and CGRAM, as
 // unsigned constants; its source's arrays of those; shown as the
 // controller in software shows the layers after the start-up list.

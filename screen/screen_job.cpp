@@ -2,12 +2,12 @@
 
 #include "c_text/c_pair.h"
 #include "controller/commands.h"
-#include "controller/screen_source.h"
 #include "font/cgram.h"
 #include "image/formats/stated_size.h"
 #include "image/layout/preview.h"
 #include "image/picture/picture.h"
 #include "image/steps/transform.h"
+#include "screen/screen_source.h"
 #include "system/set_manifest.h"
 
 #include <algorithm>

@@ -14,13 +14,13 @@
 // graphics layer, the preview, the files.
 
 #include "compress/compression.h"
-#include "controller/screen_layout.h"
-#include "controller/text_codes.h"
 #include "font/font_cells.h"
 #include "font/font_file.h"
 #include "font/font_glyphs.h"
 #include "image/convert_job.h"
 #include "image/steps/level_census.h"
+#include "screen/screen_layout.h"
+#include "screen/text_codes.h"
 #include "system/whole_file.h"
 
 #include <cstddef>

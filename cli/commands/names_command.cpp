@@ -10,14 +10,14 @@
 #include "c_text/c_source_text.h"
 #include "cli/cli_io.h"
 #include "cli/commands/commands.h"
-#include "controller/screen_layout.h"
-#include "controller/screen_source.h"
 #include "font/cgram.h"
 #include "font/font_array.h"
 #include "font/font_c_source.h"
 #include "font/font_cells.h"
 #include "font/user_font_writer.h"
 #include "image/layout/c_source.h"
+#include "screen/screen_layout.h"
+#include "screen/screen_source.h"
 
 #include <filesystem>
 #include <functional>

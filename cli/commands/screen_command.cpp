@@ -3,13 +3,13 @@
 #include "cli/commands/commands.h"
 #include "cli/plan.h"
 #include "console/std_streams.h"
-#include "controller/screen_layout.h"
-#include "controller/text_codes.h"
 #include "font/font_cells.h"
 #include "font/font_file.h"
 #include "image/convert_job.h"
 #include "image/layout/png_writer.h"
 #include "screen/screen_job.h"
+#include "screen/screen_layout.h"
+#include "screen/text_codes.h"
 
 #include <optional>
 #include <string>

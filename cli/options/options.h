@@ -9,12 +9,12 @@
 #include "compress/compression.h"
 #include "controller/commands.h"
 #include "controller/composition.h"
-#include "controller/screen_layout.h"
 #include "image/convert_job.h"
 #include "image/layout/layouts.h"
 #include "image/steps/dither.h"
 #include "image/steps/gamma.h"
 #include "image/steps/transform.h"
+#include "screen/screen_layout.h"
 
 #include <optional>
 #include <span>

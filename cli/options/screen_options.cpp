@@ -2,7 +2,7 @@
 
 #include "cli/cli_texts.h"
 #include "controller/commands.h"
-#include "controller/virtual_screen.h"
+#include "screen/virtual_screen.h"
 
 #include <CLI/CLI.hpp>
 

@@ -2,8 +2,8 @@
 // compiled as C into this test) against view_at: the same SCROLL and HDOT
 // SCR on the bus.
 
-#include "controller/virtual_screen.h"
 #include "examples/screen/s1d13700.h"
+#include "screen/virtual_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A screen's C pair read back: what the panel shows after its start-up
 // list, and the pairs that show nothing.
 
-#include "controller/screen_source.h"
 #include "decode/decode_output.h"
+#include "screen/screen_source.h"
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "controller/text_codes.h"
+#include "screen/text_codes.h"
 
 #include "controller/commands.h"
-#include "controller/controller_texts.h"
+#include "screen/screen_texts.h"
 
 #include <map>
 #include <optional>
@@ -130,7 +130,7 @@ text_codes text_layer_codes(std::string_view text, const text_grid& grid, std::u
 
 std::string text_error_text(const text_codes& result, const text_grid& grid)
 {
-    namespace t = controller_texts;
+    namespace t = screen_texts;
     const std::string line = std::string(t::line_head) + std::to_string(result.line) + std::string(t::colon);
     switch (result.error) {
         case text_error::none:

@@ -1,4 +1,4 @@
-#include "controller/virtual_screen.h"
+#include "screen/virtual_screen.h"
 
 #include "controller/software_controller.h"
 

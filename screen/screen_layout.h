@@ -52,7 +52,7 @@
 // note: TM03 allows none). Text layers are not laid out virtually.
 
 #include "controller/composition.h"
-#include "controller/virtual_screen.h"
+#include "screen/virtual_screen.h"
 
 #include <cstdint>
 #include <optional>

@@ -71,7 +71,7 @@ std::array<std::uint8_t, 10> scroll_parameters(const view_registers& view, std::
                                                std::uint8_t sl2);
 
 /// True when the view can move across at 2 or 4 bits, which TM03 does not
-/// allow: a note for the user (controller_texts::gray_across_note).
+/// allow: a note for the user (screen_texts::gray_across_note).
 bool moves_across_in_gray(const virtual_screen& screen);
 
 /// The German text of `error`, for "s1dpack: FILE: text".

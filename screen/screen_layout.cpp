@@ -1,9 +1,9 @@
-#include "controller/screen_layout.h"
+#include "screen/screen_layout.h"
 
 #include "controller/commands.h"
-#include "controller/controller_texts.h"
-#include "controller/frame_rate.h"
 #include "image/layout/pack.h"
+#include "screen/frame_rate.h"
+#include "screen/screen_texts.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -262,7 +262,7 @@ void write_startup(const screen_request& request, screen_layout& layout)
 
 void add_notes(const screen_request& request, screen_layout& layout)
 {
-    namespace t = controller_texts;
+    namespace t = screen_texts;
     for (const s1d::stated_panel& stated : s1d::kStatedPanels) {
         if (stated.bits_per_pixel != request.bits_per_pixel) continue;
         if (request.width <= stated.width && request.height <= stated.height) continue;
@@ -469,7 +469,7 @@ screen_levels screen_of_memory(const screen_layout& layout, const screen_request
 
 std::string layout_error_text(const layout_result& result, const screen_request& request)
 {
-    namespace t = controller_texts;
+    namespace t = screen_texts;
     const std::uint32_t row = fetched_bytes(request);
     switch (result.error) {
         case layout_error::none:

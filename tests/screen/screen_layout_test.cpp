@@ -1,4 +1,4 @@
-#include "controller/screen_layout.h"
+#include "screen/screen_layout.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>

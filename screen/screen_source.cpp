@@ -1,4 +1,4 @@
-#include "controller/screen_source.h"
+#include "screen/screen_source.h"
 
 #include "c_text/c_fields.h"
 #include "c_text/c_source_text.h"

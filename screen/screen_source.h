@@ -49,7 +49,7 @@
 // start-up list and NAME.on the display-on list.
 
 #include "compress/compression.h"
-#include "controller/screen_layout.h"
+#include "screen/screen_layout.h"
 #include "system/output_file.h"
 
 #include <cstdint>

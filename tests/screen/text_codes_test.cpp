@@ -1,4 +1,4 @@
-#include "controller/text_codes.h"
+#include "screen/text_codes.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "controller/frame_rate.h"
+#include "screen/frame_rate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controller/screen_source.h"
+#include "screen/screen_source.h"
 
 #include "tests/test_support.h"
 

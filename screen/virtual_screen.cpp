@@ -1,6 +1,6 @@
-#include "controller/virtual_screen.h"
+#include "screen/virtual_screen.h"
 
-#include "controller/controller_texts.h"
+#include "screen/screen_texts.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ bool moves_across_in_gray(const virtual_screen& screen)
 
 std::string_view view_error_text(view_error error)
 {
-    namespace t = controller_texts;
+    namespace t = screen_texts;
     switch (error) {
         case view_error::none:
             return {};
