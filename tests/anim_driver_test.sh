@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The animations of examples/screen's driver. First tests/anim_driver.c,
+# the driver on a pair written by hand in a model of the display memory.
+# Then examples/screen/anim_host.c (under ASan and UBSan where the compiler
+# has them) plays animation pairs once round: a flip of 3 frames and a
+# stream of 40 frames (two pages, plain and in each scheme, and one page),
+# and its bus log, through `s1dpack decode --strict --commands --frames`,
+# gives one PNG a frame, frames 1, 2, ... and 0, each the frame as drawn.
+# The driver's animation files build without a warning for Cortex-M and AVR
+# where those compilers are installed.
+#
+#   anim_driver_test.sh S1DPACK COMPRESS_FILE SOURCE_DIR SCRATCH_DIR
+set -euo pipefail
+s1dpack=$1 compress_file=$2 source=$3 scratch=$4
+example=$source/examples/screen
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cd "$scratch"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+cc=${CC:-cc}
+warnings=(-std=c99 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror)
+includes=(-I"$example" -I"$source/include")
+driver=("$example/s1d13700.c" "$example/s1d13700_packed.c" "$example/s1d13700_anim.c"
+        "$example/s1d13700_anim_packed.c")
+
+sanitizers=(-fsanitize=address,undefined -fno-sanitize-recover=all)
+echo 'int main(void) { return 0; }' >probe.c
+"$cc" "${sanitizers[@]}" probe.c -o probe 2>/dev/null && ./probe ||
+    { echo "skipped: $cc has no ASan and UBSan, the programs run without them"; sanitizers=(); }
+
+"$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -o anim_driver "$source/tests/anim_driver.c" \
+    "${driver[@]}" || fail "tests/anim_driver.c does not build"
+./anim_driver || fail "the driver on the hand-written pair"
+echo "ok: the driver on the hand-written pair"
+
+for compiler in arm-none-eabi-gcc avr-gcc; do
+    if ! command -v "$compiler" >/dev/null; then
+        echo "skipped: $compiler is not installed"
+        continue
+    fi
+    flags=(-mcpu=cortex-m0 -mthumb)
+    [ "$compiler" = avr-gcc ] && flags=(-mmcu=atmega328p '-DS1D13700_READ_BYTE(p)=pgm_read_byte(p)')
+    for file in "$example/s1d13700_anim.c" "$example/s1d13700_anim_packed.c"; do
+        "$compiler" "${warnings[@]}" -Os "${flags[@]}" "${includes[@]}" -c "$file" -o /dev/null ||
+            fail "$file does not build with $compiler"
+    done
+    echo "ok: the animation files with $compiler"
+done
+
+# The start-up lists of a graphics layer on the panel, as `s1dpack screen`
+# makes them.
+lists_for() {  # panel
+    local folder="lists-$1"
+    if [ ! -d "$folder" ]; then
+        python3 "$example/make_layers.py" "$folder" "${1%x*}" "${1#*x}" 1
+        "$s1dpack" screen --panel "$1" --layer1 "$folder/layer1.bmp" -f bin -o "$folder/" >&2 ||
+            fail "s1dpack screen --panel $1"
+    fi
+    echo "$folder"
+}
+
+play_case() {  # name panel frames make_anim_pair-options...
+    local name=$1 panel=$2 count=$3 lists
+    shift 3
+    lists=$(lists_for "$panel") || exit 1
+    python3 "$source/tests/make_anim_pair.py" --panel "$panel" --frames "$count" "$@" \
+        --compress-file "$compress_file" --lists "$lists" "$name" || fail "$name: the pair"
+    "$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -I"$name" -o "$name/host" \
+        "$example/anim_host.c" "${driver[@]}" "$name/anim.c" || fail "$name: the host program does not build"
+    "./$name/host" >"$name/bus.log" 2>"$name/host.err" || { cat "$name/host.err"; fail "$name: the host program failed"; }
+    mkdir "$name/frames"
+    "$s1dpack" decode --strict --commands "$name/bus.log" --panel "$panel" --frames "$name/frames" \
+        -o "$name/end.png" || fail "$name: the log is refused"
+    local k shown want
+    for ((k = 1; k <= count; ++k)); do
+        shown=$(python3 "$source/tests/png_frames.py" bits "$(printf '%s/frames/frame-%04d.png' "$name" "$k")") ||
+            fail "$name: frame $k does not read"
+        want=$(sed -n "$((k % count + 1))p" "$name/frames.txt")
+        [ "$shown" = "$want" ] || fail "$name: PNG $k is not frame $((k % count))"
+    done
+    [ ! -e "$(printf '%s/frames/frame-%04d.png' "$name" $((count + 1)))" ] || fail "$name: more PNGs than frames"
+    echo "ok: $name ($(grep -c '^[CD] ' "$name/bus.log") bus writes)"
+}
+
+play_case flip-3 64x16 3 --mode flip
+play_case stream-40 64x32 40 --mode stream
+for scheme in lz lzb rle; do
+    play_case "stream-40-$scheme" 64x32 40 --mode stream --compress "$scheme"
+done
+play_case flip-3-lzb 64x16 3 --mode flip --compress lzb
+play_case stream-40-one-page 64x32 40 --mode stream --pages 1
+play_case stream-1 64x16 1 --mode stream
