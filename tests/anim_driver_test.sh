@@ -72,14 +72,8 @@ play_case() {  # name panel frames make_anim_pair-options...
     mkdir "$name/frames"
     "$s1dpack" decode --strict --commands "$name/bus.log" --panel "$panel" --frames "$name/frames" \
         -o "$name/end.png" || fail "$name: the log is refused"
-    local k shown want
-    for ((k = 1; k <= count; ++k)); do
-        shown=$(python3 "$source/tests/png_frames.py" bits "$(printf '%s/frames/frame-%04d.png' "$name" "$k")") ||
-            fail "$name: frame $k does not read"
-        want=$(sed -n "$((k % count + 1))p" "$name/frames.txt")
-        [ "$shown" = "$want" ] || fail "$name: PNG $k is not frame $((k % count))"
-    done
-    [ ! -e "$(printf '%s/frames/frame-%04d.png' "$name" $((count + 1)))" ] || fail "$name: more PNGs than frames"
+    python3 "$source/tests/png_frames.py" drawn "$name/frames.txt" "$name/frames" ||
+        fail "$name: the PNGs are not the frames"
     echo "ok: $name ($(grep -c '^[CD] ' "$name/bus.log") bus writes)"
 }
 

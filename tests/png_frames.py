@@ -9,6 +9,9 @@ the program that wrote them (zlib and the PNG format only):
                                         onward, the same count; exit 0 when equal
   png_frames.py bits FILE.png           the picture as a line of 1 (dark) and 0
                                         (light, the lightest gray of the picture)
+  png_frames.py drawn FRAMES.txt DIR/   DIR/frame-0001.png onward are frames 1,
+                                        2, ... and 0 of FRAMES.txt (a frame a
+                                        line, as bits prints it), no more
 
 Pixels are compared as RGB, whatever the colour type and depth.
 """
@@ -130,15 +133,29 @@ def frames(path):
     return shown
 
 
+def bits(path):
+    picture = frames(path)[-1]
+    light = max(max(row) for row in picture)
+    return "".join("0" if p == light else "1" for row in picture for p in row)
+
+
 def main():
     command = sys.argv[1]
     if command == "same":
         a, b = frames(sys.argv[2]), frames(sys.argv[3])
         sys.exit(0 if a[-1:] == b[-1:] else 1)
     if command == "bits":
-        picture = frames(sys.argv[2])[-1]
-        light = max(max(row) for row in picture)
-        print("".join("0" if p == light else "1" for row in picture for p in row))
+        print(bits(sys.argv[2]))
+        return
+    if command == "drawn":
+        drawn, folder = open(sys.argv[2]).read().split(), sys.argv[3]
+        for k in range(1, len(drawn) + 1):
+            if bits("%s/frame-%04d.png" % (folder, k)) != drawn[k % len(drawn)]:
+                print("PNG %d is not frame %d" % (k, k % len(drawn)))
+                sys.exit(1)
+        if os.path.exists("%s/frame-%04d.png" % (folder, len(drawn) + 1)):
+            print("more PNGs than the %d frames" % len(drawn))
+            sys.exit(1)
         return
     if command == "frames":
         animated, folder = frames(sys.argv[2]), sys.argv[3]
@@ -151,7 +168,7 @@ def main():
             print("more frames than the %d of the animation" % len(animated))
             sys.exit(1)
         return
-    sys.exit("usage: png_frames.py same|frames|bits ...")
+    sys.exit("usage: png_frames.py same|frames|bits|drawn ...")
 
 
 if __name__ == "__main__":
