@@ -14,7 +14,10 @@
  * calls the decoders of s1dpack/unpack.h (on the include path). A firmware
  * of plain screens builds the first alone and holds no decoder, whether it
  * links with --gc-sections or not; built into one static library, the
- * linker takes the second only where it is called.
+ * linker takes the second only where it is called. Animations of `s1dpack
+ * anim` the same way: s1d13700_anim.c plays them, s1d13700_anim_packed.c
+ * (s1d13700_unpack_anim) decodes compressed ones and needs both files
+ * above.
  *
  * Plain C99, for any target. Where the firmware keeps the lists and the
  * layers in AVR program memory, S1D13700_READ_BYTE(p) must read them there:
