@@ -5,6 +5,11 @@ driver's tests while no generator is at hand, and the frames themselves:
 
   make_anim_pair.py --panel WxH --frames N --mode flip|stream [--pages 1|2]
       [--compress none|lz|lzb|rle --compress-file PATH] --lists DIR OUT
+  make_anim_pair.py --panel WxH --frames N --gif OUT
+
+--gif writes the frames as an animated GIF instead, OUT/anim.gif (a black
+and white palette, every frame whole, 100 ms each, so that dithering keeps
+them as they are), and OUT/frames.txt.
 
 --lists DIR holds the panel's start-up lists, layer1.init and layer1.on, as
 `s1dpack screen -f bin` writes them for a graphics layer of that panel.
@@ -61,6 +66,34 @@ def runs(a, b):
     return b"".join(struct.pack("<HH", s, e - s) + b[s:e] for s, e in stretches)
 
 
+def literal_lzw(indices):
+    """GIF LZW data (code size 2) of literal codes only: a clear code first
+    and again before the table would need codes wider than 3 bits."""
+    clear, width = 4, 3
+    codes, since_clear = [clear], 0
+    for index in indices:
+        if since_clear == clear - 2:
+            codes.append(clear)
+            since_clear = 0
+        codes.append(index)
+        since_clear += 1
+    codes.append(clear + 1)
+    value = sum(code << (width * i) for i, code in enumerate(codes))
+    data = value.to_bytes((width * len(codes) + 7) // 8, "little")
+    return b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255] for i in range(0, len(data), 255)) + b"\0"
+
+
+def gif(pictures, width, height):
+    """Palette 0 black, 1 white; each frame whole, 10 hundredths, kept."""
+    out = b"GIF89a" + struct.pack("<HHBBB", width, height, 0x80, 0, 0) + bytes([0, 0, 0, 255, 255, 255])
+    out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for rows in pictures:
+        out += b"\x21\xF9\x04" + struct.pack("<BHB", 1 << 2, 10, 0) + b"\0"
+        out += b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x02"
+        out += literal_lzw([1 - p for row in rows for p in row])
+    return out + b"\x3B"
+
+
 def compress(data, scheme, tool):
     if scheme == "none":
         return data
@@ -82,16 +115,24 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--panel", required=True)
     parser.add_argument("--frames", type=int, required=True)
-    parser.add_argument("--mode", choices=("flip", "stream"), required=True)
+    parser.add_argument("--mode", choices=("flip", "stream"))
+    parser.add_argument("--gif", action="store_true")
     parser.add_argument("--pages", type=int, default=2)
     parser.add_argument("--compress", choices=tuple(SCHEMES), default="none")
     parser.add_argument("--compress-file")
-    parser.add_argument("--lists", required=True)
+    parser.add_argument("--lists")
     parser.add_argument("out")
     args = parser.parse_args()
     width, height = map(int, args.panel.split("x"))
     count = args.frames
     pictures = [frame_pixels(k, width, height) for k in range(count)]
+    out = pathlib.Path(args.out)
+    out.mkdir(parents=True, exist_ok=True)
+    (out / "frames.txt").write_text(
+        "".join("".join(str(p) for row in rows for p in row) + "\n" for rows in pictures))
+    if args.gif:
+        (out / "anim.gif").write_bytes(gif(pictures, width, height))
+        return
     frames = [frame_bytes(rows) for rows in pictures]
     page = len(frames[0])
     pages = count if args.mode == "flip" else args.pages
@@ -109,11 +150,6 @@ def main():
         starts.append(starts[-1] + len(stream))
     lists = pathlib.Path(args.lists)
     init, on = (lists / "layer1.init").read_bytes(), (lists / "layer1.on").read_bytes()
-    out = pathlib.Path(args.out)
-    out.mkdir(parents=True, exist_ok=True)
-    (out / "frames.txt").write_text(
-        "".join("".join(str(p) for row in rows for p in row) + "\n" for rows in pictures))
-
     mode = "S1DPACK_ANIM_FLIP" if args.mode == "flip" else "S1DPACK_ANIM_STREAM"
     arrays = [("anim_init", "ANIM_INIT_BYTES", init), ("anim_display_on", "ANIM_DISPLAY_ON_BYTES", on),
               ("anim_frames", "ANIM_FRAMES_BYTES", b"".join(streams) or b"\0")]

@@ -4,9 +4,9 @@ that compare what a bus log shows with a preview, read here apart from
 the program that wrote them (zlib and the PNG format only):
 
   png_frames.py same A.png B.png        exit 0 when both show the same pixels
-  png_frames.py frames ANIM.png DIR/    every frame of the APNG (each as the
-                                        canvas shows it) against DIR/frame-0001.png
-                                        onward, the same count; exit 0 when equal
+  png_frames.py frames ANIM.png DIR/    DIR/frame-0001.png onward are frames 1,
+                                        2, ... and 0 of the APNG (each as its
+                                        canvas shows it), no more; exit 0 when so
   png_frames.py bits FILE.png           the picture as a line of 1 (dark) and 0
                                         (light, the lightest gray of the picture)
   png_frames.py drawn FRAMES.txt DIR/   DIR/frame-0001.png onward are frames 1,
@@ -159,10 +159,9 @@ def main():
         return
     if command == "frames":
         animated, folder = frames(sys.argv[2]), sys.argv[3]
-        for k, expected in enumerate(animated):
-            got = frames("%s/frame-%04d.png" % (folder, k + 1))[-1]
-            if got != expected:
-                print("frame %d differs" % (k + 1))
+        for k in range(1, len(animated) + 1):
+            if frames("%s/frame-%04d.png" % (folder, k))[-1] != animated[k % len(animated)]:
+                print("PNG %d is not frame %d of the APNG" % (k, k % len(animated)))
                 sys.exit(1)
         if os.path.exists("%s/frame-%04d.png" % (folder, len(animated) + 1)):
             print("more frames than the %d of the animation" % len(animated))
