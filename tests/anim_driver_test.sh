@@ -85,3 +85,34 @@ done
 play_case flip-3-lzb 64x16 3 --mode flip --compress lzb
 play_case stream-40-one-page 64x32 40 --mode stream --pages 1
 play_case stream-1 64x16 1 --mode stream
+
+# Pairs of `s1dpack anim` from GIFs: the PNGs of the log are the frames of
+# its APNG preview, in the order shown, and the GIF's frames (black and
+# white: dithering keeps them).
+generated_case() {  # name panel frames s1dpack-anim-options...
+    local name=$1 panel=$2 count=$3
+    shift 3
+    python3 "$source/tests/make_anim_pair.py" --panel "$panel" --frames "$count" --gif "$name/gif" ||
+        fail "$name: the GIF"
+    "$s1dpack" anim --panel "$panel" "$@" -n anim -o "$name/anim.c" --preview "$name/preview.png" \
+        "$name/gif/anim.gif" || fail "$name: s1dpack anim"
+    "$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -I"$name" -o "$name/host" \
+        "$example/anim_host.c" "${driver[@]}" "$name/anim.c" || fail "$name: the host program does not build"
+    "./$name/host" >"$name/bus.log" 2>"$name/host.err" || { cat "$name/host.err"; fail "$name: the host program failed"; }
+    mkdir "$name/frames"
+    "$s1dpack" decode --strict --commands "$name/bus.log" --panel "$panel" --frames "$name/frames" \
+        -o "$name/end.png" || fail "$name: the log is refused"
+    python3 "$source/tests/png_frames.py" frames "$name/preview.png" "$name/frames" ||
+        fail "$name: the PNGs are not the preview's frames"
+    python3 "$source/tests/png_frames.py" drawn "$name/gif/frames.txt" "$name/frames" ||
+        fail "$name: the PNGs are not the GIF's frames"
+    echo "ok: $name, s1dpack anim $*"
+}
+
+commands=$("$s1dpack" --help)
+if grep -q "^  anim " <<<"$commands"; then
+    generated_case anim-flip-3 64x16 3 --mode flip
+    for scheme in none lz lzb rle; do generated_case "anim-stream-40-$scheme" 64x32 40 --mode stream --compress "$scheme"; done
+else
+    echo "skipped: s1dpack has no anim command"
+fi
