@@ -2,16 +2,17 @@
 # The animations of examples/screen's driver. First tests/anim_driver.c,
 # the driver on a pair written by hand in a model of the display memory.
 # Then examples/screen/anim_host.c (under ASan and UBSan where the compiler
-# has them) plays animation pairs once round: a flip of 3 frames and a
-# stream of 40 frames (two pages, plain and in each scheme, and one page),
-# and its bus log, through `s1dpack decode --strict --commands --frames`,
-# gives one PNG a frame, frames 1, 2, ... and 0, each the frame as drawn.
+# has them) plays pairs of `s1dpack anim` once round: a flip of 3 frames
+# and a stream of 40 frames from GIFs (two pages, plain and in each scheme,
+# and one page), and its bus log, through `s1dpack decode --strict
+# --commands --frames`, gives one PNG a frame, frames 1, 2, ... and 0, each
+# the frame of the APNG preview and of the GIF.
 # The driver's animation files build without a warning for Cortex-M and AVR
 # where those compilers are installed.
 #
-#   anim_driver_test.sh S1DPACK COMPRESS_FILE SOURCE_DIR SCRATCH_DIR
+#   anim_driver_test.sh S1DPACK SOURCE_DIR SCRATCH_DIR
 set -euo pipefail
-s1dpack=$1 compress_file=$2 source=$3 scratch=$4
+s1dpack=$1 source=$2 scratch=$3
 example=$source/examples/screen
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -48,54 +49,16 @@ for compiler in arm-none-eabi-gcc avr-gcc; do
     echo "ok: the animation files with $compiler"
 done
 
-# The start-up lists of a graphics layer on the panel, as `s1dpack screen`
-# makes them.
-lists_for() {  # panel
-    local folder="lists-$1"
-    if [ ! -d "$folder" ]; then
-        python3 "$example/make_layers.py" "$folder" "${1%x*}" "${1#*x}" 1
-        "$s1dpack" screen --panel "$1" --layer1 "$folder/layer1.bmp" -f bin -o "$folder/" >&2 ||
-            fail "s1dpack screen --panel $1"
-    fi
-    echo "$folder"
-}
-
-play_case() {  # name panel frames make_anim_pair-options...
-    local name=$1 panel=$2 count=$3 lists
-    shift 3
-    lists=$(lists_for "$panel") || exit 1
-    python3 "$source/tests/make_anim_pair.py" --panel "$panel" --frames "$count" "$@" \
-        --compress-file "$compress_file" --lists "$lists" "$name" || fail "$name: the pair"
-    "$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -I"$name" -o "$name/host" \
-        "$example/anim_host.c" "${driver[@]}" "$name/anim.c" || fail "$name: the host program does not build"
-    "./$name/host" >"$name/bus.log" 2>"$name/host.err" || { cat "$name/host.err"; fail "$name: the host program failed"; }
-    mkdir "$name/frames"
-    "$s1dpack" decode --strict --commands "$name/bus.log" --panel "$panel" --frames "$name/frames" \
-        -o "$name/end.png" || fail "$name: the log is refused"
-    python3 "$source/tests/png_frames.py" drawn "$name/frames.txt" "$name/frames" ||
-        fail "$name: the PNGs are not the frames"
-    echo "ok: $name ($(grep -c '^[CD] ' "$name/bus.log") bus writes)"
-}
-
-play_case flip-3 64x16 3 --mode flip
-play_case stream-40 64x32 40 --mode stream
-for scheme in lz lzb rle; do
-    play_case "stream-40-$scheme" 64x32 40 --mode stream --compress "$scheme"
-done
-play_case flip-3-lzb 64x16 3 --mode flip --compress lzb
-play_case stream-40-one-page 64x32 40 --mode stream --pages 1
-play_case stream-1 64x16 1 --mode stream
-
-# Pairs of `s1dpack anim` from GIFs: the PNGs of the log are the frames of
-# its APNG preview, in the order shown, and the GIF's frames (black and
-# white: dithering keeps them).
-generated_case() {  # name panel frames s1dpack-anim-options...
+# Pairs of `s1dpack anim` from GIFs (tests/make_anim_gif.py), played once
+# round by anim_host: each PNG of the log is the frame of the APNG preview
+# and the GIF's frame (black and white: dithering keeps them), in the order
+# shown; the waits are the reset's and then each frame's delay, 0 first.
+play_case() {  # name panel frames s1dpack-anim-options...
     local name=$1 panel=$2 count=$3
     shift 3
-    python3 "$source/tests/make_anim_pair.py" --panel "$panel" --frames "$count" --gif "$name/gif" ||
-        fail "$name: the GIF"
+    python3 "$source/tests/make_anim_gif.py" --panel "$panel" --frames "$count" "$name/gif" || fail "$name: the GIF"
     "$s1dpack" anim --panel "$panel" "$@" -n anim -o "$name/anim.c" --preview "$name/preview.png" \
-        "$name/gif/anim.gif" || fail "$name: s1dpack anim"
+        "$name/gif/anim.gif" 2>"$name/anim.err" || { cat "$name/anim.err"; fail "$name: s1dpack anim"; }
     "$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -I"$name" -o "$name/host" \
         "$example/anim_host.c" "${driver[@]}" "$name/anim.c" || fail "$name: the host program does not build"
     "./$name/host" >"$name/bus.log" 2>"$name/host.err" || { cat "$name/host.err"; fail "$name: the host program failed"; }
@@ -106,13 +69,16 @@ generated_case() {  # name panel frames s1dpack-anim-options...
         fail "$name: the PNGs are not the preview's frames"
     python3 "$source/tests/png_frames.py" drawn "$name/gif/frames.txt" "$name/frames" ||
         fail "$name: the PNGs are not the GIF's frames"
-    echo "ok: $name, s1dpack anim $*"
+    [ "$(grep '^W ' "$name/bus.log" | cut -c3- | paste -sd ' ')" = "1 3 $(paste -sd ' ' "$name/gif/delays.txt")" ] ||
+        fail "$name: the waits are not the reset's and the frames' delays"
+    echo "ok: $name, s1dpack anim $* ($(grep -c '^[CD] ' "$name/bus.log") bus writes)"
 }
 
-commands=$("$s1dpack" --help)
-if grep -q "^  anim " <<<"$commands"; then
-    generated_case anim-flip-3 64x16 3 --mode flip
-    for scheme in none lz lzb rle; do generated_case "anim-stream-40-$scheme" 64x32 40 --mode stream --compress "$scheme"; done
-else
-    echo "skipped: s1dpack has no anim command"
-fi
+play_case flip-3 64x16 3 --mode flip
+play_case flip-3-lzb 64x16 3 --mode flip --compress lzb
+for scheme in none lz lzb rle; do play_case "stream-40-$scheme" 64x32 40 --mode stream --compress "$scheme"; done
+# 300 bytes of display memory hold one page of 8 x 32 = 256 bytes: the
+# frames are written to the page shown.
+play_case stream-40-one-page 64x32 40 --mode stream --vram 300
+grep -q '#define ANIM_PAGES 1u' stream-40-one-page/anim.h || fail "one page: not NAME_PAGES 1"
+play_case stream-1 64x16 1 --mode stream
