@@ -8,14 +8,18 @@
  *     R 1    RES# rose
  *     C XX   a write with A0 (PB0) = 1: PD7..PD0 as WR# (PB1) rose, CS#
  *     D XX   (PB2) low; with A0 = 0
+ *     W N    also before a write that came N >= 1 ms after the last one: an
+ *            animation's frame shown for its delay
  *
  * N is the simulated cycles between the edges in whole milliseconds,
  * rounded down, so a wait is never shown longer than it was. A RES# driven
  * high from the start is no reset; driven low, it is. With a second
  * argument it records every pin as a 1-bit wire of a VCD file, named D0..D7,
- * A0, WR, CS, RD and RES, as logic analysers export them.
+ * A0, WR, CS, RD and RES, as logic analysers export them. With --cycles it
+ * writes, for every time PB5 was high (a firmware marks a piece of its work
+ * so), the simulated cycles from its rise to its fall, a line each.
  *
- *     simulate firmware.elf [pins.vcd] > bus.log
+ *     simulate firmware.elf [pins.vcd] [--cycles cycles.txt] > bus.log
  *
  * Exit status 0 once the firmware sleeps with interrupts off (its end), 1
  * when it crashes, runs 10 simulated seconds, or the ELF does not load.
@@ -50,6 +54,10 @@ struct bus {
     uint8_t driven[PIN_COUNT];  /* the pin has been seen at a level */
     uint8_t first_write_due;    /* RES# rose, no write since */
     avr_cycle_count_t res_edge; /* the cycle of RES#'s last edge */
+    uint8_t written;            /* a write came since RES# rose */
+    avr_cycle_count_t write;    /* the cycle of the last write */
+    FILE* cycles;               /* --cycles: PB5's high times; NULL without */
+    avr_cycle_count_t marked;   /* the cycle PB5 rose */
 };
 
 struct pin_watch {
@@ -85,7 +93,11 @@ static void on_write(struct bus* bus)
     if (bus->first_write_due) {
         fprintf(bus->log, "W %llu\n", ms_since(bus, bus->res_edge));
         bus->first_write_due = 0;
+    } else if (bus->written && ms_since(bus, bus->write) >= 1u) {
+        fprintf(bus->log, "W %llu\n", ms_since(bus, bus->write));
     }
+    bus->written = 1;
+    bus->write = bus->avr->cycle;
     for (bit = 7; bit >= 0; --bit) byte = byte << 1 | bus->level[PIN_D0 + bit];
     fprintf(bus->log, "%c %02X\n", bus->level[PIN_A0] ? 'C' : 'D', byte);
 }
@@ -103,6 +115,19 @@ static void on_pin(struct avr_irq_t* irq, uint32_t value, void* param)
     if (watch->pin == PIN_WR && level == 1 && was_driven && was == 0) on_write(bus);
 }
 
+/* PB5, the firmware's mark: not a pin of the controller, so not in the VCD. */
+static void on_mark(struct avr_irq_t* irq, uint32_t value, void* param)
+{
+    struct bus* bus = param;
+    (void)irq;
+    if (value != 0) {
+        bus->marked = bus->avr->cycle;
+    } else if (bus->marked != 0) {
+        fprintf(bus->cycles, "%llu\n", (unsigned long long)(bus->avr->cycle - bus->marked));
+        bus->marked = 0;
+    }
+}
+
 static void to_stderr(avr_t* avr, const int level, const char* format, va_list ap)
 {
     (void)avr;
@@ -116,10 +141,21 @@ int main(int argc, char** argv)
     static struct pin_watch watches[PIN_COUNT];
     static avr_vcd_t vcd;
     avr_irq_t* irqs[PIN_COUNT];
-    int state = cpu_Running, p;
+    const char* vcd_path = NULL;
+    const char* cycles_path = NULL;
+    int state = cpu_Running, p, usage = argc < 2;
 
-    if (argc < 2 || argc > 3) {
-        fprintf(stderr, "usage: simulate firmware.elf [pins.vcd] > bus.log\n");
+    for (p = 2; p < argc && !usage; ++p) {
+        if (strcmp(argv[p], "--cycles") == 0 && p + 1 < argc && cycles_path == NULL) {
+            cycles_path = argv[++p];
+        } else if (vcd_path == NULL && cycles_path == NULL && argv[p][0] != '-') {
+            vcd_path = argv[p];
+        } else {
+            usage = 1;
+        }
+    }
+    if (usage) {
+        fprintf(stderr, "usage: simulate firmware.elf [pins.vcd] [--cycles cycles.txt] > bus.log\n");
         return 2;
     }
     avr_global_logger_set(to_stderr);
@@ -143,9 +179,17 @@ int main(int argc, char** argv)
         watches[p].pin = (enum pin)p;
         avr_irq_register_notify(irqs[p], on_pin, &watches[p]);
     }
-    if (argc == 3) {
-        if (avr_vcd_init(bus.avr, argv[2], &vcd, 10) != 0) {
-            fprintf(stderr, "simulate: %s: cannot write\n", argv[2]);
+    if (cycles_path != NULL) {
+        bus.cycles = fopen(cycles_path, "w");
+        if (bus.cycles == NULL) {
+            fprintf(stderr, "simulate: %s: cannot write\n", cycles_path);
+            return 1;
+        }
+        avr_irq_register_notify(avr_io_getirq(bus.avr, AVR_IOCTL_IOPORT_GETIRQ('B'), 5), on_mark, &bus);
+    }
+    if (vcd_path != NULL) {
+        if (avr_vcd_init(bus.avr, vcd_path, &vcd, 10) != 0) {
+            fprintf(stderr, "simulate: %s: cannot write\n", vcd_path);
             return 1;
         }
         for (p = 0; p < PIN_COUNT; ++p) avr_vcd_add_signal(&vcd, irqs[p], 1, pin_names[p]);
@@ -154,7 +198,11 @@ int main(int argc, char** argv)
 
     while (state != cpu_Done && state != cpu_Crashed && bus.avr->cycle < LONGEST_RUN_CYCLES)
         state = avr_run(bus.avr);
-    if (argc == 3) avr_vcd_stop(&vcd);
+    if (vcd_path != NULL) avr_vcd_stop(&vcd);
+    if (bus.cycles != NULL && fclose(bus.cycles) != 0) {
+        fprintf(stderr, "simulate: %s: cannot write\n", cycles_path);
+        return 1;
+    }
     if (state != cpu_Done) {
         fprintf(stderr, "simulate: %s %s after %llu cycles\n", argv[1],
                 state == cpu_Crashed ? "crashed" : "did not end", (unsigned long long)bus.avr->cycle);

@@ -14,7 +14,10 @@
  * calls the decoders of s1dpack/unpack.h (on the include path). A firmware
  * of plain screens builds the first alone and holds no decoder, whether it
  * links with --gc-sections or not; built into one static library, the
- * linker takes the second only where it is called.
+ * linker takes the second only where it is called. Animations of `s1dpack
+ * anim` the same way: s1d13700_anim.c plays them, s1d13700_anim_packed.c
+ * (s1d13700_unpack_anim) decodes compressed ones and needs both files
+ * above.
  *
  * Plain C99, for any target. Where the firmware keeps the lists and the
  * layers in AVR program memory, S1D13700_READ_BYTE(p) must read them there:
@@ -64,6 +67,10 @@ extern "C" {
 #define S1D13700_OK 0
 #define S1D13700_ERR_SCHEME (-16) /* a compressed layer, and no decoder (or an unknown scheme) */
 #define S1D13700_ERR_VIEW (-17)   /* a window past the virtual screen, or not on a character at 2 or 4 bits */
+#define S1D13700_ERR_FRAME (-18)  /* a frame past the animation's last, or a stream's frame out of turn */
+#define S1D13700_ERR_RUNS                                                              \
+    (-19) /* a change that leaves its page, ends inside a run, or a plain frame of the \
+           * wrong size: the animation's data are damaged */
 
 /* Provided by the firmware. The bus: a command byte (A0 = 1) and a
  * parameter or data byte (A0 = 0), each written once the controller is
@@ -153,6 +160,89 @@ typedef struct s1d13700_view {
  * S1D13700_ERR_VIEW, sending nothing, for a window past the virtual screen
  * or an x between characters. */
 int s1d13700_scroll_to(s1d13700_view* view, uint16_t x, uint16_t y);
+
+/* How an animation of `s1dpack anim` shows its frames (NAME_MODE). */
+#ifndef S1DPACK_ANIM_FLIP
+#define S1DPACK_ANIM_FLIP 0u   /* every frame its own page of the display memory: a frame is one SCROLL */
+#define S1DPACK_ANIM_STREAM 1u /* the frames as changes, written to the page not shown, then shown */
+#endif
+
+/* Writes an animation's data stored by a compressed `scheme` into the page
+ * that starts at address `page_start` (`page_bytes` long): the `stream_bytes` bytes at
+ * `stream`, decoded into `raw_bytes`; a whole frame from the page's start
+ * when `runs` is 0, else runs of changes (below). s1d13700_unpack_anim. */
+typedef int (*s1d13700_anim_unpack_fn)(uint16_t page_start, uint16_t page_bytes, const uint8_t* stream,
+                                       size_t stream_bytes, size_t raw_bytes, unsigned scheme, uint8_t runs);
+
+/* An animation of `s1dpack anim` (NAME = the pair's -n), set up by the
+ * pair's NAME_ANIM_INIT and owned by the caller, which may keep it in RAM
+ * only: the driver writes where the animation stands into it. The arrays
+ * it points to lie where S1DPACK_STORAGE put them and are read through
+ * S1D13700_READ_BYTE, the uint32_t tables too, byte by byte, low byte first
+ * (as AVR, Cortex-M and x86 keep them).
+ *
+ * A page is the bytes of one frame, NAME_PAGE_BYTES (the row's bytes x the
+ * panel's lines); page p starts at p x NAME_PAGE_BYTES. A flip animation
+ * holds frame k whole in page k. A stream holds frame 0 whole (the key)
+ * and each frame k as the changes (delta_k) that turn the frame
+ * NAME_PAGES frames before it into it: runs, each an offset from the
+ * page's start (2 bytes, low first), a count (2 bytes, 1 to the page's
+ * bytes) and that many bytes, written where they belong. With two pages
+ * the prime (frame 0 into frame count - 1) prepares the second. */
+typedef struct s1d13700_anim {
+    const uint8_t* init;             /* NAME_init: the start-up list, ending with the display off */
+    const uint8_t* display_on;       /* NAME_display_on */
+    uint8_t mode;                    /* NAME_MODE: S1DPACK_ANIM_FLIP or S1DPACK_ANIM_STREAM */
+    uint16_t frame_count;            /* NAME_FRAME_COUNT */
+    uint16_t pages;                  /* NAME_PAGES: flip the frame count, stream 1 or 2 */
+    uint16_t page_bytes;             /* NAME_PAGE_BYTES */
+    uint8_t sl1, sl2;                /* NAME_SL1, NAME_SL2: SCROLL's line counts */
+    unsigned compression;            /* NAME_COMPRESSION, S1DPACK_COMPRESSION_NONE for a plain pair */
+    const uint32_t* delays_ms;       /* NAME_delays_ms: how long each frame stays */
+    const uint8_t* frames;           /* NAME_frames: every frame's stream (flip) or change (stream) */
+    const uint32_t* frame_starts;    /* NAME_frame_starts: where frame k's starts, and the end */
+    const uint32_t* frame_raw_bytes; /* NAME_frame_raw_bytes: their bytes decoded */
+    const uint8_t* key;              /* NAME_key (stream): frame 0 whole; else NULL */
+    uint32_t key_bytes;              /* NAME_KEY_BYTES, decoded NAME_PAGE_BYTES */
+    const uint8_t* prime;            /* NAME_prime (stream) */
+    uint32_t prime_bytes;            /* NAME_PRIME_BYTES */
+    uint32_t prime_raw_bytes;        /* NAME_PRIME_RAW_BYTES, 0 for none */
+    s1d13700_anim_unpack_fn unpack;  /* s1d13700_unpack_anim for a compressed pair; NULL for a plain one */
+    uint16_t shown_frame;            /* the frame on the panel: 0 after s1d13700_anim_start */
+    uint16_t shown_page;             /* the page on the panel */
+} s1d13700_anim;
+
+/* Starts the controller and shows frame 0, in the order of s1d13700_start:
+ * RESET#, the wait, NAME_init, the pages (flip: every frame into its page;
+ * stream: the key into page 0 and, with two pages, into page 1 with the
+ * prime applied), then NAME_display_on, page 0 on the panel. Returns
+ * S1D13700_OK, S1D13700_ERR_RUNS or S1D13700_ERR_SCHEME for damaged or
+ * compressed data without `unpack`, or a decoder's code; the display then
+ * stays off. In s1d13700_anim.c. */
+int s1d13700_anim_start(s1d13700_anim* anim);
+
+/* Shows frame k. Flip: any frame, one SCROLL. Stream: only the frame after
+ * the one shown (k = shown + 1, 0 after the last): its changes go to the
+ * page not shown (with one page to the page shown, which may tear), then
+ * one SCROLL shows that page. The SCROLL is sent in either case, and marks
+ * the frame in a bus log. Returns S1D13700_OK, S1D13700_ERR_FRAME sending
+ * nothing (k past the last frame, a stream's frame out of turn), or the
+ * error of damaged data (the page then holds part of the frame, the panel
+ * still the last one). Call it from the firmware's timer once the frame
+ * before has stayed its delay. */
+int s1d13700_show_frame(s1d13700_anim* anim, uint16_t k);
+
+/* How long frame k stays, NAME_delays_ms[k] in milliseconds; 0 for a k past
+ * the last frame. */
+uint32_t s1d13700_anim_delay_ms(const s1d13700_anim* anim, uint16_t k);
+
+/* The s1d13700_anim_unpack_fn of the compressed schemes, decoding through
+ * s1dpack/unpack.h a byte at a time straight to MWRITE: no frame is held
+ * in RAM, runs pass through a few bytes of state, and lz and lzb take 256
+ * bytes of stack for their window while they decode. In
+ * s1d13700_anim_packed.c, so that a plain animation links no decoder. */
+int s1d13700_unpack_anim(uint16_t page_start, uint16_t page_bytes, const uint8_t* stream, size_t stream_bytes,
+                         size_t raw_bytes, unsigned scheme, uint8_t runs);
 
 #ifdef __cplusplus
 }

@@ -333,7 +333,8 @@ refused "the cursor at 0x8000" '40s/.*/D 80/' "Zeile 42: Schreiben ausserhalb de
 "$cmake" --install "$build_dir" --prefix "$scratch/prefix" --config "$config" >/dev/null
 mkdir project
 cp "$example/CMakeLists.txt" "$example/host.c" "$example/s1d13700.c" "$example/s1d13700_packed.c" \
-    "$example/s1d13700.h" "$example/screen_pair.h" "$example/make_layers.py" project/
+    "$example/s1d13700_anim.c" "$example/s1d13700_anim_packed.c" "$example/s1d13700.h" "$example/screen_pair.h" \
+    "$example/make_layers.py" project/
 "$cmake" -S project -B project/build -DCMAKE_PREFIX_PATH="$scratch/prefix" -DCMAKE_C_FLAGS=-Werror \
     >project/configure.log 2>&1 || { cat project/configure.log; fail "the example does not configure"; }
 "$cmake" --build project/build >project/build.log 2>&1 || { cat project/build.log; fail "the example does not build"; }
