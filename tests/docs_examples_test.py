@@ -423,13 +423,17 @@ def cmake_keyword_check(root):
     cgram = words(r"cmake_parse_arguments\(PARSE_ARGV 1 arg (.*?)\)\n", function_body("s1dpack_add_cgram_font"))
     screen_body = function_body("s1dpack_add_screen")
     screen = words(r"set\(flags([^)]*)\)", screen_body) | words(r"set\(values([^)]*)\)", screen_body)
+    anim_body = function_body("s1dpack_add_anim")
+    anim = (words(r"set\(flags([^)]*)\)", anim_body) | words(r"set\(values([^)]*)\)", anim_body)
+            | words(r"set\(lists([^)]*)\)", anim_body))
     parts = [
         ("picture options", picture, readme_part("- The picture options", "- `s1dpack_add_font(")),
         ("s1dpack_add_font", font, readme_part("- `s1dpack_add_font(", "- `s1dpack_add_cgram_font(")),
         ("s1dpack_add_cgram_font", cgram - {"NAME"},
          readme_part("- `s1dpack_add_cgram_font(", "- `s1dpack_add_screen(")),
         # The picture options apply to every layer, as the guide says.
-        ("s1dpack_add_screen", screen - picture, readme_part("- `s1dpack_add_screen(", "- Every value is checked")),
+        ("s1dpack_add_screen", screen - picture, readme_part("- `s1dpack_add_screen(", "- `s1dpack_add_anim(")),
+        ("s1dpack_add_anim", anim - picture, readme_part("- `s1dpack_add_anim(", "- Every value is checked")),
     ]
     missing = []
     for function, keywords, text in parts:
