@@ -17,6 +17,8 @@ file(WRITE "${SCRATCH}/package/s1dconvTargets.cmake"
 file(WRITE "${SCRATCH}/src/main.c" "int main(void) { return 0; }\n")
 configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/logo.bmp" COPYONLY)
 configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/my-icon.bmp" COPYONLY)
+# Three frames of 32 x 16 pixels (tests/data/make_gif_fixtures.sh).
+configure_file("${DATA}/moving.gif" "${SCRATCH}/src/img/moving.gif" COPYONLY)
 configure_file("${DATA}/squares.ttf" "${SCRATCH}/src/fonts/squares.ttf" COPYONLY)
 configure_file("${BDF}" "${SCRATCH}/src/fonts/squares.bdf" COPYONLY)
 # Names that collide as C symbols or include guards, and one that CMake's
@@ -185,6 +187,17 @@ s1dpack_add_font(fw NAME logo) s1dpack_add_images(fw IMAGES img/LOGO.bmp) => s1d
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 1) => s1dpack_add_screen: screen boot: s1dpack: ungueltiger Taktteiler (erlaubt: 4, 8, 16): 1
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 FRAME_RATE 70) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: Bildwiederholrate 70.0 Hz nicht erreichbar
 s1dpack_add_cgram_font(fw CGRAM 8x16 BESIDE_ROM) => s1dpack_add_cgram_font: CGRAM font cgram_8x16: s1dpack:
+s1dpack_add_anim(fw spin FRAMES img/moving.gif) => s1dpack_add_anim: no PANEL given
+s1dpack_add_anim(fw spin PANEL 32x16) => s1dpack_add_anim: no FRAMES given
+s1dpack_add_anim(fw FRAMES img/moving.gif PANEL 32x16) => s1dpack_add_anim: the name comes before the options, not FRAMES
+s1dpack_add_anim(fw 2spin PANEL 32x16 FRAMES img/moving.gif) => s1dpack_add_anim: NAME 2spin: not a C name
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif MODE swap) => s1dpack_add_anim: MODE swap: not auto, flip or stream
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif DELAY 0) => s1dpack_add_anim: DELAY 0: not a whole number from 1 to 655350
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif DELAY 655351) => s1dpack_add_anim: DELAY 655351: not a whole number from 1 to 655350
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif img/nothing.gif) => s1dpack_add_anim: FRAMES img/nothing.gif: no such file, and no rule of this folder makes it
+s1dpack_add_anim(fw spin PANEL 32x16 STRIDE 4 FRAMES img/moving.gif) => s1dpack_add_anim: unknown arguments: STRIDE 4
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif BPP 1 LEVELS 4) => s1dpack_add_anim: LEVELS 4: not 2, the one level count of BPP 1
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif FORMAT bin) => s1dpack_add_anim: FORMAT bin: gives no C source to compile (use FORMAT c)
 ]=])
 
 string(REPLACE "\n" ";" refused "${refused}")
