@@ -263,6 +263,43 @@ inline constexpr std::string_view screen_footer =
     "  s1dpack screen --panel 320x240 --text1 menue.txt --layer2 zeiger.png --preview panel.png -o screen.c\n"
     "                                          Text aus dem CGRAM ueber einer Grafik-Ebene\n"
     "\n";
+inline constexpr std::string_view anim_footer =
+    "Seiten: eine Seite = Bytes einer Zeile x Zeilen des Panels (P); Seite p beginnt bei p x P.\n"
+    "  flip: jedes Bild ganz in seiner Seite, ein Bild zeigen = ein SCROLL; braucht Bilder x P <= --vram.\n"
+    "  stream: Bild 0 ganz, jedes weitere als Aenderungen (Laeufe: Versatz, Anzahl, Bytes), in die nicht\n"
+    "  gezeigte Seite geschrieben, dann gezeigt; eine Seite, wenn zwei nicht passen (mit Hinweis).\n"
+    "  auto (Vorgabe): flip, wenn alle Bilder in den Anzeigespeicher passen, sonst stream.\n"
+    "\n"
+    "Beispiele:\n"
+    "  s1dpack anim --panel 320x240 -o lauf.c lauf.gif\n"
+    "                                          eine GIF-Animation, dazu lauf.h mit LAUF_ANIM_INIT\n"
+    "  s1dpack anim --panel 320x240 --mode stream --compress lzb --preview lauf.png -o lauf.c lauf.gif\n"
+    "                                          nur die Aenderungen, gepackt, dazu die Vorschau (APNG)\n"
+    "  s1dpack anim --panel 320x240 --delay 500 -f bin -o bilder.anim eins.png zwei.png drei.png\n"
+    "                                          drei Bilder je 0,5 s als eine Datei fuer einen Lader\n"
+    "\n";
+inline constexpr std::string_view anim_command =
+    "Macht aus einem animierten GIF oder mehreren Bildern eine Animation fuer den Anzeigespeicher";
+inline constexpr std::string_view anim_mode_help =
+    "auto (Vorgabe: flip, wenn alles passt), flip (jedes Bild eine Seite) oder stream (nur die Aenderungen)";
+inline constexpr std::string_view anim_delay_help =
+    "Anzeigedauer jedes Bildes in ms (1 bis 655350; Vorgabe 100, bei einem GIF seine eigenen)";
+inline constexpr std::string_view anim_bpp_help = "Bits je Pixel (Befehl GRAYSCALE): 1 (Vorgabe), 2 oder 4";
+inline constexpr std::string_view anim_format_help =
+    "c: NAME.c und NAME.h (Vorgabe); bin: NAME.anim, eine Datei mit allem (docs/animation.md)";
+inline constexpr std::string_view anim_output_help =
+    "NAME.c bzw. NAME.anim oder ein Verzeichnis (Vorgabe: neben der ersten Eingabe)";
+inline constexpr std::string_view anim_preview_help =
+    "schreibt auch ein animiertes PNG (APNG) dessen, was das Panel zeigt, mit den Anzeigedauern";
+inline constexpr std::string_view anim_compress_help =
+    "none (Vorgabe), lzb, lz, rle oder auto (ein Verfahren fuer alle, das mit den wenigsten Bytes): jedes "
+    "Bild ein Strom fuer sich, entpackt mit s1dpack/unpack.h";
+inline constexpr std::string_view anim_inputs_help =
+    "ein animiertes GIF oder mehrere Bilder (jedes ein Bild der Animation; ein GIF darunter: sein erstes)";
+inline constexpr std::string_view anim_needs_panel = "anim braucht --panel WxH";
+inline constexpr std::string_view bad_anim_mode = "ungueltiger Modus (erlaubt: auto, flip, stream): ";
+inline constexpr std::string_view bad_delay = "ungueltige Anzeigedauer (1 bis 655350 ms): ";
+inline constexpr std::string_view anim_no_stdout = "anim schreibt Dateien, nicht auf die Standardausgabe";
 inline constexpr std::string_view usage_label = "Aufruf";
 inline constexpr std::string_view options_label = "OPTIONEN";
 inline constexpr std::string_view command_label = "BEFEHL";

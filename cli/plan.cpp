@@ -344,6 +344,30 @@ std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<
     return clash_of(opts.layers, opts.format, plans);
 }
 
+std::optional<std::string> plan_outputs(const anim_options& opts, std::vector<planned_output>& plans)
+{
+    planned_output plan;
+    plan.input = opts.inputs.front();
+    const bool bin = opts.format == data_format::bin;
+    plan.source = placed(opts.output, false, plan.input, bin ? "anim" : "c");
+    if (is_stdio(plan.source)) return std::string(cli_texts::anim_no_stdout);
+    if (bin) {
+        // With a preview, two files: the manifest says they are one set.
+        if (opts.preview) plan.manifest = manifest_path_for(plan.source);
+    } else {
+        plan.header = header_name_for(plan.source);
+    }
+    if (opts.preview) plan.preview = *opts.preview;
+    if (is_stdio(plan.preview)) return std::string(cli_texts::anim_no_stdout);
+    plan.name = opts.name.value_or(c_identifier_from(stem_of(plan.source)));
+    if (opts.preview && !preview_fits(opts.width, opts.height, opts.preview_scale))
+        return plan.preview + ": " + std::string(cli_texts::preview_too_large);
+    if (std::count(opts.inputs.begin(), opts.inputs.end(), std::string(kStdio)) > 1)
+        return std::string(cli_texts::stdin_twice);
+    plans.push_back(plan);
+    return clash_of(opts.inputs, opts.format, plans);
+}
+
 std::string header_name_for(const std::string& source)
 {
     return beside(source, "h");

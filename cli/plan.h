@@ -34,6 +34,10 @@ std::optional<std::string> plan_outputs(const decode_options& opts, std::vector<
 /// A screen: one plan, its input the first layer's picture.
 std::optional<std::string> plan_outputs(const screen_options& opts, std::vector<planned_output>& plans);
 
+/// An animation: one plan, its input the first picture; NAME.c and NAME.h
+/// or NAME.anim, beside that picture unless -o says where.
+std::optional<std::string> plan_outputs(const anim_options& opts, std::vector<planned_output>& plans);
+
 /// The screen `opts` asks for, as the controller's layout takes it.
 screen_request screen_request_of(const screen_options& opts);
 

@@ -163,6 +163,12 @@ bool convert_all(const screen_options& opts, const std::vector<planned_output>& 
     return convert_in_turn(opts, plans, streams, refused_without_memory<convert_screen, screen_options>);
 }
 
+bool convert_all(const anim_options& opts, const std::vector<planned_output>& plans,
+                 const cli_streams& streams)
+{
+    return convert_in_turn(opts, plans, streams, refused_without_memory<convert_anim, anim_options>);
+}
+
 // The C symbol the command line gives, if any.
 const std::optional<std::string>& name_given(const image_options& opts)
 {
@@ -175,6 +181,11 @@ const std::optional<std::string>& name_given(const font_options& opts)
 }
 
 const std::optional<std::string>& name_given(const screen_options& opts)
+{
+    return opts.name;
+}
+
+const std::optional<std::string>& name_given(const anim_options& opts)
 {
     return opts.name;
 }
@@ -214,6 +225,10 @@ bool names_asked(const screen_options& opts)
 {
     return opts.names;
 }
+bool names_asked(const anim_options& opts)
+{
+    return opts.names;
+}
 bool names_asked(const decode_options&)
 {
     return false;
@@ -228,6 +243,10 @@ bool writes_c_pair(const font_options& opts)
     return opts.format == font_format::c;
 }
 bool writes_c_pair(const screen_options& opts)
+{
+    return opts.format == data_format::c_source;
+}
+bool writes_c_pair(const anim_options& opts)
 {
     return opts.format == data_format::c_source;
 }

@@ -27,13 +27,6 @@ std::string code_point_note(std::uint32_t point)
     return note;
 }
 
-// One "#define" of the header with its note, the notes lined up.
-struct define_line {
-    std::string macro;
-    std::uint64_t value = 0;
-    std::string note;
-};
-
 std::string array_name(const std::string& name, std::size_t layer)
 {
     return name + std::string(c_fields::layer_array) + std::to_string(layer + 1);
@@ -148,7 +141,9 @@ std::vector<define_line> defines_of(const std::string& name, const screen_data& 
     return lines;
 }
 
-void put_defines(text_writer& out, const std::vector<define_line>& lines)
+}  // namespace
+
+void put_define_lines(text_writer& out, const std::vector<define_line>& lines)
 {
     std::size_t column = 0;
     for (const define_line& line : lines)
@@ -162,6 +157,8 @@ void put_defines(text_writer& out, const std::vector<define_line>& lines)
         out.put(text + "\n");
     }
 }
+
+namespace {
 
 // The declarators of layer `layer`'s arrays: one of the layer's bytes or of
 // its stream's, or its parts, each of LAYER_PART_BYTES but the last.
@@ -282,7 +279,9 @@ void put_cgram(text_writer& out, const screen_c_info& info, const screen_data& s
     out.put("};\n");
 }
 
-void put_list(text_writer& out, const std::string& declarator, std::span<const startup_byte> list)
+}  // namespace
+
+void put_startup_list(text_writer& out, const std::string& declarator, std::span<const startup_byte> list)
 {
     out.put(declarator + " " + std::string(c_fields::storage) + " = {\n");
     for (const startup_byte& byte : list) {
@@ -291,8 +290,6 @@ void put_list(text_writer& out, const std::string& declarator, std::span<const s
     }
     out.put("};\n");
 }
-
-}  // namespace
 
 screen_data make_screen_data(const screen_request& request, const screen_layout& layout,
                              std::vector<std::uint8_t> memory, compression scheme)
@@ -311,7 +308,7 @@ screen_data make_screen_data(const screen_request& request, const screen_layout&
 void put_screen_c_header(text_writer& out, const screen_c_info& info, const screen_data& screen)
 {
     put_header_start(out, info.name, comment_of(info, screen));
-    put_defines(out, defines_of(info.name, screen));
+    put_define_lines(out, defines_of(info.name, screen));
     out.put("\nextern " + list_declarator(info, c_fields::init_array, c_fields::init_bytes) + ";\n");
     out.put("extern " + list_declarator(info, c_fields::display_on_array, c_fields::display_on_bytes) +
             ";\n");
@@ -328,10 +325,11 @@ void put_screen_c_header(text_writer& out, const screen_c_info& info, const scre
 void put_screen_c_source(text_writer& out, const screen_c_info& info, const screen_data& screen)
 {
     put_source_start(out, comment_of(info, screen), info.header_file_name);
-    put_list(out, list_declarator(info, c_fields::init_array, c_fields::init_bytes), screen.layout.startup);
+    put_startup_list(out, list_declarator(info, c_fields::init_array, c_fields::init_bytes),
+                     screen.layout.startup);
     out.put("\n");
-    put_list(out, list_declarator(info, c_fields::display_on_array, c_fields::display_on_bytes),
-             screen.layout.display_on);
+    put_startup_list(out, list_declarator(info, c_fields::display_on_array, c_fields::display_on_bytes),
+                     screen.layout.display_on);
     const std::span<const std::uint8_t> memory(screen.memory);
     const std::uint32_t stride = screen.layout.stride;
     for (std::size_t i = 0; i < screen.layout.layers.size(); ++i) {

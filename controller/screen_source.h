@@ -83,6 +83,20 @@ struct screen_c_info {
 void put_screen_c_header(text_writer& out, const screen_c_info& info, const screen_data& screen);
 void put_screen_c_source(text_writer& out, const screen_c_info& info, const screen_data& screen);
 
+/// One "#define" of a header, its value written with "u", and its note.
+struct define_line {
+    std::string macro;
+    std::uint64_t value = 0;
+    std::string note;
+};
+
+/// The lines of `lines`, their notes lined up in one column.
+void put_define_lines(text_writer& out, const std::vector<define_line>& lines);
+
+/// A start-up list's definition, `declarator` and its bytes, one a line
+/// with the fields it holds.
+void put_startup_list(text_writer& out, const std::string& declarator, std::span<const startup_byte> list);
+
 /// The bytes of NAME.vram: the display memory, or its one compressed stream
 /// (with automatic, after a byte naming the scheme chosen).
 std::vector<std::uint8_t> screen_memory_file(const screen_data& screen);

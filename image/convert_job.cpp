@@ -234,6 +234,18 @@ job_report stream_dithered(const convert_job& job, const bmp_rows& rows, const w
 
 // --- held whole ---------------------------------------------------------------------
 
+// A decoded picture's luminance after the picture steps.
+std::variant<held_picture, job_report> stepped(rgb_picture&& picture, const transform_steps& steps)
+{
+    transformed_picture fitted = apply_transforms(std::move(picture), steps);
+    if (fitted.check.error != transform_error::none) {
+        job_report report = failed(input_fault::transform);
+        report.transform = fitted.check;
+        return report;
+    }
+    return held_picture{fitted.picture.width, fitted.picture.height, luminance_cells(fitted.picture)};
+}
+
 // The picture's luminance after the picture steps, or why it cannot be had.
 std::variant<held_picture, job_report> load_held(const convert_job& job)
 {
@@ -249,6 +261,7 @@ std::variant<held_picture, job_report> load_held(const convert_job& job)
         if (picture.error != bmp_error::none) return bmp_failed(picture.error);
         return held_picture{picture.width, picture.height, std::move(picture.pixel_array)};
     }
+    if (input.decoded) return stepped(rgb_picture(*input.decoded), job.picture_steps);
     whole_input file = read_whole_file(input.path, input.stream, kMaxPictureBytes);
     if (file.result == whole_input::outcome::unreadable) {
         job_report unreadable = failed(input_fault::unreadable);
@@ -261,13 +274,7 @@ std::variant<held_picture, job_report> load_held(const convert_job& job)
     // Given up, so that the file is not held beside its pixels.
     decoded_picture decoded = job.codecs.decode(std::move(file.bytes), job.background);
     if (decoded.error != picture_error::none) return failed(input_fault::picture, decoded.error);
-    transformed_picture fitted = apply_transforms(std::move(decoded.picture), job.picture_steps);
-    if (fitted.check.error != transform_error::none) {
-        job_report report = failed(input_fault::transform);
-        report.transform = fitted.check;
-        return report;
-    }
-    return held_picture{fitted.picture.width, fitted.picture.height, luminance_cells(fitted.picture)};
+    return stepped(std::move(decoded.picture), job.picture_steps);
 }
 
 // The files of the data format asked for, from `bytes`; compressed, from

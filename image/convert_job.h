@@ -44,6 +44,9 @@ struct job_input {
     std::FILE* stream = nullptr;          ///< instead of `path` (standard input), read whole
     const bmp_rows* plain_bmp = nullptr;  ///< `path` open as a plain 24-bit BMP, its header checked
     std::optional<held_luminance> held;   ///< instead of the others
+    /// Instead of the others, a picture already decoded (an animation's
+    /// frame): the picture steps and levels act on it as on a file's.
+    const rgb_picture* decoded = nullptr;
 };
 
 /// The readers and the writer that rest on a foreign library (stb): only

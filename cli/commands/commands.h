@@ -25,12 +25,14 @@ bool decode_output(const decode_options& opts, const planned_output& plan, const
 /// decode --capture: the capture `plan.input` shown as the panel shows it.
 bool decode_capture(const decode_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_screen(const screen_options& opts, const planned_output& plan, const cli_streams& streams);
+bool convert_anim(const anim_options& opts, const planned_output& plan, const cli_streams& streams);
 
 /// --names: the include guard, macros, arrays and struct tags the C pair
 /// of `plan` would define, one a line on standard output.
 void print_c_names(const image_options& opts, const planned_output& plan, const cli_streams& streams);
 void print_c_names(const font_options& opts, const planned_output& plan, const cli_streams& streams);
 void print_c_names(const screen_options& opts, const planned_output& plan, const cli_streams& streams);
+void print_c_names(const anim_options& opts, const planned_output& plan, const cli_streams& streams);
 
 /// The glyphs of `wanted` from the font file at `path` at one bit a pixel:
 /// BDF, or TrueType at `ttf_size` pixels; or the message that refuses it.

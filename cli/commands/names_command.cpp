@@ -6,6 +6,7 @@
 // pair defines: which macros and arrays a header holds depends on the
 // options, never on the pixels.
 
+#include "anim/anim_source.h"
 #include "c_text/c_pair.h"
 #include "c_text/c_source_text.h"
 #include "cli/cli_io.h"
@@ -139,4 +140,19 @@ void print_c_names(const font_options& opts, const planned_output& plan, const c
 void print_c_names(const screen_options& opts, const planned_output& plan, const cli_streams& streams)
 {
     print_screen_names(opts, plan, streams);
+}
+
+// One blank frame: the names of an animation's pair do not depend on its
+// frames, nor on the mode (anim_source.h).
+void print_c_names(const anim_options& opts, const planned_output& plan, const cli_streams& streams)
+{
+    anim_data data;
+    data.request.width = opts.width;
+    data.request.height = opts.height;
+    data.frames.push_back({});
+    data.delays_ms.push_back(0);
+    data.scheme = opts.compress == compression::automatic ? compression::lzb : opts.compress;
+    const anim_c_info info{plan.name, header_file_of(plan), opts.inputs};
+    print_header_names(
+        plan.name, [&](text_writer& out) { put_anim_c_header(out, info, data); }, streams);
 }

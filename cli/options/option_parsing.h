@@ -81,6 +81,8 @@ struct raw_options {
     std::optional<std::string> text1;
     std::optional<std::string> text_font;
     std::optional<std::string> text_size;
+    std::optional<std::string> mode;
+    std::optional<std::string> delay;
 };
 
 // A usage error's text, or nullopt when the option is well.
@@ -130,6 +132,13 @@ check_error check_dither(const raw_options& raw, dither_mode& dither);
 check_error check_preview_scale(const raw_options& raw, unsigned& preview_scale);
 check_error check_cell(const raw_options& raw, std::int32_t& width, std::int32_t& height);
 check_error check_missing(const raw_options& raw, bool& missing_blank);
+// The panel, the clock and the format of a screen, which an animation
+// shares (screen_options.cpp).
+template <typename Options>
+check_error check_panel(const raw_options& raw, Options& opts);
+template <typename Options>
+check_error check_clock(const raw_options& raw, Options& opts);
+check_error check_screen_format(const raw_options& raw, data_format& format);
 
 // The picture steps of `picture_options`, for every command that converts
 // pictures: declared (with the command's own help for --dither) and checked
@@ -144,9 +153,11 @@ CLI::App* add_image_command(CLI::App& app, raw_options& raw);
 CLI::App* add_font_command(CLI::App& app, raw_options& raw);
 CLI::App* add_decode_command(CLI::App& app, raw_options& raw);
 CLI::App* add_screen_command(CLI::App& app, raw_options& raw);
+CLI::App* add_anim_command(CLI::App& app, raw_options& raw);
 parsed_command_line checked_image(const raw_options& raw);
 parsed_command_line checked_font(const raw_options& raw);
 parsed_command_line checked_decode(const raw_options& raw);
 parsed_command_line checked_screen(const raw_options& raw);
+parsed_command_line checked_anim(const raw_options& raw);
 
 }  // namespace option_parsing

@@ -368,14 +368,16 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     CLI::App* font = add_font_command(app, raw);
     CLI::App* decode = add_decode_command(app, raw);
     CLI::App* screen = add_screen_command(app, raw);
-    for (CLI::App* command : {image, font, decode, screen}) {
+    CLI::App* anim = add_anim_command(app, raw);
+    for (CLI::App* command : {image, font, decode, screen, anim}) {
         command->group(std::string(cli_texts::commands_group));
         command->allow_extras();
         const std::string_view own_footer = command == image    ? cli_texts::image_footer
                                             : command == font   ? cli_texts::font_footer
                                             : command == decode ? cli_texts::decode_footer
-                                                                : cli_texts::screen_footer;
-        const bool has_steps = command == image || command == screen;
+                                            : command == screen ? cli_texts::screen_footer
+                                                                : cli_texts::anim_footer;
+        const bool has_steps = command == image || command == screen || command == anim;
         command->footer(std::string(own_footer) + std::string(has_steps ? cli_texts::steps_footer : "") +
                         std::string(cli_texts::exit_status_footer));
         // The help flag is copied from the program before the option
@@ -394,6 +396,7 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
         if (font->parsed()) return kFontCommand;
         if (decode->parsed()) return kDecodeCommand;
         if (screen->parsed()) return kScreenCommand;
+        if (anim->parsed()) return kAnimCommand;
         return {};
     };
     // CLI11 takes the arguments last first.
@@ -417,7 +420,7 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     std::erase(extras, "--");
     if (!extras.empty())
         return usage_error(std::string(cli_texts::unknown_argument) + extras.front(), command_given());
-    for (const CLI::App* command : {image, font, decode, screen}) {
+    for (const CLI::App* command : {image, font, decode, screen, anim}) {
         if (!command->parsed()) continue;
         if (const check_error error = repeated_option(*command)) return usage_error(*error, command_given());
     }
@@ -425,5 +428,6 @@ parsed_command_line parse_command_line(std::span<const std::string> args)
     if (font->parsed()) return checked_font(raw);
     if (decode->parsed()) return checked_decode(raw);
     if (screen->parsed()) return checked_screen(raw);
+    if (anim->parsed()) return checked_anim(raw);
     return usage_error(std::string(cli_texts::no_command));
 }

@@ -5,6 +5,7 @@
 // messages; CLI11 sees only the shape of the command line, and none of its
 // texts reaches the user.
 
+#include "anim/anim_data.h"
 #include "capture/capture_pins.h"
 #include "compress/compression.h"
 #include "controller/commands.h"
@@ -143,8 +144,32 @@ struct screen_options {
     bool names = false;  // --names: the C pair's names printed, nothing written
 };
 
+/// anim: an animated GIF, or pictures each one frame, as the frames of one
+/// graphics layer, flipped in the display memory or streamed as changes.
+struct anim_options {
+    std::uint32_t width = 0;  // --panel WxH
+    std::uint32_t height = 0;
+    std::vector<std::string> inputs;  // one GIF, or pictures; "-" for standard input
+    anim_mode_choice mode = anim_mode_choice::automatic;
+    std::optional<std::uint32_t> delay_ms;        // --delay MS: every frame's
+    picture_options picture = one_bit_picture();  // as a screen's layer
+    std::uint32_t memory_bytes = 32768;
+    std::optional<unsigned> tcr;
+    std::optional<std::uint32_t> clock_khz;
+    unsigned clock_divisor = 4;
+    std::optional<double> frame_rate;
+    data_format format = data_format::c_source;  // c or bin
+    std::optional<std::string> output;
+    std::optional<std::string> name;
+    std::optional<std::string> preview;  // an APNG of what the panel shows
+    unsigned preview_scale = 1;
+    compression compress = compression::none;
+    bool names = false;
+};
+
 /// The options of the command given.
-using command_options = std::variant<image_options, font_options, decode_options, screen_options>;
+using command_options =
+    std::variant<image_options, font_options, decode_options, screen_options, anim_options>;
 
 /// What the command line asks for: options to run with, or a text to print
 /// and an exit status (help and version: 0; a usage error: 2).
@@ -163,6 +188,7 @@ inline constexpr std::string_view kImageCommand = "image";
 inline constexpr std::string_view kFontCommand = "font";
 inline constexpr std::string_view kDecodeCommand = "decode";
 inline constexpr std::string_view kScreenCommand = "screen";
+inline constexpr std::string_view kAnimCommand = "anim";
 
 constexpr std::string_view command_name(const image_options&)
 {
@@ -179,6 +205,10 @@ constexpr std::string_view command_name(const decode_options&)
 constexpr std::string_view command_name(const screen_options&)
 {
     return kScreenCommand;
+}
+constexpr std::string_view command_name(const anim_options&)
+{
+    return kAnimCommand;
 }
 
 /// The usage error message: "s1dpack: TEXT" and the pointer to --help, the

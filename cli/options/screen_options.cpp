@@ -15,18 +15,6 @@ namespace option_parsing {
 
 namespace {
 
-// --panel WxH, each side a whole number; the sides the controller takes are
-// checked with the rest of the screen.
-check_error check_panel(const raw_options& raw, screen_options& opts)
-{
-    if (!raw.panel) return std::string(cli_texts::screen_needs_panel);
-    const std::optional<resize_step> size = size_of(*raw.panel, resize_mode::exact, false);
-    if (!size) return std::string(cli_texts::bad_panel) + *raw.panel;
-    opts.width = size->width;
-    opts.height = size->height;
-    return std::nullopt;
-}
-
 // --layer1 or --text1, then --layer2 and --layer3 in turn, none left out
 // between.
 check_error check_layers(const raw_options& raw, std::vector<std::string>& layers)
@@ -118,9 +106,35 @@ check_error check_screen_numbers(const raw_options& raw, screen_options& opts)
     return std::nullopt;
 }
 
+}  // namespace
+
+// --panel WxH, each side a whole number; the sides the controller takes are
+// checked with the rest of the screen.
+std::string_view needs_panel(const screen_options&)
+{
+    return cli_texts::screen_needs_panel;
+}
+
+std::string_view needs_panel(const anim_options&)
+{
+    return cli_texts::anim_needs_panel;
+}
+
+template <typename Options>
+check_error check_panel(const raw_options& raw, Options& opts)
+{
+    if (!raw.panel) return std::string(needs_panel(opts));
+    const std::optional<resize_step> size = size_of(*raw.panel, resize_mode::exact, false);
+    if (!size) return std::string(cli_texts::bad_panel) + *raw.panel;
+    opts.width = size->width;
+    opts.height = size->height;
+    return std::nullopt;
+}
+
 // --clock, --clock-div and --frame-rate; whether the rate can be reached
 // is the screen's to check.
-check_error check_clock(const raw_options& raw, screen_options& opts)
+template <typename Options>
+check_error check_clock(const raw_options& raw, Options& opts)
 {
     if (raw.clock) {
         opts.clock_khz = thousandths_of(*raw.clock, s1d::kMaxClockKhz);
@@ -154,7 +168,10 @@ check_error check_screen_format(const raw_options& raw, data_format& format)
     return error;
 }
 
-}  // namespace
+template check_error check_panel(const raw_options&, screen_options&);
+template check_error check_panel(const raw_options&, anim_options&);
+template check_error check_clock(const raw_options&, screen_options&);
+template check_error check_clock(const raw_options&, anim_options&);
 
 CLI::App* add_screen_command(CLI::App& app, raw_options& raw)
 {
