@@ -85,7 +85,7 @@ check s1dpack anim -- : --panel --mode --delay --bpp --vram --tcr --clock --cloc
     --output --name --names --dither --background --preview --preview-scale --compress \
     ! --layer1 --overlay --stride --layout --bdf --width
 check s1dpack anim --mode '' : auto flip stream ! or xor
-check s1dpack anim --compress '' : none lz rle lzb auto
+check s1dpack anim --bpp '' : 1 2 4 ! auto
 check s1dpack anim pics/lo : pics/logo.bmp pics/logo.png pics/logo.gif ! pics/other.txt
 check s1dpack anim --delay '' :
 

@@ -264,6 +264,9 @@ s1dpack_add_cgram_font(fw) s1dpack_add_cgram_font(fw NAME cg16 CGRAM 8x16 FIRST_
 s1dpack_add_screen(fw panel PANEL 320x240 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 4 FRAME_RATE 70) s1dpack_add_cgram_font(fw NAME rom_side BESIDE_ROM CHARS 48-57) => panel.c panel.h rom_side.c rom_side.h
 s1dpack_add_images(fw IMAGES img/logo.bmp) s1dpack_add_image(fw img/logo.bmp NAME logo_small) s1dpack_add_image(fw img/logo.bmp NAME logo_init) s1dpack_add_screen(fw logo_screen PANEL 16x8 LAYER1 img/logo.bmp) => logo.c logo.h logo_small.c logo_small.h logo_init.c logo_init.h logo_screen.c logo_screen.h
 s1dpack_add_screen(fw gray PANEL 16x8 LAYER1 img/logo.bmp BPP 2 LEVELS 3 CROP 0,0,8,4 RESIZE 16x ROTATE 180 FLIP h COMPRESS rle FORMAT c) s1dpack_add_screen(fw four PANEL 16x8 LAYER1 img/my-icon.bmp BPP 4 LEVELS 16 FIT 16x8 PAD OVERLAY por) => gray.c gray.h four.c four.h
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif) => spin.c spin.h
+s1dpack_add_anim(fw walk PANEL 16x8 FRAMES img/logo.bmp img/my-icon.bmp MODE stream DELAY 250 BPP 2 LEVELS 3 VRAM 1024 TCR 20 COMPRESS lzb PREVIEW shown/walk.png PREVIEW_SCALE 2 DITHER floyd-steinberg GAMMA 2.2 NEGATE BACKGROUND black NO_INVERT FORMAT c) => walk.c walk.h ../../shown/walk.png
+s1dpack_add_anim(fw tick PANEL 32x16 FRAMES img/moving.gif MODE flip CLOCK 10 CLOCK_DIV 8 FRAME_RATE 200 COMPRESS auto CROP 0,0,32,16 ROTATE 180 FLIP v) s1dpack_add_anim(fw fitted PANEL 16x16 FRAMES img/moving.gif BPP 4 LEVELS 16 FIT 16x16 PAD) s1dpack_add_anim(fw grown PANEL 64x32 FRAMES img/moving.gif RESIZE 64x MODE auto) => tick.c tick.h fitted.c fitted.h grown.c grown.h
 ]=])
 
 string(REPLACE "\n" ";" accepted "${accepted}")
