@@ -424,7 +424,9 @@ inline constexpr std::string_view bad_pins =
     "ungueltige Pins (PIN=KANAL durch Kommas getrennt, jeder Pin einmal; D0..D7, A0, WR, CS, RD, RES, bei "
     "6800 E und RW): ";
 inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands oder --capture";
-inline constexpr std::string_view frames_needs_commands = "--frames geht nur mit --commands oder --capture";
+inline constexpr std::string_view frames_needs_commands =
+    "--frames geht nur mit --commands, --capture oder einer Animation (NAME.anim, C-Paar von anim)";
+inline constexpr std::string_view anim_damaged = "Animationsdatei beschaedigt";
 inline constexpr std::string_view frames_not_directory = "--frames muss ein vorhandenes Verzeichnis sein: ";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";
