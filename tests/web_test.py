@@ -277,7 +277,7 @@ CASES += [
     Case('anim, gif as one bin file', None, {'anim-panel': '32x16', 'anim-format': 'bin', 'anim-name': 'spin',
                                              'anim-delay': '250'},
          ANIM_GIF + ['--delay', '250', '-f', 'bin', '-n', 'spin', '-o', 'spin.anim', MOVING], tab='anim',
-         frames=[MOVING], downloads=['preview.png', 'spin.anim'],
+         frames=[MOVING], downloads=['preview.png', 'spin.anim', 'spin.anim.sum'],
          frames_shown='3 Bilder, flip: jedes Bild ganz im Anzeigespeicher; 3 Seiten zu 64 Bytes'),
     # Chosen as TOP, LEFT: the page takes them in the order of their names.
     Case('anim, two pictures dropped', None, {'anim-panel': '16x6', 'anim-mode': 'stream', 'anim-delay': '40'},

@@ -276,8 +276,9 @@ function anim_request(tab) {
   const output = path_arg((name || ANIM_STEM) + ANIM_EXTENSIONS[format]);
   const args = ['anim', ...option_args(ANIM_OPTIONS), ...preview_args(), '-o', output, ...frame_args];
   const side_options = ANIM_OPTIONS.filter(({id}) => !['anim-format', 'anim-compress'].includes(id));
+  // The side run's last argument names its C source (worker.js).
   const side = format === 'c' ? null
-    : ['anim', ...option_args(side_options), '--format', 'c', '-o', ANIM_SOURCE, ...frame_args];
+    : ['anim', ...option_args(side_options), '--format', 'c', ...frame_args, '-o', ANIM_SOURCE];
   return {panel: null, inputs, args, side};
 }
 
