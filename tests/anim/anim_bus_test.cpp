@@ -88,6 +88,11 @@ TEST(anim_bus_log, refuses_damaged_streams)
     data.frames[1].raw_bytes = 6;
     EXPECT_FALSE(anim_bus_log(data));
     EXPECT_EQ(shown_frames(data).failure, "Animationsdaten beschaedigt");
+    // Runs of a 4-byte page have at most 4 + 4 x (4 / 5 + 1) = 8 bytes: a
+    // size beyond is refused before anything is decoded.
+    data = tiny({{0, 0, 0, 0}, {0, 5, 0, 0}}, {10, 20}, anim_mode::stream, 1);
+    data.frames[1].raw_bytes = 0xFFFFFFFFu;
+    EXPECT_FALSE(anim_bus_log(data));
     data = tiny({{0, 0, 0, 0}}, {10}, anim_mode::flip, 1);
     data.frames[0].raw_bytes = 5;  // a flip frame is a whole page
     EXPECT_FALSE(anim_bus_log(data));
