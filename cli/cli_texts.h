@@ -196,6 +196,8 @@ inline constexpr std::string_view footer =
     "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
     "  s1dpack screen --panel 320x240 --layer1 menue.png -o screen.c\n"
     "                                          ein Bildschirm mit der Startliste des Controllers\n"
+    "  s1dpack anim --panel 320x240 -o film.c film.gif\n"
+    "                                          eine GIF-Animation fuer den Anzeigespeicher\n"
     "Die Optionen und Beispiele eines Befehls zeigt s1dpack BEFEHL --help.\n"
     "\n";
 inline constexpr std::string_view exit_status_footer =
