@@ -16,10 +16,10 @@ constexpr std::uint16_t kStartWaitMs = 3;
 constexpr std::uint32_t kLongestWait = 65535;
 
 struct log_writer {
-    std::vector<bus_line>& lines;
+    const bus_sink& sink;
 
-    void command(std::uint8_t byte) { lines.push_back({bus_line::kind::command, byte, 0}); }
-    void data(std::uint8_t byte) { lines.push_back({bus_line::kind::data, byte, 0}); }
+    void command(std::uint8_t byte) { sink({bus_line::kind::command, byte, 0}); }
+    void data(std::uint8_t byte) { sink({bus_line::kind::data, byte, 0}); }
     void address(std::uint32_t value)
     {
         data(static_cast<std::uint8_t>(value & 0xFF));
@@ -29,11 +29,8 @@ struct log_writer {
     {
         for (const std::uint8_t value : values) data(value);
     }
-    void wait(std::uint16_t ms) { lines.push_back({bus_line::kind::wait, 0, ms}); }
-    void reset(bool low)
-    {
-        lines.push_back({low ? bus_line::kind::reset_low : bus_line::kind::reset_high, 0, 0});
-    }
+    void wait(std::uint16_t ms) { sink({bus_line::kind::wait, 0, ms}); }
+    void reset(bool low) { sink({low ? bus_line::kind::reset_low : bus_line::kind::reset_high, 0, 0}); }
 
     // A list of the screen's form: command, count, parameters; 0 ends it.
     void list(std::span<const std::uint8_t> values)
@@ -96,6 +93,9 @@ bool put_runs(log_writer& log, const anim_data& data, unsigned page, std::span<c
 
 std::optional<std::vector<std::uint8_t>> raw_of(const anim_data& data, const anim_stream& stream)
 {
+    // No stream the generator writes decodes to more: a damaged or hostile
+    // size is refused before it is decoded into memory.
+    if (stream.raw_bytes > most_runs_bytes(data.page_bytes)) return std::nullopt;
     return decompress_bytes(data.scheme, stream.bytes, stream.raw_bytes);
 }
 
@@ -148,26 +148,32 @@ bool show_frame(log_writer& log, const anim_data& data, player& state, std::size
 
 }  // namespace
 
-std::optional<std::vector<bus_line>> anim_bus_log(const anim_data& data)
+bool play_bus_log(const anim_data& data, const bus_sink& sink)
 {
-    std::vector<bus_line> lines;
-    log_writer log{lines};
+    log_writer log{sink};
     const std::size_t count = data.frames.size();
-    if (count == 0 || data.delays_ms.size() != count) return std::nullopt;
+    if (count == 0 || data.delays_ms.size() != count) return false;
     log.reset(true);
     log.wait(kResetLowMs);
     log.reset(false);
     log.wait(kStartWaitMs);
     log.list(startup_values(data.layout.startup));
-    if (!put_pages(log, data)) return std::nullopt;
+    if (!put_pages(log, data)) return false;
     log.list(startup_values(data.layout.display_on));
     log.delay(data.delays_ms[0]);
     player state;
     for (std::size_t i = 1; i <= count; ++i) {
         const std::size_t k = i % count;
-        if (!show_frame(log, data, state, k)) return std::nullopt;
+        if (!show_frame(log, data, state, k)) return false;
         if (k != 0) log.delay(data.delays_ms[k]);
     }
+    return true;
+}
+
+std::optional<std::vector<bus_line>> anim_bus_log(const anim_data& data)
+{
+    std::vector<bus_line> lines;
+    if (!play_bus_log(data, [&lines](const bus_line& line) { lines.push_back(line); })) return std::nullopt;
     return lines;
 }
 
@@ -204,44 +210,47 @@ std::string bus_log_text(const std::vector<bus_line>& log)
 
 std::optional<std::uint64_t> frame_bus_bytes(const anim_data& data, std::size_t k)
 {
-    std::vector<bus_line> lines;
-    log_writer log{lines};
+    std::uint64_t bytes = 0;
+    const bus_sink count = [&bytes](const bus_line&) { ++bytes; };
+    log_writer log{count};
     player state;
     // The page a stream's frame k goes to alternates from page 1 for frame 1.
     state.shown_page = k % 2 == 1 ? 0u : 1u;
     if (!show_frame(log, data, state, k)) return std::nullopt;
-    return lines.size();
+    return bytes;
 }
 
 shown_animation shown_frames(const anim_data& data)
 {
     shown_animation shown;
-    const std::optional<std::vector<bus_line>> log = anim_bus_log(data);
-    if (!log) {
-        shown.failure = std::string(anim_texts::damaged);
-        return shown;
-    }
     software_controller controller = make_controller(data.request.memory_bytes);
     scroll_watch watch;
     std::vector<screen_levels> taken;
-    const auto take = [&]() -> bool {
+    bool stopped = false;
+    const auto take = [&]() {
         screen_result screen = screen_of(controller);
         if (screen.error != screen_error::none) {
             shown.failure = screen_error_text(screen.error);
-            return false;
+            stopped = true;
+            return;
         }
         taken.push_back(top_left_of(screen.screen, data.request.width, data.request.height));
-        return true;
     };
-    for (const bus_line& line : *log) {
-        if (frame_before(watch, controller, line) && !take()) return shown;
+    // Played straight into the controller: the log of a long stream is
+    // never held.
+    const bool played = play_bus_log(data, [&](const bus_line& line) {
+        if (stopped) return;
+        if (frame_before(watch, controller, line)) take();
         if (const bus_failure failure = feed_bus_line(controller, line); failure.error != bus_error::none) {
             shown.failure = bus_error_text(failure);
-            return shown;
+            stopped = true;
         }
-    }
+    });
+    if (!played) shown.failure = std::string(anim_texts::damaged);
+    if (!shown.failure.empty()) return shown;
     finish_bus_log(controller);
-    if (watch.in_run && !take()) return shown;
+    if (watch.in_run) take();
+    if (!shown.failure.empty()) return shown;
     // Frames 1 .. N - 1 and 0 again: frame 0 first.
     if (taken.size() != data.frames.size()) {
         shown.failure = std::string(anim_texts::damaged);

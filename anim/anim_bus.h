@@ -19,12 +19,20 @@
 #include "controller/composition.h"
 #include "controller/software_controller.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-/// The bus log of `data` played once round; nullopt when a stream is
-/// damaged (does not decode to its raw bytes, or runs that do not hold).
+/// Takes each line of a log as it is made.
+using bus_sink = std::function<void(const bus_line&)>;
+
+/// The bus log of `data` played once round, line by line into `sink`;
+/// false (the log stopping there) when a stream is damaged: it does not
+/// decode to its raw bytes, or runs that do not hold.
+bool play_bus_log(const anim_data& data, const bus_sink& sink);
+
+/// play_bus_log's lines, held; nullopt when a stream is damaged.
 std::optional<std::vector<bus_line>> anim_bus_log(const anim_data& data);
 
 /// The log as text, one line each, as decode --commands reads it.

@@ -66,6 +66,13 @@ struct anim_data {
     anim_stream prime;                       // stream with 2 pages: frame 0 into frame N - 1
 };
 
+/// The most raw bytes a stream of pages of `page_bytes` has: a page, or
+/// the runs of one (at most a run every 5 bytes, each 4 bytes of head).
+constexpr std::uint64_t most_runs_bytes(std::uint32_t page_bytes)
+{
+    return std::uint64_t{page_bytes} + kRunHeadBytes * (page_bytes / (kRunHeadBytes + 1) + 1);
+}
+
 /// The runs that turn page `from` into page `to` (of one size).
 std::vector<std::uint8_t> delta_runs(std::span<const std::uint8_t> from, std::span<const std::uint8_t> to);
 

@@ -50,6 +50,8 @@ std::vector<define_line> defines_of(const names& n, const anim_data& data)
         {n.macro(f::sl2), data.sl2, ""},
         {n.macro(c_fields::compression), static_cast<std::uint64_t>(scheme),
          std::string(scheme_macro_names[scheme])},
+        {n.macro(c_fields::vram_bytes), std::uint64_t{data.pages} * data.page_bytes,
+         "display memory used, from address 0"},
         {n.macro(c_fields::init_bytes), layout.startup.size(), "the start-up list, display off"},
         {n.macro(c_fields::display_on_bytes), layout.display_on.size(), "then this list: display on"},
         {n.macro(f::frames_bytes), std::max<std::size_t>(frames_bytes(data), 1), "every frame's stream"},

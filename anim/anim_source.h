@@ -13,6 +13,7 @@
 //   #define NAME_SL1 240u               SCROLL's line counts, as the start-up list sends them
 //   #define NAME_SL2 240u
 //   #define NAME_COMPRESSION 0u         the S1DPACK_COMPRESSION_* number of s1dpack/unpack.h
+//   #define NAME_VRAM_BYTES 28800u      display memory used: PAGES x PAGE_BYTES from 0
 //   #define NAME_INIT_BYTES 41u         the start-up list, ending with DISP OFF
 //   #define NAME_DISPLAY_ON_BYTES 4u    DISP ON, once the pages are written
 //   #define NAME_FRAMES_BYTES 28800u    NAME_frames' size: every stream, at least 1

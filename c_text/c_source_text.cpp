@@ -198,13 +198,23 @@ std::vector<std::string> header_identifiers(std::string_view header)
     constexpr std::string_view external = "extern ";
     constexpr std::string_view tag = "struct ";
     std::vector<std::string> names;
+    // The conditionals open around the line: whether each is an #ifndef
+    // within the include guard's, whose macros are shared.
+    std::vector<bool> shared;
+    bool guarded = false;
     while (!header.empty()) {
         const std::size_t end = std::min(header.find('\n'), header.size());
         const std::string_view line = header.substr(0, end);
         header.remove_prefix(std::min(end + 1, header.size()));
-        if (line.starts_with(define)) {
+        if (line.starts_with("#if")) {
+            shared.push_back(guarded && line.starts_with("#ifndef "));
+            guarded = true;
+        } else if (line.starts_with("#endif") && !shared.empty()) {
+            shared.pop_back();
+        } else if (line.starts_with(define)) {
             const std::string_view name = leading_identifier(line.substr(define.size()));
-            if (name != c_fields::storage) names.emplace_back(name);
+            const bool in_shared = std::find(shared.begin(), shared.end(), true) != shared.end();
+            if (name != c_fields::storage && !in_shared) names.emplace_back(name);
         } else if (line.starts_with(external) && !line.starts_with("extern \"C\"")) {
             names.emplace_back(declared_name(line.substr(external.size())));
         } else if (line.starts_with(tag) && line.ends_with("{")) {

@@ -64,6 +64,8 @@ void put_stream_definition(text_writer& out, std::string_view name, std::span<co
 /// What a header of ours (put_header_start ... put_header_end) defines for
 /// the program that includes it, in its order: the name of each macro
 /// (the include guard first) and of each array it declares, and each
-/// struct tag as "struct TAG". The storage macro, which every header
-/// defines alike and only where it is not defined yet, is not among them.
+/// struct tag as "struct TAG". A macro that headers of one kind define
+/// alike and only where it is not defined yet (an #ifndef within the include
+/// guard: the storage macro, an animation's modes) is not among them: two
+/// such headers go into one program.
 std::vector<std::string> header_identifiers(std::string_view header);

@@ -159,7 +159,8 @@ inline constexpr std::string_view decode_command =
     "Zeigt eine Ausgabe (Bildtext, example.txt, C-Quelle, bin) oder ein Bus-Protokoll als PNG";
 inline constexpr std::string_view decode_input_help =
     "Ausgabe von s1dconv oder s1dpack; bei C die .c-Datei (der Header daneben)";
-inline constexpr std::string_view decode_output_help = "das PNG (Pflicht)";
+inline constexpr std::string_view decode_output_help =
+    "das PNG (Pflicht, ausser bei --frames einer Animation); bei einer Animation ein APNG";
 inline constexpr std::string_view decode_width_help = "Breite einer bin-Datei";
 inline constexpr std::string_view decode_height_help = "Hoehe einer bin-Datei";
 inline constexpr std::string_view decode_cell_help =
@@ -178,7 +179,7 @@ inline constexpr std::string_view decode_frames_help =
     "mit --commands oder --capture: schreibt DIR/frame-0001.png usw., sobald die Anzeige an ist: eines nach "
     "jeder Folge "
     "von SCROLL und HDOT SCR (vor dem naechsten anderen Befehl, einer Wartezeit oder einem Reset), dazu den "
-    "Endzustand";
+    "Endzustand; bei einer Animation (NAME.anim, C-Paar von anim) jedes Bild, Bild 0 zuerst";
 inline constexpr std::string_view decode_vram_help =
     "mit --commands oder --capture: Bytes des Anzeigespeichers, 1 bis 65536 (Vorgabe 32768)";
 inline constexpr std::string_view decode_capture_help =
@@ -199,6 +200,8 @@ inline constexpr std::string_view footer =
     "  s1dpack decode -o zurueck.png logo.c    zeigt logo.c (mit logo.h) als Bild\n"
     "  s1dpack screen --panel 320x240 --layer1 menue.png -o screen.c\n"
     "                                          ein Bildschirm mit der Startliste des Controllers\n"
+    "  s1dpack anim --panel 320x240 -o film.c film.gif\n"
+    "                                          eine GIF-Animation fuer den Anzeigespeicher\n"
     "Die Optionen und Beispiele eines Befehls zeigt s1dpack BEFEHL --help.\n"
     "\n";
 inline constexpr std::string_view exit_status_footer =
@@ -453,7 +456,9 @@ inline constexpr std::string_view bad_pins =
     "ungueltige Pins (PIN=KANAL durch Kommas getrennt, jeder Pin einmal; D0..D7, A0, WR, CS, RD, RES, bei "
     "6800 E und RW): ";
 inline constexpr std::string_view strict_needs_commands = "--strict geht nur mit --commands oder --capture";
-inline constexpr std::string_view frames_needs_commands = "--frames geht nur mit --commands oder --capture";
+inline constexpr std::string_view frames_needs_commands =
+    "--frames geht nur mit --commands, --capture oder einer Animation (NAME.anim, C-Paar von anim)";
+inline constexpr std::string_view anim_damaged = "Animationsdatei beschaedigt";
 inline constexpr std::string_view frames_not_directory = "--frames muss ein vorhandenes Verzeichnis sein: ";
 inline constexpr std::string_view panel_beyond_lines = "Panel groesser als das Bild des Controllers: ";
 inline constexpr std::string_view decode_needs_both_sizes = "--width und --height gehen nur zusammen";

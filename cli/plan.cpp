@@ -58,13 +58,16 @@ std::string file_key(const std::string& path)
 
 // The key of a file as file_key gives it, faster for a batch: its files
 // mostly share a few directories, so each directory is resolved once (kept in
-// `directory_keys`), and a file that is no link adds its name to that.
-std::string batch_file_key(std::map<std::string, std::string>& directory_keys, const std::string& path)
+// `directory_keys`), and a file that is no link (`no_link`: known to be none)
+// adds its name to that.
+std::string batch_file_key(std::map<std::string, std::string>& directory_keys, const std::string& path,
+                           bool no_link)
 {
     const fs::path file(path);
     const fs::path name = file.filename();
     std::error_code error;
-    if (name.empty() || name == "." || name == ".." || fs::is_symlink(fs::symlink_status(file, error)))
+    if (name.empty() || name == "." || name == ".." ||
+        (!no_link && fs::is_symlink(fs::symlink_status(file, error))))
         return file_key(path);
     const std::string directory = file.parent_path().string();
     auto known = directory_keys.find(directory);
@@ -90,8 +93,14 @@ std::optional<std::string> clash_of(const std::vector<std::string>& read, data_f
                                     const std::vector<planned_output>& plans)
 {
     std::map<std::string, std::string> directory_keys;
+    // A file that is there and no link is known by one look at it; one that
+    // is missing by its resolved path.
     const auto key_of = [&](const std::string& path) {
-        return file_identity_key(batch_file_key(directory_keys, path));
+        const path_look look = look_at_path(path);
+        if (look.found == path_look::kind::file) return look.key;
+        const bool missing = look.found == path_look::kind::missing;
+        const std::string resolved = batch_file_key(directory_keys, path, missing);
+        return missing ? resolved : file_identity_key(resolved);
     };
     std::set<std::string> inputs;
     for (const std::string& input : read) {

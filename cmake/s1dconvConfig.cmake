@@ -7,20 +7,22 @@
 #   s1dpack_add_font(firmware NAME ter16 BDF ter-u16n.bdf CHARS 32-126,0xC4)
 #   s1dpack_add_screen(firmware boot PANEL 320x240 LAYER1 img/frame.png LAYER2 img/logo.png OVERLAY xor)
 #   s1dpack_add_cgram_font(firmware CGRAM 8x16)
+#   s1dpack_add_anim(firmware spinner PANEL 64x32 FRAMES img/spinner.gif MODE flip)
 #
 # gives the imported program s1dconv::s1dpack and build rules that write
 # logo.c/logo.h, battery.c/battery.h, photo_small.c/photo_small.h,
 # font_16x24.c/font_16x24.h, ter16.c/ter16.h, boot.c/boot.h (a screen of
-# two layers with the controller's start-up list) and cgram_8x16.c/.h (the
-# characters for the controller's character generator) into the build tree,
-# compile them into `firmware` and put their folder on its include path. A
+# two layers with the controller's start-up list), cgram_8x16.c/.h (the
+# characters for the controller's character generator) and spinner.c/.h
+# (the frames of a moving picture for the driver's s1d13700_anim) into the
+# build tree, compile them into `firmware` and put their folder on its include path. A
 # rule runs again when its picture or font or s1dpack itself changes, and
 # only then.
 # Call the functions in the folder whose CMakeLists.txt makes the target: a
 # rule belongs to the folder it is written in.
 #
-# Every option of `s1dpack image`, `font` and `screen` that makes sense in a
-# build has a keyword here. Values are checked when the project is
+# Every option of `s1dpack image`, `font`, `screen` and `anim` that makes
+# sense in a build has a keyword here. Values are checked when the project is
 # configured: their forms here, and then each rule's whole command line by
 # s1dpack itself (--names), which also says what names the C pair defines,
 # so that two outputs of one target cannot define the same. A wrong keyword
@@ -768,6 +770,106 @@ function(s1dpack_add_screen target name)
         COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
         DEPENDS ${depends}
         COMMENT "s1dpack: screen ${name}"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
+endfunction()
+
+# s1dpack_add_anim(<target> <name> PANEL WxH FRAMES <picture>...
+#                  [MODE auto|flip|stream] [DELAY <ms>]
+#                  [BPP 1|2|4] [VRAM <bytes>] [TCR <n>] [CLOCK <value>] [CLOCK_DIV <value>]
+#                  [FRAME_RATE <value>] [COMPRESS none|lz|rle|lzb|auto]
+#                  [PREVIEW <file.png> [PREVIEW_SCALE 1..16]] [picture options])
+#
+# `s1dpack anim -f c`: NAME.c and NAME.h, a moving picture on one graphics
+# layer of a panel of W x H pixels: the start-up list, every frame's stream,
+# their delays and what the driver's s1d13700_anim needs (NAME_ANIM_INIT).
+# FRAMES is one animated GIF, or several pictures shown one after another
+# (a GIF among them gives its first frame), each DELAY milliseconds (100
+# unless given; with one GIF, DELAY replaces its own delays). MODE auto (the
+# default) keeps every frame whole in the display memory when they all fit
+# (flip), else writes what changes (stream). BPP, VRAM, TCR, CLOCK,
+# CLOCK_DIV, FRAME_RATE, COMPRESS, PREVIEW (an animated PNG, a path from
+# the current binary folder) and the picture options (LEVELS, DITHER, GAMMA,
+# NEGATE, BACKGROUND, NO_INVERT, CROP, RESIZE, FIT, PAD, ROTATE, FLIP, for
+# every frame) are those of s1dpack_add_screen. Whether the frames fit and
+# the animation can be is s1dpack's to say, asked when the project is
+# configured.
+function(s1dpack_add_anim target name)
+    set(fn s1dpack_add_anim)
+    _s1dpack_keywords()
+    set(flags ${_S1DPACK_PICTURE_FLAGS} NO_INVERT)
+    set(values ${_S1DPACK_PICTURE_VALUES} PANEL MODE DELAY BPP LEVELS VRAM TCR CLOCK CLOCK_DIV FRAME_RATE FORMAT
+        PREVIEW PREVIEW_SCALE COMPRESS)
+    set(lists FRAMES)
+    if(name IN_LIST flags OR name IN_LIST values OR name IN_LIST lists OR name STREQUAL "NAME")
+        message(FATAL_ERROR "${fn}: the name comes before the options, not ${name}")
+    endif()
+    _s1dpack_expect_name(${fn} "${name}")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "${flags}" "${values}" "${lists}")
+    _s1dpack_reject_leftovers(${fn} arg)
+    _s1dpack_image_options(${fn} arg 1 options)
+
+    if(NOT DEFINED arg_PANEL)
+        message(FATAL_ERROR "${fn}: no PANEL given")
+    endif()
+    _s1dpack_expect_size(${fn} PANEL "${arg_PANEL}" ${_S1DPACK_MAX_SIDE} FALSE)
+    if(NOT arg_FRAMES)
+        message(FATAL_ERROR "${fn}: no FRAMES given")
+    endif()
+    set(frames "")
+    set(depends s1dconv::s1dpack)
+    foreach(frame IN LISTS arg_FRAMES)
+        _s1dpack_input(${fn} FRAMES "${frame}" picture)
+        list(APPEND frames "${picture}")
+        list(APPEND depends "${picture}")
+    endforeach()
+
+    if(DEFINED arg_MODE)
+        _s1dpack_expect(${fn} MODE "${arg_MODE}" "^(auto|flip|stream)$" "not auto, flip or stream")
+        list(APPEND options --mode "${arg_MODE}")
+    endif()
+    if(DEFINED arg_DELAY)
+        _s1dpack_expect_number(${fn} DELAY "${arg_DELAY}" 1 655350)
+        list(APPEND options --delay "${arg_DELAY}")
+    endif()
+    if(DEFINED arg_VRAM)
+        _s1dpack_expect_number(${fn} VRAM "${arg_VRAM}" 1 65536)
+        list(APPEND options --vram "${arg_VRAM}")
+    endif()
+    if(DEFINED arg_TCR)
+        _s1dpack_expect_number(${fn} TCR "${arg_TCR}" 0 255)
+        list(APPEND options --tcr "${arg_TCR}")
+    endif()
+    foreach(passed "CLOCK;--clock" "CLOCK_DIV;--clock-div" "FRAME_RATE;--frame-rate")
+        list(GET passed 0 keyword)
+        list(GET passed 1 option)
+        if(DEFINED arg_${keyword})
+            list(APPEND options ${option} "${arg_${keyword}}")
+        endif()
+    endforeach()
+
+    _s1dpack_output_dir(${target} dir)
+    _s1dpack_claim_name(${target} "${name}" "anim ${name}")
+    set(outputs "${dir}/${name}.c" "${dir}/${name}.h")
+    if(DEFINED arg_PREVIEW)
+        _s1dpack_expect_no_semicolon(${fn} PREVIEW "${arg_PREVIEW}")
+        cmake_path(ABSOLUTE_PATH arg_PREVIEW BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE
+                   OUTPUT_VARIABLE preview)
+        cmake_path(GET preview PARENT_PATH preview_dir)
+        file(MAKE_DIRECTORY "${preview_dir}")
+        list(APPEND outputs "${preview}")
+        list(APPEND options --preview "${preview}")
+    endif()
+    set(command anim --panel "${arg_PANEL}" ${options} -n "${name}" -o "${dir}/${name}.c" ${frames})
+    _s1dpack_claim_symbols(${fn} ${target} "anim ${name}" ${command})
+    # A stamp, as for the pictures: an unchanged header is left as it was.
+    add_custom_command(
+        OUTPUT "${dir}/${name}.stamp"
+        BYPRODUCTS ${outputs}
+        COMMAND s1dconv::s1dpack ${command}
+        COMMAND "${CMAKE_COMMAND}" -E touch "${dir}/${name}.stamp"
+        DEPENDS ${depends}
+        COMMENT "s1dpack: anim ${name}"
         VERBATIM)
     target_sources(${target} PRIVATE "${dir}/${name}.stamp" "${dir}/${name}.c" "${dir}/${name}.h")
 endfunction()

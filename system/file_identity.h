@@ -14,3 +14,19 @@
 /// its path, compared as the system compares names (case-insensitively on
 /// Windows).
 std::string file_identity_key(const std::string& resolved);
+
+/// What one look at `path` itself, a link at its end not followed, tells.
+struct path_look {
+    enum class kind {
+        file,     ///< it exists and is no link: `key` is file_identity_key's for it
+        missing,  ///< nothing has that name: no link either
+        other,    ///< a link, or the look told nothing: resolve the path first
+    };
+    kind found = kind::other;
+    std::string key;
+};
+
+/// One look at `path`: a batch names hundreds of files, and for those that
+/// exist and are no link the identity comes without resolving the path.
+/// Where the identity needs the resolved path (Windows), always `other`.
+path_look look_at_path(const std::string& path);

@@ -33,3 +33,9 @@ std::string file_identity_key(const std::string& resolved)
     return std::string(1, '\0') + std::to_string(info.dwVolumeSerialNumber) + ":" +
            std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow);
 }
+
+path_look look_at_path(const std::string&)
+{
+    // The identity needs the file opened by its resolved path.
+    return {};
+}

@@ -56,6 +56,7 @@ bool write_job(const output_job& job, pending_output& output)
     errno = 0;
     const bool closed = close_temporary(output);
     if (closed && written) return true;
+    if (output.creation_failed) return false;  // the reason is the creation's
     const int code = !closed && errno != 0 ? errno : write_errno;
     output.error = code != 0 ? file_error_of_errno(code) : file_error::unknown;
     return false;
@@ -65,7 +66,9 @@ bool write_job(const output_job& job, pending_output& output)
 // are: a build then sees no newer file and remakes nothing from it.
 void mark_unchanged(std::span<pending_output> outputs)
 {
-    for (pending_output& output : outputs) output.unchanged = output.replaces && same_as_target(output);
+    for (pending_output& output : outputs) {
+        if (!output.compared) output.unchanged = output.replaces && same_as_target(output);
+    }
 }
 
 // Opens the job's output: in place, or a temporary file for its target.
@@ -74,7 +77,7 @@ bool open_output(const output_job& job, pending_output& output)
     const in_place special = open_in_place(output, job.path, job.text);
     if (special != in_place::no) return special == in_place::opened;
     output.target = resolve_links(job.path);
-    return create_temporary(output, job.text);
+    return open_compared(output, job.text);
 }
 
 }  // namespace
@@ -164,6 +167,8 @@ bool close_text_file(std::ostream& console, pending_output& output, bool written
 outputs_written write_outputs(const std::vector<output_job>& jobs)
 {
     std::vector<pending_output> outputs;
+    // Never moved while they are written: a compared output's stream holds
+    // its address.
     outputs.reserve(jobs.size());
     for (const output_job& job : jobs) {
         pending_output& output = outputs.emplace_back();
@@ -176,8 +181,10 @@ outputs_written write_outputs(const std::vector<output_job>& jobs)
         }
         if (!write_job(job, output)) {
             const file_error error = output.error;
+            const write_result result =
+                output.creation_failed ? write_result::open_failed : write_result::write_failed;
             remove_temporaries(outputs);
-            return {write_result::write_failed, job.path, error};
+            return {result, job.path, error};
         }
     }
     mark_unchanged(outputs);

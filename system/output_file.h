@@ -128,6 +128,11 @@ struct pending_output {
     bool replaces = false;                // the target exists and is a regular file
     bool in_place = false;                // a device or pipe, written directly
     bool unchanged = false;               // its new content is the target's: the target stays
+    bool compared = false;                // `file` compares the content with the target's as it is
+                                          // written (output_platform.h, open_compared);
+                                          // `unchanged` is set as it closes
+    bool creation_failed = false;         // the temporary file, made once the content differed,
+                                          // could not be: the output failed to open
     file_error error = file_error::none;  // why opening or replacing failed
 };
 

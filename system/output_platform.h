@@ -45,6 +45,16 @@ in_place open_in_place(pending_output& output, const std::string& name, bool tex
 /// regular file, or the file cannot be created.
 bool create_temporary(pending_output& output, bool text);
 
+/// As create_temporary, except that where the system allows it (Linux) the
+/// content of a target that exists is first only compared with the
+/// target's bytes as it is written to `output.file`: the temporary file is
+/// created at the first byte that differs, the equal bytes before it copied
+/// from the target, and `output.unchanged` is set as the file closes when
+/// none did. `output.compared` is then set; a temporary file that cannot be
+/// created then sets `output.creation_failed` and `output.error`. The
+/// stream holds `output` by its address until it is closed.
+bool open_compared(pending_output& output, bool text);
+
 /// Closes the temporary file if it is still open, removes it and stops
 /// tracking it.
 void remove_temporary(pending_output& output);

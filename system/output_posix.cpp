@@ -81,6 +81,14 @@ constexpr bool kLocksHold = true;
 // The bytes compared at a time when a new output is checked against its
 // target.
 constexpr std::size_t kCompareBlock = 64 * 1024;
+// Streams of the program's own functions (fopencookie) compare an output
+// with its target as it is written. Emscripten's file systems write the
+// page's memory, where making a file costs little: there it is made at once.
+#ifdef __EMSCRIPTEN__
+constexpr bool kComparesFirst = false;
+#else
+constexpr bool kComparesFirst = true;
+#endif
 
 // Ends with the status a shell reports for a program ended by the signal,
 // 128 + its number, so that scripts and build tools see the interruption.
@@ -457,6 +465,195 @@ bool same_bytes(int first, int second, off_t size)
     return true;
 }
 
+// Opens the target's directory and checks the target, as create_temporary
+// describes it, and clears what killed runs left beside it. False, with
+// nothing left open and `output.error` set, when the target is refused.
+bool prepare_target(pending_output& output, target_state& state)
+{
+    install_interrupt_cleanup();
+    if (!open_directory(output)) return false;
+    if (!inspect_target(output, state)) {
+        remove_temporary(output);
+        return false;
+    }
+    output.replaces = state.exists;
+    remove_abandoned(output);
+    return true;
+}
+
+// Creates the temporary file of a prepared target; returns the descriptor
+// to write it through, or -1 with `output.error` set. A second descriptor,
+// `output.kept`, keeps the file, its lock and a way to read it until it
+// replaces the target, after the first is closed with the file complete.
+int create_temporary_file(pending_output& output, const target_state& state)
+{
+    int fd = create_unnamed(output);
+    output.unnamed = fd >= 0;
+    if (fd < 0) fd = create_named(output);
+    if (fd < 0) return -1;
+    output.kept = kDuplicateByName && !output.unnamed
+                      ? openat(output.directory, output.temporary.c_str(), O_RDWR | O_CLOEXEC)
+                      : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (output.kept < 0) {
+        output.error = file_error_of_errno(errno);
+        close(fd);
+        return -1;
+    }
+    // A new target gets what the umask leaves of the mode given to open().
+    if (state.exists) take_over(fd, state);
+    return fd;
+}
+
+// The temporary file of a prepared target, created and opened on
+// `output.file`; on failure nothing is left of it.
+bool open_temporary_stream(pending_output& output, const target_state& state)
+{
+    const int fd = create_temporary_file(output, state);
+    output.file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (output.file == nullptr) {
+        if (fd >= 0) {
+            output.error = file_error_of_errno(errno);
+            close(fd);
+        }
+        remove_temporary(output);
+        return false;
+    }
+    return true;
+}
+
+// --- compared before it is written -------------------------------------------
+
+// The content of an output whose target exists, while it is compared with
+// the target: its bytes go nowhere as long as they are the target's, and the
+// temporary file is made at the first that differs. A batch run again over
+// its outputs then makes and drops no file for each that comes out the same,
+// which costs more on ext4 than making the content. The target is read
+// through one descriptor: a run that replaces it meanwhile renames another
+// file over the name, and the bytes compared stay the ones copied.
+struct compared_content {
+    pending_output* output = nullptr;
+    target_state state;
+    int target = -1;            // the target, open for reading until the content differs
+    std::uint64_t matched = 0;  // bytes of the content so far, each the target's
+    int fd = -1;                // the temporary file, once the content differed
+    bool failed = false;        // a write failed: the stream takes no more
+    std::unique_ptr<char[]> block = std::make_unique<char[]>(kCompareBlock);
+};
+
+bool write_fully(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t part = write(fd, data, size);
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) return false;
+        data += part;
+        size -= static_cast<std::size_t>(part);
+    }
+    return true;
+}
+
+// How many of `size` bytes at the start of `data` are the target's at
+// `matched` on, in whole blocks.
+std::size_t equal_start(compared_content& content, const char* data, std::size_t size)
+{
+    std::size_t equal = 0;
+    while (equal < size) {
+        const std::size_t want = std::min(size - equal, kCompareBlock);
+        const auto at = static_cast<off_t>(content.matched + equal);
+        if (read_fully(content.target, content.block.get(), want, at) != want ||
+            std::memcmp(content.block.get(), data + equal, want) != 0)
+            break;
+        equal += want;
+    }
+    return equal;
+}
+
+// The content differs from here on: the temporary file is made and given
+// the equal bytes before, copied from the target.
+bool start_temporary_file(compared_content& content)
+{
+    pending_output& output = *content.output;
+    content.fd = create_temporary_file(output, content.state);
+    if (content.fd < 0) {
+        output.creation_failed = true;
+        return false;
+    }
+    for (std::uint64_t copied = 0; copied < content.matched;) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(content.matched - copied, kCompareBlock));
+        if (read_fully(content.target, content.block.get(), want, static_cast<off_t>(copied)) != want) {
+            errno = EIO;  // the target got shorter under the comparison
+            return false;
+        }
+        if (!write_fully(content.fd, content.block.get(), want)) return false;
+        copied += want;
+    }
+    close(content.target);
+    content.target = -1;
+    return true;
+}
+
+// The stream's writes: 0 for a failure, with errno set.
+ssize_t write_compared(void* cookie, const char* data, std::size_t size)
+{
+    compared_content& content = *static_cast<compared_content*>(cookie);
+    if (content.failed) return 0;
+    std::size_t equal = 0;
+    if (content.fd < 0) {
+        equal = equal_start(content, data, size);
+        content.matched += equal;
+        if (equal == size) return static_cast<ssize_t>(size);
+        content.failed = !start_temporary_file(content);
+    }
+    content.failed = content.failed || !write_fully(content.fd, data + equal, size - equal);
+    return content.failed ? 0 : static_cast<ssize_t>(size);
+}
+
+// Closing the stream ends the content: equal to the target when all of
+// it was and the target holds no more, else the temporary file is made
+// now if it is not yet. -1 when that or the last write fails.
+int close_compared(void* cookie)
+{
+    const std::unique_ptr<compared_content> content(static_cast<compared_content*>(cookie));
+    bool complete = !content->failed;
+    if (complete && content->fd < 0) {
+        struct stat status {};
+        const bool sized = fstat(content->target, &status) == 0;
+        if (sized && static_cast<std::uint64_t>(status.st_size) == content->matched)
+            content->output->unchanged = true;
+        else
+            complete = start_temporary_file(*content);
+    }
+    if (content->target >= 0) close(content->target);
+    if (content->fd >= 0 && close(content->fd) != 0) complete = false;
+    return complete ? 0 : -1;
+}
+
+// Opens `output.file` on a stream that compares the content with the
+// target's bytes; false, with nothing open, where the target cannot be read
+// or its directory would take no temporary file (as create_temporary would
+// then fail, and say why).
+bool open_comparing_stream(pending_output& output, const target_state& state)
+{
+    if (faccessat(output.directory, ".", W_OK | X_OK, 0) != 0) return false;
+    const std::string name(file_name_of(output.target));
+    const int target = openat(output.directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (target < 0) return false;
+    auto content = std::make_unique<compared_content>();
+    content->output = &output;
+    content->state = state;
+    content->target = target;
+    constexpr cookie_io_functions_t kFunctions{nullptr, write_compared, nullptr, close_compared};
+    output.file = fopencookie(content.get(), "w", kFunctions);
+    if (output.file == nullptr) {
+        close(target);
+        return false;
+    }
+    (void)content.release();  // the stream's now, freed as it closes
+    output.compared = true;
+    return true;
+}
+
 }  // namespace
 
 file_error file_error_of_errno(int code)
@@ -535,38 +732,17 @@ in_place open_in_place(pending_output& output, const std::string& name, bool /*t
 
 bool create_temporary(pending_output& output, bool /*text: POSIX files have no text mode*/)
 {
-    install_interrupt_cleanup();
     target_state state;
-    if (!open_directory(output)) return false;
-    if (!inspect_target(output, state)) {
-        remove_temporary(output);
-        return false;
-    }
-    output.replaces = state.exists;
-    remove_abandoned(output);
-    int fd = create_unnamed(output);
-    output.unnamed = fd >= 0;
-    if (fd < 0) fd = create_named(output);
-    if (fd < 0) {
-        remove_temporary(output);
-        return false;
-    }
-    // The stream closes its descriptor when the file is complete; a second
-    // one keeps the file, its lock and a way to read it until it replaces
-    // the target.
-    output.kept = kDuplicateByName && !output.unnamed
-                      ? openat(output.directory, output.temporary.c_str(), O_RDWR | O_CLOEXEC)
-                      : fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    // A new target gets what the umask leaves of the mode given to open().
-    if (state.exists) take_over(fd, state);
-    output.file = output.kept >= 0 ? fdopen(fd, "w") : nullptr;
-    if (output.file == nullptr) {
-        output.error = file_error_of_errno(errno);
-        close(fd);
-        remove_temporary(output);
-        return false;
-    }
-    return true;
+    return prepare_target(output, state) && open_temporary_stream(output, state);
+}
+
+bool open_compared(pending_output& output, bool text)
+{
+    if (!kComparesFirst) return create_temporary(output, text);
+    target_state state;
+    if (!prepare_target(output, state)) return false;
+    if (state.exists && open_comparing_stream(output, state)) return true;
+    return open_temporary_stream(output, state);
 }
 
 void remove_abandoned_temporaries(const std::string& directory)

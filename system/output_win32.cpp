@@ -445,6 +445,12 @@ void remove_temporary(pending_output& output)
     output.kept = -1;
 }
 
+bool open_compared(pending_output& output, bool text)
+{
+    // No stream of the C library's here can compare as it is written.
+    return create_temporary(output, text);
+}
+
 bool same_as_target(const pending_output& output)
 {
     LARGE_INTEGER mine{};

@@ -1,5 +1,7 @@
 #include "system/whole_file.h"
 
+#include "system/large_pages.h"
+
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -33,7 +35,10 @@ whole_input read_whole_file(const std::string& path, std::FILE* stream, std::siz
         // blocks that the allocator keeps, and a large picture's pixels
         // would come on top of them.
         const std::uintmax_t size = std::filesystem::file_size(path, error);
-        if (!error && size <= limit) input.bytes.reserve(static_cast<std::size_t>(size));
+        if (!error && size <= limit) {
+            input.bytes.reserve(static_cast<std::size_t>(size));
+            prefer_large_pages(input.bytes.data(), input.bytes.capacity());
+        }
     }
     std::array<std::uint8_t, 64 * 1024> block;
     std::size_t got = 0;

@@ -56,7 +56,14 @@ class Case:
     by hand: `panel`, the preview as rows of '#' (black) and '.' (white);
     `memory_map`, the rows of the map (layer, SAD, bytes) and its total;
     `downloads`, the files offered; `message`, the first line of the
-    refusal shown; `frame_rate`, the frame rate shown (with a clock)."""
+    refusal shown; `frame_rate`, the frame rate shown (with a clock).
+
+    The animation tab ('anim'): `frames` are the frames' fixtures, chosen
+    (or with `drop`, dropped) together; `args` the whole command line, the
+    frames last in the order the page sorts them; worked out by hand:
+    `frames_shown`, what the page says of the frames and pages; `downloads`
+    and `message` as for the screen; `preview_size`, the animated preview's
+    width and height."""
     name: str
     fixture: str
     settings: dict
@@ -73,6 +80,9 @@ class Case:
     downloads: list = None
     message: str = None
     frame_rate: str = None
+    frames: list = field(default_factory=list)
+    frames_shown: str = None
+    preview_size: tuple = None
 
 
 # The picture and settings of the speed measurement; the levels then change
@@ -257,6 +267,35 @@ CASES += [
 ]
 
 
+# The animation's frames. moving.gif (tests/data/make_gif_fixtures.sh): three
+# frames of 32 x 16 pixels. At one bit a pixel a row of 32 pixels is 4 bytes,
+# a page 4 x 16 = 64 bytes: all three fit the 32768 bytes (flip, a page a
+# frame); with 128 bytes only two pages fit, so auto streams over two.
+MOVING = 'moving.gif'
+ANIM_GIF = ['anim', '--panel', '32x16']
+# LEFT and TOP, 8 x 4, as two frames of a 16 x 6 panel: pages of 2 x 6 = 12 bytes.
+CASES += [
+    Case('anim, gif flip', None, {'anim-panel': '32x16'}, ANIM_GIF + ['-o', 'anim.c', MOVING], tab='anim',
+         frames=[MOVING], frames_shown='3 Bilder, flip: jedes Bild ganz im Anzeigespeicher; 3 Seiten zu 64 Bytes',
+         downloads=['anim.c', 'anim.h', 'preview.png'], preview_size=(32, 16), placeholder='anim'),
+    Case('anim, gif streamed in 128 bytes', None, {'anim-panel': '32x16', 'anim-vram': '128', 'anim-compress': 'lzb'},
+         ANIM_GIF + ['--vram', '128', '--compress', 'lzb', '-o', 'anim.c', MOVING], tab='anim', frames=[MOVING],
+         frames_shown='3 Bilder, stream: nur die Änderungen; 2 Seiten zu 64 Bytes'),
+    Case('anim, gif as one bin file', None, {'anim-panel': '32x16', 'anim-format': 'bin', 'anim-name': 'spin',
+                                             'anim-delay': '250'},
+         ANIM_GIF + ['--delay', '250', '-f', 'bin', '-n', 'spin', '-o', 'spin.anim', MOVING], tab='anim',
+         frames=[MOVING], downloads=['preview.png', 'spin.anim', 'spin.anim.sum'],
+         frames_shown='3 Bilder, flip: jedes Bild ganz im Anzeigespeicher; 3 Seiten zu 64 Bytes'),
+    # Chosen as TOP, LEFT: the page takes them in the order of their names.
+    Case('anim, two pictures dropped', None, {'anim-panel': '16x6', 'anim-mode': 'stream', 'anim-delay': '40'},
+         ['anim', '--panel', '16x6', '--mode', 'stream', '--delay', '40', '-o', 'anim.c', LEFT, TOP], tab='anim',
+         frames=[TOP, LEFT], drop=True, preview_size=(16, 6),
+         frames_shown='2 Bilder, stream: nur die Änderungen; 2 Seiten zu 12 Bytes'),
+    Case('anim, frames larger than the panel', None, {'anim-panel': '16x8'},
+         ['anim', '--panel', '16x8', '-o', 'anim.c', MOVING], tab='anim', frames=[MOVING]),
+]
+
+
 # The pictures on screens of two widths: (window width, side of the square
 # picture, zoom, the panel stacked above the original, the width in pixels
 # the panel is shown at, or None where zoom times side does not fit and the
@@ -312,14 +351,14 @@ def run_native(s1dpack, case, fixtures):
     folder = tempfile.mkdtemp(prefix='s1dconv-web-native-')
     try:
         args = list(case.args)
-        inputs = ([case.fixture] if case.fixture else []) + case.layers
+        inputs = ([case.fixture] if case.fixture else []) + case.layers + case.frames
         for name in inputs:
             shutil.copy(fixture_path(fixtures, name), os.path.join(folder, name))
         # The preview the command line shown on the page writes, and the
         # page offers too.
         if case.tab == 'image':
             args = ['image'] + args + ['--preview', PREVIEW, case.fixture]
-        elif case.tab == 'screen':
+        elif case.tab in ('screen', 'anim'):
             args += ['--preview', PREVIEW]
         done = subprocess.run([s1dpack] + args, cwd=folder, capture_output=True, check=False)
         files = {}
@@ -348,22 +387,24 @@ Promise.all(links.map(async (link) => {
 
 
 # Outputs that the page shows as a hex dump, not as text.
-BINARY = ('.bin', '.png', '.vram', '.init', '.on')
+BINARY = ('.bin', '.png', '.vram', '.init', '.on', '.anim')
 # The file the page's command line names for the panel's preview.
 PREVIEW = 'preview.png'
 # What the page's folder holds: the page alone, nothing of the build.
 PAGE_FILES = ['app.js', 'favicon.svg', 'index.html', 'panel.js', 's1dpack_web.js', 's1dpack_web.wasm', 'style.css',
               'worker.js']
 
-DROP_FILE = """
-const bytes = Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0));
+DROP_FILES = """
 const files = new DataTransfer();
-files.items.add(new File([bytes], arguments[1]));
+for (const [name, data] of arguments[1]) {
+  files.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+}
 document.getElementById(arguments[0]).dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));
 """
 
 READ_PREVIEW = """
 const canvas = document.getElementById(arguments[0]);
+if (canvas instanceof HTMLImageElement) return [canvas.naturalWidth, canvas.naturalHeight, ''];
 if (canvas.width === 0) return [0, 0, ''];
 const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
 let reds = '';
@@ -403,12 +444,33 @@ return [rows.map((row) => [...row.cells].map((cell) => cell.textContent)),
 
 def prefix_of(tab):
     """What the ids of a tab's elements begin with."""
-    return {'image': '', 'font': 'font-', 'screen': 'screen-'}[tab]
+    return {'image': '', 'font': 'font-', 'screen': 'screen-', 'anim': 'anim-'}[tab]
+
+
+def drop_files(driver, target, paths_and_names):
+    """Drops the files (path, name) on the element `target`, all at once."""
+    dropped = []
+    for path, name in paths_and_names:
+        with open(path, 'rb') as file:
+            dropped.append([name, base64.b64encode(file.read()).decode()])
+    driver.execute_script(DROP_FILES, target, dropped)
 
 
 def drop_file(driver, target, path, name):
-    with open(path, 'rb') as dropped:
-        driver.execute_script(DROP_FILE, target, name, base64.b64encode(dropped.read()).decode())
+    drop_files(driver, target, [(path, name)])
+
+
+# The animated preview the page shows: the bytes its image plays.
+READ_ANIMATION = """
+const done = arguments[arguments.length - 1];
+const image = document.getElementById('anim-preview');
+if (!image.src) { done(''); return; }
+fetch(image.src).then((answer) => answer.blob()).then((blob) => {
+  const reader = new FileReader();
+  reader.onload = () => done(reader.result.slice(reader.result.indexOf(',') + 1));
+  reader.readAsDataURL(blob);
+});
+"""
 
 
 def run_page(driver, url, case, fixtures):
@@ -431,6 +493,11 @@ def run_page(driver, url, case, fixtures):
             drop_file(driver, 'screen-layer%d-drop' % number, fixture_path(fixtures, layer), layer)
         else:
             driver.find_element('id', 'screen-layer%d-file' % number).send_keys(fixture_path(fixtures, layer))
+    if case.frames and case.drop:
+        drop_files(driver, 'anim', [(fixture_path(fixtures, frame), frame) for frame in case.frames])
+    elif case.frames:
+        driver.find_element('id', 'anim-input-file').send_keys(
+            '\n'.join(fixture_path(fixtures, frame) for frame in case.frames))
     if case.then:
         WebDriverWait(driver, 30, poll_frequency=0.005).until(lambda d: d.execute_script(
             'return document.getElementById(arguments[0]).dataset.state === "busy";', case.tab))
@@ -439,6 +506,11 @@ def run_page(driver, url, case, fixtures):
     if case.later:
         web_support.set_controls(driver, case.later, events=('change',))
         web_support.wait_until_shown(driver, case.tab)
+    if case.tab == 'anim':
+        # The animated preview is shown once the browser has read it.
+        WebDriverWait(driver, 10).until(lambda d: d.execute_script(
+            'const image = document.getElementById("anim-preview");'
+            'return !image.src || (image.complete && image.naturalWidth > 0);'))
     error = driver.execute_script('const e = document.getElementById(arguments[0]);'
                                   'return e.hidden ? "" : e.textContent;', prefix + 'error')
     downloads = driver.execute_async_script(READ_DOWNLOADS, prefix + 'download')
@@ -476,6 +548,30 @@ def screen_faults(case, error, files, preview, memory_map, frame_rate=None):
     return faults
 
 
+def anim_faults(driver, case, preview, native):
+    """What the animation tab shows wrong: the frames and pages it tells
+    and the preview it plays, against the values worked out by hand and
+    s1dpack's own preview (`native`, None where s1dpack refused)."""
+    faults = []
+    told = driver.execute_script('const e = document.getElementById("anim-frames-shown");'
+                                 'return e.hidden ? null : e.textContent;')
+    if case.frames_shown is not None and told != case.frames_shown:
+        faults.append('tells %r of the frames, not %r' % (told, case.frames_shown))
+    if native is None and told is not None:
+        faults.append('tells %r of frames s1dpack refused' % told)
+    if case.preview_size is not None and tuple(preview[:2]) != case.preview_size:
+        faults.append('preview %d x %d, not %d x %d' % (preview[:2] + case.preview_size))
+    played = base64.b64decode(driver.execute_async_script(READ_ANIMATION))
+    if native is not None and played != native.get(PREVIEW):
+        faults.append('the preview played is not s1dpack\'s animated PNG')
+    # An animated PNG: its acTL chunk before the first image data.
+    if native is not None and b'acTL' not in played.split(b'IDAT')[0]:
+        faults.append('the preview played is no animated PNG')
+    if native is None and played:
+        faults.append('plays a preview of frames s1dpack refused')
+    return faults
+
+
 def check_case(driver, url, s1dpack, case, fixtures):
     """The differences between the page and s1dpack, as lines of text."""
     status, stderr, native = run_native(s1dpack, case, fixtures)
@@ -485,6 +581,8 @@ def check_case(driver, url, s1dpack, case, fixtures):
         return ['the page shows no result for its last change']
     frame_rate = driver.find_element('id', 'screen-frame-rate-shown').text if case.tab == 'screen' else None
     faults = screen_faults(case, error, files, preview, memory_map, frame_rate)
+    if case.tab == 'anim':
+        faults += anim_faults(driver, case, preview, native if status == 0 else None)
     if case.unpacked is not None:
         prefix = prefix_of(case.tab)
         sizes = driver.find_element('id', prefix + 'sizes').text

@@ -85,6 +85,32 @@ const SCREEN_EXTENSIONS = {c: '.c', bin: '.vram'};
 // The C pair a screen written as bin is also written as, for its memory
 // map; not one of the outputs.
 const MAP_SOURCE = 'map-screen.c';
+// The moving picture: one graphics layer, its frames the inputs. The levels,
+// the picture's steps and --no-invert apply to every frame, as to the
+// screen's layers.
+const ANIM_OPTIONS = [
+  {id: 'anim-panel', flag: '--panel'},
+  {id: 'anim-mode', flag: '--mode'},
+  {id: 'anim-delay', flag: '--delay'},
+  {id: 'anim-bpp', flag: '--bpp'},
+  {id: 'anim-vram', flag: '--vram'},
+  {id: 'anim-tcr', flag: '--tcr'},
+  {id: 'anim-clock', flag: '--clock'},
+  {id: 'anim-clock-div', flag: '--clock-div'},
+  {id: 'anim-frame-rate', flag: '--frame-rate'},
+  {id: 'anim-levels', flag: '--levels', when: ['anim-bpp', '2']},
+  ...with_prefix('anim-', PICTURE_OPTIONS),
+  {id: 'anim-no-invert', flag: '--no-invert'},
+  {id: 'anim-format', flag: '--format'},
+  {id: 'anim-compress', flag: '--compress'},
+  {id: 'anim-name', flag: '--name'},
+];
+const ANIM_STEM = 'anim';
+// The C pair, or the one file holding everything.
+const ANIM_EXTENSIONS = {c: '.c', bin: '.anim'};
+// The C pair an animation written as bin is also written as, for its frame
+// count and pages; not one of the outputs.
+const ANIM_SOURCE = 'map-anim.c';
 
 // A chosen font file is read by the option its kind needs.
 const FONT_FILE_FLAGS = {bdf: '--bdf', ttf: '--ttf', otf: '--ttf'};
@@ -229,6 +255,35 @@ function screen_request(tab) {
   return {panel: null, inputs, args, side};
 }
 
+// The frames in the worker's folder, in the order given: a second file of
+// an earlier one's name gets its place before it.
+function frame_inputs(frames) {
+  const inputs = [];
+  frames.forEach((frame, index) => {
+    const taken = inputs.some((input) => input.name === frame.name);
+    inputs.push(taken ? {name: 'bild' + (index + 1) + '-' + frame.name, bytes: frame.bytes} : frame);
+  });
+  return inputs;
+}
+
+// The files are named after the C name, or ANIM_STEM while it is empty; the
+// frames come last, as a user would type them. Written as bin, a C pair of
+// the same animation beside it, for the page alone (`side`), tells its
+// frames and pages.
+function anim_request(tab) {
+  const inputs = frame_inputs(tab.frames);
+  const frame_args = inputs.map((input) => path_arg(input.name));
+  const name = $('anim-name').value.trim();
+  const format = $('anim-format').value;
+  const output = path_arg((name || ANIM_STEM) + ANIM_EXTENSIONS[format]);
+  const args = ['anim', ...option_args(ANIM_OPTIONS), ...preview_args(), '-o', output, ...frame_args];
+  const side_options = ANIM_OPTIONS.filter(({id}) => !['anim-format', 'anim-compress'].includes(id));
+  // The side run's last argument names its C source (worker.js).
+  const side = format === 'c' ? null
+    : ['anim', ...option_args(side_options), '--format', 'c', ...frame_args, '-o', ANIM_SOURCE];
+  return {panel: null, inputs, args, side};
+}
+
 function shown_command(args) {
   const quoted = args.map((arg) => (/^[\w.,:/+=-]+$/.test(arg) ? arg : "'" + arg.replace(/'/g, "'\\''") + "'"));
   return 's1dpack ' + quoted.join(' ');
@@ -340,9 +395,14 @@ function clear_result(tab) {
   $(tab.prefix + 'sizes').textContent = '';
   $(tab.prefix + 'output-file').replaceChildren();
   $(tab.prefix + 'output').value = '';
-  const canvas = $(tab.prefix + 'preview');
-  canvas.width = 0;
-  canvas.height = 0;
+  const preview = $(tab.prefix + 'preview');
+  if (preview instanceof HTMLImageElement) {
+    preview.removeAttribute('src');
+    preview.style.width = '';
+  } else {
+    preview.width = 0;
+    preview.height = 0;
+  }
 }
 
 function is_text_file(name) {
@@ -378,8 +438,9 @@ function compressed_sizes(stream_bytes, unpacked_bytes) {
 // its size and the panel's bytes of the picture shown. Empty when nothing is
 // compressed.
 function sizes_text(tab, outputs, picture) {
-  // The screen's come with its memory map (screen_sizes).
-  if (tab.prefix === 'screen-') return '';
+  // The screen's come with its memory map (screen_sizes), the animation's
+  // with its frames (anim_details).
+  if (tab.prefix === 'screen-' || tab.prefix === 'anim-') return '';
   const header = outputs.find((output) => output.name.endsWith('.h'));
   if (header) {
     const text = new TextDecoder().decode(header.bytes);
@@ -423,12 +484,12 @@ function offer_downloads(tab, downloads) {
 async function prepared_result(reply, with_preview) {
   if (reply.crashed) {
     const error = reply.crashed === kNeedsServer ? kNeedsServer : 'Fehler im Programm: ' + reply.crashed;
-    return {error, outputs: [], downloads: [], picture: null, c_name: '', side_outputs: []};
+    return {error, outputs: [], downloads: [], picture: null, c_name: '', side_outputs: [], preview_png: null};
   }
   const c_name = reply.c_name;
   if (reply.status !== 0) {
     return {error: (reply.err || reply.out).trimEnd(), outputs: [], downloads: [], picture: null, c_name,
-      side_outputs: []};
+      side_outputs: [], preview_png: null};
   }
   const outputs = reply.outputs.filter((output) => output.name !== PREVIEW_FILE);
   const preview_png = reply.outputs.find((output) => output.name === PREVIEW_FILE);
@@ -439,9 +500,10 @@ async function prepared_result(reply, with_preview) {
     // No preview, but the files are still s1dpack's.
   }
   const downloads = with_preview && preview_png ? [...outputs, preview_png] : outputs;
-  // Done, perhaps with notes (s1dpack: FILE: Hinweis: ...) on stderr.
+  // Done, perhaps with notes (s1dpack: FILE: Hinweis: ...) on stderr. The
+  // PNG itself, for a tab that shows it as it is (an animated one).
   return {error: '', notes: reply.err.trimEnd(), outputs, downloads, picture, c_name,
-    side_outputs: reply.side_outputs || []};
+    side_outputs: reply.side_outputs || [], preview_png: preview_png || null};
 }
 
 // Puts a prepared result on the page in one step, so that it is shown whole
@@ -451,7 +513,8 @@ function show_result(tab, result) {
   tab.outputs = result.outputs;
   offer_downloads(tab, result.downloads);
   show_output_file(tab);
-  draw_preview(tab, result.picture);
+  if (tab.animated) show_animation(tab, result.preview_png);
+  else draw_preview(tab, result.picture);
   $(tab.prefix + 'sizes').textContent = sizes_text(tab, result.outputs, result.picture);
   if (tab.show_details) tab.show_details(result);
   show_error(tab, result.error !== '' ? result.error : result.notes || '');
@@ -530,10 +593,10 @@ function frame_rate_text(outputs) {
   return found ? found[2] + ' Hz bei ' + found[3] + ' MHz / ' + found[4] + ' (TC/R ' + found[1] + ')' : '';
 }
 
-function show_frame_rate(result) {
+function show_frame_rate(result, prefix = 'screen-') {
   const rate = result.outputs.length > 0
     ? frame_rate_text(result.outputs) || frame_rate_text(result.side_outputs || []) : '';
-  const shown = $('screen-frame-rate-shown');
+  const shown = $(prefix + 'frame-rate-shown');
   shown.textContent = rate === '' ? '' : 'Bildrate: ' + rate;
   shown.hidden = rate === '';
 }
@@ -552,6 +615,43 @@ function show_memory_map(result) {
   }
   $('screen-map-total').textContent = map.used + ' von ' + map.memory;
   $('screen-sizes').textContent = screen_sizes(map, result.outputs);
+}
+
+// --- the animation's frames ---------------------------------------------------------
+
+// The numbers a C header defines after the data's name, the one before
+// _FRAME_COUNT: {FRAME_COUNT: 3, MODE: 0, PAGES: 3, ...}; null without an
+// animation's header.
+function anim_numbers(outputs) {
+  const header = outputs.find((output) => output.name.endsWith('.h'));
+  if (!header) return null;
+  const text = new TextDecoder().decode(header.bytes);
+  const name = /#define (\w+)_FRAME_COUNT /.exec(text);
+  if (!name) return null;
+  const numbers = {};
+  for (const [, key, value] of text.matchAll(new RegExp('#define ' + name[1] + '_(\\w+) (\\d+)', 'g'))) {
+    numbers[key] = Number(value);
+  }
+  return numbers;
+}
+
+// How the frames are kept, from the header's NAME_MODE (0 flip, 1 stream).
+const ANIM_MODES = ['flip: jedes Bild ganz im Anzeigespeicher', 'stream: nur die Änderungen'];
+
+function anim_details(result) {
+  show_frame_rate(result, 'anim-');
+  const numbers = result.outputs.length > 0
+    ? anim_numbers(result.outputs) || anim_numbers(result.side_outputs) : null;
+  const shown = $('anim-frames-shown');
+  shown.hidden = numbers === null;
+  shown.textContent = numbers === null ? ''
+    : numbers.FRAME_COUNT + (numbers.FRAME_COUNT === 1 ? ' Bild, ' : ' Bilder, ') + ANIM_MODES[numbers.MODE] +
+      '; ' + numbers.PAGES + (numbers.PAGES === 1 ? ' Seite' : ' Seiten') + ' zu ' + numbers.PAGE_BYTES + ' Bytes';
+}
+
+// The chosen frames' names, in their order.
+function show_frames(tab) {
+  $('anim-frames').textContent = tab.frames.map((frame) => frame.name).join(', ');
 }
 
 // --- the preview -----------------------------------------------------------------
@@ -578,6 +678,15 @@ function draw_preview(tab, picture) {
   if (picture.image instanceof ImageData) context.putImageData(picture.image, 0, 0);
   else context.drawImage(picture.image, 0, 0);
   apply_zoom(tab);
+}
+
+// The animated PNG s1dpack made, which the browser plays as it is: every
+// frame as the controller shows it, each for its delay.
+function show_animation(tab, preview_png) {
+  if (!preview_png) return;
+  const url = URL.createObjectURL(new Blob([preview_png.bytes], {type: 'image/png'}));
+  tab.urls.push(url);
+  $(tab.prefix + 'preview').src = url;
 }
 
 function apply_zoom(tab) {
@@ -681,9 +790,9 @@ function accept_files(tab, marked, on_file) {
   watch_drops(tab.section, on_file, marked);
 }
 
-// A file dropped on `drop_zone` goes to on_file; `marked` shows while one is
-// dragged over it.
-function watch_drops(drop_zone, on_file, marked = drop_zone) {
+// A file dropped on `drop_zone` goes to on_file (all of them, with
+// `every`); `marked` shows while one is dragged over it.
+function watch_drops(drop_zone, on_file, marked = drop_zone, every = false) {
   drop_zone.addEventListener('dragover', (event) => {
     event.preventDefault();
     marked.classList.add('over');
@@ -692,7 +801,8 @@ function watch_drops(drop_zone, on_file, marked = drop_zone) {
   drop_zone.addEventListener('drop', (event) => {
     event.preventDefault();
     marked.classList.remove('over');
-    if (event.dataTransfer.files.length > 0) on_file(event.dataTransfer.files[0]);
+    const files = event.dataTransfer.files;
+    if (files.length > 0) on_file(every ? files : files[0]);
   });
 }
 
@@ -770,8 +880,34 @@ function set_up_screen_tab() {
   return tab;
 }
 
+// The frames: one GIF, or several pictures in the order of their names (as
+// the files of a sequence are numbered), chosen or dropped together; a new
+// choice replaces them all.
+function set_up_anim_tab() {
+  const tab = new_tab('anim', anim_request, ['anim-preview']);
+  tab.frames = [];
+  tab.animated = true;
+  tab.ready = () => tab.frames.length > 0;
+  tab.show_details = anim_details;
+  watch_controls(tab, ANIM_OPTIONS);
+  const preview = $('anim-preview');
+  preview.addEventListener('load', () => apply_zoom(tab));
+  const take = async (files) => {
+    const sorted = [...files].sort((a, b) => a.name.localeCompare(b.name, 'de', {numeric: true}));
+    tab.frames = await Promise.all(sorted.map(read_file));
+    show_frames(tab);
+    request_run(tab);
+  };
+  const input = $('anim-input-file');
+  input.addEventListener('change', () => {
+    if (input.files.length > 0) take(input.files);
+  });
+  watch_drops(tab.section, take, $('anim-drop'), true);
+  return tab;
+}
+
 function set_up_tabs(font_tab) {
-  const buttons = [$('tab-image'), $('tab-font'), $('tab-screen')];
+  const buttons = [$('tab-image'), $('tab-font'), $('tab-screen'), $('tab-anim')];
   for (const button of buttons) {
     button.addEventListener('click', () => {
       for (const other of buttons) {
@@ -797,9 +933,10 @@ function main() {
   const image_tab = set_up_image_tab();
   const font_tab = set_up_font_tab();
   const screen_tab = set_up_screen_tab();
+  const anim_tab = set_up_anim_tab();
   set_up_tabs(font_tab);
   if (!runner.worker) {
-    for (const tab of [image_tab, font_tab, screen_tab]) show_error(tab, kNeedsServer);
+    for (const tab of [image_tab, font_tab, screen_tab, anim_tab]) show_error(tab, kNeedsServer);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "image/convert_job.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,6 +23,10 @@ convert_job picture_job(const std::string& input, const cli_streams& streams);
 bool convert_image(const image_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_font(const font_options& opts, const planned_output& plan, const cli_streams& streams);
 bool decode_output(const decode_options& opts, const planned_output& plan, const cli_streams& streams);
+/// decode of an animation (NAME.anim, or an anim C pair): nullopt when
+/// `plan.input` is none, else whether its frames were written.
+std::optional<bool> decode_animation(const decode_options& opts, const planned_output& plan,
+                                     const cli_streams& streams);
 /// decode --capture: the capture `plan.input` shown as the panel shows it.
 bool decode_capture(const decode_options& opts, const planned_output& plan, const cli_streams& streams);
 bool convert_screen(const screen_options& opts, const planned_output& plan, const cli_streams& streams);

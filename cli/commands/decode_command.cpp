@@ -419,7 +419,15 @@ bool decode_output(const decode_options& opts, const planned_output& plan, const
 {
     try {
         if (opts.capture) return decode_capture(opts, plan, streams);
-        return opts.commands ? decode_bus_log(opts, plan, streams) : decode_input(opts, plan, streams);
+        if (opts.commands) return decode_bus_log(opts, plan, streams);
+        if (!(opts.width && opts.height)) {
+            if (const std::optional<bool> written = decode_animation(opts, plan, streams)) return *written;
+        }
+        if (!opts.frames.empty()) {
+            report(streams.err, shown_name(plan.input), cli_texts::frames_needs_commands);
+            return false;
+        }
+        return decode_input(opts, plan, streams);
     } catch (const std::bad_alloc&) {
         // Whatever was made for this input is gone again.
         report(streams.err, shown_name(plan.input), image_texts::read_out_of_memory);

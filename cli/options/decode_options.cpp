@@ -207,7 +207,6 @@ parsed_command_line checked_decode(const raw_options& raw)
     if (raw.vram) return usage_error(std::string(cli_texts::vram_needs_commands), kDecodeCommand);
     if (raw.panel) return usage_error(std::string(cli_texts::panel_needs_commands), kDecodeCommand);
     if (raw.strict) return usage_error(std::string(cli_texts::strict_needs_commands), kDecodeCommand);
-    if (raw.frames) return usage_error(std::string(cli_texts::frames_needs_commands), kDecodeCommand);
     decode_options opts;
     opts.inputs = raw.inputs;
     opts.output = raw.output.value_or("");
@@ -215,7 +214,10 @@ parsed_command_line checked_decode(const raw_options& raw)
     const std::initializer_list<check_error> errors = {
         check_has_input(raw),
         raw.inputs.size() > 1 ? check_error(cli_texts::decode_one_input) : std::nullopt,
-        raw.output ? std::nullopt : check_error(cli_texts::decode_needs_output),
+        // An animation's frames may be all that is asked for.
+        raw.output || raw.frames ? std::nullopt : check_error(cli_texts::decode_needs_output),
+        raw.frames && raw.width ? check_error(cli_texts::frames_needs_commands) : std::nullopt,
+        check_frames(raw, opts.frames),
         raw.width.has_value() != raw.height.has_value() ? check_error(cli_texts::decode_needs_both_sizes)
                                                         : std::nullopt,
         check_layout(raw, opts.layout.planes),

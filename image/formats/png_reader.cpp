@@ -3,6 +3,7 @@
 #include "image/formats/png_header.h"
 #include "image/formats/stb_failure.h"
 
+#include "system/large_pages.h"
 #include "system/parallel_rows.h"
 
 #include <stb/stb_image.h>
@@ -198,6 +199,7 @@ inflated_data inflate_data(std::span<const std::uint8_t> file, const chunk_walk&
     inflated_data inflated{picture_error::none, malloc_bytes(static_cast<std::uint8_t*>(std::malloc(room))),
                            0};
     if (!inflated.bytes) return {picture_error::out_of_memory, {}, 0};
+    prefer_large_pages(inflated.bytes.get(), room);
     auto* out = reinterpret_cast<char*>(inflated.bytes.get());
     const auto* in = reinterpret_cast<const char*>(stream.data());
     const int length = static_cast<int>(stream.size());
@@ -262,6 +264,7 @@ std::vector<std::uint8_t> stored_png(std::span<const std::uint8_t> ihdr,
     } catch (const std::bad_alloc&) {
         return {};
     }
+    prefer_large_pages(png.data(), png.capacity());
     png.assign(std::begin(kPngSignature), std::end(kPngSignature));
     put_u32_big_endian(png, 13);
     png.insert(png.end(), {'I', 'H', 'D', 'R'});
@@ -411,7 +414,10 @@ decoded_picture decode_with_stb(std::span<const std::uint8_t> file, std::vector<
         std::size_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
     try {
         // Three channels are the picture as it is: copied in one pass,
-        // without first filling the vector with zeros.
+        // without first filling the vector with zeros. Reserved first, so
+        // the advice comes before the first touch.
+        result.picture.rgb.reserve(pixels * 3);
+        prefer_large_pages(result.picture.rgb.data(), pixels * 3);
         if (wanted == 3) {
             result.picture.rgb.assign(rgba.get(), rgba.get() + pixels * 3);
         } else {

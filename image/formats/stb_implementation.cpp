@@ -6,8 +6,36 @@
 
 #include "image/formats/stb_failure.h"
 
+#include "system/large_pages.h"
+
+#include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// stb's buffers of a large picture (the image data, inflated, and the
+// pixels) are each as large as the picture and written once from start to
+// end: faulted in 4 KiB at a time they cost more than the filters that fill
+// them. A reallocated block is advised again, as it may have moved.
+void* stb_allocate(std::size_t bytes)
+{
+    void* block = std::malloc(bytes);
+    if (block != nullptr) prefer_large_pages(block, bytes);
+    return block;
+}
+
+void* stb_reallocate(void* block, std::size_t bytes)
+{
+    void* moved = std::realloc(block, bytes);
+    if (moved != nullptr) prefer_large_pages(moved, bytes);
+    return moved;
+}
+
+}  // namespace
+
+#define STBI_MALLOC(bytes) stb_allocate(bytes)
+#define STBI_REALLOC(block, bytes) stb_reallocate(block, bytes)
+#define STBI_FREE(block) std::free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO

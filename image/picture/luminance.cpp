@@ -1,6 +1,7 @@
 #include "image/picture/luminance.h"
 
 #include "image/picture/luminance_lanes.h"
+#include "system/large_pages.h"
 #include "system/parallel_rows.h"
 
 namespace {
@@ -60,7 +61,12 @@ void luminance_of_rgb(const std::uint8_t* rgb, std::uint16_t* out, std::size_t c
 
 cell_array luminance_cells(const rgb_picture& picture)
 {
-    cell_array cells(std::size_t{picture.width} * picture.height);
+    const std::size_t count = std::size_t{picture.width} * picture.height;
+    cell_array cells;
+    // Reserved first, so the advice comes before the first touch.
+    cells.reserve(count);
+    prefer_large_pages(cells.data(), count * sizeof cells[0]);
+    cells.resize(count);
     for_row_ranges(picture.height, picture.width, [&](std::uint32_t first, std::uint32_t end) {
         const std::size_t start = std::size_t{first} * picture.width;
         luminance_of_rgb(picture.rgb.data() + 3 * start, cells.data() + start,

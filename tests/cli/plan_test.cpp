@@ -490,6 +490,33 @@ TEST_F(file_identity, a_hard_link_to_an_input_is_that_input)
     for (const same_file_case& c : cases) expect_refused_and_nothing_written(c);
 }
 
+#ifndef _WIN32  // symbolic links made without privileges
+// The names of a batch are looked at once each; a name that is a link, or
+// that reaches the file through a link or "..", is still that file.
+TEST_F(file_identity, a_link_or_a_way_round_to_an_input_is_that_input)
+{
+    write_file("menu.bmp", make_bmp({.rows = plain_rows(4, 2, {0, 0, 0})}));
+    std::filesystem::create_directory("sub");
+    std::filesystem::create_symlink("menu.bmp", "alias.bmp");
+    std::filesystem::create_directory_symlink(".", "here");
+    const same_file_case cases[] = {
+        {"onto a link to its input",
+         {"image", "-o", "alias.bmp", "menu.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: alias.bmp"},
+        {"onto its input through a linked directory",
+         {"image", "-o", "here/menu.bmp", "menu.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: here/menu.bmp"},
+        {"onto its input by a way through ..",
+         {"image", "-o", "sub/../menu.bmp", "menu.bmp"},
+         "s1dpack: die Ausgabe wuerde eine Eingabedatei ersetzen: sub/../menu.bmp"},
+        {"a batch whose pictures are one file by two names",
+         {"image", "-o", "sub", "menu.bmp", "here/menu.bmp"},
+         "s1dpack: zwei Ausgaben waeren dieselbe Datei: sub/menu.c"},
+    };
+    for (const same_file_case& c : cases) expect_refused_and_nothing_written(c);
+}
+#endif
+
 #ifdef _WIN32
 // Windows names ignore case: Menu.bmp is menu.bmp, out/LOGO.c is out/logo.c.
 TEST_F(file_identity, names_that_differ_only_in_case_are_one_file_on_windows)

@@ -32,6 +32,8 @@ import sys
 import zlib
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# The source tree (--root), for the fixtures' GIF encoder.
+ROOT = "."
 NOT_RUN = "# (not run)"
 # The options whose value is a file s1dpack writes, not one it reads.
 OUTPUT_OPTIONS = {"-o", "--output", "--preview"}
@@ -41,7 +43,7 @@ VALUE_OPTIONS = {
     "--crop", "--resize", "--fit", "--rotate", "--flip", "--gamma", "--dither", "--preview-scale",
     "--compress", "--chars", "--missing", "--cell", "--size", "--cgram", "--first-code", "--width",
     "--height", "--panel", "--overlay", "--vram", "--tcr", "--text-size", "--clock", "--clock-div",
-    "--frame-rate", "--pins", "--bus", "--log-out", "--virtual", "--view",
+    "--frame-rate", "--pins", "--bus", "--log-out", "--virtual", "--view", "--mode", "--delay", "--frames",
 } | OUTPUT_OPTIONS
 # Options whose value is a file s1dpack reads.
 INPUT_OPTIONS = {"--layer1", "--layer2", "--layer3", "--text1", "--text-font", "--bdf", "--ttf", "--commands",
@@ -94,7 +96,7 @@ def fenced_command_lines(path):
 def help_example_lines(s1dpack):
     """(where, command line) of each example line of the help texts."""
     found = []
-    for args in ([], ["image"], ["font"], ["decode"], ["screen"]):
+    for args in ([], ["image"], ["font"], ["decode"], ["screen"], ["anim"]):
         out = subprocess.run([s1dpack, *args, "--help"], capture_output=True, text=True, check=True).stdout
         for line in out.splitlines():
             if line.startswith("  s1dpack "):
@@ -160,6 +162,25 @@ def write_bdf(path):
         out.write("\n".join(lines + ["ENDFONT", ""]))
 
 
+def panel_of(words):
+    """The --panel of `words`, 320 x 240 without one."""
+    return tuple(int(side) for side in option_value(words, "--panel", "320x240").split("x"))
+
+
+def write_gif(path, width, height):
+    """Three frames of a square moving over white, by the fixtures' own
+    encoder (scripts/make_anim_fixtures.py)."""
+    sys.path.insert(0, os.path.join(ROOT, "scripts"))
+    import make_anim_fixtures
+    frames = []
+    for k in range(3):
+        left = k * width // 4
+        frames.append(([0 if left <= x < left + width // 4 and y < height // 2 else 1
+                        for y in range(height) for x in range(width)], 10))
+    with open(path, "wb") as out:
+        out.write(make_anim_fixtures.gif(width, height, [(0, 0, 0), (255, 255, 255)], frames))
+
+
 def option_value(words, option, default=None):
     for at, word in enumerate(words[:-1]):
         if word == option:
@@ -175,10 +196,20 @@ def make_input(s1dpack, folder, name, option, words):
         os.makedirs(os.path.dirname(path), exist_ok=True)
     extension = os.path.splitext(name)[1].lower()
     run = lambda *args: subprocess.run([s1dpack, *args], cwd=folder, check=True)
-    if extension in (".bmp", ".png"):
+    if extension == ".gif":
+        write_gif(path, *panel_of(words))
+    elif extension == ".anim":
+        gif = os.path.join(folder, "made-for-" + os.path.basename(name) + ".gif")
+        write_gif(gif, 320, 240)
+        run("anim", "--panel", "320x240", "-f", "bin", "-o", name, gif)
+    elif extension == ".c" and "anim" in os.path.basename(name):
+        gif = os.path.join(folder, "made-for-" + os.path.basename(name) + ".gif")
+        write_gif(gif, 320, 240)
+        run("anim", "--panel", "320x240", "-o", name, gif)
+    elif extension in (".bmp", ".png"):
         width, height = 640, 480
         panel = option_value(words, "--panel")
-        if words[1] == "screen" and panel:
+        if words[1] in ("screen", "anim") and panel:
             width, height = (int(side) for side in panel.split("x"))
         (write_bmp if extension == ".bmp" else write_png)(path, gradient(width, height))
     elif extension == ".bdf":
@@ -423,13 +454,17 @@ def cmake_keyword_check(root):
     cgram = words(r"cmake_parse_arguments\(PARSE_ARGV 1 arg (.*?)\)\n", function_body("s1dpack_add_cgram_font"))
     screen_body = function_body("s1dpack_add_screen")
     screen = words(r"set\(flags([^)]*)\)", screen_body) | words(r"set\(values([^)]*)\)", screen_body)
+    anim_body = function_body("s1dpack_add_anim")
+    anim = (words(r"set\(flags([^)]*)\)", anim_body) | words(r"set\(values([^)]*)\)", anim_body)
+            | words(r"set\(lists([^)]*)\)", anim_body))
     parts = [
         ("picture options", picture, readme_part("- The picture options", "- `s1dpack_add_font(")),
         ("s1dpack_add_font", font, readme_part("- `s1dpack_add_font(", "- `s1dpack_add_cgram_font(")),
         ("s1dpack_add_cgram_font", cgram - {"NAME"},
          readme_part("- `s1dpack_add_cgram_font(", "- `s1dpack_add_screen(")),
         # The picture options apply to every layer, as the guide says.
-        ("s1dpack_add_screen", screen - picture, readme_part("- `s1dpack_add_screen(", "- Every value is checked")),
+        ("s1dpack_add_screen", screen - picture, readme_part("- `s1dpack_add_screen(", "- `s1dpack_add_anim(")),
+        ("s1dpack_add_anim", anim - picture, readme_part("- `s1dpack_add_anim(", "- Every value is checked")),
     ]
     missing = []
     for function, keywords, text in parts:
@@ -445,6 +480,8 @@ def main():
     parser.add_argument("--s1dpack", required=True)
     parser.add_argument("--scratch", required=True)
     args = parser.parse_args()
+    global ROOT
+    ROOT = os.path.abspath(args.root)
     s1dpack = os.path.abspath(args.s1dpack)
     shutil.rmtree(args.scratch, ignore_errors=True)
 

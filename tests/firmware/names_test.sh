@@ -2,8 +2,9 @@
 # s1dpack's --names against the pairs it writes: for each command line of
 # the table, what --names prints must be exactly what the real pair
 # defines, as the compiler sees it: the header's macros by the
-# preprocessor (cc -E -dM, less those of <stdint.h> alone and the storage
-# macro every header defines alike) and the source's arrays by the symbols
+# preprocessor (cc -E -dM, less those of <stdint.h> alone and the macros
+# that headers of a kind define alike, only where not yet defined: the
+# storage macro, an animation's modes) and the source's arrays by the symbols
 # of its object (nm). And --names refuses what the command refuses, with
 # the command's own message, writing nothing.
 #
@@ -17,6 +18,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cc=${CC:-cc}
 
 cp "$data/editor.bmp" logo.bmp
+cp "$data/moving.gif" moving.gif
 cp "$data/squares.ttf" squares.ttf
 cp "$bdf" squares.bdf
 printf 'Menue\n' >menu.txt
@@ -43,6 +45,8 @@ cases=(
     "chosen|font -f c --bpp 1 --compress auto -n chosen"
     "each|screen --panel 64x16 --layer1 logo.bmp --layer2 logo.bmp --compress auto -n each"
     "wide|screen --panel 64x16 --virtual 128x32 --view 3,2 --layer1 logo.bmp --layer2 logo.bmp -n wide"
+    "spin|anim --panel 32x16 -n spin moving.gif"
+    "walk|anim --panel 32x16 --mode stream --vram 128 --compress lzb -n walk moving.gif logo.bmp"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r name arguments <<<"$case"
@@ -54,7 +58,7 @@ for case in "${cases[@]}"; do
     "$s1dpack" "${args[@]}" -o "out/$name.c" || fail "$case failed"
     # The header's own macros; the source's defined symbols.
     "$cc" -E -dM "out/$name.h" | awk '{ print $2 }' | sed 's/(.*//' | sort |
-        comm -23 - stdint.macros | grep -vx S1DPACK_STORAGE >defined || true
+        comm -23 - stdint.macros | grep -vxE 'S1DPACK_STORAGE|S1DPACK_ANIM_(FLIP|STREAM)' >defined || true
     "$cc" -std=c99 -c "out/$name.c" -o "out/$name.o" || fail "$case: $name.c does not compile"
     nm --defined-only -g "out/$name.o" | awk '{ print $3 }' >>defined
     sort -o defined defined

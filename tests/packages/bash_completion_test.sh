@@ -10,7 +10,7 @@ completion=$1 scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch/pics"
 cd "$scratch"
-touch pics/logo.bmp pics/logo.png pics/other.txt
+touch pics/logo.bmp pics/logo.png pics/logo.gif pics/other.txt
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 failures=0
@@ -54,7 +54,7 @@ check() {
     return 0
 }
 
-check s1dpack '' : image font decode screen --help --version ! --levels --bdf
+check s1dpack '' : image font decode screen anim --help --version ! --levels --bdf
 check s1dpack i : image ! font decode
 check s1dpack -- : --help --version ! --levels
 check s1dpack image -- : --help --version --levels --format --output --name --no-invert --layout \
@@ -81,6 +81,13 @@ check s1dpack screen -- : --panel --layer1 --layer2 --layer3 --bpp --overlay --v
 check s1dpack screen --overlay '' : or xor and por ! white
 check s1dpack screen --layer2 pics/lo : pics/logo.bmp pics/logo.png ! pics/other.txt
 check s1dpack screen --panel '' :
+check s1dpack anim -- : --panel --mode --delay --bpp --vram --tcr --clock --clock-div --frame-rate --format \
+    --output --name --names --dither --background --preview --preview-scale --compress \
+    ! --layer1 --overlay --stride --layout --bdf --width
+check s1dpack anim --mode '' : auto flip stream ! or xor
+check s1dpack anim --bpp '' : 1 2 4 ! auto
+check s1dpack anim pics/lo : pics/logo.bmp pics/logo.png pics/logo.gif ! pics/other.txt
+check s1dpack anim --delay '' :
 
 [ "$failures" -eq 0 ] || fail "$failures words offered wrongly"
 echo "ok: commands, options and values offered"

@@ -17,6 +17,8 @@ file(WRITE "${SCRATCH}/package/s1dconvTargets.cmake"
 file(WRITE "${SCRATCH}/src/main.c" "int main(void) { return 0; }\n")
 configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/logo.bmp" COPYONLY)
 configure_file("${DATA}/editor.bmp" "${SCRATCH}/src/img/my-icon.bmp" COPYONLY)
+# Three frames of 32 x 16 pixels (tests/data/make_gif_fixtures.sh).
+configure_file("${DATA}/moving.gif" "${SCRATCH}/src/img/moving.gif" COPYONLY)
 configure_file("${DATA}/squares.ttf" "${SCRATCH}/src/fonts/squares.ttf" COPYONLY)
 configure_file("${BDF}" "${SCRATCH}/src/fonts/squares.bdf" COPYONLY)
 # Names that collide as C symbols or include guards, and one that CMake's
@@ -189,6 +191,17 @@ s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp VIRTUAL 32x8 VIEW 17,0
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 1) => s1dpack_add_screen: screen boot: s1dpack: ungueltiger Taktteiler (erlaubt: 4, 8, 16): 1
 s1dpack_add_screen(fw boot PANEL 16x8 LAYER1 img/logo.bmp CLOCK 10 FRAME_RATE 70) => s1dpack_add_screen: screen boot: s1dpack: ... boot.c: Bildwiederholrate 70.0 Hz nicht erreichbar
 s1dpack_add_cgram_font(fw CGRAM 8x16 BESIDE_ROM) => s1dpack_add_cgram_font: CGRAM font cgram_8x16: s1dpack:
+s1dpack_add_anim(fw spin FRAMES img/moving.gif) => s1dpack_add_anim: no PANEL given
+s1dpack_add_anim(fw spin PANEL 32x16) => s1dpack_add_anim: no FRAMES given
+s1dpack_add_anim(fw FRAMES img/moving.gif PANEL 32x16) => s1dpack_add_anim: the name comes before the options, not FRAMES
+s1dpack_add_anim(fw 2spin PANEL 32x16 FRAMES img/moving.gif) => s1dpack_add_anim: NAME 2spin: not a C name
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif MODE swap) => s1dpack_add_anim: MODE swap: not auto, flip or stream
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif DELAY 0) => s1dpack_add_anim: DELAY 0: not a whole number from 1 to 655350
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif DELAY 655351) => s1dpack_add_anim: DELAY 655351: not a whole number from 1 to 655350
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif img/nothing.gif) => s1dpack_add_anim: FRAMES img/nothing.gif: no such file, and no rule of this folder makes it
+s1dpack_add_anim(fw spin PANEL 32x16 STRIDE 4 FRAMES img/moving.gif) => s1dpack_add_anim: unknown arguments: STRIDE 4
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif BPP 1 LEVELS 4) => s1dpack_add_anim: LEVELS 4: not 2, the one level count of BPP 1
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif FORMAT bin) => s1dpack_add_anim: FORMAT bin: gives no C source to compile (use FORMAT c)
 ]=])
 
 string(REPLACE "\n" ";" refused "${refused}")
@@ -256,6 +269,9 @@ s1dpack_add_screen(fw wide PANEL 16x8 LAYER1 img/logo.bmp VIRTUAL 48x16 VIEW 3,2
 s1dpack_add_screen(fw panel PANEL 320x240 LAYER1 img/logo.bmp CLOCK 10 CLOCK_DIV 4 FRAME_RATE 70) s1dpack_add_cgram_font(fw NAME rom_side BESIDE_ROM CHARS 48-57) => panel.c panel.h rom_side.c rom_side.h
 s1dpack_add_images(fw IMAGES img/logo.bmp) s1dpack_add_image(fw img/logo.bmp NAME logo_small) s1dpack_add_image(fw img/logo.bmp NAME logo_init) s1dpack_add_screen(fw logo_screen PANEL 16x8 LAYER1 img/logo.bmp) => logo.c logo.h logo_small.c logo_small.h logo_init.c logo_init.h logo_screen.c logo_screen.h
 s1dpack_add_screen(fw gray PANEL 16x8 LAYER1 img/logo.bmp BPP 2 LEVELS 3 CROP 0,0,8,4 RESIZE 16x ROTATE 180 FLIP h COMPRESS rle FORMAT c) s1dpack_add_screen(fw four PANEL 16x8 LAYER1 img/my-icon.bmp BPP 4 LEVELS 16 FIT 16x8 PAD OVERLAY por) => gray.c gray.h four.c four.h
+s1dpack_add_anim(fw spin PANEL 32x16 FRAMES img/moving.gif) => spin.c spin.h
+s1dpack_add_anim(fw walk PANEL 16x8 FRAMES img/logo.bmp img/my-icon.bmp MODE stream DELAY 250 BPP 2 LEVELS 3 VRAM 1024 TCR 20 COMPRESS lzb PREVIEW shown/walk.png PREVIEW_SCALE 2 DITHER floyd-steinberg GAMMA 2.2 NEGATE BACKGROUND black NO_INVERT FORMAT c) => walk.c walk.h ../../shown/walk.png
+s1dpack_add_anim(fw tick PANEL 32x16 FRAMES img/moving.gif MODE flip CLOCK 10 CLOCK_DIV 8 FRAME_RATE 200 COMPRESS auto CROP 0,0,32,16 ROTATE 180 FLIP v) s1dpack_add_anim(fw fitted PANEL 16x16 FRAMES img/moving.gif BPP 4 LEVELS 16 FIT 16x16 PAD) s1dpack_add_anim(fw grown PANEL 64x32 FRAMES img/moving.gif RESIZE 64x MODE auto) => tick.c tick.h fitted.c fitted.h grown.c grown.h
 ]=])
 
 string(REPLACE "\n" ";" accepted "${accepted}")

@@ -490,6 +490,40 @@ TEST_F(replacing_outputs, an_output_equal_to_its_target_leaves_the_target_untouc
     }
 }
 
+// A text written in many pieces is compared piece by piece: the target's
+// equal start, copied once a piece differs, and the pieces after it make
+// the new file.
+TEST_F(replacing_outputs, a_text_in_many_pieces_replaces_its_target_only_where_it_differs)
+{
+    std::string text;
+    for (int line = 0; line < 20000; ++line) text += "line " + std::to_string(line) + "\n";
+    std::string middle_changed = text;
+    middle_changed[text.size() / 2] = '#';
+    struct {
+        const char* comment;
+        std::string previous;
+        bool untouched;
+    } const cases[] = {
+        {"the same text", text, true},
+        {"one byte in the middle differs, past several writes", middle_changed, false},
+        {"the target holds the text and more", text + "line 20000\n", false},
+        {"the target holds the first half", text.substr(0, text.size() / 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comment);
+        make_old("t.c", c.previous);
+        const file_identity before = identity_of("t.c");
+        const output_job pieces = text_output("t.c", [&text](text_writer& out) {
+            for (std::size_t at = 0; at < text.size(); at += 1000)
+                out.put(std::string_view(text).substr(at, 1000));
+        });
+        EXPECT_EQ(write_outputs({pieces}).result, write_result::written);
+        EXPECT_EQ(file_bytes("t.c"), text);
+        EXPECT_EQ(identity_of("t.c") == before, c.untouched);
+        EXPECT_EQ(files_here(), std::vector<std::string>{"t.c"});
+    }
+}
+
 TEST_F(replacing_outputs, of_a_pair_only_the_file_that_changed_is_replaced)
 {
     // A header that stays as it was is not rewritten, so that the sources

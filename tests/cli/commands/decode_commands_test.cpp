@@ -418,7 +418,9 @@ TEST_F(s1dpack, refuses_commands_with_an_input_or_the_options_of_an_output)
         {{"-o", "p.png", "--vram", "65536", "bus.log"}, "--vram geht nur mit --commands oder --capture"},
         {{"-o", "p.png", "--panel", "16x2", "bus.log"}, "--panel geht nur mit --commands oder --capture"},
         {{"-o", "p.png", "--strict", "bus.log"}, "--strict geht nur mit --commands oder --capture"},
-        {{"-o", "p.png", "--frames", "frames", "bus.log"}, "--frames geht nur mit --commands oder --capture"},
+        // A bin file of a size given is no animation.
+        {{"-o", "p.png", "--frames", "frames", "--width", "2", "--height", "2", "bus.log"},
+         "--frames geht nur mit --commands, --capture oder einer Animation (NAME.anim, C-Paar von anim)"},
         {{"--commands", "bus.log", "-o", "p.png", "--frames", "nowhere"},
          "--frames muss ein vorhandenes Verzeichnis sein: nowhere"},
         {{"--commands", "bus.log", "-o", "p.png", "--panel", "0x2"},

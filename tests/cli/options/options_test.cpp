@@ -169,10 +169,11 @@ TEST_F(s1dpack, each_help_shows_its_own_commands_examples)
         }
         return commands;
     };
-    for (const std::string command : {"image", "font", "decode", "screen"}) {
+    for (const std::string command : {"image", "font", "decode", "screen", "anim"}) {
         EXPECT_EQ(example_commands({command, "--help"}), std::set<std::string>{command}) << command;
     }
-    EXPECT_EQ(example_commands({"--help"}), (std::set<std::string>{"decode", "font", "image", "screen"}));
+    EXPECT_EQ(example_commands({"--help"}),
+              (std::set<std::string>{"anim", "decode", "font", "image", "screen"}));
 }
 
 using end_of_options = in_scratch_dir;
