@@ -18,6 +18,7 @@ cc=${CC:-cc}
 
 cp "$data/editor.bmp" logo.bmp
 cp "$data/squares.ttf" squares.ttf
+cp "$data/moving.gif" moving.gif
 cp "$bdf" squares.bdf
 printf 'Menue\n' >menu.txt
 # The macros of <stdint.h> alone.
@@ -42,6 +43,9 @@ cases=(
     "bits|image -f c --compress lzb -n bits logo.bmp"
     "chosen|font -f c --bpp 1 --compress auto -n chosen"
     "each|screen --panel 64x16 --layer1 logo.bmp --layer2 logo.bmp --compress auto -n each"
+    "film|anim --panel 32x16 -n film moving.gif"
+    "strm|anim --panel 32x16 --mode stream --compress lzb -n strm moving.gif"
+    "pick|anim --panel 32x16 --vram 128 --compress auto -n pick moving.gif"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r name arguments <<<"$case"
