@@ -33,14 +33,18 @@ struct log_writer {
     void reset(bool low) { sink({low ? bus_line::kind::reset_low : bus_line::kind::reset_high, 0, 0}); }
 
     // A list of the screen's form: command, count, parameters; 0 ends it.
-    void list(std::span<const std::uint8_t> values)
+    // False for one that ends before its 0 (a pair edited by hand).
+    bool list(std::span<const std::uint8_t> values)
     {
-        for (std::size_t at = 0; at + 1 < values.size() && values[at] != 0;) {
+        std::size_t at = 0;
+        while (at < values.size() && values[at] != 0) {
+            if (values.size() - at < 2 || values.size() - at - 2 < values[at + 1]) return false;
             command(values[at]);
             const std::size_t count = values[at + 1];
             bytes(values.subspan(at + 2, count));
             at += 2 + count;
         }
+        return at < values.size();
     }
     // s1d13700_write: the cursor moving right, at `address`, the bytes.
     void page(std::uint32_t address, std::span<const std::uint8_t> values)
@@ -157,9 +161,9 @@ bool play_bus_log(const anim_data& data, const bus_sink& sink)
     log.wait(kResetLowMs);
     log.reset(false);
     log.wait(kStartWaitMs);
-    log.list(startup_values(data.layout.startup));
-    if (!put_pages(log, data)) return false;
-    log.list(startup_values(data.layout.display_on));
+    if (!log.list(startup_values(data.layout.startup)) || !put_pages(log, data) ||
+        !log.list(startup_values(data.layout.display_on)))
+        return false;
     log.delay(data.delays_ms[0]);
     player state;
     for (std::size_t i = 1; i <= count; ++i) {
@@ -231,6 +235,13 @@ shown_animation shown_frames(const anim_data& data)
         screen_result screen = screen_of(controller);
         if (screen.error != screen_error::none) {
             shown.failure = screen_error_text(screen.error);
+            stopped = true;
+            return;
+        }
+        // A start-up list that drives fewer pixels than the animation has
+        // (a pair edited by hand) shows no frame of it.
+        if (screen.screen.width < data.request.width || screen.screen.height < data.request.height) {
+            shown.failure = std::string(anim_texts::damaged);
             stopped = true;
             return;
         }

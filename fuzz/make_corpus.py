@@ -6,7 +6,7 @@ holds BMP and PNG files of every variant the picture readers decode and
 refuse; gif/ holds GIFs of every disposal, transparency and refusal; dialogue/ holds typed sessions; decode/ holds every kind of output
 that s1dpack decode reads, each behind the two bytes that choose its kind;
 unpack/ holds compressed streams and bytes to compress; vcd/ and sr/ hold
-captures of the bus. The directories are
+captures of the bus; anim/ holds animations, NAME.anim files and a C pair. The directories are
 rewritten from scratch, so the committed seeds are exactly what this script
 makes. Run it again after
 editing; the fuzz runs themselves never write here.
@@ -584,6 +584,55 @@ def gif_seeds():
     return seeds
 
 
+# The start-up list of a 16 x 2 screen at one bit, and DISP ON, as
+# s1dpack screen writes them (SYSTEM SET, SCROLL, HDOT SCR, OVLAY,
+# GRAYSCALE, CSRFORM, CSRDIR, DISP OFF; a 0 ends each).
+ANIM_INIT = bytes([0x40, 8, 0x30, 0x87, 0x07, 0x01, 0x05, 0x01, 0x02, 0x00,
+                   0x44, 10, 0, 0, 2, 0, 0, 2, 0, 0, 0, 0,
+                   0x5A, 1, 0, 0x5B, 1, 0x0C, 0x60, 1, 0, 0x5D, 2, 7, 0x87, 0x4C, 0, 0x58, 1, 0x04, 0])
+ANIM_ON = bytes([0x59, 1, 0x04, 0])
+
+
+def anim_file(mode, scheme, pages, frames, delays, key=b"", prime=b"", prime_raw=0):
+    """NAME.anim as docs/animation.md lays it out: 16 x 2 at one bit, pages
+    of 4 bytes; `frames` (stream bytes, raw bytes, data) each."""
+    head = b"S1DANIM\x01" + struct.pack("<HHBBBBHHBBHHHIIII", 16, 2, 1, mode, scheme, pages, len(frames), 4, 2, 2,
+                                        len(ANIM_INIT), len(ANIM_ON), 0, 32768, len(key), len(prime), prime_raw)
+    tables = b"".join(struct.pack("<I", d) for d in delays)
+    tables += b"".join(struct.pack("<II", len(data), raw) for data, raw in frames)
+    return head + ANIM_INIT + ANIM_ON + tables + key + prime + b"".join(data for data, _ in frames)
+
+
+def anim_seeds():
+    """Behind a byte that chooses: 0 NAME.anim, 1 a C pair (source, NUL,
+    header)."""
+    run = lambda offset, data: struct.pack("<HH", offset, len(data)) + data
+    seeds = {
+        "flip.bin": b"\0" + anim_file(0, 0, 2, [(bytes([1, 2, 3, 4]), 4), (bytes([5, 6, 7, 8]), 4)], [10, 70000]),
+        "stream_two_pages.bin": b"\0" + anim_file(1, 0, 2, [(b"", 0), (run(1, b"\x05"), 5), (run(2, b"\x07"), 5)],
+                                                   [10, 20, 30], key=bytes(4), prime=run(2, b"\x07"),
+                                                   prime_raw=5),
+        "stream_one_page.bin": b"\0" + anim_file(1, 0, 1, [(run(0, b"\x00\x00"), 6), (run(0, b"\x09\x09"), 6)],
+                                                  [10, 20], key=bytes(4)),
+        # rle (2): a literal run of 4 bytes, as s1dpack/unpack.h reads it.
+        "flip_rle.bin": b"\0" + anim_file(0, 2, 1, [(bytes([0x03, 1, 2, 3, 4]), 4)], [100]),
+        "cut.bin": b"\0" + anim_file(0, 0, 1, [(bytes([1, 2, 3, 4]), 4)], [100])[:-1],
+    }
+    header = ("#define FILM_WIDTH 16u\n#define FILM_HEIGHT 2u\n#define FILM_BPP 1u\n#define FILM_FRAME_COUNT 2u\n"
+              "#define FILM_MODE 0u\n#define FILM_PAGES 2u\n#define FILM_PAGE_BYTES 4u\n#define FILM_SL1 2u\n"
+              "#define FILM_SL2 2u\n#define FILM_COMPRESSION 0u\n#define FILM_VRAM_BYTES 8u\n"
+              "#define FILM_KEY_BYTES 0u\n#define FILM_PRIME_BYTES 0u\n#define FILM_PRIME_RAW_BYTES 0u\n"
+              "#define FILM_ANIM_INIT \\\n    {film_init, film_display_on, 0}\n")
+    source = ("const uint8_t film_init[41] = {%s};\nconst uint8_t film_display_on[4] = {%s};\n"
+              "const uint32_t film_delays_ms[2] = {100u, 200u};\n"
+              "const uint8_t film_frames[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};\n"
+              "const uint32_t film_frame_starts[3] = {0u, 4u, 8u};\nconst uint32_t film_frame_raw_bytes[2] = {4u, 4u};\n"
+              "const uint8_t film_key[1] = {0x00};\nconst uint8_t film_prime[1] = {0x00};\n"
+              % (hex_list(ANIM_INIT), hex_list(ANIM_ON)))
+    seeds["pair.txt"] = b"\1" + source.encode() + b"\0" + header.encode()
+    return seeds
+
+
 def rewrite(directory, seeds):
     directory.mkdir(parents=True, exist_ok=True)
     for old in directory.iterdir():
@@ -603,6 +652,7 @@ def main():
     rewrite(HERE / "corpus" / "bus", bus_seeds())
     rewrite(HERE / "corpus" / "vcd", vcd_seeds())
     rewrite(HERE / "corpus" / "sr", sr_seeds())
+    rewrite(HERE / "corpus" / "anim", anim_seeds())
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
 
 build=$root/build/fuzz
 work=$build/fuzz-work
-targets=(convert dialogue picture gif bdf ttf decode unpack bus vcd sr)
+targets=(convert dialogue picture gif bdf ttf decode unpack bus vcd sr anim)
 
 # Pictures up to a few thousand pixels reach every branch; larger inputs
 # only slow the runs down. Dialogue inputs need room for a few long lines.
@@ -51,6 +51,10 @@ max_len[vcd]=16384
 extra_flags[vcd]="-dict=$root/fuzz/vcd.dict -malloc_limit_mb=64"
 max_len[sr]=16384
 extra_flags[sr]="-rss_limit_mb=512 -malloc_limit_mb=80"
+# Animations of a few frames reach every check of both readers and the
+# log; the streams they hold decode to at most a page's runs each.
+max_len[anim]=8192
+extra_flags[anim]="-rss_limit_mb=512"
 
 start_target() {  # target
     local target=$1 dir=$work/$1

@@ -93,6 +93,14 @@ TEST(anim_bus_log, refuses_damaged_streams)
     data = tiny({{0, 0, 0, 0}, {0, 5, 0, 0}}, {10, 20}, anim_mode::stream, 1);
     data.frames[1].raw_bytes = 0xFFFFFFFFu;
     EXPECT_FALSE(anim_bus_log(data));
+    // A start-up list whose last command's parameters run past its end.
+    data = tiny({{0, 0, 0, 0}}, {10}, anim_mode::flip, 1);
+    data.layout.startup = {{0x40, {}}, {0x08, {}}, {0x30, {}}};
+    EXPECT_FALSE(anim_bus_log(data));
+    // A list that drives a narrower screen than the animation's: no frame.
+    data = tiny({{0, 0, 0, 0}}, {10}, anim_mode::flip, 1);
+    data.request.width = 24;
+    EXPECT_EQ(shown_frames(data).failure, "Animationsdaten beschaedigt");
     data = tiny({{0, 0, 0, 0}}, {10}, anim_mode::flip, 1);
     data.frames[0].raw_bytes = 5;  // a flip frame is a whole page
     EXPECT_FALSE(anim_bus_log(data));

@@ -47,6 +47,9 @@ cases=(
     "wide|screen --panel 64x16 --virtual 128x32 --view 3,2 --layer1 logo.bmp --layer2 logo.bmp -n wide"
     "spin|anim --panel 32x16 -n spin moving.gif"
     "walk|anim --panel 32x16 --mode stream --vram 128 --compress lzb -n walk moving.gif logo.bmp"
+    "film|anim --panel 32x16 -n film moving.gif"
+    "strm|anim --panel 32x16 --mode stream --compress lzb -n strm moving.gif"
+    "pick|anim --panel 32x16 --vram 128 --compress auto -n pick moving.gif"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r name arguments <<<"$case"
