@@ -185,7 +185,7 @@ std::optional<anim_data> read_anim_file(std::span<const std::uint8_t> file)
         return std::nullopt;
     }
     data.prime.bytes = in.bytes(prime_bytes);
-    for (std::uint64_t k = 0; k < count; ++k) data.frames[k].bytes = in.bytes(stream_bytes[k]);
+    for (std::size_t k = 0; k < data.frames.size(); ++k) data.frames[k].bytes = in.bytes(stream_bytes[k]);
     if (in.short_read || in.at != file.size()) return std::nullopt;
     data.request.layer_count = 1;
     return data;

@@ -139,7 +139,7 @@ std::optional<std::string> pair_name(std::string_view header, std::string& prefi
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> bytes_of(const std::vector<std::uint64_t>& values, std::size_t count)
+std::vector<std::uint8_t> bytes_of(const std::vector<std::uint64_t>& values, std::uint64_t count)
 {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < count && i < values.size(); ++i)

@@ -361,7 +361,7 @@ screen_levels window_of(const screen_levels& screen, std::uint32_t x, std::uint3
     for (std::uint32_t row = 0; row < height; ++row) {
         const auto first =
             screen.levels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y + row} * screen.width + x);
-        window.levels.insert(window.levels.end(), first, first + width);
+        window.levels.insert(window.levels.end(), first, first + static_cast<std::ptrdiff_t>(width));
     }
     return window;
 }

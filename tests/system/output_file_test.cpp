@@ -511,14 +511,16 @@ TEST_F(replacing_outputs, a_text_in_many_pieces_replaces_its_target_only_where_i
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.comment);
-        make_old("t.c", c.previous);
+        // The target as this system's text files hold it (CR LF on Windows).
+        make_old("t.c", with_platform_eol(c.previous));
         const file_identity before = identity_of("t.c");
         const output_job pieces = text_output("t.c", [&text](text_writer& out) {
             for (std::size_t at = 0; at < text.size(); at += 1000)
                 out.put(std::string_view(text).substr(at, 1000));
         });
         EXPECT_EQ(write_outputs({pieces}).result, write_result::written);
-        EXPECT_EQ(file_bytes("t.c"), text);
+        // Compared whole: a failing EXPECT_EQ would diff 200 KB texts.
+        EXPECT_TRUE(file_bytes("t.c") == with_platform_eol(text));
         EXPECT_EQ(identity_of("t.c") == before, c.untouched);
         EXPECT_EQ(files_here(), std::vector<std::string>{"t.c"});
     }
