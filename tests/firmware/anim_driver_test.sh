@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The animations of examples/screen's driver. First tests/anim_driver.c,
+# The animations of examples/screen's driver. First tests/firmware/anim_driver.c,
 # the driver on a pair written by hand in a model of the display memory.
 # Then examples/screen/anim_host.c (under ASan and UBSan where the compiler
 # has them) plays pairs of `s1dpack anim` once round: a flip of 3 frames
@@ -30,8 +30,8 @@ echo 'int main(void) { return 0; }' >probe.c
 "$cc" "${sanitizers[@]}" probe.c -o probe 2>/dev/null && ./probe ||
     { echo "skipped: $cc has no ASan and UBSan, the programs run without them"; sanitizers=(); }
 
-"$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -o anim_driver "$source/tests/anim_driver.c" \
-    "${driver[@]}" || fail "tests/anim_driver.c does not build"
+"$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -o anim_driver "$source/tests/firmware/anim_driver.c" \
+    "${driver[@]}" || fail "tests/firmware/anim_driver.c does not build"
 ./anim_driver || fail "the driver on the hand-written pair"
 echo "ok: the driver on the hand-written pair"
 
@@ -49,14 +49,14 @@ for compiler in arm-none-eabi-gcc avr-gcc; do
     echo "ok: the animation files with $compiler"
 done
 
-# Pairs of `s1dpack anim` from GIFs (tests/make_anim_gif.py), played once
+# Pairs of `s1dpack anim` from GIFs (tests/firmware/make_anim_gif.py), played once
 # round by anim_host: each PNG of the log is the frame of the APNG preview
 # and the GIF's frame (black and white: dithering keeps them), in the order
 # shown; the waits are the reset's and then each frame's delay, 0 first.
 play_case() {  # name panel frames s1dpack-anim-options...
     local name=$1 panel=$2 count=$3
     shift 3
-    python3 "$source/tests/make_anim_gif.py" --panel "$panel" --frames "$count" "$name/gif" || fail "$name: the GIF"
+    python3 "$source/tests/firmware/make_anim_gif.py" --panel "$panel" --frames "$count" "$name/gif" || fail "$name: the GIF"
     "$s1dpack" anim --panel "$panel" "$@" -n anim -o "$name/anim.c" --preview "$name/preview.png" \
         "$name/gif/anim.gif" 2>"$name/anim.err" || { cat "$name/anim.err"; fail "$name: s1dpack anim"; }
     "$cc" "${warnings[@]}" "${sanitizers[@]}" "${includes[@]}" -I"$name" -o "$name/host" \
@@ -65,9 +65,9 @@ play_case() {  # name panel frames s1dpack-anim-options...
     mkdir "$name/frames"
     "$s1dpack" decode --strict --commands "$name/bus.log" --panel "$panel" --frames "$name/frames" \
         -o "$name/end.png" || fail "$name: the log is refused"
-    python3 "$source/tests/png_frames.py" frames "$name/preview.png" "$name/frames" ||
+    python3 "$source/tests/firmware/png_frames.py" frames "$name/preview.png" "$name/frames" ||
         fail "$name: the PNGs are not the preview's frames"
-    python3 "$source/tests/png_frames.py" drawn "$name/gif/frames.txt" "$name/frames" ||
+    python3 "$source/tests/firmware/png_frames.py" drawn "$name/gif/frames.txt" "$name/frames" ||
         fail "$name: the PNGs are not the GIF's frames"
     [ "$(grep '^W ' "$name/bus.log" | cut -c3- | paste -sd ' ')" = "1 3 $(paste -sd ' ' "$name/gif/delays.txt")" ] ||
         fail "$name: the waits are not the reset's and the frames' delays"

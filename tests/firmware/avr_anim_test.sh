@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # examples/avr's animation firmware (anim_main.c) on a simulated ATmega328P:
-# pairs of `s1dpack anim` from GIFs (tests/make_anim_gif.py), a stream of 40
+# pairs of `s1dpack anim` from GIFs (tests/firmware/make_anim_gif.py), a stream of 40
 # frames, plain and in each scheme, and a flip of 3, built by its Makefile
 # with the pair in program memory and played from Timer1.
 # `simulate` prints the bus log of its pins, and that log, through `s1dpack
@@ -40,7 +40,7 @@ decoder_symbols() {  # elf
 run_case() {  # name frames s1dpack-anim-options...
     local name=$1 count=$2
     shift 2
-    python3 "$source/tests/make_anim_gif.py" --panel "$panel" --frames "$count" "$name/gif" || fail "$name: the GIF"
+    python3 "$source/tests/firmware/make_anim_gif.py" --panel "$panel" --frames "$count" "$name/gif" || fail "$name: the GIF"
     mkdir -p "$name/anim"
     "$s1dpack" anim --panel "$panel" "$@" -n anim -o "$name/anim/anim.c" --preview "$name/preview.png" \
         "$name/gif/anim.gif" || fail "$name: s1dpack anim"
@@ -53,9 +53,9 @@ run_case() {  # name frames s1dpack-anim-options...
     mkdir "$name/frames"
     "$s1dpack" decode --strict --commands "$name/bus.log" --panel "$panel" --frames "$name/frames" \
         -o "$name/end.png" || fail "$name: the log is refused"
-    python3 "$source/tests/png_frames.py" frames "$name/preview.png" "$name/frames" ||
+    python3 "$source/tests/firmware/png_frames.py" frames "$name/preview.png" "$name/frames" ||
         fail "$name: the PNGs are not the preview's frames"
-    python3 "$source/tests/png_frames.py" drawn "$name/gif/frames.txt" "$name/frames" ||
+    python3 "$source/tests/firmware/png_frames.py" drawn "$name/gif/frames.txt" "$name/frames" ||
         fail "$name: the PNGs are not the GIF's frames"
     # After the start frame 0 stays its delay, Timer1's ticks of 1 ms,
     # before the first write of frame 1; the wait before frame k + 1's
