@@ -1,6 +1,6 @@
 /* A firmware for an ATmega328P at 16 MHz that plays one animation of
  * `s1dpack anim -n anim` (anim.c and anim.h, in program memory) once round
- * on the S1D13700 wired as in main.c, played from a timer: Timer1 ticks
+ * on the S1D13700 wired as in main.c (avr_bus.c), played from a timer: Timer1 ticks
  * every millisecond, and once a frame has stayed its delay
  * (anim_delays_ms, through s1d13700_anim_delay_ms) the tick's interrupt
  * shows the next with s1d13700_show_frame. Between ticks the CPU sleeps.
@@ -19,64 +19,12 @@
 #include <avr/io.h>
 #include <avr/pgmspace.h>
 #include <avr/sleep.h>
-#include <util/delay.h>
 
 #include "anim.h"
+#include "avr_bus.h"
 #include "s1d13700.h"
 
-#define PIN_A0 PB0
-#define PIN_WR PB1
-#define PIN_CS PB2
-#define PIN_RD PB3
-#define PIN_RES PB4
 #define PIN_MARK PB5
-
-/* The write cycle as in main.c (HFS Tbl 7-4 p.29). */
-#ifndef BUS_LCD_CLOCK_HZ
-#define BUS_LCD_CLOCK_HZ 10000000UL
-#endif
-#ifndef BUS_STROBE_CYCLES
-#define BUS_STROBE_CYCLES ((5UL * F_CPU + BUS_LCD_CLOCK_HZ - 1UL) / BUS_LCD_CLOCK_HZ)
-#endif
-
-static void bus_write(uint8_t a0, uint8_t byte)
-{
-    if (a0) {
-        PORTB |= _BV(PIN_A0);
-    } else {
-        PORTB &= (uint8_t)~_BV(PIN_A0);
-    }
-    PORTD = byte;
-    PORTB &= (uint8_t)~_BV(PIN_CS);
-    PORTB &= (uint8_t)~_BV(PIN_WR);
-    __builtin_avr_delay_cycles(BUS_STROBE_CYCLES);
-    PORTB |= _BV(PIN_WR);
-    PORTB |= _BV(PIN_CS);
-}
-
-void s1d13700_bus_command(uint8_t byte)
-{
-    bus_write(1u, byte);
-}
-
-void s1d13700_bus_data(uint8_t byte)
-{
-    bus_write(0u, byte);
-}
-
-void s1d13700_bus_reset(uint8_t low)
-{
-    if (low) {
-        PORTB &= (uint8_t)~_BV(PIN_RES);
-    } else {
-        PORTB |= _BV(PIN_RES);
-    }
-}
-
-void s1d13700_delay_ms(uint16_t ms)
-{
-    for (; ms > 0u; --ms) _delay_ms(1);
-}
 
 /* The animation and where the timer stands in it: the ticks frame
  * `shown` has left, and the frames still to show (once round). */
@@ -120,9 +68,7 @@ static void start_ticks(void)
 
 int main(void)
 {
-    PORTB = _BV(PIN_WR) | _BV(PIN_CS) | _BV(PIN_RD) | _BV(PIN_RES);
-    DDRB = _BV(PIN_A0) | _BV(PIN_WR) | _BV(PIN_CS) | _BV(PIN_RD) | _BV(PIN_RES) | _BV(PIN_MARK);
-    DDRD = 0xFFu;
+    avr_bus_init(_BV(PIN_MARK));
     if (s1d13700_anim_start(&anim) == S1D13700_OK) {
         ticks_left = s1d13700_anim_delay_ms(&anim, 0u);
         frames_left = anim.frame_count;

@@ -296,12 +296,12 @@ if command -v avr-gcc >/dev/null; then
     echo "ok: only lz's writer takes a window ($(frame s1d13700_write_packed) bytes for the others)"
 
     # The command line of the firmware guide, as printed there, in a folder
-    # of the files it names (examples/avr's main.c for main.c).
+    # of the files it names (examples/avr's main.c and avr_bus.c).
     mkdir readme
     cp "$pair/screen.c" "$pair/screen.h" "$example/s1d13700.c" "$example/s1d13700.h" "$example/screen_pair.h" \
-        "$source/examples/avr/main.c" readme/
+        "$source/examples/avr/main.c" "$source/examples/avr/avr_bus.c" "$source/examples/avr/avr_bus.h" readme/
     command=$(sed -n '/^avr-gcc -mmcu=atmega328p .*\\$/{N;s/\\\n */ /;p;}' "$source/docs/firmware.md")
-    case $command in *" -c screen.c s1d13700.c main.c") ;; *) fail "docs/firmware.md's avr-gcc line: '$command'" ;; esac
+    case $command in *" -c screen.c s1d13700.c avr_bus.c main.c") ;; *) fail "docs/firmware.md's avr-gcc line: '$command'" ;; esac
     (cd readme && eval "$command") || fail "docs/firmware.md's avr-gcc line does not build"
     echo "ok: docs/firmware.md's avr-gcc line builds"
 fi
