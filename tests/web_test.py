@@ -129,6 +129,8 @@ CASES = [
     Case('font, --format c', None, {'font-format': 'c'}, ['font', '-f', 'c'], tab='font'),
     # a PNG with alpha, put onto black
     Case('png with alpha', 'alpha.png', {'background': 'black'}, ['--background', 'black']),
+    # a GIF, taken as its first frame
+    Case('gif, its first frame', 'moving.gif', {}, []),
     # every dithering mode, gamma and negate
     Case('floyd-steinberg', 'scene-1022x40.bmp', {'dither': 'floyd-steinberg'}, ['--dither', 'floyd-steinberg']),
     Case('atkinson 2 levels', 'scene-1022x40.bmp', {'dither': 'atkinson', 'levels': '2'},

@@ -736,8 +736,10 @@ function hide_missing_options() {
   for (const element of document.querySelectorAll('[data-option]')) {
     if (!available(element.dataset.option)) element.hidden = true;
   }
-  const image_kinds = available('png') ? '.bmp,.png,image/bmp,image/png' : '.bmp,image/bmp';
-  $('input-file').accept = image_kinds;
+  // A GIF is taken as its first frame, as s1dpack image and screen take it.
+  const image_kinds = available('png') ? '.bmp,.png,.gif,image/bmp,image/png,image/gif' : '.bmp,image/bmp';
+  for (const id of ['input-file', 'screen-layer1-file', 'screen-layer2-file', 'screen-layer3-file'])
+    $(id).accept = image_kinds;
 }
 
 async function read_file(file) {
