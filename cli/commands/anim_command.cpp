@@ -25,16 +25,12 @@ anim_job job_of(const anim_options& opts, const cli_streams& streams)
     job.stdin_stream = streams.in;
     // The readers of every command, a GIF among several its first frame.
     job.codecs = picture_job(std::string(kStdio), streams).codecs;
-    const picture_options& picture = opts.picture;
-    job.background = picture.background;
-    job.picture_steps = picture.transforms;
-    job.luminance = {picture.negate, picture.gamma_hundredths};
-    job.levels = {picture.levels, picture.dither, picture.format};
+    put_picture_steps(job, opts.picture);
     job.delay_ms = opts.delay_ms;
     screen_request& screen = job.screen;
     screen.width = opts.width;
     screen.height = opts.height;
-    screen.bits_per_pixel = picture.format.bits_per_pixel;
+    screen.bits_per_pixel = opts.picture.format.bits_per_pixel;
     screen.layer_count = 1;
     screen.memory_bytes = opts.memory_bytes;
     screen.tcr = opts.tcr;

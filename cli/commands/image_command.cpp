@@ -62,11 +62,7 @@ convert_job job_for(const image_options& opts, const planned_output& plan, const
     convert_job job = picture_job(plan.input, streams);
     if (bmp) job.input.plain_bmp = &bmp->rows;
     job.codecs.encode_png = png_of;
-    const picture_options& picture = opts.picture;
-    job.background = picture.background;
-    job.picture_steps = picture.transforms;
-    job.luminance = {picture.negate, picture.gamma_hundredths};
-    job.levels = {picture.levels, picture.dither, picture.format};
+    put_picture_steps(job, opts.picture);
     job.data = {opts.format, plan.source, plan.header, plan.name, made_from(plan.input), opts.compress};
     if (!plan.preview.empty()) job.preview = preview_output{plan.preview, opts.preview_scale};
     job.data.manifest_path = plan.manifest;

@@ -22,12 +22,8 @@ namespace {
 convert_job layer_job(const screen_options& opts, const std::string& input, const cli_streams& streams)
 {
     convert_job job = picture_job(input, streams);
-    const picture_options& picture = opts.picture;
-    job.background = picture.background;
-    job.picture_steps = picture.transforms;
-    job.luminance = {picture.negate, picture.gamma_hundredths};
     // The rows as they are: the layout places them AP apart.
-    job.levels = {picture.levels, picture.dither, picture.format};
+    put_picture_steps(job, opts.picture);
     return job;
 }
 

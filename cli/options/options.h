@@ -43,6 +43,17 @@ struct picture_options {
     dither_mode dither = dither_mode::none;
 };
 
+/// Puts `picture`'s steps into a job of the core: a picture's convert_job
+/// or an animation's anim_job, which name them alike.
+template <typename Job>
+void put_picture_steps(Job& job, const picture_options& picture)
+{
+    job.background = picture.background;
+    job.picture_steps = picture.transforms;
+    job.luminance = {picture.negate, picture.gamma_hundredths};
+    job.levels = {picture.levels, picture.dither, picture.format};
+}
+
 /// The picture steps at 1 bit a pixel, with its 2 levels.
 inline picture_options one_bit_picture()
 {
